@@ -1,0 +1,15 @@
+#include "devices/cd_music.h"
+
+#include "shell/unbuilt.h"
+
+namespace tarvex {
+
+s32 CDMusicState = 0;
+
+s32 OpenCDDevice() { return UnbuiltResult("OpenCDDevice", 0); }
+void CloseCDDevice() { Unbuilt("CloseCDDevice"); }
+void StopCD() { Unbuilt("StopCD"); }
+void ChooseCourseTrack() { Unbuilt("ChooseCourseTrack"); }
+void UpdateCDMusic() { Unbuilt("UpdateCDMusic"); }
+
+}  // namespace tarvex

@@ -1,0 +1,63 @@
+#include "frontend/save_block.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tarvex {
+
+SaveBlockRecord SaveBlock = {};
+
+namespace {
+
+// Calls f on every word of the block in file order (const or not).
+template <typename Block, typename F>
+void ForEachWord(Block& b, F&& f) {
+  f(b.mirrorAvailable);
+  for (auto& w : b.courseState) f(w);
+  for (auto& w : b.characterState) f(w);
+  for (auto& w : b.emeraldState) f(w);
+  for (auto& row : b.courseRecord)
+    for (auto& w : row) f(w);
+  for (auto& w : b.reserved) f(w);
+  for (auto& w : b.playerWins) f(w);
+  for (auto& row : b.characterCourseWon)
+    for (auto& w : row) f(w);
+  for (auto& w : b.characterWins) f(w);
+  for (auto& rec : b.characterRecord) {
+    for (auto& row : rec.rows)
+      for (auto& w : row) f(w);
+    f(rec.races);
+  }
+  f(b.RaceCount);
+}
+
+}  // namespace
+
+void SaveBlockToBytes(const SaveBlockRecord& block, u8 (&bytes)[SaveBlockSize]) {
+  std::size_t at = 0;
+  ForEachWord(block, [&](const s32& w) {
+    const u32 v = static_cast<u32>(w);
+    bytes[at + 0] = static_cast<u8>(v);
+    bytes[at + 1] = static_cast<u8>(v >> 8);
+    bytes[at + 2] = static_cast<u8>(v >> 16);
+    bytes[at + 3] = static_cast<u8>(v >> 24);
+    at += 4;
+  });
+}
+
+void SaveBlockFromBytes(SaveBlockRecord& block, const u8* bytes, std::size_t size) {
+  // Overlay the given bytes on the block's current image, so a short image
+  // changes only the bytes it holds, then read every word back.
+  u8 image[SaveBlockSize];
+  SaveBlockToBytes(block, image);
+  if (size != 0) std::memcpy(image, bytes, std::min(size, SaveBlockSize));
+  std::size_t at = 0;
+  ForEachWord(block, [&](s32& w) {
+    w = static_cast<s32>(static_cast<u32>(image[at]) | static_cast<u32>(image[at + 1]) << 8 |
+                         static_cast<u32>(image[at + 2]) << 16 |
+                         static_cast<u32>(image[at + 3]) << 24);
+    at += 4;
+  });
+}
+
+}  // namespace tarvex

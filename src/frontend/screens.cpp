@@ -1,0 +1,34 @@
+#include "frontend/screens.h"
+
+#include "shell/unbuilt.h"
+
+namespace tarvex {
+
+// Until the screens are built, the logos pass at once and the title ends the
+// game, so a run goes start-up, logos, title, shut-down.
+s32 OrviLogoScreen() { return UnbuiltResult("OrviLogoScreen", 1); }
+s32 QuillhavenLogoScreen() { return UnbuiltResult("QuillhavenLogoScreen", 1); }
+s32 TitleScreen() { return UnbuiltResult("TitleScreen", SCREEN_QUIT); }
+s32 ModeSelectScreen() { return UnbuiltResult("ModeSelectScreen", SCREEN_QUIT); }
+s32 TimeAttackModeSelectScreen() { return UnbuiltResult("TimeAttackModeSelectScreen", SCREEN_BACK); }
+s32 MultiPlayerScreen() { return UnbuiltResult("MultiPlayerScreen", SCREEN_BACK); }
+s32 MultiPlayerModeSelectScreen() { return UnbuiltResult("MultiPlayerModeSelectScreen", SCREEN_BACK); }
+s32 CharacterSelectScreen() { return UnbuiltResult("CharacterSelectScreen", SCREEN_BACK); }
+s32 CourseSelectScreen() { return UnbuiltResult("CourseSelectScreen", SCREEN_BACK); }
+s32 OptionsScreen() { return UnbuiltResult("OptionsScreen", SCREEN_BACK); }
+s32 LoadSaveScreen() { return UnbuiltResult("LoadSaveScreen", SCREEN_BACK); }
+s32 TimeRankingScreen() { return UnbuiltResult("TimeRankingScreen", SCREEN_BACK); }
+s32 ResultsScreen(s32 layout) {
+  Unbuilt("ResultsScreen", {layout});
+  return UnbuiltResult("ResultsScreen", 2);
+}
+void EmeraldTallyScreen() { Unbuilt("EmeraldTallyScreen"); }
+void CreditsScreen() { Unbuilt("CreditsScreen"); }
+s32 SwitchDriverScreen() { return UnbuiltResult("SwitchDriverScreen", 0); }
+void ReleaseSwitchDD() { Unbuilt("ReleaseSwitchDD"); }
+
+void InitTitleStuff() { Unbuilt("InitTitleStuff"); }
+void InitOptionStuff() { Unbuilt("InitOptionStuff"); }
+void InitHudGlyphTable() { Unbuilt("InitHudGlyphTable"); }
+
+}  // namespace tarvex

@@ -1,0 +1,45 @@
+#include "net/network.h"
+
+#include "shell/unbuilt.h"
+
+namespace tarvex {
+
+NetGameInfo CurrentGameInfo;
+NetGameInfo ReceivedGameInfo;
+const s32 CourseIdByChoice[5] = {1, 2, 4, 3, 5};
+Racer LobbyRacers[4];
+
+u32 NetGame = 0;
+s32 NetRace = 0;
+u32 IsHost = 0;
+u16 PlayerSlot = 0;
+u32 NetSyncMode = 1;
+s32 NetStateBroadcast = 0;
+s32 NetCatchUp = 0;
+u32 ePlyrCount = 0;
+u32 LocalPlayerId = 0;
+u8 PadFrameMsg[16];
+s32 NetFrame = 0;
+s32 NetTimeouts = 0;
+s32 FirstNetFrameDone = 0;
+s32 GoReceived[4];
+s32 AllPlayersGo = 1;
+s32 NetGameFailed = 0;
+s32 ConnectionLost = 0;
+s32 LastRaceWasNetwork = 0;
+HANDLE hHandshake4 = nullptr;
+HANDLE hMsgThreadHandle = nullptr;
+
+void CreateHandshake() { Unbuilt("CreateHandshake"); }
+s32 NetworkScreen() { return UnbuiltResult("NetworkScreen", 0); }
+void CloseSession() { Unbuilt("CloseSession"); }
+s32 DestroyThread() { return UnbuiltResult("DestroyThread", 1); }
+void NetExchangePads() { Unbuilt("NetExchangePads"); }
+void NetSendPadAndPoll() { Unbuilt("NetSendPadAndPoll"); }
+void HostWaitAcks() { Unbuilt("HostWaitAcks"); }
+void NetBroadcastRaceState() { Unbuilt("NetBroadcastRaceState"); }
+void NetSendToAll(u32 from, const void* /*data*/, u32 size) {
+  Unbuilt("NetSendToAll", {static_cast<long>(from), static_cast<long>(size)});
+}
+
+}  // namespace tarvex

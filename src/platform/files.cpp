@@ -1,0 +1,101 @@
+// Game paths to paths on this system: backslashes become slashes, and each
+// component missing under its exact name is looked for without regard to
+// case in the folder the path has reached so far.
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+namespace tarvex {
+
+namespace {
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameIgnoringCase(const char* a, const std::string& b) {
+  std::size_t i = 0;
+  for (; a[i] != '\0'; ++i) {
+    if (i >= b.size() || Lower(a[i]) != Lower(b[i])) return false;
+  }
+  return i == b.size();
+}
+
+bool Exists(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0;
+}
+
+// The entry of folder that matches name without regard to case (the
+// smallest by byte order when several do, so the choice does not depend on
+// the directory's order), or "" when none does.
+std::string FindIgnoringCase(const std::string& folder, const std::string& name) {
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return {};
+  std::string best;
+  while (dirent* entry = readdir(dir)) {
+    if (SameIgnoringCase(entry->d_name, name) && (best.empty() || best > entry->d_name)) {
+      best = entry->d_name;
+    }
+  }
+  closedir(dir);
+  return best;
+}
+
+}  // namespace
+
+std::string MapGamePath(const char* gamePath) {
+  if (gamePath == nullptr) return {};
+  std::string path(gamePath);
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+
+  std::vector<std::string> components;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t slash = path.find('/', start);
+    components.push_back(path.substr(start, slash == std::string::npos ? slash : slash - start));
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+
+  // result holds the mapped prefix; after the first component that cannot
+  // be found, the rest is kept as written.
+  std::string result;
+  bool searching = true;
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    if (i > 0) result += '/';
+    const std::string& part = components[i];
+    if (!searching || part.empty() || part == "." || part == "..") {
+      result += part;
+      continue;
+    }
+    if (Exists(result + part)) {
+      result += part;
+      continue;
+    }
+    std::string found = FindIgnoringCase(result, part);
+    if (found.empty()) {
+      searching = false;
+      result += part;
+    } else {
+      result += found;
+    }
+  }
+  return result;
+}
+
+std::FILE* OpenGameFile(const char* gamePath, const char* mode) {
+  if (gamePath == nullptr || mode == nullptr) return nullptr;
+  return std::fopen(MapGamePath(gamePath).c_str(), mode);
+}
+
+int RemoveGameFile(const char* gamePath) {
+  if (gamePath == nullptr) return -1;
+  return std::remove(MapGamePath(gamePath).c_str());
+}
+
+}  // namespace tarvex

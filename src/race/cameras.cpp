@@ -1,0 +1,34 @@
+#include "race/cameras.h"
+
+#include "shell/unbuilt.h"
+
+namespace tarvex {
+
+ViewCamera ViewCameras[4];
+CameraRecord CameraRecords[4];
+
+s32 ViewClipLeft = 0;
+s32 ViewClipRight = 0;
+s32 ViewClipTop = 0;
+s32 ViewClipBottom = 0;
+s32 ViewCentreX = 0;
+s32 ViewCentreY = 0;
+s32 ViewScaleX = 256;
+s32 ViewScaleY = 256;
+
+void SetScreenDimensions() { Unbuilt("SetScreenDimensions"); }
+void SetViewportSize() { Unbuilt("SetViewportSize"); }
+void StoreGameViewport() { Unbuilt("StoreGameViewport"); }
+void SetViewportLayout() { Unbuilt("SetViewportLayout"); }
+void CycleCameraMode(ViewCamera* viewCamera, u16 pad) {
+  Unbuilt("CycleCameraMode", {viewCamera - ViewCameras, pad});
+}
+void UpdateChaseCamera(Racer* racer, ViewCamera* viewCamera, CameraRecord* /*record*/) {
+  Unbuilt("UpdateChaseCamera", {racer - Players, viewCamera - ViewCameras});
+}
+void UpdateTracksideCamera(Racer* racer, ViewCamera* viewCamera, CameraRecord* /*record*/,
+                           s32 view) {
+  Unbuilt("UpdateTracksideCamera", {racer - Players, viewCamera - ViewCameras, view});
+}
+
+}  // namespace tarvex

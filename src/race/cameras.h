@@ -1,0 +1,38 @@
+// Cameras and viewports: the screen, the game view, the split-screen layout
+// and the per-view cameras.
+#pragma once
+
+#include "race/race_state.h"
+
+namespace tarvex {
+
+// One view's camera state and its matrices; the fields arrive with the
+// cameras themselves.
+struct ViewCamera {
+  s32 mode;
+};
+struct CameraRecord {
+  s32 view;
+};
+extern ViewCamera ViewCameras[4];
+extern CameraRecord CameraRecords[4];
+
+// The current view's clip rectangle, projection centre and scales.
+extern s32 ViewClipLeft;
+extern s32 ViewClipRight;
+extern s32 ViewClipTop;
+extern s32 ViewClipBottom;
+extern s32 ViewCentreX;
+extern s32 ViewCentreY;
+extern s32 ViewScaleX;
+extern s32 ViewScaleY;
+
+void SetScreenDimensions();
+void SetViewportSize();
+void StoreGameViewport();
+void SetViewportLayout();
+void CycleCameraMode(ViewCamera* viewCamera, u16 pad);
+void UpdateChaseCamera(Racer* racer, ViewCamera* viewCamera, CameraRecord* record);
+void UpdateTracksideCamera(Racer* racer, ViewCamera* viewCamera, CameraRecord* record, s32 view);
+
+}  // namespace tarvex

@@ -1,0 +1,12 @@
+#include "race/race_setup.h"
+
+#include "shell/unbuilt.h"
+
+namespace tarvex {
+
+void ChooseWeather() { Unbuilt("ChooseWeather"); }
+void InitRivalRace() { Unbuilt("InitRivalRace"); }
+void InitPodium() { Unbuilt("InitPodium"); }
+void ResetRaceStart() { Unbuilt("ResetRaceStart"); }
+
+}  // namespace tarvex

@@ -1,0 +1,17 @@
+#include "raster/palette.h"
+
+#include "shell/unbuilt.h"
+
+namespace tarvex {
+
+PALETTEENTRY pal[256];
+u8 BasePalette[256][3];
+IDirectDrawPalette* TarvexPalette = nullptr;
+u8 LogoPalette[768];
+u8* TextureArea8 = nullptr;
+
+void MakePaletteTables(const u8* /*palette*/, s32 flags) { Unbuilt("MakePaletteTables", {flags}); }
+void ClosePaletteStuff() { Unbuilt("ClosePaletteStuff"); }
+void Allocate8BitTextureArea() { Unbuilt("Allocate8BitTextureArea"); }
+
+}  // namespace tarvex

@@ -1,0 +1,14 @@
+// The always-on debug log tarvex.log: the first message of a run deletes the
+// file; every message is formatted into a 1024-byte buffer and appended with
+// the file opened and closed around it.
+#pragma once
+
+#include "platform/types.h"
+
+namespace tarvex {
+
+extern s32 FirstLogMessage;
+
+void DebugLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace tarvex

@@ -1,0 +1,60 @@
+// The outer loop over screens and races, the race set-up, the paced race
+// frame loop and the flow after a race.
+#pragma once
+
+#include "platform/win32.h"
+
+namespace tarvex {
+
+extern DWORD FrameStartTime;
+extern s32 MeasuredFPS;
+extern s32 SkipRender;
+extern s32 SkipFrames;
+extern s32 FrameCount;
+extern s32 RaceStartTime;
+extern s32 RaceSeconds;
+extern s32 SavedSFXVolume;
+extern s32 RivalEntryPlace;
+extern s32 EmeraldTallyShown;
+// The live race's three lap times, total, racer 0's lap and place, kept for
+// the results after its replay.
+extern s32 ReplayResult[6];
+// 0 no ghost comparison, 1 the ghost was not beaten, 2 it was beaten.
+extern s32 GhostVerdict;
+extern s32 ViewCountSaved;
+extern HRESULT DXResult;
+
+// Pause menu.
+extern s32 Paused;
+extern s32 PauseCursor;      // 0 continue, 1 restart, 2 leave; -1 leaving a demo
+extern s32 PauseMoveLatch;
+extern s32 PauseMenuLocked;
+extern s32 PauseConfirmLatch;
+
+// Runs the game from the outer loop; returns when WinMain must return (a
+// screen or a present failed). The quit entries end the process.
+void RunGame();
+
+// 0, or the chosen entry + 1 (1 continue, 2 restart, 3 leave).
+s32 UpdatePauseMenuCursor();
+void CopyNetworkPlayerNames();
+
+// What a race frame asks the loop to do next.
+enum class FrameOutcome {
+  Continue,        // the next frame
+  Failed,          // the window is gone: WinMain returns
+  NetworkLobby,    // the network exchange gave up
+  OuterLoop,       // an attract demo was left
+  AfterReplay,     // a replay was left: the after-race flow from its clean-up
+  RaceSetUp,       // restart from the pause menu
+  MultiplayerKind, // leave a local multiplayer race
+  RivalTally,      // leave the rival race with the emerald taken
+  MenusEntry,      // leave to the menus
+};
+// One race frame: the steps from the message peek to the pacing.
+FrameOutcome RaceFrame();
+// The busy-wait at the end of a frame: 30 frames a second at most for a drawn
+// frame; 15 for every second skipped frame.
+void PaceFrame(bool skipped);
+
+}  // namespace tarvex

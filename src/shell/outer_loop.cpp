@@ -1,0 +1,571 @@
+// The outer loop over the logos, the title, the menus, the race set-up, the
+// race loop and the flow after a race.
+#include <cstring>
+
+#include "assets/level_start.h"
+#include "devices/cd_music.h"
+#include "devices/sound.h"
+#include "display/framework.h"
+#include "frontend/menu_vars.h"
+#include "frontend/save_block.h"
+#include "frontend/screens.h"
+#include "net/network.h"
+#include "platform/timer.h"
+#include "race/cameras.h"
+#include "race/course_effects.h"
+#include "race/ghosts_demos.h"
+#include "race/race_records.h"
+#include "race/race_setup.h"
+#include "race/race_state.h"
+#include "raster/palette.h"
+#include "raster/polygon_functions.h"
+#include "shell/debug_log.h"
+#include "shell/function_keys.h"
+#include "shell/loops.h"
+#include "shell/settings.h"
+#include "shell/startup.h"
+#include "softrender/draw_list.h"
+#include "softrender/presentation.h"
+
+namespace tarvex {
+
+namespace {
+
+enum class Step {
+  OuterLoop,
+  Title,
+  AttractStart,
+  MenusEntry,
+  MenuLoop,
+  TimeAttackKind,
+  MultiplayerJoin,
+  MultiplayerKind,
+  Options,
+  CharacterChoice,
+  CourseChoice,
+  NetworkLobby,
+  RaceSetUp,
+  RaceLoopEntry,
+  RaceLoop,
+  AfterRace,
+  AfterRaceCleanUp,
+  RivalTally,
+  Return,
+};
+
+// The players of the multiplayer kind menu.
+s32 MultiplayerPlayers = 2;
+
+// Handling common to the screens: -1 ends WinMain, 99999 runs the shut-down,
+// and 12345 (the 30-second time-out) stops the CD and restarts the outer
+// loop. True when the code was one of them, with the next step in *next.
+bool CommonScreenCode(s32 code, Step* next) {
+  if (code == SCREEN_QUIT) ShutDown();
+  if (code == SCREEN_FAILED) {
+    *next = Step::Return;
+    return true;
+  }
+  if (code == SCREEN_TIMEOUT) {
+    StopCD();
+    *next = Step::OuterLoop;
+    return true;
+  }
+  return false;
+}
+
+void PutBackEffectVolume() {
+  GameSettings.SFXVolume = SavedSFXVolume;
+  SetSFXVolume();
+}
+
+// The game info a network race is set up from comes from another machine:
+// its course choice indexes the course table and its weather and time of day
+// pick course files, so a record out of range is refused.
+bool GameInfoInRange(const NetGameInfo& info) {
+  return info.Course >= 0 && info.Course <= 4 && info.Mode >= 0 && info.Mode <= 1 &&
+         info.Weather >= 0 && info.Weather <= 2 && info.Time >= 0 && info.Time <= 3;
+}
+
+// Race set-up step 2 for a network game; false when the game info is refused.
+bool TakeNetworkGameInfo() {
+  if (IsHost == 0) std::memcpy(&CurrentGameInfo, &ReceivedGameInfo, sizeof CurrentGameInfo);
+  if (!GameInfoInRange(CurrentGameInfo)) {
+    DebugLog("NET->game info out of range (course %i, mode %i, weather %i, time %i)\n",
+             CurrentGameInfo.Course, CurrentGameInfo.Mode, CurrentGameInfo.Weather,
+             CurrentGameInfo.Time);
+    return false;
+  }
+  Course = CourseIdByChoice[CurrentGameInfo.Course];
+  SubMode = 3 * CurrentGameInfo.Mode;
+  NetCatchUp = CurrentGameInfo.CatchUp;
+  Weather = CurrentGameInfo.Weather;
+  TimeOfDay = CurrentGameInfo.Time;
+  NetSyncMode = (CurrentGameInfo.options & 1) ? 3 : 1;
+  MenuVars[26] = CurrentGameInfo.options;
+  if (NetSyncMode == 3) DestroyThread();
+  NetTimeouts = 0;
+  CopyNetworkPlayerNames();
+  return true;
+}
+
+// False when a network game's info was refused.
+bool RaceSetUp() {
+  SetViewportLayout();
+  if (NetGame == 0) {
+    ChooseWeather();
+    NetCatchUp = 0;
+  } else if (!TakeNetworkGameInfo()) {
+    return false;
+  }
+  InitLevel();
+  DebugLog("InitLevel OK.\n");
+  DrawPolyCount = 0;
+  ObjectsDrawnCount = 0;
+  EffectCycle16 = 0;
+  EffectPhase = 0;
+  GouraudFlag = GameSettings.Gouraud == 1 ? 0x40 : 0;
+  AnimFrame = 0;
+  ViewClipLeft = 0;
+  ViewClipRight = SWIDTH - 1;
+  ViewClipTop = 0;
+  ViewClipBottom = SHEIGHT - 1;
+  ViewCentreX = SWIDTH / 2;
+  ViewCentreY = SHEIGHT / 2;
+  ViewScaleX = SWIDTH * 256 / 320;
+  ViewScaleY = SHEIGHT * 256 / 240;
+  FadeState = 1;
+  FadeLevel = -256;
+  if (PlayState == 0) DemoStride = DemoPadWords / (PlayerCount > 0 ? PlayerCount : 1);
+  CDMusicState = 0;
+  ChooseCourseTrack();
+  NetFrame = 0;
+  NetGameFailed = 0;
+  FirstNetFrameDone = 0;
+  for (s32& go : GoReceived) go = 0;
+  AllPlayersGo = (NetGame != 0 && NetSyncMode == 3) ? 0 : 1;
+  return true;
+}
+
+void RaceLoopEntry() {
+  SkyObject = -1;
+  MirrorMode = PlayState == 1 ? 0 : 1 - TitleAngle / 2048;
+  if (Course != 5) InitWeather();
+  HotKeyHeld = 1;
+  GrabLatch = 1;
+  HudNoticeTimer = 0;
+  ShowMiniMap = GameSettings.MiniMap;
+  FrameStartTime = timeGetTime();
+  MeasuredFPS = 15;
+  RaceStartTime = static_cast<s32>(timeGetTime() / 1000);
+  DebugLog("MAIN GAME LOOP!\n");
+  MenuVars[11] = 2;
+  ScreenClearCount = 2;
+  NetStateBroadcast = (NetGame != 0 && IsHost == 0 && NetSyncMode == 3) ? 1 : 0;
+  if (PlayState != 0 && GameSettings.CDMusic == 1) {
+    SavedSFXVolume = GameSettings.SFXVolume;
+    GameSettings.SFXVolume = GameSettings.SFXVolume * 3 / 4;
+    if (GameSettings.SFXVolume < 1) GameSettings.SFXVolume = 1;
+    SetSFXVolume();
+  }
+  if (PlayState == 0) EmeraldTallyShown = 0;
+}
+
+// After-race step 10.
+void StoreEmeraldProgress() {
+  bool all = true;
+  for (int i = 0; i < 7; ++i) {
+    SaveBlock.emeraldState[i] = GemResult[i];
+    if (GemResult[i] != 2) all = false;
+  }
+  if (all && SaveBlock.characterState[9] == 0) {
+    SaveBlock.characterState[9] = 2;
+    MenuVars[21] = 40;
+  }
+}
+
+// After-race step 7: the ghost comparison and save of a time-attack run.
+void JudgeGhost() {
+  GhostVerdict = 0;
+  u32 total = 0;
+  for (u32 lap : Players[0].lapTime) total += lap & 0xFFFFFF;
+  const s32 type = Players[0].type;
+  if (GameSettings.Ghost != 1 || SubMode >= 2 || Players[0].lap != 3) return;
+  if (SubMode < 0 || Course < 1 || Course > 5 || type < 0 || type > 9) return;
+  s32& found = GhostFound[SubMode][Course - 1][type];
+  u32& best = GhostTotalTimes[SubMode][Course - 1][type];
+  if (found == 1 && Players[0].type == Players[1].type) GhostVerdict = total < best ? 2 : 1;
+  if (found == 0 || total < best) {
+    best = total;
+    u32& bestLap = GhostBestLaps[SubMode][Course - 1][type];
+    for (u32 lap : Players[0].lapTime) {
+      if ((lap & 0xFFFFFF) < bestLap) bestLap = lap & 0xFFFFFF;
+    }
+    std::memcpy(GhostSamples, DemoPads, sizeof GhostSamples);
+    GhostPresent = 1;
+    GhostSampleCount = DemoFrameCount < GhostSampleMax ? DemoFrameCount : GhostSampleMax;
+    SaveGhost();
+    found = 1;
+  }
+}
+
+// After-race steps 1-4; the next step.
+Step AfterRace() {
+  StopLoopedSFX();
+  StopCD();
+  if (PlayState == 1) {
+    if (GameSettings.CDMusic == 1) PutBackEffectVolume();
+    GameSettings.Difficulty = SavedDifficulty;
+    PlayState = 0;
+    return Step::OuterLoop;
+  }
+  if (PlayState == 0 && (RaceEndReason == 1 || RaceEndReason == 2) && GameMode != 2 &&
+      !(GameMode == 1 && SubMode == 3)) {
+    if (GameMode == 0 && TokenCount == 5 && Players[0].place >= 1 && Players[0].place <= 3) {
+      UpdateRaceRecords();
+      RivalEntryPlace = Players[0].place;
+      InitRivalRace();
+      RacerCount = 2;
+      CDMusicState = 0;
+    } else {
+      InitPodium();
+    }
+    return Step::RaceLoopEntry;
+  }
+  if (PlayState == 0) {
+    if (DemoFrameCount >= 0 && DemoFrameCount < DemoPadWords) DemoPads[DemoFrameCount] = 0xFFFF;
+  } else if (GameSettings.CDMusic == 1) {
+    PutBackEffectVolume();
+  }
+  return Step::AfterRaceCleanUp;
+}
+
+// After-race steps 5-9; the next step.
+Step AfterRaceCleanUp() {
+  if (NetGame != 0 || NetRace != 0) {
+    NetGame = 0;
+    ChooseWeather();
+    CloseSession();
+    if (hMsgThreadHandle != nullptr) DestroyThread();
+    LastRaceWasNetwork = 1;
+  } else {
+    LastRaceWasNetwork = 0;
+  }
+
+  if (GameMode == 1) {
+    ViewCountSaved = ViewCount;
+    const s32 r = ResultsScreen(SubMode == 0 ? 1 : 2);
+    if (r == SCREEN_FAILED) return Step::Return;
+    if (r == 1) {
+      ViewCount = ViewCountSaved;
+      SetViewportLayout();
+      return Step::RaceSetUp;
+    }
+    InitOptionStuff();
+    if (LastRaceWasNetwork) {
+      NetRace = 0;
+      return Step::NetworkLobby;
+    }
+    MultiplayerPlayers = RacerCount;
+    return Step::MultiplayerKind;
+  }
+
+  if (GameMode == 2) {
+    JudgeGhost();
+    static constexpr s32 Layouts[4] = {3, 4, 6, 5};  // by SubMode 0, 1, 2, 3
+    const s32 r = ResultsScreen(SubMode >= 0 && SubMode <= 3 ? Layouts[SubMode] : 3);
+    if (r == SCREEN_FAILED) return Step::Return;
+    if (r == 1) {
+      if (SubMode < 2) ChosenCharacter[1] = GhostCharacter;
+      DemoFrameCount = 0;
+      DemoPlayPos = 0;
+      if (RacerCount == 1 && SubMode < 2 && GhostPresent) RacerCount = 2;
+      return Step::RaceSetUp;
+    }
+    return Step::MenusEntry;
+  }
+
+  if (GameMode == 3) {
+    if (RaceEndReason == 4) {
+      GameMode = 4;
+      ResetRaceStart();
+      return Step::RaceLoopEntry;
+    }
+    return Step::MenusEntry;
+  }
+
+  if (GameMode == 4) return Step::RivalTally;
+
+  // Single race.
+  if (PlayState == 0 && EmeraldTaken != 0 && Course != 5) {
+    EmeraldTallyScreen();
+    EmeraldTallyShown = 1;
+  }
+  const s32 r = ResultsScreen(0);
+  PlayState = 0;
+  if (r == SCREEN_FAILED) return Step::Return;
+  if (r == 0) {
+    for (int i = 0; i < 3; ++i) ReplayResult[i] = static_cast<s32>(ResultLapTimes[0][i] & 0xFFFFFF);
+    ReplayResult[3] = static_cast<s32>(ResultTotals[0]);
+    ReplayResult[4] = Players[0].lap;
+    ReplayResult[5] = Players[0].place;
+    PlayState = 2;
+    LoadReplayJingle();
+    return Step::RaceSetUp;
+  }
+  if (EmeraldTallyShown) StoreEmeraldProgress();
+  if (r == 1) return Step::RaceSetUp;
+  if (r == 2 && Course == 5 && Players[0].place == 1) {
+    ResetView();
+    CreditsScreen();
+    return Step::OuterLoop;
+  }
+  return Step::MenusEntry;
+}
+
+// After the rival race's podium, or when it is left from the pause menu.
+Step RivalTally() {
+  if (EmeraldTaken != 0 && Course != 5) {
+    Players[0].place = static_cast<s16>(RivalEntryPlace);
+    EmeraldTallyScreen();
+    StoreEmeraldProgress();
+  }
+  UpdateRaceRecords();
+  GameMode = 0;
+  return Step::MenusEntry;
+}
+
+Step RaceLoop() {
+  while (RaceEndReason == 0 || FadeState != 0) {
+    switch (RaceFrame()) {
+      case FrameOutcome::Continue: break;
+      case FrameOutcome::Failed: return Step::Return;
+      case FrameOutcome::NetworkLobby: return Step::NetworkLobby;
+      case FrameOutcome::OuterLoop: return Step::OuterLoop;
+      case FrameOutcome::AfterReplay: return Step::AfterRaceCleanUp;
+      case FrameOutcome::RaceSetUp: return Step::RaceSetUp;
+      case FrameOutcome::MultiplayerKind:
+        MultiplayerPlayers = RacerCount;
+        return Step::MultiplayerKind;
+      case FrameOutcome::RivalTally: return Step::RivalTally;
+      case FrameOutcome::MenusEntry: return Step::MenusEntry;
+    }
+  }
+  return Step::AfterRace;
+}
+
+}  // namespace
+
+void RunGame() {
+  Step step = Step::OuterLoop;
+  for (;;) {
+    s32 r = 0;
+    switch (step) {
+      case Step::Return: return;
+
+      case Step::OuterLoop:
+        ResetView();
+        if (SBPP == 8) MakePaletteTables(LogoPalette, 1);
+        if (OrviLogoScreen() == SCREEN_FAILED || QuillhavenLogoScreen() == SCREEN_FAILED) return;
+        step = Step::Title;
+        break;
+
+      case Step::Title:
+        ResetView();
+        InitTitleStuff();
+        DebugLog(RenderMode == RENDER_SOFT ? "RenderMode=RENDER_SOFT\n" : "RenderMode=RENDER_D3D\n");
+        DebugLog("(SWIDTH=%i,SHEIGHT=%i,SBPP=%i,TWIDTH=%i)\n", SWIDTH, SHEIGHT, SBPP, TWIDTH);
+        DebugLog("(pRender->Sprite3D=%p)\n", reinterpret_cast<void*>(pRender->Sprite3D));
+        r = TitleScreen();
+        if (r == SCREEN_FAILED) return;
+        if (r == SCREEN_QUIT) ShutDown();
+        if (r == 2) {
+          PlayState = 1;
+          step = Step::AttractStart;
+        } else {
+          step = Step::MenusEntry;
+        }
+        break;
+
+      case Step::AttractStart:
+        if (PlayState == 1 && LoadNextDemo() == 0) {
+          PlayState = 0;
+          step = Step::MenusEntry;
+        } else {
+          step = Step::RaceSetUp;
+        }
+        break;
+
+      case Step::MenusEntry:
+        NetGame = 0;
+        ResetView();
+        InitOptionStuff();
+        step = Step::MenuLoop;
+        break;
+
+      case Step::MenuLoop:
+        Course = 0;
+        NetGame = 0;
+        NetRace = 0;
+        ViewCount = 1;
+        PlayerCount = 1;
+        RacerCount = 5;
+        r = ModeSelectScreen();
+        if (CommonScreenCode(r, &step)) break;
+        switch (r) {
+          case SCREEN_BACK:
+            StopCD();
+            step = Step::Title;
+            break;
+          case 2:
+            GameMode = 2;
+            step = Step::TimeAttackKind;
+            break;
+          case 3:
+            GameMode = 1;
+            step = Step::MultiplayerJoin;
+            break;
+          case 4: step = Step::NetworkLobby; break;
+          case 5: step = Step::Options; break;
+          default:
+            GameMode = 0;
+            SubMode = 0;
+            step = Step::CharacterChoice;
+        }
+        break;
+
+      case Step::TimeAttackKind:
+        r = TimeAttackModeSelectScreen();
+        if (CommonScreenCode(r, &step)) break;
+        if (r == SCREEN_BACK) {
+          step = Step::MenuLoop;
+          break;
+        }
+        RacerCount = 1;
+        PlayerCount = 1;
+        if (r == 4) {
+          SubMode = 2;
+          RacerCount = 5;
+        } else {
+          SubMode = r == 2 ? 1 : (r == 3 ? 3 : 0);
+        }
+        step = Step::CharacterChoice;
+        break;
+
+      case Step::MultiplayerJoin:
+        r = MultiPlayerScreen();
+        if (r == SCREEN_FAILED) return;
+        if (r == SCREEN_QUIT) ShutDown();
+        if (r < 2) {
+          step = Step::MenuLoop;
+          break;
+        }
+        MultiplayerPlayers = r > 4 ? 4 : r;
+        step = Step::MultiplayerKind;
+        break;
+
+      case Step::MultiplayerKind:
+        r = MultiPlayerModeSelectScreen();
+        if (CommonScreenCode(r, &step)) break;
+        if (r == SCREEN_BACK) {
+          step = Step::MenuLoop;
+          break;
+        }
+        GameMode = 1;
+        SubMode = r == 2 ? 3 : 0;
+        PlayerCount = ViewCount = RacerCount = MultiplayerPlayers;
+        step = Step::CharacterChoice;
+        break;
+
+      case Step::Options:
+        r = OptionsScreen();
+        if (r == SCREEN_FAILED) return;
+        SaveGameState();
+        if (r == SCREEN_QUIT) ShutDown();
+        if (r == SCREEN_LOADSAVE || r == SCREEN_BESTTIMES) {
+          const s32 r2 = r == SCREEN_LOADSAVE ? LoadSaveScreen() : TimeRankingScreen();
+          if (CommonScreenCode(r2, &step)) break;
+          step = Step::Options;
+        } else {
+          step = Step::MenuLoop;
+        }
+        break;
+
+      case Step::CharacterChoice:
+        r = CharacterSelectScreen();
+        if (CommonScreenCode(r, &step)) break;
+        if (r == SCREEN_BACK) {
+          if (MenuVars[22] == 6) {
+            step = Step::TimeAttackKind;
+          } else if (MenuVars[22] == 7) {
+            MultiplayerPlayers = PlayerCount;
+            step = Step::MultiplayerKind;
+          } else {
+            step = Step::MenuLoop;
+          }
+          break;
+        }
+        step = Step::CourseChoice;
+        break;
+
+      case Step::CourseChoice:
+        r = CourseSelectScreen();
+        if (CommonScreenCode(r, &step)) break;
+        if (r == SCREEN_BACK) {
+          step = Step::CharacterChoice;
+          break;
+        }
+        if (GameSettings.Ghost == 1 && GameMode == 2 && SubMode < 2) {
+          if (LoadGhost() != 0) RacerCount = 2;
+          GhostCharacter = Players[0].type;
+        }
+        for (int i = 0; i < 5; ++i) ChosenCharacter[i] = Players[i].type;
+        NetGame = 0;
+        PlayState = 0;
+        step = Step::RaceSetUp;
+        break;
+
+      case Step::NetworkLobby:
+        NetRace = 0;
+        r = NetworkScreen();
+        if (r == SCREEN_FAILED) return;
+        if (r == SCREEN_QUIT) ShutDown();
+        if (r != 1) {
+          step = Step::MenuLoop;
+          break;
+        }
+        NetGame = 1;
+        NetRace = 1;
+        GameMode = 1;
+        ViewCount = 1;
+        PlayerCount = RacerCount = static_cast<s32>(ePlyrCount > 4 ? 4 : ePlyrCount);
+        step = Step::RaceSetUp;
+        break;
+
+      case Step::RaceSetUp:
+        if (!RaceSetUp()) {
+          // Refused like a connection that gave up: back to the lobby.
+          CloseSession();
+          if (hMsgThreadHandle != nullptr) DestroyThread();
+          NetRace = 0;
+          NetGame = 0;
+          ConnectionLost = 1;
+          step = Step::NetworkLobby;
+          break;
+        }
+        step = Step::RaceLoopEntry;
+        break;
+
+      case Step::RaceLoopEntry:
+        RaceLoopEntry();
+        step = Step::RaceLoop;
+        break;
+
+      case Step::RaceLoop: step = RaceLoop(); break;
+      case Step::AfterRace: step = AfterRace(); break;
+      case Step::AfterRaceCleanUp: step = AfterRaceCleanUp(); break;
+      case Step::RivalTally: step = RivalTally(); break;
+    }
+  }
+}
+
+}  // namespace tarvex

@@ -1,0 +1,113 @@
+// The one-shot shut-down, its Alt+F4 variant and the two release routines.
+#include <cstdlib>
+
+#include "assets/level_start.h"
+#include "assets/texture_pages.h"
+#include "assets/track.h"
+#include "devices/cd_music.h"
+#include "devices/input.h"
+#include "devices/sound.h"
+#include "display/framework.h"
+#include "frontend/screens.h"
+#include "race/race_state.h"
+#include "raster/palette.h"
+#include "shell/debug_log.h"
+#include "shell/loops.h"
+#include "shell/settings.h"
+#include "shell/startup.h"
+#include "softrender/draw_list.h"
+
+namespace tarvex {
+
+void FreeTextures() {
+  if (SBPP == 8) {
+    std::free(TextureArea8);
+    TextureArea8 = nullptr;
+  } else {
+    for (void*& page : TPageSlot) {
+      std::free(page);
+      page = nullptr;
+    }
+  }
+}
+
+void FreeTrackArrays() {
+  delete[] VisObj;
+  VisObj = nullptr;
+  delete[] TrackPoints;
+  TrackPoints = nullptr;
+  delete[] TrackPolygons;
+  TrackPolygons = nullptr;
+  delete[] TrackVertices;
+  TrackVertices = nullptr;
+  delete[] TrackPathBlock;
+  TrackPathBlock = nullptr;
+}
+
+void ShutDown() {
+  if (ShutDownDone == 0) {
+    ShutDownDone = 1;
+    StopCD();
+    FreeTrackArrays();
+    DebugLog("FreeTrackArrays done\n");
+    if (PlayState != 0 && GameSettings.CDMusic == 1) GameSettings.SFXVolume = SavedSFXVolume;
+    DebugLog("ShutDown...");
+    SaveGameState();
+    DebugLog("SaveGameState done\n");
+    SaveNetworkState();
+    DebugLog("SaveNetworkState done\n");
+    SavePadTypes();
+    DebugLog("           SavePadTypes done\n");
+    RestoreCDAutoRun();
+    DebugLog("RestoreCDAutoRun done\n");
+    CloseCDDevice();
+    DebugLog("           CloseCDDevice done\n");
+    CoUninitialize();
+    DebugLog("           CoUninitialize done\n");
+    std::free(ParallaxBuffer);
+    ParallaxBuffer = nullptr;
+    DebugLog("           Parallax done\n");
+    std::free(ParallaxBuffer2);
+    ParallaxBuffer2 = nullptr;
+    DebugLog("           Parallax2 done\n");
+    delete[] DrawList;
+    DrawList = nullptr;
+    DebugLog("           DrawList done\n");
+    FreeTextures();
+    DebugLog("           FreeTextures done\n");
+    CloseDirectInput();
+    DebugLog("           CloseDirectInput done\n");
+    CloseDirectSound();
+    DebugLog("           CloseDirectSound done\n");
+    ClosePaletteStuff();
+    DebugLog("           ClosePaletteStuff done\n");
+    D3DAppDestroy();
+    DebugLog("           D3DAppDestroy done\n");
+    ShowCursor(TRUE);
+    DebugLog("           ShowCursor done\n");
+    DebugLog("           DestroyingWindow...");
+    DestroyWindow(hWndGame);
+    hWndGame = nullptr;
+    DebugLog("done\n");
+  }
+  ExitProcess(0);
+}
+
+void QuitTarvex() {
+  DebugLog("QuitTarvex\n");
+  if (InSwitchDriverScreen == 0) ShutDown();
+  RestoreCDAutoRun();
+  FreeTextures();
+  DebugLog("           FreeTextures done\n");
+  CloseDirectInput();
+  DebugLog("           CloseDirectInput done\n");
+  CloseDirectSound();
+  DebugLog("           CloseDirectSound done\n");
+  ReleaseSwitchDD();
+  DestroyWindow(hWndGame);
+  hWndGame = nullptr;
+  DebugLog("done\n");
+  ExitProcess(0);
+}
+
+}  // namespace tarvex

@@ -1,0 +1,402 @@
+// WinMain's start-up steps, the second start-up block, the CD auto-run
+// suppression, the display-mode choice and the game window's procedure.
+#include "shell/startup.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "assets/character_models.h"
+#include "assets/level_start.h"
+#include "assets/texture_pages.h"
+#include "assets/track.h"
+#include "d3d/tex_coords.h"
+#include "devices/cd_music.h"
+#include "devices/input.h"
+#include "devices/sound.h"
+#include "display/errors.h"
+#include "display/examine.h"
+#include "display/framework.h"
+#include "frontend/menu_vars.h"
+#include "frontend/screens.h"
+#include "net/network.h"
+#include "platform/registry.h"
+#include "platform/timer.h"
+#include "race/cameras.h"
+#include "race/clock_speed.h"
+#include "race/ghosts_demos.h"
+#include "race/race_state.h"
+#include "raster/palette.h"
+#include "raster/polygon_functions.h"
+#include "shell/debug_log.h"
+#include "shell/loops.h"
+#include "shell/settings.h"
+#include "shell/tables.h"
+#include "shell/unbuilt.h"
+#include "shell/winmain.h"
+#include "softrender/draw_list.h"
+#include "softrender/presentation.h"
+
+namespace tarvex {
+
+u8 SavedAutoRun[4] = {0x95, 0, 0, 0};
+s32 ShutDownDone = 0;
+s32 InSwitchDriverScreen = 0;
+s32 SwitchSavedViewSize = 0;
+s32 StartSeconds = 0;
+HWND hWndGame = nullptr;
+s32 d3d_alpha = 1;
+
+namespace {
+
+const char* const AutoRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer";
+const char* const AutoRunValue = "NoDriveTypeAutoRun";
+
+// Set once the start-up wrote 0xFF over the user's auto-run value; cleared
+// when the value has been written back. However the program ends after the
+// change (a start-up failure, a failed present, a signal), the user's value
+// is written back, so it is never lost; a value the user did not have is
+// never created.
+bool AutoRunChanged = false;
+
+void RestoreAutoRunOnSignal(int sig) {
+  RestoreCDAutoRun();
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+void GuardAutoRun() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  std::atexit(RestoreCDAutoRun);
+  std::signal(SIGINT, RestoreAutoRunOnSignal);
+  std::signal(SIGTERM, RestoreAutoRunOnSignal);
+  std::signal(SIGHUP, RestoreAutoRunOnSignal);
+}
+
+// WinMain's returns: the window gone or a start-up failure.
+s32 EndWinMain() {
+  RestoreCDAutoRun();
+  return 0;
+}
+
+// Start-up step 1: the working folder is the program's folder.
+void SetWorkingFolder(HINSTANCE hInstance) {
+  char path[260] = {};
+  GetModuleFileNameA(hInstance, path, sizeof path);
+  for (int i = static_cast<int>(std::strlen(path)) - 1; i >= 1; --i) {
+    if (path[i] == '\\') {
+      path[i] = '\0';
+      break;
+    }
+  }
+  SetCurrentDirectoryA(path);
+}
+
+// Start-up step 8: the renderer choice screen, Direct3D mode only.
+void RunRendererSwitch() {
+  const s32 before = RenderMode;
+  const s32 result = SwitchDriverScreen();
+  GameSettings.ViewSize = SwitchSavedViewSize;
+  if (result != 0) {
+    RenderMode = result;
+    if (RenderMode != before) {
+      PC.bNativeSoftware = before;
+      PC.DD = &PC.DDDriver[0];
+    }
+  }
+  ReleaseSwitchDD();
+  InSwitchDriverScreen = 0;
+}
+
+// Start-up step 12: the 8-bit palette object on the front buffer. DirectDraw
+// palettes arrive with the display framework's surfaces.
+void CreateStartupPalette() {
+  MakePaletteTables(LogoPalette, 0);
+  Unbuilt("CreatePalette");
+}
+
+}  // namespace
+
+HINSTANCE GameInstance() {
+  static int module;
+  return reinterpret_cast<HINSTANCE>(&module);
+}
+
+void DisableCDAutoRun() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, AutoRunKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
+  DWORD size = 4;
+  DWORD type = 0;
+  if (RegQueryValueExA(key, AutoRunValue, nullptr, &type, SavedAutoRun, &size) != ERROR_SUCCESS) {
+    SavedAutoRun[0] = 0x95;
+    SavedAutoRun[1] = SavedAutoRun[2] = SavedAutoRun[3] = 0;
+  } else {
+    static const BYTE Off[4] = {0xFF, 0, 0, 0};
+    GuardAutoRun();
+    AutoRunChanged = true;
+    RegSetValueExA(key, AutoRunValue, 0, REG_BINARY, Off, 4);
+  }
+  RegFlushKey(key);
+  RegCloseKey(key);
+}
+
+void RestoreCDAutoRun() {
+  if (!AutoRunChanged) return;
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, AutoRunKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
+  RegSetValueExA(key, AutoRunValue, 0, REG_BINARY, SavedAutoRun, 4);
+  RegFlushKey(key);
+  RegCloseKey(key);
+  AutoRunChanged = false;
+}
+
+s32 IsDisplayModeListed(s32 width, s32 height, s32 bpp) {
+  if (PC.DD == nullptr) return 0;
+  const DDDriverRecord& dd = *PC.DD;
+  const s32 count = dd.NumModes < 0 ? 0 : (dd.NumModes > 128 ? 128 : dd.NumModes);
+  s32 i = 0;
+  while (i < count && dd.ModeList[i].bpp != bpp) ++i;
+  for (; i < count && dd.ModeList[i].bpp == bpp; ++i) {
+    if (dd.ModeList[i].w == width && dd.ModeList[i].h == height) return 1;
+  }
+  return 0;
+}
+
+void ChooseDisplayMode(s32 settingsLoaded) {
+  const bool soft = RenderMode == RENDER_SOFT;
+  if (!settingsLoaded) {
+    if (soft && !IsDisplayModeListed(GameSettings.SoftMode >> 16, GameSettings.SoftMode & 0xFFFF, 16)) {
+      GameSettings.SoftBpp = 8;
+    }
+    if (CPUSPEED >= 250000000) {
+      if (CPUSPEED > 390000000) {
+        GameSettings.DrawDistanceStep = 4;
+      } else if (CPUSPEED > 290000000) {
+        GameSettings.DrawDistanceStep = 3;
+      }
+    } else {
+      if (soft) GameSettings.DrawDistanceStep = 1;
+      if (CPUSPEED < 190000000) {
+        GameSettings.SoftBpp = 8;
+        GameSettings.SoftMode = 0x014000C8;
+        GameSettings.DrawDistanceStep = 1;
+      }
+      if (soft) {
+        GameSettings.Gouraud = 0;
+        if (CPUSPEED < 190000000) GameSettings.Subdivide = 0;
+      }
+    }
+  }
+  if (soft) {
+    XQOverrideDisplayMode(GameSettings.SoftMode >> 16, GameSettings.SoftMode & 0xFFFF,
+                          GameSettings.SoftBpp);
+  } else {
+    XQOverrideDisplayMode(GameSettings.D3DMode >> 16, GameSettings.D3DMode & 0xFFFF, 16);
+  }
+}
+
+void DetectLanguage() {
+  DebugLog("DetectLanguage...");
+  const LANGID id = GetUserDefaultLangID();
+  switch (PRIMARYLANGID(id)) {
+    case 7: DebugLog("GERMAN\n"); break;
+    case 10: DebugLog("SPANISH\n"); break;
+    case 12: DebugLog("FRENCH\n"); break;
+    case 16: DebugLog("ITALIAN\n"); break;
+    case 17: DebugLog("JAPANESE\n"); break;
+    default: {
+      const LANGID sub = SUBLANGID(id);
+      DebugLog(sub == 1 || sub == 4 || sub == 8 ? "AMERICAN\n" : "ENGLISH\n");
+    }
+  }
+}
+
+void InitTarvex_B() {
+  DebugLog("InitTarvex_B\n");
+  StartSeconds = static_cast<s32>(timeGetTime() / 1000);
+
+  InitHudGlyphTable();
+  SetEmblemColours(255, 0, 0, 0, 0, 255);
+
+  MenuVars[12] = 1;
+  MenuVars[17] = 1;
+  MenuVars[18] = 2;
+  MenuVars[19] = 3;
+  MenuVars[22] = 3;
+  for (int i : {13, 14, 15, 16, 20, 21, 23, 24, 25, 26}) MenuVars[i] = 0;
+  DemoIndex = -1;
+  for (int i = 0; i < 5; ++i) ChosenCharacter[i] = i;
+  Course = 1;
+  PlayState = 0;
+  GhostPresent = 0;
+  GameMode = 0;
+  SubMode = 0;
+
+  DetectLanguage();
+  OpenCDDevice();
+
+  LoadCharacterModels();
+  LoadCharacterAnimations();
+  LoadCharacterGouraudTables();
+  TintCharacterGouraudTables(0, 0, 0);
+  s32 rgbCount = 0;
+  for (const CharacterModel& model : CharacterModels) rgbCount += model.vertexCount;
+  DebugLog("MODELCOUNT=%i\n", MODELCOUNT);
+  DebugLog("MODELLIMBCOUNT=%i\n", MODELLIMBCOUNT);
+  DebugLog("MODELVERTEXCOUNT=%i\n", MODELVERTEXCOUNT);
+  DebugLog("MODELPOLYGONCOUNT=%i\n", MODELPOLYGONCOUNT);
+  DebugLog("MODELFRAMECOUNT=%i\n", MODELFRAMECOUNT);
+  DebugLog("MODELRGBCOUNT=%i*32\n", rgbCount);
+
+  Weather = 0;
+  TimeOfDay = 0;
+  BuildTileUVTable();
+  InitSinTables();
+  InitRandomTables();
+  MakeGouraudRamps();
+
+  NetGame = 0;
+  FramesPerSecond = 30;
+  InitRecordDefaults();
+  MirrorMode = 0;
+  DrawDistanceFar = 1023;
+  DrawDistanceFarAlt = 639;
+  DrawPolyMax = 10240;
+  DrawDistanceNear = 255;
+
+  if (RenderMode == RENDER_SOFT) {
+    delete[] DrawList;
+    DrawList = new DrawPoly[DrawPolyMax]();
+  } else {
+    D3D_InitTexCoordTable();
+  }
+
+  LoadGhostRecords();
+  InitPolygonPointers();
+  ResetPolygonFunctionPointers();
+
+  if (RenderMode == RENDER_SOFT && SHEIGHT <= 240) GameSettings.Interlace = 0;
+  if (RenderMode == RENDER_D3D) GameSettings.Translucency = 1;
+  FrameCount = 0;
+  GameSettings.CurrentMode = SWIDTH << 16 | SHEIGHT;
+  if (RenderMode == RENDER_SOFT) {
+    GameSettings.SoftMode = GameSettings.CurrentMode;
+    GameSettings.SoftBpp = SBPP;
+  } else {
+    GameSettings.D3DMode = GameSettings.CurrentMode;
+  }
+  ScreenClearCount = 0;
+
+  PCVRAM = (PC.DD != nullptr && PC.DD->bLowVidMem == 1) ? 4 : 8;
+  TPageRole[PARALLAXTPAGENUM] = PCVRAM == 4 ? 1 : 4;
+  DebugLog("PCVRAM=%i\n", PCVRAM);
+  DebugLog("PARALLAXTPAGENUM=%i\n", TPageRole[PARALLAXTPAGENUM]);
+
+  VisObj = new TrackObject[VisObjMax]();
+  TrackVertices = new TrackVertex[TrackVertexMax]();
+  TrackPolygons = new TrackPolygon[TrackPolygonMax]();
+  TrackPoints = new TrackPoint[TrackPointMax]();
+  TrackPathBlock = new TrackPathPoint[TrackPathPointMax]();
+}
+
+LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  DebugLog("WindowProc - message=%i - ", static_cast<int>(message));
+  switch (message) {
+    case WM_CREATE: DebugLog("WM_CREATE\n"); return 0;
+    case WM_DESTROY: DebugLog("WM_DESTROY\n"); return 0;
+    case WM_ACTIVATEAPP: DebugLog("WM_ACTIVATEAPP(%s)\n", wParam == 1 ? "TRUE" : "FALSE"); return 0;
+    case WM_NCACTIVATE: return 0;
+    case WM_KEYDOWN: DebugLog("WM_KEYDOWN\n"); return 0;
+    case WM_KEYUP: DebugLog("WM_KEYUP\n"); return 0;
+    default: DebugLog("DefWindowProc\n"); return DefWindowProcA(hwnd, message, wParam, lParam);
+  }
+}
+
+s32 WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, char* lpCmdLine, s32 nCmdShow) {
+  // 1-3: working folder, clock estimate, CD auto-run off.
+  SetWorkingFolder(hInstance);
+  CalculateClockSpeed();
+  DisableCDAutoRun();
+
+  // 4: settings.
+  InitOptionDefaults();
+  InitNetworkDefaults();
+  const s32 settingsLoaded = LoadGameState();
+  LoadNetworkState();
+
+  // 5: the machine.
+  std::memset(&d3dappi, 0, sizeof d3dappi);
+  ExamineMachine();
+  if (RenderMode == RENDER_D3D) d3d_alpha = PC.D3D != nullptr ? PC.D3D->bAlphaBlend : 0;
+  DebugLog("d3d_alpha=%s\n", d3d_alpha == 1 ? "TRUE" : "FALSE");
+
+  // 6: the game window.
+  myglobs.hInstance = hInstance;
+  myglobs.hPrevInstance = hPrevInstance;
+  myglobs.lpCmdLine = lpCmdLine;
+  myglobs.nCmdShow = nCmdShow;
+  myglobs.bClearsOn = 1;
+  myglobs.bStatsA = 1;
+  myglobs.bStatsB = 1;
+  myglobs.bRestart = 0;
+  WNDCLASSEXA wc = {};
+  wc.cbSize = sizeof wc;
+  wc.style = CS_NOCLOSE | CS_HREDRAW | CS_VREDRAW;
+  wc.lpfnWndProc = WindowProc;
+  wc.hInstance = hInstance;
+  wc.hIcon = LoadIconA(hInstance, MakeIntResource(32512));
+  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  wc.lpszMenuName = "BackBuffer";
+  wc.lpszClassName = "BackBuffer";
+  if (RegisterClassExA(&wc) == 0) return EndWinMain();
+  hWndGame = CreateWindowExA(0x01000008u, "BackBuffer", "BackBuffer", WS_POPUP, 0, 0,
+                             GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
+                             nullptr, hInstance, nullptr);
+  if (hWndGame == nullptr) {
+    ErrorMessageBox("CreateWindowEx failed");
+    return EndWinMain();
+  }
+  myglobs.hWndMain = hWndGame;
+  ShowWindow(hWndGame, SW_SHOWNORMAL);
+  UpdateWindow(hWndGame);
+  SetFocus(hWndGame);
+  ShowCursor(FALSE);
+  myglobs.hAccel = LoadAcceleratorsA(hInstance, "AppAccel");
+  D3DAppIClearGlobals();
+  d3dappi.hwnd = hWndGame;
+
+  // 7: keys, generator, sound and input.
+  DebugLog("InitTarvex_A\n");
+  InitDefaultKeyMap();
+  LoadKeys();
+  srand(timeGetTime());
+  RandomByteIndex = 0;
+  RandomWordPtr = 0;
+  InitDirectSound();
+  InitDirectInput();
+
+  // 8-10: renderer choice, display mode, the framework.
+  if (RenderMode == RENDER_D3D) RunRendererSwitch();
+  ChooseDisplayMode(settingsLoaded);
+  if (CreateD3DApp(lpCmdLine) == 0) return EndWinMain();
+
+  // 11-12: screen size, second block, views, 8-bit palette.
+  SWIDTH = d3dappi.ClientWidth;
+  SHEIGHT = d3dappi.ClientHeight;
+  if (SBPP == 8) Allocate8BitTextureArea();
+  InitTarvex_B();
+  SetScreenDimensions();
+  SetViewportSize();
+  StoreGameViewport();
+  if (RenderMode == RENDER_SOFT && SBPP == 8) CreateStartupPalette();
+
+  // 13: COM and the network events, then the game.
+  CoInitialize(nullptr);
+  CreateHandshake();
+  RunGame();
+  return EndWinMain();
+}
+
+}  // namespace tarvex

@@ -1,0 +1,11 @@
+#include "softrender/draw_list.h"
+
+namespace tarvex {
+
+DrawPoly* DrawList = nullptr;
+s32 DrawPolyMax = 10240;
+s32 DrawPolyCount = 0;
+s32 ObjectsDrawnCount = 0;
+s32 GouraudFlag = 0;
+
+}  // namespace tarvex

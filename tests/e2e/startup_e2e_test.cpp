@@ -1,0 +1,704 @@
+// End-to-end runs of the real game binary: start-up, the logo and title
+// screens, shut-down. Each test copies the binary into a fresh folder of its
+// own (the game makes its own folder its working folder, so its files land
+// there), runs it headless as a child process with a time-out, and checks the
+// log, the settings files and the registry stand-in it leaves behind.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/registry.h"
+#include "platform/types.h"
+
+namespace tarvex {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr auto RunTimeLimit = std::chrono::seconds(60);
+
+const std::string Indent(11, ' ');       // the shut-down lines' indentation
+const std::string ClockIndent(19, ' ');  // the clock measurement's continuation lines
+
+const char* const AutoRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer";
+const char* const AutoRunValue = "NoDriveTypeAutoRun";
+
+// --- files and text ----------------------------------------------------------
+
+std::vector<u8> ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<u8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const fs::path& path, const std::vector<u8>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+s32 WordAt(const std::vector<u8>& bytes, std::size_t offset) {
+  if (offset + 4 > bytes.size()) return 0;
+  u32 word = 0;
+  for (int i = 3; i >= 0; --i) word = word << 8 | bytes[offset + i];
+  return static_cast<s32>(word);
+}
+
+void PutWordAt(std::vector<u8>& bytes, std::size_t offset, s32 value) {
+  for (int i = 0; i < 4; ++i) {
+    bytes[offset + i] = static_cast<u8>(static_cast<u32>(value) >> (8 * i));
+  }
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Matches a whole line against a pattern written like the log's own formats:
+// "%i" stands for a decimal number (its values are collected in order), "%s"
+// for any text, "%%" for a "%".
+bool MatchFrom(std::string_view p, std::string_view s, std::vector<s64>& numbers) {
+  if (p.empty()) return s.empty();
+  if (p.starts_with("%i")) {
+    std::size_t n = s.starts_with("-") ? 1 : 0;
+    const std::size_t first = n;
+    s64 value = 0;
+    while (n < s.size() && s[n] >= '0' && s[n] <= '9') {
+      value = std::min<s64>(value * 10 + (s[n] - '0'), s64{1} << 40);
+      ++n;
+    }
+    if (n == first) return false;
+    numbers.push_back(first == 1 ? -value : value);
+    if (MatchFrom(p.substr(2), s.substr(n), numbers)) return true;
+    numbers.pop_back();
+    return false;
+  }
+  if (p.starts_with("%s")) {
+    for (std::size_t k = 0; k <= s.size(); ++k) {
+      const std::size_t mark = numbers.size();
+      if (MatchFrom(p.substr(2), s.substr(k), numbers)) return true;
+      numbers.resize(mark);
+    }
+    return false;
+  }
+  if (p.starts_with("%%")) p.remove_prefix(1);
+  if (s.empty() || p[0] != s[0]) return false;
+  return MatchFrom(p.substr(1), s.substr(1), numbers);
+}
+
+std::optional<std::vector<s64>> MatchLine(std::string_view pattern, std::string_view line) {
+  std::vector<s64> numbers;
+  if (!MatchFrom(pattern, line, numbers)) return std::nullopt;
+  return numbers;
+}
+
+// A text as a pattern that matches exactly that text.
+std::string Literal(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    out += c;
+    if (c == '%') out += '%';
+  }
+  return out;
+}
+
+// The log with the texts of the window procedure and of the placeholders taken
+// out. Both are separate log messages that may arrive between two texts of
+// one line ("           DestroyingWindow..." + the WM_DESTROY text + "done"),
+// so taking them out of the stream gives back the line as the game's own
+// steps wrote it.
+std::string WithoutInterleavedTexts(const std::string& log) {
+  static const std::string_view windowProc = "WindowProc - message=";
+  static const std::string_view tails[] = {
+      "WM_CREATE\n", "WM_DESTROY\n", "WM_ACTIVATEAPP(TRUE)\n", "WM_ACTIVATEAPP(FALSE)\n",
+      "WM_KEYDOWN\n", "WM_KEYUP\n",  "DefWindowProc\n",
+  };
+  std::string out;
+  std::size_t i = 0;
+  while (i < log.size()) {
+    const std::string_view rest = std::string_view(log).substr(i);
+    if (rest.starts_with(windowProc)) {
+      std::size_t n = windowProc.size();
+      if (n < rest.size() && rest[n] == '-') ++n;
+      const std::size_t digits = n;
+      while (n < rest.size() && rest[n] >= '0' && rest[n] <= '9') ++n;
+      if (n > digits && rest.substr(n).starts_with(" - ")) {
+        n += 3;
+        for (std::string_view tail : tails) {
+          if (rest.substr(n).starts_with(tail)) {
+            n += tail.size();
+            break;
+          }
+        }
+        i += n;
+        continue;
+      }
+    }
+    if (rest.starts_with("unbuilt: ")) {
+      const std::size_t end = rest.find('\n');
+      if (end != std::string_view::npos) {
+        i += end + 1;
+        continue;
+      }
+    }
+    out += log[i++];
+  }
+  return out;
+}
+
+// Each pattern matches a whole line, in this order; other lines may lie
+// between. On failure, names the first pattern not found.
+::testing::AssertionResult LinesInOrder(const std::vector<std::string>& lines,
+                                        const std::vector<std::string>& patterns) {
+  std::size_t at = 0;
+  for (const std::string& pattern : patterns) {
+    while (at < lines.size() && !MatchLine(pattern, lines[at])) ++at;
+    if (at == lines.size()) {
+      return ::testing::AssertionFailure() << "no line matching \"" << pattern << "\" in its place";
+    }
+    ++at;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The numbers of the first line matching the pattern.
+std::optional<std::vector<s64>> FirstMatch(const std::vector<std::string>& lines,
+                                           const std::string& pattern) {
+  for (const std::string& line : lines) {
+    if (auto numbers = MatchLine(pattern, line)) return numbers;
+  }
+  return std::nullopt;
+}
+
+bool AnyLineMatches(const std::vector<std::string>& lines, const std::string& pattern) {
+  return FirstMatch(lines, pattern).has_value();
+}
+
+// --- what a run logs ---------------------------------------------------------
+
+// The clock measurement that begins every log; its last line gives CPUSPEED.
+std::vector<std::string> ClockLinePatterns() {
+  std::vector<std::string> p = {"CalculateClockSpeed->time[0]=%i"};
+  for (int i = 1; i <= 9; ++i) p.push_back(ClockIndent + "->time[" + std::to_string(i) + "]=%i");
+  p.push_back(ClockIndent + "->avgtime=%i");
+  p.push_back(ClockIndent + "->CPUSPEED=%i");
+  return p;
+}
+
+// The start-up lines of WinMain and InitTarvex_B, in order.
+std::vector<std::string> StartUpPatterns(const std::string& language) {
+  return {
+      "InitTarvex_A",
+      "InitTarvex_B",
+      Literal("DetectLanguage..." + language),
+      "MODELCOUNT=%i",
+      "MODELLIMBCOUNT=%i",
+      "MODELVERTEXCOUNT=%i",
+      "MODELPOLYGONCOUNT=%i",
+      "MODELFRAMECOUNT=%i",
+      "MODELRGBCOUNT=%i*32",
+      "PCVRAM=%i",
+      "PARALLAXTPAGENUM=%i",
+  };
+}
+
+// The shut-down lines, in order; the last is the last line of the log.
+std::vector<std::string> ShutDownLines() {
+  return {
+      "FreeTrackArrays done",
+      "ShutDown...SaveGameState done",
+      "SaveNetworkState done",
+      Indent + "SavePadTypes done",
+      "RestoreCDAutoRun done",
+      Indent + "CloseCDDevice done",
+      Indent + "CoUninitialize done",
+      Indent + "Parallax done",
+      Indent + "Parallax2 done",
+      Indent + "DrawList done",
+      Indent + "FreeTextures done",
+      Indent + "CloseDirectInput done",
+      Indent + "CloseDirectSound done",
+      Indent + "ClosePaletteStuff done",
+      Indent + "D3DAppDestroy done",
+      Indent + "ShowCursor done",
+      Indent + "DestroyingWindow...done",
+  };
+}
+
+std::vector<std::string> Literals(const std::vector<std::string>& texts) {
+  std::vector<std::string> out;
+  for (const std::string& t : texts) out.push_back(Literal(t));
+  return out;
+}
+
+// --- the registry stand-in, through the platform layer -----------------------
+
+// Points the registry stand-in of this process at a folder while it lives.
+class ConfigHomeOverride {
+ public:
+  explicit ConfigHomeOverride(const fs::path& folder) {
+    if (const char* old = std::getenv("XDG_CONFIG_HOME")) previous_ = old;
+    ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+  }
+  ~ConfigHomeOverride() {
+    if (previous_) {
+      ::setenv("XDG_CONFIG_HOME", previous_->c_str(), 1);
+    } else {
+      ::unsetenv("XDG_CONFIG_HOME");
+    }
+  }
+  ConfigHomeOverride(const ConfigHomeOverride&) = delete;
+  ConfigHomeOverride& operator=(const ConfigHomeOverride&) = delete;
+
+ private:
+  std::optional<std::string> previous_;
+};
+
+struct RegistryValue {
+  DWORD type;
+  std::vector<u8> data;
+};
+
+std::optional<RegistryValue> ReadAutoRun(const fs::path& configHome) {
+  ConfigHomeOverride home(configHome);
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, AutoRunKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) {
+    ADD_FAILURE() << "the auto-run key does not open";
+    return std::nullopt;
+  }
+  BYTE data[64] = {};
+  DWORD size = sizeof data;
+  DWORD type = 0;
+  const LONG result = RegQueryValueExA(key, AutoRunValue, nullptr, &type, data, &size);
+  RegCloseKey(key);
+  if (result != ERROR_SUCCESS) return std::nullopt;
+  return RegistryValue{type, std::vector<u8>(data, data + size)};
+}
+
+void WriteAutoRun(const fs::path& configHome, const std::vector<u8>& bytes) {
+  ConfigHomeOverride home(configHome);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, AutoRunKey, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+  EXPECT_EQ(RegSetValueExA(key, AutoRunValue, 0, REG_BINARY, bytes.data(),
+                           static_cast<DWORD>(bytes.size())),
+            ERROR_SUCCESS);
+  EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+}
+
+// --- running the game --------------------------------------------------------
+
+struct RunOptions {
+  std::string lang = "en_US.UTF-8";
+  std::string videoDriver = "offscreen";
+};
+
+struct RunResult {
+  bool exited = false;  // ended by itself, not by a signal or the time-out
+  int exitCode = -1;
+  std::string output;  // the child's stdout and stderr
+  std::string log;     // tarvex.log as the run left it
+  std::vector<std::string> rawLines;
+  std::vector<std::string> lines;  // without window procedure and placeholder texts
+
+  std::string Describe() const {
+    return "exit code " + std::to_string(exitCode) + "\n--- tarvex.log ---\n" + log +
+           "--- output ---\n" + output;
+  }
+};
+
+// A fresh folder per test: game/ holds the binary and nothing else (the
+// game's files appear there), config/ is the child's XDG_CONFIG_HOME.
+class EndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* binary = std::getenv("TARVEX_BINARY");
+    if (binary == nullptr || binary[0] == '\0') GTEST_SKIP() << "TARVEX_BINARY is not set";
+    std::string pattern = (fs::temp_directory_path() / "tarvex-e2e-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << "cannot make a temporary folder";
+    root_ = pattern;
+    fs::create_directory(GameFolder());
+    fs::create_directory(ConfigHome());
+    fs::copy_file(binary, GameBinary());
+    fs::permissions(GameBinary(), fs::perms::owner_all);
+  }
+
+  void TearDown() override {
+    if (root_.empty()) return;
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+
+  fs::path GameFolder() const { return root_ / "game"; }
+  fs::path ConfigHome() const { return root_ / "config"; }
+  fs::path GameBinary() const { return GameFolder() / "tarvex"; }
+  fs::path GameFile(const char* name) const { return GameFolder() / name; }
+
+  // Runs the copied binary to its end (killed after the time limit).
+  RunResult Run(const RunOptions& options = {}) {
+    RunResult result;
+    const std::map<std::string, std::string> overrides = {
+        {"SDL_VIDEODRIVER", options.videoDriver},
+        {"SDL_AUDIODRIVER", "dummy"},
+        {"ALSOFT_DRIVERS", "null"},
+        {"LANG", options.lang},
+        {"XDG_CONFIG_HOME", ConfigHome().string()},
+    };
+    // LC_ALL and LC_MESSAGES would take precedence over LANG.
+    const std::set<std::string> removed = {"LC_ALL", "LC_MESSAGES"};
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string entry = *e;
+      const std::string name = entry.substr(0, entry.find('='));
+      if (overrides.count(name) == 0 && removed.count(name) == 0) env.push_back(entry);
+    }
+    for (const auto& [name, value] : overrides) env.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& entry : env) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string program = GameBinary().string();
+    char* argv[] = {program.data(), nullptr};
+
+    const fs::path outputPath = root_ / "output.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+      ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(spawned);
+      return result;
+    }
+
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + RunTimeLimit;
+    for (;;) {
+      const pid_t done = ::waitpid(pid, &status, WNOHANG);
+      if (done == pid) break;
+      if (done < 0) {
+        ADD_FAILURE() << "waitpid: " << std::strerror(errno);
+        return result;
+      }
+      if (std::chrono::steady_clock::now() > deadline) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        ADD_FAILURE() << "the game did not end within the time limit; killed";
+        status = -1;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (status != -1 && WIFEXITED(status)) {
+      result.exited = true;
+      result.exitCode = WEXITSTATUS(status);
+    } else if (status != -1 && WIFSIGNALED(status)) {
+      ADD_FAILURE() << "the game ended by signal " << WTERMSIG(status);
+    }
+    result.output = ReadText(outputPath);
+    result.log = ReadText(GameFile("tarvex.log"));
+    result.rawLines = SplitLines(result.log);
+    result.lines = SplitLines(WithoutInterleavedTexts(result.log));
+    return result;
+  }
+
+  // Exit code 0 and the whole shut-down, ending the log.
+  static void ExpectCleanEnd(const RunResult& run) {
+    EXPECT_TRUE(run.exited && run.exitCode == 0) << run.Describe();
+    EXPECT_TRUE(LinesInOrder(run.lines, Literals(ShutDownLines()))) << run.Describe();
+    ASSERT_FALSE(run.lines.empty()) << run.Describe();
+    EXPECT_EQ(run.lines.back(), Indent + "DestroyingWindow...done") << run.Describe();
+    EXPECT_TRUE(run.log.ends_with("done\n")) << run.Describe();
+  }
+
+ private:
+  fs::path root_;
+};
+
+// CPUSPEED as the clock measurement logged it, or -1.
+s64 LoggedClockSpeed(const RunResult& run) {
+  const auto numbers = FirstMatch(run.rawLines, ClockIndent + "->CPUSPEED=%i");
+  return numbers ? numbers->at(0) : -1;
+}
+
+// The screen the title ran on, as the outer loop logged it.
+struct ScreenInUse {
+  bool soft = true;
+  s32 width = 0;
+  s32 height = 0;
+  s32 bpp = 0;
+};
+
+std::optional<ScreenInUse> LoggedScreen(const RunResult& run) {
+  const bool soft = AnyLineMatches(run.lines, "RenderMode=RENDER_SOFT");
+  if (!soft && !AnyLineMatches(run.lines, "RenderMode=RENDER_D3D")) return std::nullopt;
+  const auto size = FirstMatch(run.lines, "(SWIDTH=%i,SHEIGHT=%i,SBPP=%i,TWIDTH=%i)");
+  if (!size) return std::nullopt;
+  return ScreenInUse{soft, static_cast<s32>(size->at(0)), static_cast<s32>(size->at(1)),
+                     static_cast<s32>(size->at(2))};
+}
+
+// --- settings file images ----------------------------------------------------
+
+struct Field {
+  std::size_t offset;
+  const char* name;
+  s32 value;
+};
+
+// The words of a default tarvex.inf; the 40 bytes from +120 are zero.
+const Field SettingsDefaults[] = {
+    {0, "Difficulty", 1},        {4, "Ghost", 1},          {8, "WeatherSetting", 0},
+    {12, "CatchUp", 1},          {16, "TrackSparkles", 1}, {20, "MiniMap", 1},
+    {24, "SplitVertical", 0},    {28, "SoftMode", 0x014000F0}, {32, "D3DMode", 0x028001E0},
+    {36, "CurrentMode", 0},      {40, "SoftBpp", 16},      {44, "Translucency", 1},
+    {48, "Subdivide", 1},        {52, "Interlace", 0},     {56, "reserved +56", 0},
+    {60, "DrawDistanceStep", 2}, {64, "ViewSize", 4},      {68, "Gouraud", 1},
+    {72, "reserved +72", 2},     {76, "reserved +76", 0},  {80, "reserved +80", 1},
+    {84, "Vocals", 1},           {88, "SFXVolume", 8},     {92, "CDMusic", 1},
+    {96, "DefaultName[0]", 'B'}, {100, "DefaultName[1]", 'r'}, {104, "DefaultName[2]", 'i'},
+    {108, "DefaultName[3]", 's'}, {112, "DefaultName[4]", 'k'}, {116, "DefaultName[5]", 0},
+};
+
+std::vector<u8> DefaultSettingsImage() {
+  std::vector<u8> image(160, 0);
+  for (const Field& f : SettingsDefaults) PutWordAt(image, f.offset, f.value);
+  return image;
+}
+
+// network.inf as the defaults write it.
+std::vector<u8> DefaultNetworkImage() {
+  std::vector<u8> image(88, 0);
+  std::memcpy(image.data() + 0, "Brisko", 6);
+  std::memcpy(image.data() + 16, "MyGame", 6);
+  PutWordAt(image, 32, 1);     // comPort
+  PutWordAt(image, 36, 9600);  // baudRate
+  return image;
+}
+
+// The fields a first start (no tarvex.inf) changes: the display-mode choice
+// by processor speed, then the screen in use.
+std::map<std::size_t, s32> FirstStartChanges(s64 cpuSpeed, const ScreenInUse& screen) {
+  std::map<std::size_t, s32> changed;
+  if (cpuSpeed > 390000000) {
+    changed[60] = 4;
+  } else if (cpuSpeed > 290000000) {
+    changed[60] = 3;
+  } else if (cpuSpeed < 250000000) {
+    if (screen.soft || cpuSpeed < 190000000) changed[60] = 1;
+    if (cpuSpeed < 190000000) {
+      changed[28] = 0x014000C8;  // 320 x 200
+      changed[40] = 8;
+    }
+    if (screen.soft) changed[68] = 0;
+    if (screen.soft && cpuSpeed < 190000000) changed[48] = 0;
+  }
+  const s32 current = screen.width << 16 | screen.height;
+  changed[36] = current;
+  if (screen.soft) {
+    changed[28] = current;
+    changed[40] = screen.bpp;
+  } else {
+    changed[32] = current;
+  }
+  return changed;
+}
+
+// --- start-up and shut-down --------------------------------------------------
+
+struct LanguageCase {
+  const char* lang;
+  const char* word;
+};
+
+void PrintTo(const LanguageCase& c, std::ostream* os) { *os << "LANG=" << c.lang; }
+
+class EndToEndStartUp : public EndToEnd, public ::testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(EndToEndStartUp, LogsStartUpThenTheWholeShutDown) {
+  const RunResult run = Run({.lang = GetParam().lang});
+  ExpectCleanEnd(run);
+
+  const std::vector<std::string> clock = ClockLinePatterns();
+  ASSERT_GE(run.rawLines.size(), clock.size()) << run.Describe();
+  for (std::size_t i = 0; i < clock.size(); ++i) {
+    EXPECT_TRUE(MatchLine(clock[i], run.rawLines[i]))
+        << "line " << i << ": \"" << run.rawLines[i] << "\"";
+  }
+
+  std::vector<std::string> order = StartUpPatterns(GetParam().word);
+  for (const std::string& line : Literals(ShutDownLines())) order.push_back(line);
+  EXPECT_TRUE(LinesInOrder(run.lines, order)) << run.Describe();
+
+  // The parallax page follows the video memory size.
+  const auto vram = FirstMatch(run.lines, "PCVRAM=%i");
+  const auto page = FirstMatch(run.lines, "PARALLAXTPAGENUM=%i");
+  ASSERT_TRUE(vram && page) << run.Describe();
+  EXPECT_TRUE(vram->at(0) == 4 || vram->at(0) == 8) << vram->at(0);
+  EXPECT_EQ(page->at(0), vram->at(0) == 4 ? 1 : 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, EndToEndStartUp,
+                         ::testing::Values(LanguageCase{"en_US.UTF-8", "AMERICAN"},
+                                           LanguageCase{"en_GB.UTF-8", "ENGLISH"},
+                                           LanguageCase{"de_DE.UTF-8", "GERMAN"}),
+                         [](const auto& test) { return std::string(test.param.word); });
+
+// --- the settings files after a run ------------------------------------------
+
+class EndToEndSettings : public EndToEnd {};
+
+TEST_F(EndToEndSettings, FirstStartWritesDefaultsAndSecondStartKeepsThem) {
+  const RunResult first = Run();
+  ExpectCleanEnd(first);
+  const std::vector<u8> settings = ReadBytes(GameFile("tarvex.inf"));
+  const std::vector<u8> network = ReadBytes(GameFile("network.inf"));
+  ASSERT_EQ(settings.size(), 160u);
+  ASSERT_EQ(network.size(), 88u);
+
+  const s64 cpuSpeed = LoggedClockSpeed(first);
+  const std::optional<ScreenInUse> screen = LoggedScreen(first);
+  ASSERT_GE(cpuSpeed, 0) << first.Describe();
+  ASSERT_TRUE(screen.has_value()) << first.Describe();
+  if (screen->soft) {
+    EXPECT_TRUE(screen->bpp == 8 || screen->bpp == 15 || screen->bpp == 16) << screen->bpp;
+  }
+
+  const std::map<std::size_t, s32> changed = FirstStartChanges(cpuSpeed, *screen);
+  for (const Field& f : SettingsDefaults) {
+    const auto it = changed.find(f.offset);
+    EXPECT_EQ(WordAt(settings, f.offset), it != changed.end() ? it->second : f.value)
+        << f.name << " at +" << f.offset;
+  }
+  for (std::size_t i = 120; i < 160; ++i) EXPECT_EQ(settings[i], 0) << "reserved byte +" << i;
+  EXPECT_EQ(network, DefaultNetworkImage());
+
+  const RunResult second = Run();
+  ExpectCleanEnd(second);
+  EXPECT_EQ(ReadBytes(GameFile("tarvex.inf")), settings);
+  EXPECT_EQ(ReadBytes(GameFile("network.inf")), network);
+  // The second run started a new log.
+  EXPECT_EQ(std::count(second.lines.begin(), second.lines.end(), "InitTarvex_A"), 1)
+      << second.Describe();
+}
+
+struct BadSettingsCase {
+  const char* name;
+  std::vector<u8> (*contents)();
+  s32 difficultyAfter;  // what the run saves at +0
+  bool clampLogged;     // the loader logs the fields it brought into range
+};
+
+void PrintTo(const BadSettingsCase& c, std::ostream* os) { *os << c.name; }
+
+class EndToEndBadSettings : public EndToEnd,
+                            public ::testing::WithParamInterface<BadSettingsCase> {};
+
+TEST_P(EndToEndBadSettings, RunEndsCleanlyAndWritesAWholeFile) {
+  WriteBytes(GameFile("tarvex.inf"), GetParam().contents());
+  const RunResult run = Run();
+  ExpectCleanEnd(run);
+  const std::vector<u8> settings = ReadBytes(GameFile("tarvex.inf"));
+  ASSERT_EQ(settings.size(), 160u);
+  EXPECT_EQ(WordAt(settings, 0), GetParam().difficultyAfter);
+  EXPECT_EQ(AnyLineMatches(run.lines, "LoadGameState: %s out of range, set to %s"),
+            GetParam().clampLogged)
+      << run.Describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, EndToEndBadSettings,
+    ::testing::Values(
+        // Three bytes replace the low bytes of Difficulty only.
+        BadSettingsCase{"ThreeBytes", [] { return std::vector<u8>{2, 0, 0}; }, 2, false},
+        // A valid block followed by 840 bytes that are never read.
+        BadSettingsCase{"ThousandBytes",
+                        [] {
+                          std::vector<u8> bytes = DefaultSettingsImage();
+                          PutWordAt(bytes, 0, 0);
+                          bytes.resize(1000, 0xFF);
+                          return bytes;
+                        },
+                        0, false},
+        BadSettingsCase{"AllFF", [] { return std::vector<u8>(160, 0xFF); }, 1, true}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// --- the CD auto-run value ---------------------------------------------------
+
+struct AutoRunCase {
+  const char* name;
+  std::optional<std::vector<u8>> before;
+  std::vector<u8> after;
+};
+
+void PrintTo(const AutoRunCase& c, std::ostream* os) { *os << c.name; }
+
+class EndToEndAutoRun : public EndToEnd, public ::testing::WithParamInterface<AutoRunCase> {};
+
+TEST_P(EndToEndAutoRun, ShutDownWritesBackTheSavedValue) {
+  if (GetParam().before) WriteAutoRun(ConfigHome(), *GetParam().before);
+  ASSERT_EQ(ReadAutoRun(ConfigHome()).has_value(), GetParam().before.has_value());
+  const RunResult run = Run();
+  ExpectCleanEnd(run);
+  const std::optional<RegistryValue> after = ReadAutoRun(ConfigHome());
+  ASSERT_TRUE(after.has_value()) << run.Describe();
+  EXPECT_EQ(after->type, REG_BINARY);
+  EXPECT_EQ(after->data, GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, EndToEndAutoRun,
+    ::testing::Values(AutoRunCase{"Absent", std::nullopt, {0x95, 0, 0, 0}},
+                      AutoRunCase{"Present", std::vector<u8>{0x91, 0, 0, 0}, {0x91, 0, 0, 0}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// --- a start-up that fails ---------------------------------------------------
+
+class EndToEndFailedStart : public EndToEnd {};
+
+TEST_F(EndToEndFailedStart, NoWindowEndsWithoutShutDownAndKeepsTheUsersValue) {
+  const std::vector<u8> users = {0x91, 0, 0, 0};
+  WriteAutoRun(ConfigHome(), users);
+  const RunResult run = Run({.videoDriver = "no-such-video-driver"});
+  EXPECT_TRUE(run.exited && run.exitCode == 0) << run.Describe();
+  EXPECT_TRUE(AnyLineMatches(run.lines, "CreateWindowEx failed")) << run.Describe();
+  for (const std::string& line : ShutDownLines()) {
+    EXPECT_FALSE(AnyLineMatches(run.lines, Literal(line))) << line << "\n" << run.Describe();
+  }
+  EXPECT_FALSE(fs::exists(GameFile("tarvex.inf"))) << "settings saved by a failed start";
+  const std::optional<RegistryValue> after = ReadAutoRun(ConfigHome());
+  ASSERT_TRUE(after.has_value());
+  EXPECT_EQ(after->data, users);
+}
+
+}  // namespace
+}  // namespace tarvex

@@ -1,0 +1,85 @@
+#include "frontend/save_block.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+
+namespace tarvex {
+namespace {
+
+u32 WordAt(const u8 (&image)[SaveBlockSize], std::size_t at) {
+  return static_cast<u32>(image[at]) | static_cast<u32>(image[at + 1]) << 8 |
+         static_cast<u32>(image[at + 2]) << 16 | static_cast<u32>(image[at + 3]) << 24;
+}
+
+TEST(SaveBlock, FieldOffsetsOfTheImage) {
+  SaveBlockRecord b = {};
+  b.mirrorAvailable = 101;
+  b.courseState[0] = 102;
+  b.courseState[4] = 103;
+  b.characterState[0] = 104;
+  b.characterState[9] = 105;
+  b.emeraldState[0] = 106;
+  b.emeraldState[6] = 107;
+  b.courseRecord[0][0] = 108;
+  b.courseRecord[1][2] = 109;
+  b.courseRecord[7][4] = 110;
+  b.reserved[0] = 111;
+  b.reserved[15] = 112;
+  b.playerWins[0] = 113;
+  b.playerWins[3] = 114;
+  b.characterCourseWon[0][0] = 115;
+  b.characterCourseWon[1][0] = 116;
+  b.characterCourseWon[9][4] = 117;
+  b.characterWins[0] = 118;
+  b.characterWins[9] = 119;
+  b.characterRecord[0].rows[0][0] = 120;
+  b.characterRecord[0].races = 121;
+  b.characterRecord[1].rows[0][0] = 122;
+  b.characterRecord[9].rows[7][4] = 123;
+  b.characterRecord[9].races = 124;
+  b.RaceCount = -2;
+
+  u8 image[SaveBlockSize];
+  SaveBlockToBytes(b, image);
+  struct Field {
+    std::size_t offset;
+    u32 value;
+  };
+  const Field fields[] = {
+      {0, 101},    {4, 102},    {20, 103},   {24, 104},   {60, 105},
+      {64, 106},   {88, 107},   {92, 108},   {120, 109},  {248, 110},
+      {252, 111},  {312, 112},  {316, 113},  {328, 114},  {332, 115},
+      {352, 116},  {528, 117},  {532, 118},  {568, 119},  {572, 120},
+      {732, 121},  {736, 122},  {2208 - 4, 123}, {2208, 124}, {2212, 0xFFFFFFFEu},
+  };
+  u32 nonZeroWords = 0;
+  for (std::size_t at = 0; at < SaveBlockSize; at += 4) nonZeroWords += WordAt(image, at) != 0;
+  EXPECT_EQ(nonZeroWords, std::size(fields));
+  for (const Field& f : fields) EXPECT_EQ(WordAt(image, f.offset), f.value) << "+" << f.offset;
+}
+
+TEST(SaveBlock, ImageRoundTripAndShortImages) {
+  u8 image[SaveBlockSize];
+  for (std::size_t i = 0; i < SaveBlockSize; ++i) image[i] = static_cast<u8>(i * 37 + (i >> 8));
+  SaveBlockRecord b = {};
+  SaveBlockFromBytes(b, image, sizeof image);
+  u8 back[SaveBlockSize];
+  SaveBlockToBytes(b, back);
+  EXPECT_EQ(std::memcmp(image, back, sizeof image), 0);
+  EXPECT_EQ(static_cast<u32>(b.reserved[3]), WordAt(image, 252 + 12));
+
+  // A short image changes only the bytes it holds.
+  SaveBlockRecord c = {};
+  c.mirrorAvailable = 0x11111111;
+  c.courseState[0] = 0x22222222;
+  const u8 five[5] = {1, 2, 3, 4, 5};
+  SaveBlockFromBytes(c, five, sizeof five);
+  EXPECT_EQ(c.mirrorAvailable, 0x04030201);
+  EXPECT_EQ(c.courseState[0], 0x22222205);
+  EXPECT_EQ(c.courseState[1], 0);
+}
+
+}  // namespace
+}  // namespace tarvex

@@ -1,0 +1,49 @@
+#include "shell/debug_log.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "shell/scratch_folder.h"
+
+namespace tarvex {
+namespace {
+
+using testing::ReadFileText;
+using testing::ScratchFolder;
+using testing::WriteFileBytes;
+
+class DebugLogTest : public ::testing::Test {
+ protected:
+  void SetUp() override { FirstLogMessage = 1; }  // as at the start of a run
+  ScratchFolder folder_;
+};
+
+TEST_F(DebugLogTest, FirstMessageStartsANewLogAndLaterOnesAppend) {
+  WriteFileBytes("tarvex.log", {'o', 'l', 'd', '\n'});
+  DebugLog("ShutDown...");
+  EXPECT_EQ(FirstLogMessage, 0);
+  DebugLog("%s %i\n", "step", 3);
+  DebugLog("last\n");
+  EXPECT_EQ(ReadFileText("tarvex.log"), "ShutDown...step 3\nlast\n");
+
+  // A new run: the old content goes.
+  FirstLogMessage = 1;
+  DebugLog("again\n");
+  EXPECT_EQ(ReadFileText("tarvex.log"), "again\n");
+}
+
+TEST_F(DebugLogTest, PercentInsideAnArgumentReachesTheFileUnchanged) {
+  DebugLog("%s", "100%d %s %%\n");
+  EXPECT_EQ(ReadFileText("tarvex.log"), "100%d %s %%\n");
+}
+
+TEST_F(DebugLogTest, LongMessageIsCutTo1023Characters) {
+  const std::string longText(1500, 'x');
+  DebugLog("%s|", longText.c_str());
+  DebugLog("\n");
+  EXPECT_EQ(ReadFileText("tarvex.log"), std::string(1023, 'x') + "\n");
+}
+
+}  // namespace
+}  // namespace tarvex
