@@ -340,7 +340,7 @@ class EndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* binary = std::getenv("TARVEX_BINARY");
-    if (binary == nullptr || binary[0] == '\0') GTEST_SKIP() << "TARVEX_BINARY is not set";
+    if (binary == nullptr || binary[0] == '\0') binary = TARVEX_BINARY_PATH;
     std::string pattern = (fs::temp_directory_path() / "tarvex-e2e-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << "cannot make a temporary folder";
     root_ = pattern;
@@ -657,28 +657,31 @@ INSTANTIATE_TEST_SUITE_P(
 struct AutoRunCase {
   const char* name;
   std::optional<std::vector<u8>> before;
-  std::vector<u8> after;
+  std::optional<std::vector<u8>> after;  // nullopt: absent
 };
 
 void PrintTo(const AutoRunCase& c, std::ostream* os) { *os << c.name; }
 
 class EndToEndAutoRun : public EndToEnd, public ::testing::WithParamInterface<AutoRunCase> {};
 
+// The user's value is back after the run; a value the user did not have is
+// never created.
 TEST_P(EndToEndAutoRun, ShutDownWritesBackTheSavedValue) {
   if (GetParam().before) WriteAutoRun(ConfigHome(), *GetParam().before);
   ASSERT_EQ(ReadAutoRun(ConfigHome()).has_value(), GetParam().before.has_value());
   const RunResult run = Run();
   ExpectCleanEnd(run);
   const std::optional<RegistryValue> after = ReadAutoRun(ConfigHome());
-  ASSERT_TRUE(after.has_value()) << run.Describe();
+  ASSERT_EQ(after.has_value(), GetParam().after.has_value()) << run.Describe();
+  if (!after) return;
   EXPECT_EQ(after->type, REG_BINARY);
-  EXPECT_EQ(after->data, GetParam().after);
+  EXPECT_EQ(after->data, *GetParam().after);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Values, EndToEndAutoRun,
-    ::testing::Values(AutoRunCase{"Absent", std::nullopt, {0x95, 0, 0, 0}},
-                      AutoRunCase{"Present", std::vector<u8>{0x91, 0, 0, 0}, {0x91, 0, 0, 0}}),
+    ::testing::Values(AutoRunCase{"Absent", std::nullopt, std::nullopt},
+                      AutoRunCase{"Present", std::vector<u8>{0x91, 0, 0, 0}, std::vector<u8>{0x91, 0, 0, 0}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // --- a start-up that fails ---------------------------------------------------

@@ -191,6 +191,50 @@ void SetAutoRunValue(const BYTE (&value)[4]) {
   RegCloseKey(key);
 }
 
+TEST(ShutDownTest, SecondShutDownOnlyExits) {
+  const std::filesystem::path home = std::filesystem::current_path();
+  std::filesystem::create_directories("shutdown-twice");
+  std::filesystem::current_path("shutdown-twice");
+  EXPECT_EXIT(
+      {
+        FirstLogMessage = 1;
+        ShutDownDone = 1;
+        ShutDown();
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_FALSE(std::filesystem::exists("tarvex.log"));
+  EXPECT_FALSE(std::filesystem::exists("tarvex.inf"));
+  std::filesystem::current_path(home);
+}
+
+TEST(ShutDownTest, QuitInTheRendererChoiceScreenReleasesWithoutSaving) {
+  const std::filesystem::path home = std::filesystem::current_path();
+  std::filesystem::create_directories("quit-in-switch");
+  std::filesystem::current_path("quit-in-switch");
+  EXPECT_EXIT(
+      {
+        FirstLogMessage = 1;
+        ShutDownDone = 0;
+        InSwitchDriverScreen = 1;
+        QuitTarvex();
+      },
+      ::testing::ExitedWithCode(0), "");
+  const std::vector<std::string> expected = {
+      "QuitTarvex",
+      "           FreeTextures done",
+      "unbuilt: CloseDirectInput",
+      "           CloseDirectInput done",
+      "unbuilt: CloseDirectSound",
+      "           CloseDirectSound done",
+      "unbuilt: ReleaseSwitchDD",
+      "done",
+  };
+  EXPECT_EQ(LogLines(), expected);
+  EXPECT_FALSE(std::filesystem::exists("tarvex.inf"));
+  EXPECT_FALSE(std::filesystem::exists("network.inf"));
+  std::filesystem::current_path(home);
+}
+
 class AutoRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
