@@ -4,6 +4,8 @@
 
 namespace tarvex {
 
+float TexCoordTable[256];
+
 void D3D_InitTexCoordTable() { Unbuilt("D3D_InitTexCoordTable"); }
 
 }  // namespace tarvex

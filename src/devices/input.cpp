@@ -6,8 +6,8 @@
 namespace tarvex {
 
 u8 KeyState[256];
-u16 MenuPad = 0;
-u16 PlayerPad[4];
+PadWord MenuPad = 0;
+PadWord PlayerPad[4];
 
 void InitDefaultKeyMap() {
   // Start, left, right, up, down, A, B, L, R, X for each keyboard player.
@@ -16,9 +16,9 @@ void InitDefaultKeyMap() {
   for (int i = 0; i < KeyMapEntries; ++i) KeyMap[i] = Defaults[i];
 }
 
-void InitDirectInput() { Unbuilt("InitDirectInput"); }
+HRESULT InitDirectInput() { return UnbuiltResult("InitDirectInput", 0); }
 void CloseDirectInput() { Unbuilt("CloseDirectInput"); }
-void SavePadTypes() { Unbuilt("SavePadTypes"); }
+s32 SavePadTypes() { return UnbuiltResult("SavePadTypes", 1); }
 void GetPads() { Unbuilt("GetPads"); }
 void ReadRacePads() { Unbuilt("ReadRacePads"); }
 

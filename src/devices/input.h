@@ -1,9 +1,12 @@
 // Pad words from the keyboard and game pads, and the race pad reader.
 #pragma once
 
-#include "platform/types.h"
+#include "platform/win32.h"
 
 namespace tarvex {
+
+// One bit per control, active high.
+using PadWord = u16;
 
 inline constexpr u16 PAD_RIGHT = 0x8000;
 inline constexpr u16 PAD_LEFT = 0x4000;
@@ -23,14 +26,21 @@ inline constexpr u16 PAD_PRESENT = 0x0002;
 
 // Keyboard state by scan code: non-zero while held.
 extern u8 KeyState[256];
-extern u16 MenuPad;
-extern u16 PlayerPad[4];
+// The OR of every device's pad word this frame.
+extern PadWord MenuPad;
+// This frame's pad word of race players 0-3.
+extern PadWord PlayerPad[4];
 
 void InitDefaultKeyMap();
-void InitDirectInput();
+// Opens the keyboard and game pads; the DirectInput error, or 0.
+HRESULT InitDirectInput();
 void CloseDirectInput();
-void SavePadTypes();
+// Writes joystick.inf; 0 when it cannot be opened.
+s32 SavePadTypes();
+// Reads every device into the pad words; Alt+F4 ends the game.
 void GetPads();
+// Fills PlayerPad for one race frame from the pads, a demo, a replay or the
+// ghost, and records the live words.
 void ReadRacePads();
 
 }  // namespace tarvex

@@ -5,11 +5,14 @@
 
 namespace tarvex {
 
+// Front-end choices kept between screens and between visits of a screen.
 inline constexpr int MenuVarCount = 48;
 extern s32 MenuVars[MenuVarCount];
 // The title emblem's turn, 0-4095; below 2048 selects mirrored courses.
 extern s32 TitleAngle;
+// Frames left of the race HUD's notice; shown while above 0.
 extern s32 HudNoticeTimer;
+// The notice: 0 mini-map on, 1 mini-map off, 2 gouraud switched.
 extern s32 HudNoticeKind;
 // The seven gem states left by the emerald tally (2 = collected).
 extern s32 GemResult[7];

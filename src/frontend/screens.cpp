@@ -4,6 +4,8 @@
 
 namespace tarvex {
 
+SwitchDDRecord SwitchDD = {};
+
 // Until the screens are built, the logos pass at once and the title ends the
 // game, so a run goes start-up, logos, title, shut-down.
 s32 OrviLogoScreen() { return UnbuiltResult("OrviLogoScreen", 1); }
@@ -22,8 +24,8 @@ s32 ResultsScreen(s32 layout) {
   Unbuilt("ResultsScreen", {layout});
   return UnbuiltResult("ResultsScreen", 2);
 }
-void EmeraldTallyScreen() { Unbuilt("EmeraldTallyScreen"); }
-void CreditsScreen() { Unbuilt("CreditsScreen"); }
+s32 EmeraldTallyScreen() { return UnbuiltResult("EmeraldTallyScreen", 1); }
+s32 CreditsScreen() { return UnbuiltResult("CreditsScreen", 1); }
 s32 SwitchDriverScreen() { return UnbuiltResult("SwitchDriverScreen", 0); }
 void ReleaseSwitchDD() { Unbuilt("ReleaseSwitchDD"); }
 

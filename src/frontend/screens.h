@@ -5,6 +5,9 @@
 
 namespace tarvex {
 
+struct IDirectDraw2;
+struct IDirectDrawSurface3;
+
 inline constexpr s32 SCREEN_FAILED = -1;
 inline constexpr s32 SCREEN_BACK = 0;
 inline constexpr s32 SCREEN_LOADSAVE = 10000;
@@ -25,16 +28,29 @@ s32 OptionsScreen();
 s32 LoadSaveScreen();
 s32 TimeRankingScreen();
 s32 ResultsScreen(s32 layout);
-void EmeraldTallyScreen();
-void CreditsScreen();
+// Shows the gems taken and leaves their states in GemResult; 1, or -1.
+s32 EmeraldTallyScreen();
+// The ending and credits; 1.
+s32 CreditsScreen();
+// The renderer choice screen's own DirectDraw object, front surface and back
+// buffer; left for the caller to release.
+struct SwitchDDRecord {
+  IDirectDraw2* lpDD;
+  IDirectDrawSurface3* lpFrontBuffer;
+  IDirectDrawSurface3* lpBackBuffer;
+};
+extern SwitchDDRecord SwitchDD;
+
 // The renderer choice at a Direct3D start: 1 Direct3D, 2 software, 0 on a
 // failure.
 s32 SwitchDriverScreen();
 // Releases the renderer choice screen's own DirectDraw object and surfaces.
 void ReleaseSwitchDD();
 
+// Load the title scene and the menu scene with their texture pages.
 void InitTitleStuff();
 void InitOptionStuff();
+// Fills the HUD glyph position tables; once at start-up.
 void InitHudGlyphTable();
 
 }  // namespace tarvex

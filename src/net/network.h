@@ -3,6 +3,7 @@
 // network events.
 #pragma once
 
+#include "frontend/menu_vars.h"
 #include "platform/threads.h"
 #include "race/race_state.h"
 
@@ -28,35 +29,69 @@ extern NetGameInfo ReceivedGameInfo;
 extern const s32 CourseIdByChoice[5];
 extern Racer LobbyRacers[4];
 
+// 1 while a network game is set up or running.
 extern u32 NetGame;
+// 1 while a network race runs.
 extern s32 NetRace;
+// 1 on the machine that created the session.
 extern u32 IsHost;
+// This machine's slot 0-3: its racer, its pad word and its view.
 extern u16 PlayerSlot;
+// 1 lock-step pad exchange, 3 racer-state broadcast by the host.
 extern u32 NetSyncMode;
 extern s32 NetStateBroadcast;
+// Catch-up of the current network race; 0 in every other race.
 extern s32 NetCatchUp;
+// Players in the session, 0-4.
 extern u32 ePlyrCount;
+// This machine's DirectPlay player id.
 extern u32 LocalPlayerId;
+// The host's outgoing pad frame (16 bytes sent).
 extern u8 PadFrameMsg[16];
-extern s32 NetFrame;
-extern s32 NetTimeouts;
-extern s32 FirstNetFrameDone;
+// The race's frame number: 0 at set-up, +1 at the start of every race frame.
+extern u32 NetFrame;
+// Client: consecutive time-outs waiting for a pad frame.
+extern u32 NetTimeouts;
+// 0 until the first lock-step wait of the race is over.
+extern u32 FirstNetFrameDone;
+// Racer-state mode: 1 when that slot's Go message arrived.
 extern s32 GoReceived[4];
-extern s32 AllPlayersGo;
-extern s32 NetGameFailed;
+// 1 when the start countdown may run past 3.
+extern u32 AllPlayersGo;
+// Client: 1 when it gave up on the host.
+extern u32 NetGameFailed;
+// Set when a network race failed; shown and cleared by the lobby.
 extern s32 ConnectionLost;
 extern s32 LastRaceWasNetwork;
+// The result of the last connection attempt (0 after success).
+extern s32 NetConnectResult;
+// The chosen service provider: 1 IPX, 2 TCP/IP, 3 modem, 4 serial.
+inline s32& NetProtocol = MenuVars[35];
+// Manual-reset "Handshake4": set while the message thread may call
+// DirectPlay (the back buffer is not locked).
 extern HANDLE hHandshake4;
 extern HANDLE hMsgThreadHandle;
 
-void CreateHandshake();
+// Creates the five named events of the network code; 1, or 0.
+s32 CreateHandshake();
+// The network lobby: 1 to start a network race, 0 when left, -1.
 s32 NetworkScreen();
-void CloseSession();
+// Closes and releases the session; IsHost = 0. Close's result, or 0.
+HRESULT CloseSession();
+// Stops the message thread; 1, or 0.
 s32 DestroyThread();
+// Sync mode 1, every race frame: the host merges and sends the pads, a
+// client sends its pad and waits for the host's frame.
 void NetExchangePads();
+// Sync mode 3, every race frame: polls messages and passes the pads on.
 void NetSendPadAndPoll();
+// Host, sync mode 1: waits until every player has acknowledged the frame.
 void HostWaitAcks();
+// Sync mode 3, after each frame: Go messages, then the host's racer states or
+// its end-of-game message.
 void NetBroadcastRaceState();
-void NetSendToAll(u32 from, const void* data, u32 size);
+// Sends size bytes to every other player of the session: Send's result, or
+// -1 when there is no DirectPlay object.
+HRESULT NetSendToAll(u32 from, const void* data, u32 size);
 
 }  // namespace tarvex

@@ -5,10 +5,11 @@
 namespace tarvex {
 
 PALETTEENTRY pal[256];
-u8 BasePalette[256][3];
+PALETTEENTRY BasePalette[256];
 IDirectDrawPalette* TarvexPalette = nullptr;
 u8 LogoPalette[768];
 u8* TextureArea8 = nullptr;
+u8* InverseColourMap = nullptr;
 
 void MakePaletteTables(const u8* /*palette*/, s32 flags) { Unbuilt("MakePaletteTables", {flags}); }
 void ClosePaletteStuff() { Unbuilt("ClosePaletteStuff"); }

@@ -10,9 +10,13 @@ struct DrawPoly;
 struct DrawVertex;
 struct ViewHorizon;
 
+// Fifteen drawing entry points in a fixed slot order; every slot draws at once
+// into the locked back buffer, inside the current view, and returns nothing.
 struct PolygonFunctions {
   void (*Sprite3D)(DrawPoly* poly);
-  void (*FlatQuad)(DrawVertex* c0, DrawVertex* c1, DrawVertex* c2, DrawVertex* c3, u16 colour);
+  // Four corners (each an s32 x followed by an s32 y) filled with one ready
+  // pixel colour (the 16-bit pixel in both halves; a palette index at 8 bits).
+  void (*FlatQuad)(DrawVertex* c0, DrawVertex* c1, DrawVertex* c2, DrawVertex* c3, u32 colour);
   void (*TexPolyAdd)(DrawPoly* poly);
   void (*TexPolySubtract)(DrawPoly* poly);
   void (*GouraudTexPoly)(DrawPoly* poly);

@@ -297,7 +297,7 @@ Step AfterRaceCleanUp() {
 
   // Single race.
   if (PlayState == 0 && EmeraldTaken != 0 && Course != 5) {
-    EmeraldTallyScreen();
+    if (EmeraldTallyScreen() == SCREEN_FAILED) return Step::Return;
     EmeraldTallyShown = 1;
   }
   const s32 r = ResultsScreen(0);
@@ -316,7 +316,7 @@ Step AfterRaceCleanUp() {
   if (r == 1) return Step::RaceSetUp;
   if (r == 2 && Course == 5 && Players[0].place == 1) {
     ResetView();
-    CreditsScreen();
+    if (CreditsScreen() == SCREEN_FAILED) return Step::Return;
     return Step::OuterLoop;
   }
   return Step::MenusEntry;
@@ -326,7 +326,7 @@ Step AfterRaceCleanUp() {
 Step RivalTally() {
   if (EmeraldTaken != 0 && Course != 5) {
     Players[0].place = static_cast<s16>(RivalEntryPlace);
-    EmeraldTallyScreen();
+    if (EmeraldTallyScreen() == SCREEN_FAILED) return Step::Return;
     StoreEmeraldProgress();
   }
   UpdateRaceRecords();

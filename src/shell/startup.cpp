@@ -235,7 +235,7 @@ void InitTarvex_B() {
   SubMode = 0;
 
   DetectLanguage();
-  OpenCDDevice();
+  CDDeviceId = OpenCDDevice();
 
   LoadCharacterModels();
   LoadCharacterAnimations();

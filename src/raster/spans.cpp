@@ -1,0 +1,7 @@
+#include "raster/spans.h"
+
+namespace tarvex {
+
+SpanRow SpanTable[SpanTableRows];
+
+}  // namespace tarvex
