@@ -1,0 +1,8 @@
+#include "sample_tree.h"
+
+namespace tarvex::mkdata {
+
+// Nothing of this kind is generated yet.
+bool WriteGeneral(const std::string& /*root*/) { return true; }
+
+}  // namespace tarvex::mkdata

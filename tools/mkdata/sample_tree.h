@@ -1,0 +1,16 @@
+// The sample data tree: each part of the generator writes the files of one
+// kind into the tree's root folder, in the game's own formats.
+#pragma once
+
+#include <string>
+
+namespace tarvex::mkdata {
+
+// Each returns false (and says why on stderr) when a file cannot be written.
+bool WriteCourses(const std::string& root);     // the five courses
+bool WriteCharacters(const std::string& root);  // models, animations, gouraud tables
+bool WriteGeneral(const std::string& root);     // general\ and the pictures of the screens
+bool WriteSounds(const std::string& root);      // sound effects
+bool WriteMusic(const std::string& root);       // music tracks
+
+}  // namespace tarvex::mkdata
