@@ -1,9 +1,610 @@
+// The texture-page store and every picture loader.
+//
+// Each loader reads its file whole through the one read handle, then
+// converts it. Destinations are bounded by their own sizes: a short file
+// fills what it holds (logged), a picture placed past a page's edge is
+// clipped, a page without pixels is skipped, and at 8 bits per pixel nothing
+// is converted while there is no inverse colour map.
 #include "assets/texture_pages.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <algorithm>
+#include <vector>
+
+#include "assets/asset_files.h"
+#include "assets/file_formats.h"
+#include "assets/level_start.h"
+#include "assets/playfield_data.h"
+#include "assets/sky_rainbow.h"
+#include "d3d/texture_pages.h"
+#include "display/framework.h"
+#include "race/race_state.h"
+#include "raster/palette.h"
+#include "shell/debug_log.h"
+#include "shell/startup.h"
 
 namespace tarvex {
 
+u8* TPage[TPageMax];
+s16 TPageSize[TPageMax][2];
 void* TPageSlot[TPageSlotCount];
 s32 TPageRole[TPageRoleCount];
 s32 PCVRAM = 8;
+s32 ParallaxBufferSize = 0;
+
+namespace {
+
+enum Fault {
+  kTruncated,
+  kBadPage,
+  kNoColourMap,
+  kNoPixels,
+  kClipped,
+};
+
+static_assert(TPageMax == D3DTexturePageCount);
+
+bool ValidD3DPage(s32 page) { return page >= 0 && page < TPageMax; }
+bool ValidSoftPage(s32 page) { return page >= 0 && page < TPageSlotCount; }
+
+void MarkPage(s32 page, u8 type) {
+  TPageSize[page][0] = TPageWidth;
+  TPageSize[page][1] = TPageHeight;
+  d3dappi.TextureStatus[page] = D3DTEXTURE_STATUS_LOADED;
+  d3dappi.TextureType[page] = type;
+}
+
+// False (logged) at 8 bits per pixel while the palette tables are missing.
+bool CanConvert(AssetFaults& faults) {
+  if (SBPP != 8 || InverseColourMap != nullptr) return true;
+  faults.Report(kNoColourMap, "not converted: no inverse colour map");
+  return false;
+}
+
+// One RGB pixel to a texel of the current depth; chosen once per picture.
+using Converter = u16 (*)(const u8* rgb);
+
+u16 Texel15(const u8* p) { return RGBTo15(p[0], p[1], p[2]); }
+u16 Texel16(const u8* p) { return RGBTo16(p[0], p[1], p[2]); }
+u16 Texel565(const u8* p) { return RGBTo565(p[0], p[1], p[2]); }
+u16 Texel8(const u8* p) { return InverseColourMap[RGBTo15(p[0], p[1], p[2])]; }
+u16 Texel8Key(const u8* p) { return IsKeyColour(p[0], p[1], p[2]) ? 0 : Texel8(p); }
+
+// The page form (pages, placed pictures, tiles, LoadTextureRAW): five bits
+// of green at 16 bits; the key to index 0 at 8 bits when keyToZero.
+Converter PageConverter(bool keyToZero) {
+  switch (SBPP) {
+    case 15: return Texel15;
+    case 8: return keyToZero ? Texel8Key : Texel8;
+    default: return Texel16;
+  }
+}
+
+// The wallpaper and sky form: true 565 at 16 bits, no key rule.
+Converter PictureConverter() {
+  switch (SBPP) {
+    case 15: return Texel15;
+    case 8: return Texel8;
+    default: return Texel565;
+  }
+}
+
+// Converts count RGB pixels into consecutive texels of the current depth
+// (bytes at 8 bits, 16-bit words otherwise).
+void ConvertPixels(const u8* rgb, std::size_t count, void* out, Converter convert) {
+  if (SBPP == 8) {
+    u8* o = static_cast<u8*>(out);
+    for (std::size_t i = 0; i < count; ++i) o[i] = static_cast<u8>(convert(rgb + 3 * i));
+  } else {
+    u16* o = static_cast<u16*>(out);
+    for (std::size_t i = 0; i < count; ++i) o[i] = convert(rgb + 3 * i);
+  }
+}
+
+// The same into 16-bit values whatever the depth (temporary pictures).
+void ConvertToWords(const u8* rgb, std::size_t count, u16* out, Converter convert) {
+  for (std::size_t i = 0; i < count; ++i) out[i] = convert(rgb + 3 * i);
+}
+
+// Copies a w x h block of 16-bit values (row stride srcStride) to texels
+// of the current depth (row stride dstStride).
+void CopyTexels(const u16* src, std::size_t srcStride, void* dst, std::size_t dstStride, int w, int h) {
+  for (int r = 0; r < h; ++r) {
+    const u16* s = src + r * srcStride;
+    if (SBPP == 8) {
+      u8* d = static_cast<u8*>(dst) + r * dstStride;
+      for (int c = 0; c < w; ++c) d[c] = static_cast<u8>(s[c]);
+    } else {
+      std::memcpy(static_cast<u16*>(dst) + r * dstStride, s, static_cast<std::size_t>(w) * 2);
+    }
+  }
+}
+
+// Reads a picture of exactly `bytes` bytes; a shorter file is logged and its
+// missing part left as zero (wantZeroFill) or cut off. false when missing.
+bool ReadPicture(const char* name, std::size_t want, std::vector<u8>& bytes, AssetFaults& faults,
+                 bool zeroFill) {
+  if (ReadAssetFile(name, want, bytes) == AssetRead::Missing) return false;
+  if (bytes.size() < want) {
+    faults.Report(kTruncated, "is truncated");
+    if (zeroFill) {
+      bytes.resize(want, 0);
+    } else {
+      bytes.resize(bytes.size() / 3 * 3);
+    }
+  }
+  return true;
+}
+
+void* AllocateSoftPage() {
+  return std::calloc(1, SBPP == 8 ? TPageSlotBytes8 : TPageSlotBytes16);
+}
+
+// Copies a w x h block of an RGB picture (row stride srcStride pixels) to
+// an RGB page at (x, y).
+void CopyRGBBlock(const u8* src, int srcStride, int srcX, int srcY, u8* page, int x, int y, int w, int h) {
+  for (int r = 0; r < h; ++r) {
+    std::memcpy(page + ((y + r) * TPageWidth + x) * 3, src + ((srcY + r) * srcStride + srcX) * 3,
+                static_cast<std::size_t>(w) * 3);
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Direct3D pages
+
+void CreateTPageBuffer(s32 page) {
+  DebugLog("CreateTPageBuffer(%i)\n", page);
+  if (!ValidD3DPage(page)) return;
+  if (TPage[page] == nullptr) TPage[page] = static_cast<u8*>(std::calloc(1, TPageRGBBytes));
+}
+
+void FreeTPageBuffers() {
+  for (u8*& page : TPage) {
+    std::free(page);
+    page = nullptr;
+  }
+}
+
+void StippleThunderShield8(u8* buffer) {
+  DebugLog("StippleThunderShield8\n");
+  const u8 colour[3] = {buffer[0], buffer[1], buffer[2]};
+  for (int row = 0; row < 128; ++row) {
+    for (int col = row & 1; col < 256; col += 2) std::memcpy(buffer + (row * 256 + col) * 3, colour, 3);
+  }
+}
+
+void StippleThunderShield16(u8* buffer) {
+  DebugLog("StippleThunderShield16\n");
+  static constexpr u8 kGreen[3] = {0, 255, 0};
+  for (int row = 0; row < 128; ++row) {
+    for (int col = row & 1; col < 256; col += 2) std::memcpy(buffer + (row * 256 + col) * 3, kGreen, 3);
+  }
+}
+
+void StippleWaterShield16(u8* buffer) {
+  DebugLog("StippleWaterShield16 + copy rain bubble!\n");
+  for (int r = 0; r < 16; ++r) {
+    for (int k = 0; k < 32; ++k) {
+      std::memcpy(buffer + ((208 + r) * 256 + 224 + k) * 3, buffer + ((178 + 4 * r) * 256 + 129 + 2 * k) * 3, 3);
+    }
+  }
+  static constexpr u8 kGreen[3] = {0, 255, 0};
+  for (int row = 176; row <= 239; ++row) {
+    for (int col = 128 + (row & 1); col <= 191; col += 2) std::memcpy(buffer + (row * 256 + col) * 3, kGreen, 3);
+  }
+}
+
+void LoadTPage256(const char* name, u8* buffer) {
+  if (buffer == nullptr) return;
+  AssetFaults faults("LoadTPage256", name);
+  std::vector<u8> bytes;
+  if (ReadAssetFile(name, Page256Bytes, bytes) == AssetRead::Missing) return;
+  ByteReader in(bytes.data(), bytes.size());
+  Page256Head head;
+  if (!head.Read(in)) {
+    faults.Report(kTruncated, "is truncated");
+    return;
+  }
+  const std::size_t pixels = in.remaining();
+  if (pixels < static_cast<std::size_t>(TPagePixels)) faults.Report(kTruncated, "is truncated");
+  const u8* index = bytes.data() + Page256Head::kBytes;
+  for (std::size_t i = 0; i < pixels; ++i) std::memcpy(buffer + i * 3, head.palette + index[i] * 3, 3);
+  if (RenderMode == RENDER_D3D && d3d_alpha == 0 && std::strcmp(name, "general\\misc01.256") == 0) {
+    StippleThunderShield8(buffer);
+  }
+}
+
+s32 LoadTPageFile(const char* name, u8* buffer, s32 pixelCount) {
+  if (name == nullptr || buffer == nullptr || pixelCount <= 0) return 1;
+  if (PCVRAM == 4) {
+    for (const Page256Replacement& r : Page256Replacements) {
+      if (std::strcmp(name, r.raw) == 0) {
+        DebugLog("%s\n", r.logName);
+        LoadTPage256(r.page256, buffer);
+        return 0;
+      }
+    }
+  }
+  std::vector<u8> bytes;
+  const std::size_t want = static_cast<std::size_t>(pixelCount) * 3;
+  if (ReadAssetFile(name, want, bytes) == AssetRead::Missing) {
+    const int error = errno;
+    DebugLog("ERROR : File %s error %s\n", name, std::strerror(error));
+  } else {
+    if (bytes.size() < want) AssetFaults("LoadTPageFile", name).Report(kTruncated, "is truncated");
+    std::memcpy(buffer, bytes.data(), bytes.size() / 3 * 3);
+  }
+  if (RenderMode == RENDER_D3D && d3d_alpha == 0 && pixelCount == TPagePixels) {
+    if (std::strcmp(name, "general\\misc00.raw") == 0) StippleWaterShield16(buffer);
+    if (std::strcmp(name, "general\\misc01.raw") == 0) StippleThunderShield16(buffer);
+  }
+  return 1;
+}
+
+void D3D_LoadTPageRGB(s32 page, const char* name) {
+  DebugLog("D3D_LoadTPageRGB(%i,%s)\n", page, name);
+  if (!ValidD3DPage(page)) {
+    AssetFaults("D3D_LoadTPageRGB", name).Report(kBadPage, "goes to a page out of range");
+    return;
+  }
+  CreateTPageBuffer(page);
+  if (TPage[page] == nullptr) return;
+  const s32 result = LoadTPageFile(name, TPage[page], TPagePixels);
+  MarkPage(page, result == 1 ? D3DTEXTURE_TYPE_16BIT_RGB : D3DTEXTURE_TYPE_8BIT_PALL);
+}
+
+void D3D_LoadTextureIntoTPageRGB(const char* name, u8* buffer, s32 w, s32 h, s32 x, s32 y) {
+  DebugLog("D3D_LoadTextureIntoTPageRGB\n");
+  if (buffer == nullptr || w <= 0 || h <= 0) return;
+  AssetFaults faults("D3D_LoadTextureIntoTPageRGB", name);
+  std::vector<u8> bytes;
+  const std::size_t want = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3;
+  if (ReadAssetFile(name, want, bytes) == AssetRead::Missing) return;
+  if (bytes.size() < want) faults.Report(kTruncated, "is truncated");
+  const std::size_t pixels = bytes.size() / 3;
+  for (std::size_t i = 0; i < pixels; ++i) {
+    const s64 col = x + static_cast<s64>(i % w), row = y + static_cast<s64>(i / w);
+    if (col < 0 || col >= TPageWidth || row < 0 || row >= TPageHeight) {
+      faults.Report(kClipped, "does not fit its page; clipped");
+      continue;
+    }
+    std::memcpy(buffer + (row * TPageWidth + col) * 3, bytes.data() + i * 3, 3);
+  }
+}
+
+void D3D_HackTPageAreaBrightness(u8* buffer, s32 x, s32 y, s32 w, s32 h) {
+  DebugLog("D3D_HackTPageBrightness\n");
+  if (buffer == nullptr) return;
+  for (s64 row = y; row < static_cast<s64>(y) + h; ++row) {
+    if (row < 0 || row >= TPageHeight) continue;
+    for (s64 col = x; col < static_cast<s64>(x) + w; ++col) {
+      if (col < 0 || col >= TPageWidth) continue;
+      u8* p = buffer + (row * TPageWidth + col) * 3;
+      if (IsKeyColour(p[0], p[1], p[2])) continue;
+      for (int c = 0; c < 3; ++c) {
+        const int v = p[c] * 6 / 4;
+        p[c] = static_cast<u8>(v > 255 ? 255 : v);
+      }
+      if (p[0] == 0 && p[1] > 247 && p[2] == 0) p[1] = 247;
+    }
+  }
+}
+
+void D3D_LoadWallpaper(const char* name) {
+  DebugLog("D3D_LoadWallpaper\n");
+  AssetFaults faults("D3D_LoadWallpaper", name);
+  const s32 first = TPageRole[TPSLOT_MENU];
+  for (s32 k = 0; k < 6; ++k) {
+    const s32 page = first + k;
+    if (!ValidD3DPage(page)) {
+      faults.Report(kBadPage, "goes to a page out of range");
+      return;
+    }
+    CreateTPageBuffer(page);
+    DebugLog("TPage[%i]=%x\n", page, static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(TPage[page])));
+    if (TPage[page] == nullptr) return;
+    MarkPage(page, D3DTEXTURE_TYPE_16BIT_RGB);
+  }
+  std::vector<u8> bytes;
+  if (!ReadPicture(name, WallpaperWidth * WallpaperHeight * 3, bytes, faults, true)) return;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    if (IsKeyColour(bytes[i], bytes[i + 1], bytes[i + 2])) bytes[i + 2] = static_cast<u8>(bytes[i + 2] + 8);
+  }
+  for (s32 k = 0; k < 6; ++k) {
+    const int srcX = (k % 3) * 256, srcY = (k / 3) * 256;
+    const int w = k % 3 == 2 ? 128 : 256, h = k / 3 == 0 ? 256 : 224;
+    CopyRGBBlock(bytes.data(), WallpaperWidth, srcX, srcY, TPage[first + k], 0, 0, w, h);
+  }
+}
+
+void D3D_LoadAndScaleParallax(const char* name) {
+  DebugLog("D3D_LoadAndScaleParallax\n");
+  AssetFaults faults("D3D_LoadAndScaleParallax", name);
+  const s32 first = TPageRole[TPSLOT_PARALLAX];
+  s32 wanted = TPageRole[PARALLAXTPAGENUM];
+  if (wanted < 0) wanted = 0;
+  if (wanted > 4) wanted = 4;
+  s32 made = 0;
+  for (; made < wanted; ++made) {
+    const s32 page = first + made;
+    if (!ValidD3DPage(page)) {
+      faults.Report(kBadPage, "goes to a page out of range");
+      break;
+    }
+    CreateTPageBuffer(page);
+    if (TPage[page] == nullptr) break;
+    MarkPage(page, D3DTEXTURE_TYPE_16BIT_RGB);
+  }
+  std::vector<u8> strip;
+  if (!ReadPicture(name, SkyWidth * SkyHeight * 3, strip, faults, true)) return;
+  if (Course != 5 && Weather == 1 && TimeOfDay == 1) D3D_AddRainbow(strip.data(), SkyWidth, SkyHeight);
+
+  if (PCVRAM == 4) {
+    if (made < 1) return;
+    constexpr int kHalfW = SkyWidth / 2, kHalfH = SkyHeight / 2;
+    std::vector<u8> half(static_cast<std::size_t>(kHalfW) * kHalfH * 3);
+    for (int y = 0; y < kHalfH; ++y) {
+      for (int x = 0; x < kHalfW; ++x) {
+        for (int c = 0; c < 3; ++c) {
+          auto at = [&](int sx, int sy) { return strip[(static_cast<std::size_t>(sy) * SkyWidth + sx) * 3 + c]; };
+          half[(static_cast<std::size_t>(y) * kHalfW + x) * 3 + c] = static_cast<u8>(
+              (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1)) >> 2);
+        }
+      }
+    }
+    u8* page = TPage[first];
+    for (int band = 0; band < 3; ++band) CopyRGBBlock(half.data(), kHalfW, band * 256, 0, page, 0, band * 64, 256, 64);
+    CopyRGBBlock(half.data(), kHalfW, 768, 0, page, 0, 192, 64, 64);
+    CopyRGBBlock(half.data(), kHalfW, 0, 0, page, 64, 192, 1, 64);
+    return;
+  }
+  for (int k = 0; k < 3; ++k) {
+    if (k >= made) return;
+    CopyRGBBlock(strip.data(), SkyWidth, k * 512, 0, TPage[first + k], 0, 0, 256, 128);
+    CopyRGBBlock(strip.data(), SkyWidth, k * 512 + 256, 0, TPage[first + k], 0, 128, 256, 128);
+  }
+  if (made < 4) return;
+  CopyRGBBlock(strip.data(), SkyWidth, 1536, 0, TPage[first + 3], 0, 0, 128, 128);
+  CopyRGBBlock(strip.data(), SkyWidth, 0, 0, TPage[first + 3], 128, 0, 128, 128);
+}
+
+void D3D_LoadPlayfieldTilesRGB(const char* name) {
+  DebugLog("D3D_LoadPlayfieldTilesRGB\n");
+  AssetFaults faults("D3D_LoadPlayfieldTilesRGB", name);
+  const s32 first = TPageRole[TPSLOT_PLAYFIELD];
+  s32 made = 0;
+  for (; made < 2; ++made) {
+    const s32 page = first + made;
+    if (!ValidD3DPage(page)) {
+      faults.Report(kBadPage, "goes to a page out of range");
+      break;
+    }
+    CreateTPageBuffer(page);
+    if (TPage[page] == nullptr) break;
+    MarkPage(page, D3DTEXTURE_TYPE_16BIT_RGB);
+  }
+  std::vector<u8> bytes;
+  if (!ReadPicture(name, PlayfieldFileWidth * PlayfieldFileHeight * 3, bytes, faults, true)) return;
+  for (int b = 0; b < PlayfieldTileCount; ++b) {
+    if (b / 64 >= made) break;
+    const int inPage = b % 64;
+    CopyRGBBlock(bytes.data(), PlayfieldFileWidth, (b % 10) * 32, (b / 10) * 32, TPage[first + b / 64],
+                 (inPage % 8) * 32, (inPage / 8) * 32, 32, 32);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Software pages
+
+void LoadBlueScaleFlag(u8* page) {
+  DebugLog("LoadBlueScaleFlag\n");
+  if (page == nullptr) return;
+  AssetFaults faults("LoadBlueScaleFlag", BlueScaleFile);
+  std::vector<u8> bytes;
+  if (!ReadPicture(BlueScaleFile, TPageRGBBytes, bytes, faults, false)) return;
+  for (std::size_t i = 0; i < bytes.size() / 3; ++i) {
+    const u8 blue = bytes[i * 3 + 2];
+    page[i] = blue == BlueScaleLevel3 ? 3 : blue == BlueScaleLevel2 ? 2 : blue == BlueScaleLevel1 ? 1 : 0;
+  }
+}
+
+s32 LoadTPageRAW(s32 page, const char* name) {
+  DebugLog("LoadTPageRAW(%i)\n", page);
+  AssetFaults faults("LoadTPageRAW", name);
+  if (!ValidSoftPage(page)) {
+    faults.Report(kBadPage, "goes to a page out of range");
+    return 0;
+  }
+  if (SBPP != 8) {
+    if (TPageSlot[page] == nullptr) TPageSlot[page] = std::calloc(1, TPageSlotBytes16);
+    if (TPageSlot[page] == nullptr) return 0;
+  } else {
+    // 8-bit pages live in the 8-bit texture area; a slot it did not give
+    // out has no pixels to write.
+    if (TPageSlot[page] == nullptr) {
+      faults.Report(kNoPixels, "not loaded: the 8-bit page has no pixels");
+      return 0;
+    }
+    if (std::strcmp(name, TarvexPageFile) == 0) {
+      LoadBlueScaleFlag(static_cast<u8*>(TPageSlot[page]));
+      return 1;
+    }
+  }
+  std::vector<u8> bytes;
+  if (ReadAssetFile(name, TPageRGBBytes, bytes) == AssetRead::Missing) return 1;
+  if (!CanConvert(faults)) return 1;
+  if (bytes.size() < TPageRGBBytes) faults.Report(kTruncated, "is truncated");
+  const std::size_t pixels = bytes.size() / 3;
+  ConvertPixels(bytes.data(), pixels, TPageSlot[page], PageConverter(true));
+  return 2;
+}
+
+s32 PXL_LoadTextureIntoTPageRAW(const char* name, void* page, s32 w, s32 h, s32 x, s32 y) {
+  DebugLog("PXL_LoadTextureIntoTPageRAW\n");
+  AssetFaults faults("PXL_LoadTextureIntoTPageRAW", name);
+  if (page == nullptr) return 0;
+  if (w <= 0 || h <= 0) return 1;
+  std::vector<u8> bytes;
+  const std::size_t want = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3;
+  if (ReadAssetFile(name, want, bytes) == AssetRead::Missing) return 0;
+  if (!CanConvert(faults)) return 1;
+  if (bytes.size() < want) faults.Report(kTruncated, "is truncated");
+  const std::size_t pixels = bytes.size() / 3;
+  const Converter convert = PageConverter(true);
+  const std::size_t texel = SBPP == 8 ? 1 : 2;
+  if (x < 0 || y < 0 || static_cast<s64>(x) + w > TPageWidth || static_cast<s64>(y) + h > TPageHeight) {
+    faults.Report(kClipped, "does not fit its page; clipped");
+  }
+  // Row by row, each cut to the page.
+  const s64 first = x < 0 ? -static_cast<s64>(x) : 0;
+  const s64 last = std::min<s64>(w, static_cast<s64>(TPageWidth) - x);
+  for (s64 r = 0; r < h; ++r) {
+    const s64 row = y + r;
+    if (row < 0 || row >= TPageHeight || first >= last) continue;
+    const std::size_t start = static_cast<std::size_t>(r * w + first);
+    if (start >= pixels) break;
+    const std::size_t count = std::min(static_cast<std::size_t>(last - first), pixels - start);
+    u8* out = static_cast<u8*>(page) + (static_cast<std::size_t>(row) * TPageWidth + static_cast<std::size_t>(x + first)) * texel;
+    ConvertPixels(&bytes[start * 3], count, out, convert);
+  }
+  return 1;
+}
+
+void LoadTextureRAW(const char* name, void* pixels, s32 count) {
+  DebugLog("LoadTextureRAW\n");
+  if (pixels == nullptr || count <= 0) return;
+  AssetFaults faults("LoadTextureRAW", name);
+  std::vector<u8> bytes;
+  const std::size_t want = static_cast<std::size_t>(count) * 3;
+  if (ReadAssetFile(name, want, bytes) == AssetRead::Missing) return;
+  if (!CanConvert(faults)) return;
+  if (bytes.size() < want) faults.Report(kTruncated, "is truncated");
+  ConvertPixels(bytes.data(), bytes.size() / 3, pixels, PageConverter(false));
+}
+
+void PXL_LoadWallpaper(const char* name) {
+  DebugLog("PXL_LoadWallpaper->0");
+  AssetFaults faults("PXL_LoadWallpaper", name);
+  const s32 first = TPageRole[TPSLOT_MENU];
+  for (s32 k = 0; k < 6; ++k) {
+    const s32 page = first + k;
+    if (!ValidSoftPage(page)) {
+      faults.Report(kBadPage, "goes to a page out of range");
+      continue;
+    }
+    if (TPageSlot[page] == nullptr) TPageSlot[page] = AllocateSoftPage();
+  }
+  std::vector<u8> bytes;
+  constexpr std::size_t kPixels = static_cast<std::size_t>(WallpaperWidth) * WallpaperHeight;
+  if (ReadAssetFile(name, kPixels * 3, bytes) == AssetRead::Missing) return;
+  if (!CanConvert(faults)) return;
+  if (bytes.size() < kPixels * 3) faults.Report(kTruncated, "is truncated");
+  std::vector<u16> picture(kPixels, 0);
+  const std::size_t read = bytes.size() / 3;
+  ConvertToWords(bytes.data(), read, picture.data(), PictureConverter());
+  // Nothing of a wallpaper may be transparent.
+  if (SBPP == 16) {
+    for (std::size_t i = 0; i < read; ++i) {
+      if ((picture[i] & 0xFFDF) == 0x07C0) ++picture[i];
+    }
+  } else if (SBPP == 15) {
+    for (std::size_t i = 0; i < read; ++i) {
+      if (picture[i] == 0x03E0) picture[i] = 0x03E1;
+    }
+  } else if (SBPP == 8) {
+    for (std::size_t i = 0; i < read; ++i) {
+      if (picture[i] == 0) picture[i] = InverseColourMap[0x03E1];
+    }
+  }
+  for (s32 k = 0; k < 6; ++k) {
+    const s32 page = first + k;
+    if (!ValidSoftPage(page) || TPageSlot[page] == nullptr) continue;
+    const int srcX = (k % 3) * 256, srcY = (k / 3) * 256;
+    const int w = k % 3 == 2 ? 128 : 256, h = k / 3 == 0 ? 256 : 224;
+    CopyTexels(picture.data() + static_cast<std::size_t>(srcY) * WallpaperWidth + srcX, WallpaperWidth, TPageSlot[page],
+               TPageWidth, w, h);
+  }
+  DebugLog("...1\n");
+}
+
+namespace {
+
+void LoadAndScaleSky(const char* name, s32 width, s32 height) {
+  AssetFaults faults(SBPP == 8 ? "PXL_LoadAndScaleParallax8" : "PXL_LoadAndScaleParallax", name);
+  const std::size_t texel = SBPP == 8 ? 1 : 2;
+  const std::size_t want =
+      width > 0 && height > 0 ? static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * texel : 0;
+  std::vector<u8> bytes;
+  const bool present = ReadAssetFile(name, static_cast<std::size_t>(SkyWidth) * SkyHeight * 3, bytes) !=
+                       AssetRead::Missing;
+  // Without a new picture the old one stays only when it has the size the
+  // sky is now drawn at; otherwise the sky is an empty picture of that size.
+  if (!present && ParallaxBuffer != nullptr && static_cast<std::size_t>(ParallaxBufferSize) == want) return;
+  std::free(ParallaxBuffer);
+  ParallaxBuffer = want != 0 && want <= 0x7FFFFFFF ? std::calloc(1, want) : nullptr;
+  ParallaxBufferSize = ParallaxBuffer != nullptr ? static_cast<s32>(want) : 0;
+  if (!present || ParallaxBuffer == nullptr) return;
+  if (!CanConvert(faults)) return;
+  if (bytes.size() < static_cast<std::size_t>(SkyWidth) * SkyHeight * 3) faults.Report(kTruncated, "is truncated");
+
+  u16* strip = static_cast<u16*>(std::calloc(static_cast<std::size_t>(SkyWidth) * SkyHeight, sizeof(u16)));
+  if (strip == nullptr) return;  // the sky stays cleared
+  ConvertToWords(bytes.data(), bytes.size() / 3, strip, PictureConverter());
+  const u64 xStep = (static_cast<u64>(SkyWidth) << 16) / static_cast<u64>(width);
+  const u64 yStep = (static_cast<u64>(SkyHeight) << 16) / static_cast<u64>(height);
+  std::vector<u32> columns(static_cast<std::size_t>(width));
+  for (std::size_t j = 0; j < columns.size(); ++j) columns[j] = static_cast<u32>((j * xStep) >> 16);
+  for (s64 i = 0; i < height; ++i) {
+    const u16* row = strip + ((static_cast<u64>(i) * yStep) >> 16) * SkyWidth;
+    if (SBPP == 8) {
+      u8* out = static_cast<u8*>(ParallaxBuffer) + i * width;
+      for (std::size_t j = 0; j < columns.size(); ++j) out[j] = static_cast<u8>(row[columns[j]]);
+    } else {
+      u16* out = static_cast<u16*>(ParallaxBuffer) + i * width;
+      for (std::size_t j = 0; j < columns.size(); ++j) out[j] = row[columns[j]];
+    }
+  }
+  std::free(strip);
+  if (SBPP != 8 && Course != 5 && Weather == 1 && TimeOfDay == 1) PXL_AddRainbow(ParallaxBuffer, width, height);
+}
+
+}  // namespace
+
+void PXL_LoadAndScaleParallax(const char* name, s32 width, s32 height) {
+  if (SBPP == 8) {
+    PXL_LoadAndScaleParallax8(name, width, height);
+    return;
+  }
+  DebugLog("PXL_LoadAndScaleParallax\n");
+  LoadAndScaleSky(name, width, height);
+}
+
+void PXL_LoadAndScaleParallax8(const char* name, s32 width, s32 height) {
+  DebugLog("PXL_LoadAndScaleParallax8\n");
+  LoadAndScaleSky(name, width, height);
+}
+
+void LoadPlayfieldTilesRGB(const char* name) {
+  DebugLog("LoadPlayfieldTilesRGB\n");
+  AssetFaults faults("LoadPlayfieldTilesRGB", name);
+  constexpr std::size_t kPixels = static_cast<std::size_t>(PlayfieldFileWidth) * PlayfieldFileHeight;
+  std::vector<u8> bytes;
+  if (ReadAssetFile(name, kPixels * 3, bytes) == AssetRead::Missing) return;
+  if (!CanConvert(faults)) return;
+  if (bytes.size() < kPixels * 3) faults.Report(kTruncated, "is truncated");
+  std::vector<u16> picture(kPixels, 0);
+  ConvertToWords(bytes.data(), bytes.size() / 3, picture.data(), PageConverter(true));
+  const std::size_t texel = SBPP == 8 ? 1 : 2;
+  for (int t = 0; t < PlayfieldTileCount; ++t) {
+    const int srcX = (t % 10) * 32, srcY = (t / 10) * 32;
+    CopyTexels(picture.data() + static_cast<std::size_t>(srcY) * PlayfieldFileWidth + srcX, PlayfieldFileWidth,
+               reinterpret_cast<u8*>(PlayfieldTiles) + static_cast<std::size_t>(t) * 1024 * texel, 32, 32, 32);
+  }
+}
 
 }  // namespace tarvex

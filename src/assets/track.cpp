@@ -1,4 +1,21 @@
+// The geometry loader and the raw course-block loaders.
+//
+// Every count, index and page number read from a file is checked before it
+// is used: a file is read from a byte buffer that every read is bounded by,
+// a record is committed to the arrays only when it is whole and fits, and
+// each kind of damage is logged once per file ("<loader>: <file> <what>").
 #include "assets/track.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "assets/asset_files.h"
+#include "assets/playfield_data.h"
+#include "display/framework.h"
+#include "race/race_state.h"
+#include "shell/debug_log.h"
+#include "shell/tables.h"
 
 namespace tarvex {
 
@@ -7,5 +24,511 @@ TrackVertex* TrackVertices = nullptr;
 TrackPolygon* TrackPolygons = nullptr;
 TrackPoint* TrackPoints = nullptr;
 TrackPathPoint* TrackPathBlock = nullptr;
+
+s32 VisObjCount = 0;
+s32 TrackVertexCount = 0;
+s32 TrackPolygonCount = 0;
+s32 TrackPointCount = 0;
+TrackPathPoint* PathList[PathListCount];
+s32 PathCount[PathListCount];
+s32 TrackPathLength = 0;
+
+u8 VisibilityRows[VisibilityRowMax * GeoVisibilityRowBytes];
+u8 TerrainData[TerrainDataBytes];
+
+AILineRecord AILine[AILineCount];
+AISectionRecord AISections[AISectionCount];
+u8 AIBlock[AIBlockBytes];
+u8 AICellGrid[AICellGridBytes];
+u8 AITail[AITailCapacity];
+
+namespace {
+
+// Far above any real course; a longer file is read no further.
+constexpr std::size_t kGeometryMaxBytes = std::size_t{64} << 20;
+
+enum Fault {
+  kTruncated,
+  kNegativeCount,
+  kCapacity,
+  kBadIndex,
+  kBadPage,
+  kTooLong,
+  kNoArrays,
+  kBadSection,
+  kBadRoute,
+  kBadTile,
+};
+
+s32 TexelWord(u8 b) { return b * 65536 + ((b & 1) != 0 ? 65535 : 0); }
+s32 ColourWord(s32 c) { return WrapAdd(WrapMul(c, 8192), 4096); }
+s32 Negate(s32 v) { return WrapSub(0, v); }
+
+// Reads count records into out when the rest of the file can hold them.
+template <class Record>
+bool ReadRecords(ByteReader& in, s32 count, std::vector<Record>& out, AssetFaults& faults) {
+  out.clear();
+  if (static_cast<u64>(count) * Record::kBytes > in.remaining()) {
+    faults.Report(kTruncated, "is truncated");
+    return false;
+  }
+  out.resize(static_cast<std::size_t>(count));
+  for (Record& r : out) r.Read(in);
+  return true;
+}
+
+bool ReadCount(ByteReader& in, s32& count, AssetFaults& faults) {
+  if (!in.S32(count)) {
+    faults.Report(kTruncated, "is truncated");
+    return false;
+  }
+  if (count < 0) {
+    faults.Report(kNegativeCount, "holds a negative count");
+    return false;
+  }
+  return true;
+}
+
+class GeometryLoader {
+ public:
+  GeometryLoader(const char* name, const u8* data, std::size_t size)
+      : in_(data, size), faults_("LoadTrack3", name) {}
+
+  void Run() {
+    pageLimit_ = RenderMode == RENDER_SOFT ? 32 : 52;
+    emerald_ = Course == 5;
+    if (!ReadVisibilityRows()) return FinishPaths(false);
+    s32 sections;
+    if (!ReadCount(in_, sections, faults_)) return FinishPaths(false);
+    for (s32 i = 0; i < sections; ++i) {
+      if (!ReadSection()) return FinishPaths(false);
+    }
+    s32 objects;
+    if (!ReadCount(in_, objects, faults_)) return FinishPaths(false);
+    for (s32 i = 0; i < objects; ++i) {
+      if (!ReadObject()) return FinishPaths(false);
+    }
+    FinishPaths(true);
+  }
+
+ private:
+  bool ReadVisibilityRows() {
+    s32 rows;
+    if (!ReadCount(in_, rows, faults_)) return false;
+    if (static_cast<u64>(rows) * GeoVisibilityRowBytes > in_.remaining()) {
+      faults_.Report(kTruncated, "is truncated");
+      return false;
+    }
+    const s32 kept = std::min(rows, VisibilityRowMax);
+    if (kept < rows) faults_.Report(kCapacity, "exceeds capacity");
+    in_.Bytes(VisibilityRows, static_cast<std::size_t>(kept) * GeoVisibilityRowBytes);
+    in_.Skip(static_cast<std::size_t>(rows - kept) * GeoVisibilityRowBytes);
+    return true;
+  }
+
+  // Whether one more record of these sizes fits; once one does not, no
+  // later section or object is kept either, so the kept ones keep their
+  // numbers.
+  bool Fits(std::size_t vertices, std::size_t polygons, std::size_t points) {
+    if (!full_ && VisObjCount < VisObjMax &&
+        TrackVertexCount + vertices <= static_cast<std::size_t>(TrackVertexMax) &&
+        TrackPolygonCount + polygons <= static_cast<std::size_t>(TrackPolygonMax) &&
+        TrackPointCount + points <= static_cast<std::size_t>(TrackPointMax)) {
+      return true;
+    }
+    full_ = true;
+    faults_.Report(kCapacity, "exceeds capacity");
+    return false;
+  }
+
+  u8 Page(u16 word) {
+    const u8 page = static_cast<u8>(word);
+    if (page < pageLimit_) return page;
+    faults_.Report(kBadPage, "names a texture page out of range");
+    return 0;
+  }
+
+  void SetColour(TrackVertex& v, s32 r, s32 g, s32 b) {
+    if (emerald_) {
+      r = rand();
+      g = rand();
+      b = rand();
+      v.r = r * 64 + 32;
+      v.g = g * 64 + 32;
+      v.b = b * 64 + 32;
+      return;
+    }
+    v.r = ColourWord(r);
+    v.g = ColourWord(g);
+    v.b = ColourWord(b);
+  }
+
+  bool ReadSection() {
+    GeoSectionHead head;
+    if (!head.Read(in_)) {
+      faults_.Report(kTruncated, "is truncated");
+      return false;
+    }
+    s32 count;
+    if (!ReadCount(in_, count, faults_) || !ReadRecords(in_, count, sectionVertices_, faults_)) return false;
+    if (!ReadCount(in_, count, faults_) || !ReadRecords(in_, count, sectionQuads_, faults_)) return false;
+    points_.clear();
+    for (;;) {
+      GeoPoint point;
+      if (!point.Read(in_)) {
+        faults_.Report(kTruncated, "is truncated");
+        return false;
+      }
+      if (point.tag == GeoPointTerminator) break;
+      points_.push_back(point);
+    }
+    if (!Fits(sectionVertices_.size(), sectionQuads_.size(), points_.size())) return true;
+
+    TrackObject& object = VisObj[VisObjCount++];
+    object = TrackObject{};
+    object.x = head.x;
+    object.y = head.y;
+    object.z = Negate(head.z);
+    object.radius = static_cast<s16>(head.radius);
+    object.type = 0;
+    object.firstVertex = static_cast<u16>(TrackVertexCount);
+    object.vertexCount = static_cast<u16>(sectionVertices_.size());
+    object.firstPolygon = static_cast<u16>(TrackPolygonCount);
+    object.firstPoint = static_cast<u16>(TrackPointCount);
+    object.pointCount = static_cast<u16>(points_.size());
+
+    for (const GeoSectionVertex& fv : sectionVertices_) {
+      TrackVertex& v = TrackVertices[TrackVertexCount++];
+      v = TrackVertex{};
+      v.x = WrapAdd(head.x, fv.dx);
+      v.y = WrapAdd(head.y, fv.dy);
+      v.z = WrapSub(object.z, fv.dz);
+      SetColour(v, fv.r, fv.g, fv.b);
+    }
+    const std::size_t vertexCount = sectionVertices_.size();
+    for (std::size_t j = 0; j < sectionQuads_.size(); ++j) {
+      if (2 * j + 3 >= vertexCount) {
+        faults_.Report(kBadIndex, "holds a polygon with a vertex index out of range");
+        continue;
+      }
+      const GeoSectionQuad& q = sectionQuads_[j];
+      TrackPolygon& p = TrackPolygons[TrackPolygonCount++];
+      p = TrackPolygon{};
+      const u16 base = object.firstVertex;
+      p.vertex[0] = static_cast<u16>(base + 2 * j);
+      p.vertex[1] = static_cast<u16>(base + 2 * j + 1);
+      p.vertex[2] = static_cast<u16>(base + 2 * j + 3);
+      p.vertex[3] = static_cast<u16>(base + 2 * j + 2);
+      static constexpr int kCornerOfPair[4] = {0, 3, 2, 1};
+      for (int k = 0; k < 4; ++k) {
+        p.uv[kCornerOfPair[k]] = {TexelWord(q.uv[2 * k]), TexelWord(q.uv[2 * k + 1])};
+      }
+      p.page = Page(q.page);
+      p.texAnim = -1;
+      p.flags = static_cast<u16>(q.flags << 1 | 1);
+      ++object.polygonCount;
+    }
+    for (const GeoPoint& fp : points_) {
+      TrackPoint& point = TrackPoints[TrackPointCount++];
+      point.x = fp.x;
+      point.y = fp.y;
+      point.z = Negate(fp.z);
+    }
+    return true;
+  }
+
+  bool ReadObject() {
+    GeoObjectHead head;
+    if (!head.Read(in_)) {
+      faults_.Report(kTruncated, "is truncated");
+      return false;
+    }
+    s32 count;
+    if (!ReadCount(in_, count, faults_) || !ReadRecords(in_, count, triangles_, faults_)) return false;
+    if (!ReadCount(in_, count, faults_) || !ReadRecords(in_, count, quads_, faults_)) return false;
+    if (!ReadCount(in_, count, faults_) || !ReadRecords(in_, count, objectVertices_, faults_)) return false;
+    if (!Fits(objectVertices_.size(), triangles_.size() + quads_.size(), 0)) return true;
+
+    TrackObject& object = VisObj[VisObjCount++];
+    object = TrackObject{};
+    object.x = head.x;
+    object.y = head.y;
+    object.z = Negate(head.z);
+    object.radius = static_cast<s16>(head.radius);
+    object.pivotX = head.pivotX;
+    object.pivotY = head.pivotY;
+    object.pivotZ = Negate(head.pivotZ);
+    object.rotX = head.rotX;
+    object.rotY = head.rotY;
+    object.rotZ = head.rotZ;
+    object.type = 1;
+    object.firstVertex = static_cast<u16>(TrackVertexCount);
+    object.vertexCount = static_cast<u16>(objectVertices_.size());
+    object.firstPolygon = static_cast<u16>(TrackPolygonCount);
+
+    const u32 vertexCount = object.vertexCount;
+    const u16 base = object.firstVertex;
+    for (const GeoTriangle& t : triangles_) {
+      if (t.a >= vertexCount || t.b >= vertexCount || t.c >= vertexCount) {
+        faults_.Report(kBadIndex, "holds a polygon with a vertex index out of range");
+        continue;
+      }
+      TrackPolygon& p = TrackPolygons[TrackPolygonCount++];
+      p = TrackPolygon{};
+      p.vertex[0] = static_cast<u16>(base + t.c);
+      p.vertex[1] = static_cast<u16>(base + t.b);
+      p.vertex[2] = static_cast<u16>(base + t.a);
+      p.vertex[3] = static_cast<u16>(base + t.a);
+      p.uv[0] = {TexelWord(t.uv[4]), TexelWord(t.uv[5])};
+      p.uv[1] = {TexelWord(t.uv[2]), TexelWord(t.uv[3])};
+      p.uv[2] = {TexelWord(t.uv[0]), TexelWord(t.uv[1])};
+      p.uv[3] = p.uv[2];
+      p.page = Page(t.page);
+      p.texAnim = -1;
+      p.flags = static_cast<u16>(t.flags << 1);
+      ++object.polygonCount;
+    }
+    for (const GeoQuad& q : quads_) {
+      if (q.a >= vertexCount || q.b >= vertexCount || q.c >= vertexCount || q.d >= vertexCount) {
+        faults_.Report(kBadIndex, "holds a polygon with a vertex index out of range");
+        continue;
+      }
+      TrackPolygon& p = TrackPolygons[TrackPolygonCount++];
+      p = TrackPolygon{};
+      p.vertex[0] = static_cast<u16>(base + q.d);
+      p.vertex[1] = static_cast<u16>(base + q.c);
+      p.vertex[2] = static_cast<u16>(base + q.b);
+      p.vertex[3] = static_cast<u16>(base + q.a);
+      p.uv[0] = {TexelWord(q.uv[6]), TexelWord(q.uv[7])};
+      p.uv[1] = {TexelWord(q.uv[4]), TexelWord(q.uv[5])};
+      p.uv[2] = {TexelWord(q.uv[2]), TexelWord(q.uv[3])};
+      p.uv[3] = {TexelWord(q.uv[0]), TexelWord(q.uv[1])};
+      p.page = Page(q.page);
+      p.texAnim = -1;
+      p.flags = static_cast<u16>(q.flags << 1 | 1);
+      ++object.polygonCount;
+    }
+    for (const GeoObjectVertex& fv : objectVertices_) {
+      TrackVertex& v = TrackVertices[TrackVertexCount++];
+      v = TrackVertex{};
+      v.x = fv.x;
+      v.y = fv.y;
+      v.z = -static_cast<s32>(fv.z);
+      SetColour(v, fv.r, fv.g, fv.b);
+    }
+    return true;
+  }
+
+  // Reads the seven path lists when reachable (read), else leaves them
+  // empty; the lists keep the points that fit and are whole.
+  void FinishPaths(bool read) {
+    s32 used = 0;
+    bool reading = read;
+    for (int n = 0; n < PathListCount; ++n) {
+      PathList[n] = TrackPathBlock + used;
+      PathCount[n] = 0;
+      if (!reading) continue;
+      s32 count;
+      if (!ReadCount(in_, count, faults_)) {
+        reading = false;
+        continue;
+      }
+      const std::size_t size = n == 6 ? GeoPathPoint16::kBytes : GeoPathPoint::kBytes;
+      s64 kept = count;
+      if (static_cast<u64>(count) * size > in_.remaining()) {
+        faults_.Report(kTruncated, "is truncated");
+        kept = static_cast<s64>(in_.remaining() / size);
+        reading = false;
+      }
+      if (kept > TrackPathPointMax - used) {
+        faults_.Report(kCapacity, "exceeds capacity");
+        kept = TrackPathPointMax - used;
+      }
+      for (s64 i = 0; i < kept; ++i) {
+        TrackPathPoint& p = TrackPathBlock[used + i];
+        if (n == 6) {
+          GeoPathPoint16 fp;
+          fp.Read(in_);
+          p = {fp.x, -static_cast<s32>(fp.y), fp.z};
+        } else {
+          GeoPathPoint fp;
+          fp.Read(in_);
+          p = {fp.x, fp.y, Negate(fp.z)};
+          if (n == 2) p = {p.x >> 12, p.y >> 12, p.z >> 12};
+        }
+      }
+      if (reading) in_.Skip(static_cast<std::size_t>(count - kept) * size);
+      PathCount[n] = static_cast<s32>(kept);
+      used += static_cast<s32>(kept);
+    }
+    TrackPathLength = PathCount[3];
+  }
+
+  ByteReader in_;
+  AssetFaults faults_;
+  int pageLimit_ = 52;
+  bool emerald_ = false;
+  bool full_ = false;
+  std::vector<GeoSectionVertex> sectionVertices_;
+  std::vector<GeoSectionQuad> sectionQuads_;
+  std::vector<GeoPoint> points_;
+  std::vector<GeoTriangle> triangles_;
+  std::vector<GeoQuad> quads_;
+  std::vector<GeoObjectVertex> objectVertices_;
+};
+
+bool TrackArraysExist() {
+  return VisObj != nullptr && TrackVertices != nullptr && TrackPolygons != nullptr &&
+         TrackPoints != nullptr && TrackPathBlock != nullptr;
+}
+
+struct ObjectRange {
+  s16 first, last;
+};
+
+// The moving objects of each course (type 2), by track object number.
+const std::vector<ObjectRange>& MovingObjects(s32 course) {
+  static const std::vector<ObjectRange> kNone;
+  static const std::vector<ObjectRange> kLists[5] = {
+      {{498, 500}, {502, 503}, {541, 549}, {600, 601}, {604, 607}},
+      {{707, 707}, {892, 892}, {896, 899}, {981, 989}, {991, 992}, {1005, 1005}, {1012, 1015}},
+      {{777, 781}, {838, 846}, {880, 925}, {979, 984}},
+      {{780, 780}, {783, 784}, {786, 786}, {789, 789}, {807, 808}, {972, 982}, {987, 991}, {993, 997}},
+      {{830, 830}},
+  };
+  if (course < 1 || course > 5) return kNone;
+  return kLists[course - 1];
+}
+
+}  // namespace
+
+void LoadTrack3FromBytes(const char* name, const u8* data, std::size_t size) {
+  VisObjCount = 0;
+  TrackVertexCount = 0;
+  TrackPolygonCount = 0;
+  TrackPointCount = 0;
+  if (!TrackArraysExist()) {
+    AssetFaults("LoadTrack3", name).Report(kNoArrays, "not loaded: no track arrays");
+    return;
+  }
+  GeometryLoader(name, data, size).Run();
+}
+
+void LoadTrack3(const char* name) {
+  DebugLog("LoadTrack3(%s)\n", name);
+  VisObjCount = 0;
+  TrackVertexCount = 0;
+  TrackPolygonCount = 0;
+  TrackPointCount = 0;
+  std::vector<u8> bytes;
+  const AssetRead read = ReadAssetFile(name, kGeometryMaxBytes, bytes);
+  if (read == AssetRead::Missing) return;
+  if (read == AssetRead::TooLong) AssetFaults("LoadTrack3", name).Report(kTooLong, "is too long");
+  LoadTrack3FromBytes(name, bytes.data(), bytes.size());
+}
+
+void UpdateObjectVertices() {
+  DebugLog("UpdateObjectVertices\n");
+  if (!TrackArraysExist()) return;
+  const auto& moving = MovingObjects(Course);
+  const s32 count = std::min(VisObjCount, VisObjMax);
+  for (s32 i = 0; i < count; ++i) {
+    TrackObject& object = VisObj[i];
+    if (object.type == 0) continue;
+    const bool isMoving = std::any_of(moving.begin(), moving.end(),
+                                      [i](const ObjectRange& r) { return i >= r.first && i <= r.last; });
+    if (isMoving) {
+      object.type = 2;
+      continue;
+    }
+    if (Course == 4 && (i == 797 || i == 1006)) object.rotY = static_cast<s16>((object.rotY - 512) & 4095);
+    const s32 last = std::min<s32>(object.firstVertex + object.vertexCount, TrackVertexCount);
+    for (s32 v = object.firstVertex; v < last; ++v) {
+      TrackVertex& vertex = TrackVertices[v];
+      vertex.x = WrapAdd(vertex.x, object.pivotX);
+      vertex.y = WrapAdd(vertex.y, object.pivotY);
+      vertex.z = WrapAdd(vertex.z, object.pivotZ);
+    }
+  }
+}
+
+void LoadTerrainFromBytes(const char* /*name*/, const u8* data, std::size_t size) {
+  std::memcpy(TerrainData, data, std::min(size, TerrainDataBytes));
+}
+
+void LoadTerrain(const char* name) {
+  DebugLog("LoadTerrain\n");
+  std::vector<u8> bytes;
+  const AssetRead read = ReadAssetFile(name, TerrainDataBytes, bytes);
+  if (read == AssetRead::Missing) return;
+  if (read == AssetRead::TooLong) {
+    AssetFaults("LoadTerrain", name).Report(kTooLong, "is longer than the terrain block; not loaded");
+    return;
+  }
+  LoadTerrainFromBytes(name, bytes.data(), bytes.size());
+}
+
+void LoadAIFromBytes(const char* name, const u8* data, std::size_t size) {
+  AssetFaults faults("LoadAI", name);
+  ByteReader in(data, size);
+  bool whole = true;
+  for (AILineRecord& r : AILine) {
+    if (!(whole = r.Read(in))) break;
+  }
+  for (int i = 0; whole && i < AISectionCount; ++i) whole = AISections[i].Read(in);
+  if (whole) whole = in.Bytes(AIBlock, AIBlockBytes);
+  if (whole) whole = in.Bytes(AICellGrid, AICellGridBytes);
+  if (whole) whole = in.Bytes(AITail, std::min(AITailBytesForCourse(Course), AITailCapacity));
+  if (!whole) faults.Report(kTruncated, "is truncated");
+
+  // The computer drivers index AILine, AISections and AITail with these.
+  for (AISectionRecord& s : AISections) {
+    if (s.count < 0 || s.first < 0 || s.first > AILineCount || s.count > AILineCount - s.first) {
+      faults.Report(kBadSection, "holds a section past the path records");
+      if (s.first < 0 || s.first > AILineCount) s.first = 0;
+      s.count = std::clamp(s.count, 0, AILineCount - s.first);
+    }
+  }
+  constexpr s32 kTailRows = static_cast<s32>(AITailCapacity / AITailRowBytes);
+  for (AILineRecord& r : AILine) {
+    const s32 alt = r.altRoute < 0 ? -static_cast<s32>(r.altRoute) : r.altRoute;
+    if (alt != 0 && (alt - 1 < 1 || alt - 1 >= AISectionCount || alt - 1 > kTailRows)) {
+      faults.Report(kBadRoute, "holds a route past the section tables");
+      r.altRoute = 0;
+    }
+    const s32 branch = r.branch < 0 ? -static_cast<s32>(r.branch) : r.branch;
+    if (branch != 0 && branch - 1 >= AISectionCount) {
+      faults.Report(kBadRoute, "holds a route past the section tables");
+      r.branch = 0;
+    }
+  }
+}
+
+void LoadAI(const char* name) {
+  DebugLog("LoadAI\n");
+  std::vector<u8> bytes;
+  if (ReadAssetFile(name, AIFixedBytes + AITailCapacity, bytes) == AssetRead::Missing) return;
+  LoadAIFromBytes(name, bytes.data(), bytes.size());
+}
+
+void LoadMapFromBytes(const char* name, const u8* data, std::size_t size) {
+  AssetFaults faults("LoadMap", name);
+  const std::size_t n = std::min(size, CourseMapBytes);
+  if (n < CourseMapBytes) faults.Report(kTruncated, "is truncated");
+  for (std::size_t i = 0; i < n; ++i) {
+    u8 tile = data[i];
+    if (tile >= PlayfieldTileCount) {
+      faults.Report(kBadTile, "holds tile numbers past the tile picture");
+      tile = 0;
+    }
+    CourseMap[i] = tile;
+  }
+}
+
+void LoadMap(const char* name) {
+  std::vector<u8> bytes;
+  if (ReadAssetFile(name, CourseMapBytes, bytes) == AssetRead::Missing) return;
+  LoadMapFromBytes(name, bytes.data(), bytes.size());
+}
 
 }  // namespace tarvex

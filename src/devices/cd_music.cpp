@@ -1,23 +1,129 @@
 #include "devices/cd_music.h"
 
-#include "shell/unbuilt.h"
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+
+#include "platform/mci.h"
+#include "platform/timer.h"
+#include "race/race_state.h"
+#include "shell/debug_log.h"
+#include "shell/settings.h"
 
 namespace tarvex {
 
 s32 CDMusicState = 0;
 s32 CDDeviceId = 0;
+s32 CDPlaying = 0;
+s32 CDCurrentTrack = 0;
+u32 CDStartTime = 0;
+s32 RaceCDTrack = 0;
 
-s32 OpenCDDevice() { return UnbuiltResult("OpenCDDevice", 0); }
-void CloseCDDevice() { Unbuilt("CloseCDDevice"); }
-void StopCD() { Unbuilt("StopCD"); }
+const s32 CDTrackLengthMs[CDTrackCount] = {
+    0,      0,      43210,  6993,   10170,  55580,  305305, 283904, 270474, 237737, 295113,
+    241929, 240949, 164269, 208959, 210448, 202700, 210360, 238142, 3921,   6451,   5910,
+};
 
-// No device is open, so the track is not started.
-s32 PlayCD(s32 track) {
-  Unbuilt("PlayCD", {track});
-  return track;
+const s32 CourseCDTrack[CourseTrackCount] = {0xFFFF, 6, 7, 9, 8, 10, 11, 12};
+
+s32 OpenCDDevice() {
+  DebugLog("OpenCDDevice\n");
+  MCI_OPEN_PARMSA open{};
+  open.lpstrDeviceType = "cdaudio";
+  if (mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_SHAREABLE,
+                      reinterpret_cast<DWORD_PTR>(&open)) != 0) {
+    return 0;
+  }
+  return static_cast<s32>(open.wDeviceID);
 }
 
-void ChooseCourseTrack() { Unbuilt("ChooseCourseTrack"); }
-void UpdateCDMusic() { Unbuilt("UpdateCDMusic"); }
+void CloseCDDevice() {
+  DebugLog("CloseCDDevice\n");
+  MCI_GENERIC_PARMS close{};
+  mciSendCommandA(static_cast<MCIDEVICEID>(CDDeviceId), MCI_CLOSE, 0,
+                  reinterpret_cast<DWORD_PTR>(&close));
+}
+
+void StopCD() {
+  MCI_GENERIC_PARMS stop{};
+  mciSendCommandA(static_cast<MCIDEVICEID>(CDDeviceId), MCI_STOP, 0,
+                  reinterpret_cast<DWORD_PTR>(&stop));
+}
+
+s32 PlayCD(s32 track) {
+  CDPlaying = 0;
+  if (GameSettings.CDMusic == 0 || CDDeviceId == 0) return track;
+  DebugLog("PlayCD(%i)\n", track);
+  const auto device = static_cast<MCIDEVICEID>(CDDeviceId);
+  MCI_SET_PARMS set{};
+  set.dwTimeFormat = MCI_FORMAT_TMSF;
+  MCIERROR error =
+      mciSendCommandA(device, MCI_SET, MCI_SET_TIME_FORMAT, reinterpret_cast<DWORD_PTR>(&set));
+  if (error != 0) return static_cast<s32>(error);
+  MCI_PLAY_PARMS play{};
+  play.dwFrom = MCI_MAKE_TMSF(static_cast<DWORD>(track), 0, 0, 0);
+  error = mciSendCommandA(device, MCI_PLAY, MCI_NOTIFY | MCI_FROM,
+                          reinterpret_cast<DWORD_PTR>(&play));
+  if (error != 0) return static_cast<s32>(error);
+  CDStartTime = timeGetTime();
+  CDCurrentTrack = track;
+  CDPlaying = 1;
+  return 1;
+}
+
+s32 GetCDTrack() {
+  const s64 elapsed = std::abs(static_cast<s64>(WrapSub(static_cast<s32>(timeGetTime()),
+                                                        static_cast<s32>(CDStartTime))));
+  // A track outside the table counts as ended.
+  const s32 length = CDCurrentTrack >= 0 && CDCurrentTrack < CDTrackCount
+                         ? CDTrackLengthMs[CDCurrentTrack]
+                         : 0;
+  if (elapsed > length && CDCurrentTrack < 21) CDCurrentTrack += 1;
+  return CDCurrentTrack;
+}
+
+void ChooseCourseTrack() {
+  s32 offset = 6 - 6 * GameSettings.Vocals;
+  // A replay plays the other version of the course music.
+  if (PlayState == 2) offset = 6 - offset;
+  bool characterNine = false;
+  const s32 players = std::min<s32>(PlayerCount, static_cast<s32>(std::size(Players)));
+  for (s32 i = 0; i < players; ++i) characterNine = characterNine || Players[i].type == 9;
+  // A course id outside the table (from a damaged network record) has no
+  // track, like course 0.
+  const s32 course = Course >= 0 && Course < CourseTrackCount ? Course : 0;
+  const s32 track =
+      (Course == 5 && characterNine ? CourseCDTrack[6] : CourseCDTrack[course]) + offset;
+  if (PlayState != 0) CDMusicState = 2;
+  RaceCDTrack = track;
+}
+
+void UpdateCDMusic() {
+  if (CDMusicState == 0 && EndSequenceFrames == 0 && RaceCountdown == 157) {
+    PlayCD(3);
+    CDMusicState = 1;
+  }
+  if (CDMusicState == 1) {
+    const s32 started = EndSequenceFrames == 0 ? 3 : CD_PODIUM;
+    if (GetCDTrack() != started) CDMusicState = 2;
+  }
+  if (CDMusicState == 2) {
+    if (EndSequenceFrames != 0) {
+      StopCD();
+    } else {
+      PlayCD(RaceCDTrack);
+    }
+    CDMusicState = 3;
+  }
+  if (CDMusicState == 3 && EndSequenceFrames == 0 && GetCDTrack() != RaceCDTrack) {
+    CDMusicState = 2;
+  }
+}
+
+void StopCDIfMusicOff() {
+  if (GameSettings.CDMusic == 0) StopCD();
+}
+
+void ReturnArgumentStub() {}
 
 }  // namespace tarvex

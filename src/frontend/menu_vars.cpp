@@ -3,6 +3,7 @@
 namespace tarvex {
 
 s32 MenuVars[MenuVarCount];
+s32 WorkArea[WorkAreaWords];
 s32 TitleAngle = 0;
 s32 HudNoticeTimer = 0;
 s32 HudNoticeKind = 0;

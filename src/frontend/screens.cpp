@@ -1,5 +1,7 @@
 #include "frontend/screens.h"
 
+#include "shell/settings.h"
+#include "shell/startup.h"
 #include "shell/unbuilt.h"
 
 namespace tarvex {
@@ -26,7 +28,12 @@ s32 ResultsScreen(s32 layout) {
 }
 s32 EmeraldTallyScreen() { return UnbuiltResult("EmeraldTallyScreen", 1); }
 s32 CreditsScreen() { return UnbuiltResult("CreditsScreen", 1); }
-s32 SwitchDriverScreen() { return UnbuiltResult("SwitchDriverScreen", 0); }
+// The renderer choice keeps the view size for start-up to put back, as the
+// screen itself will; until it is built the renderer stays as examined.
+s32 SwitchDriverScreen() {
+  SwitchSavedViewSize = GameSettings.ViewSize;
+  return UnbuiltResult("SwitchDriverScreen", 0);
+}
 void ReleaseSwitchDD() { Unbuilt("ReleaseSwitchDD"); }
 
 void InitTitleStuff() { Unbuilt("InitTitleStuff"); }

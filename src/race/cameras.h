@@ -22,6 +22,10 @@ extern s32 ViewClipLeft;
 extern s32 ViewClipRight;
 extern s32 ViewClipTop;
 extern s32 ViewClipBottom;
+// The left and right bounds in 22.10: ViewClipLeft * 1024 and
+// ViewClipRight * 1024 + 1023 (the last position inside the right column).
+extern s32 ViewClipLeftFx;
+extern s32 ViewClipRightFx;
 extern s32 ViewCentreX;
 extern s32 ViewCentreY;
 extern s32 ViewScaleX;

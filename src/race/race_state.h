@@ -15,6 +15,7 @@ struct Racer {
   s16 controlFlag;  // 1 for racers 0-4 every unpaused race frame
   s16 type;         // character 0-9
   char netName[16]; // the network player's name (lobby records)
+  u16* pad;         // racers 0-3: the device pad word driving it, or null
 };
 
 // Players 0-4 race; 5 is the lobby's display model.

@@ -6,7 +6,17 @@
 
 namespace tarvex {
 
-// Draws buckets first, first - 1, ... down to last (both included).
+struct PolygonFunctions;
+struct DrawPoly;
+
+// The slot (0-14 of PolygonFunctions) that draws a record with these flags:
+// sprite 0, subtractive 3, additive 2, gouraud 4 + level, else 8 + level.
+int PolygonSlot(u16 flags);
+
+// Draws buckets first, first - 1, ... down to last (both included), each
+// from its head along the next links, through the current table pRender.
+// The first bucket is drawn even when first is below last. Buckets outside
+// the view's 1024 are not read.
 void PXL_RenderDrawList(s32 first, s32 last);
 
 }  // namespace tarvex

@@ -110,11 +110,18 @@ void RunRendererSwitch() {
   InSwitchDriverScreen = 0;
 }
 
-// Start-up step 12: the 8-bit palette object on the front buffer. DirectDraw
-// palettes arrive with the display framework's surfaces.
+// Start-up step 12: the 8-bit palette object on the front buffer; a failure
+// is logged and start-up goes on.
 void CreateStartupPalette() {
   MakePaletteTables(LogoPalette, 0);
-  Unbuilt("CreatePalette");
+  if (d3dappi.lpDD == nullptr || d3dappi.lpFrontBuffer == nullptr) return;
+  HRESULT r = d3dappi.lpDD->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, pal, &TarvexPalette, nullptr);
+  if (r != DD_OK) {
+    LogFailedCall("d3dappi.lpDD->CreatePalette(0x00000004l|0x00000040l,&pal[0],&TarvexPalette,0)", r);
+    return;
+  }
+  r = d3dappi.lpFrontBuffer->SetPalette(TarvexPalette);
+  if (r != DD_OK) LogFailedCall("d3dappi.lpFrontBuffer->SetPalette(TarvexPalette)", r);
 }
 
 }  // namespace
@@ -369,6 +376,7 @@ s32 WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, char* lpCmdLine, s32 n
 
   // 7: keys, generator, sound and input.
   DebugLog("InitTarvex_A\n");
+  DIInstance = hInstance;
   InitDefaultKeyMap();
   LoadKeys();
   srand(timeGetTime());

@@ -8,4 +8,7 @@ s32 DrawPolyCount = 0;
 s32 ObjectsDrawnCount = 0;
 s32 GouraudFlag = 0;
 
+DrawPoly* DrawBucketBase[DrawBucketCount];
+DrawPoly** DrawBuckets = DrawBucketBase;
+
 }  // namespace tarvex

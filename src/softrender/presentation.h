@@ -6,6 +6,13 @@
 
 namespace tarvex {
 
+struct ViewHorizon;
+
+// The first pixel of the locked back buffer (16-bit pixels at 15 and 16 bits
+// per pixel, bytes at 8); pixel (x, y) lies y * TWIDTH + x pixels on. Valid
+// between a presenter's Lock and Unlock only.
+extern void* SurfacePtr;
+
 extern s32 FadeState;   // 0 none, 1 fading in, 2 fading out
 extern s32 FadeLevel;   // -256 black .. 0 full
 extern s32 FadeStep;
@@ -16,6 +23,10 @@ void RenderRace();
 // Software: locks the back buffer, draws the buckets and the HUD, unlocks.
 void PXL_RenderRaceFrame();
 void StepScreenFade();
+// The 15- and 16-bit sky members of the polygon-function tables: the parallax
+// picture above the view's horizon and its reflection below it.
+void PXL_DrawParallax(ViewHorizon* horizon);
+void PXL_DrawParallaxReflection(ViewHorizon* horizon);
 // Moves the playfield quad with the camera.
 void UpdatePlayfieldQuad();
 // The emblem's two colours.

@@ -1,0 +1,614 @@
+#include "assets/file_formats.h"
+
+#include <cstring>
+
+namespace tarvex {
+
+// ---------------------------------------------------------------------------
+// Byte streams
+
+bool ByteReader::Take(std::size_t count, const u8*& at) {
+  if (failed_ || count > size_ - pos_) {
+    failed_ = true;
+    return false;
+  }
+  at = data_ + pos_;
+  pos_ += count;
+  return true;
+}
+
+bool ByteReader::U8(u8& out) {
+  const u8* p;
+  if (!Take(1, p)) return false;
+  out = p[0];
+  return true;
+}
+
+bool ByteReader::U16(u16& out) {
+  const u8* p;
+  if (!Take(2, p)) return false;
+  out = static_cast<u16>(p[0] | p[1] << 8);
+  return true;
+}
+
+bool ByteReader::S16(s16& out) {
+  u16 v;
+  if (!U16(v)) return false;
+  out = static_cast<s16>(v);
+  return true;
+}
+
+bool ByteReader::U32(u32& out) {
+  const u8* p;
+  if (!Take(4, p)) return false;
+  out = static_cast<u32>(p[0]) | static_cast<u32>(p[1]) << 8 | static_cast<u32>(p[2]) << 16 |
+        static_cast<u32>(p[3]) << 24;
+  return true;
+}
+
+bool ByteReader::S32(s32& out) {
+  u32 v;
+  if (!U32(v)) return false;
+  out = static_cast<s32>(v);
+  return true;
+}
+
+bool ByteReader::U16BE(u16& out) {
+  const u8* p;
+  if (!Take(2, p)) return false;
+  out = static_cast<u16>(p[0] << 8 | p[1]);
+  return true;
+}
+
+bool ByteReader::S32BE(s32& out) {
+  const u8* p;
+  if (!Take(4, p)) return false;
+  out = static_cast<s32>(static_cast<u32>(p[0]) << 24 | static_cast<u32>(p[1]) << 16 |
+                         static_cast<u32>(p[2]) << 8 | static_cast<u32>(p[3]));
+  return true;
+}
+
+bool ByteReader::Bytes(u8* out, std::size_t count) {
+  const u8* p;
+  if (!Take(count, p)) return false;
+  if (count != 0) std::memcpy(out, p, count);
+  return true;
+}
+
+bool ByteReader::Skip(std::size_t count) {
+  const u8* p;
+  return Take(count, p);
+}
+
+void ByteWriter::U16(u16 v) {
+  bytes.push_back(static_cast<u8>(v));
+  bytes.push_back(static_cast<u8>(v >> 8));
+}
+
+void ByteWriter::U32(u32 v) {
+  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<u8>(v >> (8 * i)));
+}
+
+void ByteWriter::U16BE(u16 v) {
+  bytes.push_back(static_cast<u8>(v >> 8));
+  bytes.push_back(static_cast<u8>(v));
+}
+
+void ByteWriter::S32BE(s32 v) {
+  const u32 u = static_cast<u32>(v);
+  for (int i = 3; i >= 0; --i) bytes.push_back(static_cast<u8>(u >> (8 * i)));
+}
+
+void ByteWriter::Bytes(const u8* data, std::size_t count) {
+  if (count != 0) bytes.insert(bytes.end(), data, data + count);
+}
+
+void ByteWriter::Fill(std::size_t count, u8 value) { bytes.insert(bytes.end(), count, value); }
+
+// ---------------------------------------------------------------------------
+// Geometry records
+
+bool GeoSectionHead::Read(ByteReader& in) { return in.S32(x) && in.S32(y) && in.S32(z) && in.S32(radius); }
+void GeoSectionHead::Write(ByteWriter& out) const {
+  out.S32(x);
+  out.S32(y);
+  out.S32(z);
+  out.S32(radius);
+}
+
+bool GeoSectionVertex::Read(ByteReader& in) {
+  return in.S16(dx) && in.S16(dy) && in.S16(dz) && in.S16(r) && in.S16(g) && in.S16(b);
+}
+void GeoSectionVertex::Write(ByteWriter& out) const {
+  out.S16(dx);
+  out.S16(dy);
+  out.S16(dz);
+  out.S16(r);
+  out.S16(g);
+  out.S16(b);
+}
+
+bool GeoSectionQuad::Read(ByteReader& in) { return in.U16(page) && in.Bytes(uv, 8) && in.U16(flags); }
+void GeoSectionQuad::Write(ByteWriter& out) const {
+  out.U16(page);
+  out.Bytes(uv, 8);
+  out.U16(flags);
+}
+
+bool GeoPoint::Read(ByteReader& in) {
+  if (!in.S32(tag)) return false;
+  if (tag == GeoPointTerminator) {
+    x = y = z = 0;
+    return true;
+  }
+  return in.S32(x) && in.S32(y) && in.S32(z);
+}
+void GeoPoint::Write(ByteWriter& out) const {
+  out.S32(tag);
+  out.S32(x);
+  out.S32(y);
+  out.S32(z);
+}
+
+bool GeoObjectHead::Read(ByteReader& in) {
+  return in.S32(x) && in.S32(y) && in.S32(z) && in.S32(radius) && in.S32(pivotX) && in.S32(pivotY) &&
+         in.S32(pivotZ) && in.S16(rotX) && in.S16(rotY) && in.S16(rotZ);
+}
+void GeoObjectHead::Write(ByteWriter& out) const {
+  out.S32(x);
+  out.S32(y);
+  out.S32(z);
+  out.S32(radius);
+  out.S32(pivotX);
+  out.S32(pivotY);
+  out.S32(pivotZ);
+  out.S16(rotX);
+  out.S16(rotY);
+  out.S16(rotZ);
+}
+
+bool GeoTriangle::Read(ByteReader& in) {
+  return in.U16(a) && in.U16(b) && in.U16(c) && in.Bytes(uv, 6) && in.U16(page) && in.U16(flags);
+}
+void GeoTriangle::Write(ByteWriter& out) const {
+  out.U16(a);
+  out.U16(b);
+  out.U16(c);
+  out.Bytes(uv, 6);
+  out.U16(page);
+  out.U16(flags);
+}
+
+bool GeoQuad::Read(ByteReader& in) {
+  return in.U16(a) && in.U16(b) && in.U16(c) && in.U16(d) && in.Bytes(uv, 8) && in.U16(page) &&
+         in.U16(flags);
+}
+void GeoQuad::Write(ByteWriter& out) const {
+  out.U16(a);
+  out.U16(b);
+  out.U16(c);
+  out.U16(d);
+  out.Bytes(uv, 8);
+  out.U16(page);
+  out.U16(flags);
+}
+
+bool GeoObjectVertex::Read(ByteReader& in) {
+  return in.S16(x) && in.S16(y) && in.S16(z) && in.U8(r) && in.U8(g) && in.U8(b) && in.U8(pad);
+}
+void GeoObjectVertex::Write(ByteWriter& out) const {
+  out.S16(x);
+  out.S16(y);
+  out.S16(z);
+  out.U8(r);
+  out.U8(g);
+  out.U8(b);
+  out.U8(pad);
+}
+
+bool GeoPathPoint::Read(ByteReader& in) { return in.S32(x) && in.S32(y) && in.S32(z); }
+void GeoPathPoint::Write(ByteWriter& out) const {
+  out.S32(x);
+  out.S32(y);
+  out.S32(z);
+}
+
+bool GeoPathPoint16::Read(ByteReader& in) { return in.S16(x) && in.S16(y) && in.S16(z); }
+void GeoPathPoint16::Write(ByteWriter& out) const {
+  out.S16(x);
+  out.S16(y);
+  out.S16(z);
+}
+
+std::vector<u8> WriteGeometryFile(const GeometryFile& file) {
+  ByteWriter out;
+  out.S32(static_cast<s32>(file.visibilityRows.size()));
+  for (const auto& row : file.visibilityRows) out.Bytes(row.data(), row.size());
+
+  out.S32(static_cast<s32>(file.sections.size()));
+  for (const GeoSection& section : file.sections) {
+    section.head.Write(out);
+    out.S32(static_cast<s32>(section.vertices.size()));
+    for (const auto& v : section.vertices) v.Write(out);
+    out.S32(static_cast<s32>(section.quads.size()));
+    for (const auto& q : section.quads) q.Write(out);
+    for (const auto& p : section.points) p.Write(out);
+    out.S32(GeoPointTerminator);
+  }
+
+  out.S32(static_cast<s32>(file.objects.size()));
+  for (const GeoObject& object : file.objects) {
+    object.head.Write(out);
+    out.S32(static_cast<s32>(object.triangles.size()));
+    for (const auto& t : object.triangles) t.Write(out);
+    out.S32(static_cast<s32>(object.quads.size()));
+    for (const auto& q : object.quads) q.Write(out);
+    out.S32(static_cast<s32>(object.vertices.size()));
+    for (const auto& v : object.vertices) v.Write(out);
+  }
+
+  for (const auto& list : file.paths) {
+    out.S32(static_cast<s32>(list.size()));
+    for (const auto& p : list) p.Write(out);
+  }
+  out.S32(static_cast<s32>(file.path6.size()));
+  for (const auto& p : file.path6) p.Write(out);
+  return std::move(out.bytes);
+}
+
+// ---------------------------------------------------------------------------
+// Computer-racer file
+
+std::size_t AITailBytesForCourse(s32 course) {
+  switch (course) {
+    case 1: return 800;
+    case 5: return 160;
+    default: return 640;
+  }
+}
+
+bool AILineRecord::Read(ByteReader& in) {
+  u16 w[8];
+  for (u16& word : w) {
+    if (!in.U16BE(word)) return false;
+  }
+  ax = static_cast<s16>(w[0]);
+  az = static_cast<s16>(w[1]);
+  bx = static_cast<s16>(w[2]);
+  bz = static_cast<s16>(w[3]);
+  y = static_cast<s16>(w[4]);
+  altRoute = static_cast<s16>(w[5]);
+  branch = static_cast<s16>(w[6]);
+  branchNode = static_cast<u8>(w[7]);
+  flags = static_cast<u8>(w[7] >> 8);
+  return true;
+}
+void AILineRecord::Write(ByteWriter& out) const {
+  for (s16 v : {ax, az, bx, bz, y, altRoute, branch}) out.U16BE(static_cast<u16>(v));
+  out.U16BE(static_cast<u16>(flags << 8 | branchNode));
+}
+
+bool AISectionRecord::Read(ByteReader& in) { return in.S32BE(count) && in.S32BE(first); }
+void AISectionRecord::Write(ByteWriter& out) const {
+  out.S32BE(count);
+  out.S32BE(first);
+}
+
+bool AITailEntry::Read(ByteReader& in) {
+  return in.U8(aheadChance) && in.U8(behindChance) && in.U8(nearChance) && in.U8(anyChance) &&
+         in.U8(condition);
+}
+void AITailEntry::Write(ByteWriter& out) const {
+  out.U8(aheadChance);
+  out.U8(behindChance);
+  out.U8(nearChance);
+  out.U8(anyChance);
+  out.U8(condition);
+}
+
+std::vector<u8> WriteAIFile(const AIFile& file) {
+  ByteWriter out;
+  for (const auto& r : file.line) r.Write(out);
+  for (const auto& s : file.sections) s.Write(out);
+  out.Bytes(file.block.data(), file.block.size());
+  out.Bytes(file.cellGrid.data(), file.cellGrid.size());
+  out.Bytes(file.tail.data(), file.tail.size());
+  return std::move(out.bytes);
+}
+
+// ---------------------------------------------------------------------------
+// Terrain header
+
+bool TerrainHeader::Read(ByteReader& in) {
+  for (u32& o : offsets) {
+    if (!in.U32(o)) return false;
+  }
+  for (s32& c : counts) {
+    if (!in.S32(c)) return false;
+  }
+  return in.S32(gridOriginX) && in.S32(gridOriginZ) && in.S32(gridCellX) && in.S32(gridCellZ);
+}
+void TerrainHeader::Write(ByteWriter& out) const {
+  for (u32 o : offsets) out.U32(o);
+  for (s32 c : counts) out.S32(c);
+  out.S32(gridOriginX);
+  out.S32(gridOriginZ);
+  out.S32(gridCellX);
+  out.S32(gridCellZ);
+}
+
+// ---------------------------------------------------------------------------
+// Pictures
+
+bool RGBPixel::Read(ByteReader& in) { return in.U8(r) && in.U8(g) && in.U8(b); }
+void RGBPixel::Write(ByteWriter& out) const {
+  out.U8(r);
+  out.U8(g);
+  out.U8(b);
+}
+
+std::vector<u8> WriteRawPicture(const RawPicture& picture) {
+  ByteWriter out;
+  out.bytes.reserve(picture.pixels.size() * 3);
+  for (const RGBPixel& p : picture.pixels) p.Write(out);
+  return std::move(out.bytes);
+}
+
+bool Page256Head::Read(ByteReader& in) { return in.Bytes(palette, 768) && in.S16(width) && in.S16(height); }
+void Page256Head::Write(ByteWriter& out) const {
+  out.Bytes(palette, 768);
+  out.S16(width);
+  out.S16(height);
+}
+
+std::vector<u8> WritePage256File(const Page256File& file) {
+  ByteWriter out;
+  file.head.Write(out);
+  out.Bytes(file.indices.data(), file.indices.size());
+  return std::move(out.bytes);
+}
+
+// ---------------------------------------------------------------------------
+// Models, animations, gouraud tables
+
+bool ModelFileVertex::Read(ByteReader& in) {
+  return in.S16(x) && in.S16(y) && in.S16(z) && in.S16(unused[0]) && in.S16(unused[1]) &&
+         in.S16(unused[2]) && in.U8(r) && in.U8(g) && in.U8(b) && in.U8(pad);
+}
+void ModelFileVertex::Write(ByteWriter& out) const {
+  out.S16(x);
+  out.S16(y);
+  out.S16(z);
+  for (s16 u : unused) out.S16(u);
+  out.U8(r);
+  out.U8(g);
+  out.U8(b);
+  out.U8(pad);
+}
+
+std::vector<u8> WriteModelFile(const ModelFile& file) {
+  ByteWriter out;
+  for (const ModelFileLimb& limb : file.limbs) {
+    out.S32(static_cast<s32>(limb.vertices.size()));
+    for (const auto& v : limb.vertices) v.Write(out);
+    out.S32(static_cast<s32>(limb.triangles.size()));
+    for (const auto& t : limb.triangles) t.Write(out);
+    out.S32(static_cast<s32>(limb.quads.size()));
+    for (const auto& q : limb.quads) q.Write(out);
+  }
+  out.S32(ModelFileTerminator);
+  return std::move(out.bytes);
+}
+
+bool AnimFrameRecord::Read(ByteReader& in) {
+  return in.S32(tx) && in.S32(ty) && in.S32(tz) && in.S32(angleZ) && in.S32(angleY) && in.S32(angleX);
+}
+void AnimFrameRecord::Write(ByteWriter& out) const {
+  out.S32(tx);
+  out.S32(ty);
+  out.S32(tz);
+  out.S32(angleZ);
+  out.S32(angleY);
+  out.S32(angleX);
+}
+
+std::vector<u8> WriteAnimationFile(const AnimationFile& file) {
+  ByteWriter out;
+  out.S32(file.header);
+  for (const auto& f : file.frames) f.Write(out);
+  return std::move(out.bytes);
+}
+
+std::vector<u8> WriteGouraudFile(const GouraudFile& file) {
+  ByteWriter out;
+  for (const RGBPixel& c : file.colours) c.Write(out);
+  return std::move(out.bytes);
+}
+
+// ---------------------------------------------------------------------------
+// File names
+
+namespace {
+
+const CourseFileNames kCourses[CourseCount] = {
+    {"island",
+     'i',
+     13,
+     {{"island\\island04.raw", "island\\snow\\isl_s_04.raw"},
+      {"island\\island01.raw", "island\\snow\\isl_s_01.raw"},
+      {"island\\island02.raw", "island\\snow\\isl_s_02.raw"},
+      {"island\\island00.raw", "island\\snow\\isl_s_00.raw"},
+      {"general\\player00.raw", nullptr},
+      {"island\\island03.raw", "island\\snow\\isl_s_03.raw"},
+      {"island\\island05.raw", "island\\snow\\isl_s_05.raw"},
+      {"general\\misc00.raw", nullptr},
+      {"general\\misc01.raw", nullptr},
+      {"general\\player01.raw", nullptr},
+      {"general\\icon00.raw", nullptr},
+      {"general\\icon01.raw", nullptr},
+      {"island\\island06.raw", nullptr}},
+     "island\\map_i.raw",
+     "bin\\emap\\no1.raw",
+     {"island\\island.ply", "island\\snow\\island_s.ply"},
+     "island\\island.map",
+     "island\\island_e.bin",
+     "bin\\extras\\island.ter",
+     "ai\\aistuffi.bin"},
+    {"city",
+     'c',
+     15,
+     {{"city\\city06.raw", "city\\snow\\cit_s_06.raw"},
+      {"city\\city00.raw", "city\\snow\\cit_s_00.raw"},
+      {"city\\city01.raw", "city\\snow\\cit_s_01.raw"},
+      {"city\\city02.raw", "city\\snow\\cit_s_02.raw"},
+      {"island\\island03.raw", "island\\snow\\isl_s_03.raw"},
+      {"general\\player00.raw", nullptr},
+      {"island\\island05.raw", "island\\snow\\isl_s_05.raw"},
+      {"city\\city03.raw", "city\\snow\\cit_s_03.raw"},
+      {"city\\city06.raw", "city\\snow\\cit_s_06.raw"},
+      {"island\\island02.raw", nullptr},
+      {"general\\player01.raw", nullptr},
+      {"general\\misc00.raw", nullptr},
+      {"general\\misc01.raw", nullptr},
+      {"general\\icon00.raw", nullptr},
+      {"general\\icon01.raw", nullptr}},
+     "city\\map_c.raw",
+     "bin\\emap\\no2.raw",
+     {"city\\city.ply", "city\\snow\\city_s.ply"},
+     "city\\city.map",
+     "city\\city_b.bin",
+     "bin\\extras\\city.ter",
+     "ai\\aistuffc.bin"},
+    {"factory",
+     'f',
+     15,
+     {{"factory\\fact00.raw", "factory\\snow\\fac_s_00.raw"},
+      {"factory\\fact01.raw", "factory\\snow\\fac_s_01.raw"},
+      {"factory\\fact02.raw", "factory\\snow\\fac_s_02.raw"},
+      {"factory\\fact03.raw", "factory\\snow\\fac_s_03.raw"},
+      {"general\\player00.raw", nullptr},
+      {"island\\island02.raw", nullptr},
+      {"city\\city03.raw", "city\\snow\\cit_s_03.raw"},
+      {"island\\island03.raw", "island\\snow\\isl_s_03.raw"},
+      {"island\\island05.raw", "island\\snow\\isl_s_05.raw"},
+      {"general\\misc00.raw", nullptr},
+      {"general\\misc01.raw", nullptr},
+      {"general\\player01.raw", nullptr},
+      {"general\\icon00.raw", nullptr},
+      {"general\\icon01.raw", nullptr},
+      {"factory\\fact04.raw", nullptr}},
+     "factory\\map_f.raw",
+     "bin\\emap\\no4.raw",
+     {"factory\\factory.ply", "factory\\snow\\factry_s.ply"},
+     "factory\\factory.map",
+     "factory\\factry_e.bin",
+     "bin\\extras\\factory.ter",
+     "ai\\aistufff.bin"},
+    {"ruin",
+     'r',
+     15,
+     {{"ruin\\ruin00.raw", "ruin\\snow\\rui_s_00.raw"},
+      {"ruin\\ruin01.raw", "ruin\\snow\\rui_s_01.raw"},
+      {"ruin\\ruin02.raw", "ruin\\snow\\rui_s_02.raw"},
+      {"ruin\\ruin03.raw", "ruin\\snow\\rui_s_03.raw"},
+      {"ruin\\ruin04.raw", nullptr},
+      {"general\\player00.raw", nullptr},
+      {"island\\island05.raw", "island\\snow\\isl_s_05.raw"},
+      {"island\\island02.raw", nullptr},
+      {"city\\city03.raw", "city\\snow\\cit_s_03.raw"},
+      {"island\\island03.raw", "island\\snow\\isl_s_03.raw"},
+      {"general\\misc00.raw", nullptr},
+      {"general\\misc01.raw", nullptr},
+      {"general\\player01.raw", nullptr},
+      {"general\\icon00.raw", nullptr},
+      {"general\\icon01.raw", nullptr}},
+     "ruin\\map_r.raw",
+     "bin\\emap\\no3.raw",
+     {"ruin\\ruin.ply", "ruin\\snow\\ruin_s.ply"},
+     "ruin\\ruin.map",
+     "ruin\\ruin_d.bin",
+     "bin\\extras\\ruin.ter",
+     "ai\\aistuffr.bin"},
+    {"emerald",
+     'e',
+     13,
+     {{"emerald\\cas00.raw", nullptr},
+      {"emerald\\cas01.raw", nullptr},
+      {"island\\island05.raw", nullptr},
+      {"emerald\\cas02.raw", nullptr},
+      {"island\\island02.raw", nullptr},
+      {"city\\city03.raw", nullptr},
+      {"island\\island03.raw", nullptr},
+      {"general\\misc00.raw", nullptr},
+      {"general\\misc01.raw", nullptr},
+      {"general\\player00.raw", nullptr},
+      {"general\\player01.raw", nullptr},
+      {"general\\icon00.raw", nullptr},
+      {"general\\icon01.raw", nullptr}},
+     "emerald\\map_e.raw",
+     "bin\\emap\\no5.raw",
+     {nullptr, nullptr},
+     nullptr,
+     "emerald\\emrald_b.bin",
+     "bin\\extras\\emerald.ter",
+     "ai\\aistuffe.bin"},
+};
+
+}  // namespace
+
+const CourseFileNames* CourseFiles(s32 course) {
+  if (course < 1 || course > CourseCount) return nullptr;
+  return &kCourses[course - 1];
+}
+
+std::string SkyFileName(s32 course, s32 weather, s32 timeOfDay) {
+  if (course == 5) return EmeraldSkyFile;
+  const CourseFileNames* files = CourseFiles(course);
+  if (files == nullptr) return {};
+  std::string name = files->name;
+  name += "\\parallax\\_";
+  name += files->skyLetter;
+  if (weather == 1) name += "_r";
+  if (weather == 2) name += "_s";
+  if (timeOfDay == 3) {
+    name += "_n";
+  } else if (timeOfDay != 1) {
+    name += "_dd";
+  }
+  name += ".raw";
+  return name;
+}
+
+const Page256Replacement Page256Replacements[Page256ReplacementCount] = {
+    {"general\\player00.raw", "general\\player00.256", "player00.256"},
+    {"general\\player01.raw", "general\\player01.256", "player01.256"},
+    {"general\\tarvex.raw", "general\\tarvex.256", "tarvex.256"},
+    {"general\\misc01.raw", "general\\misc01.256", "misc01.256"},
+    {"bin\\option\\option00.raw", "bin\\option\\option00.256", "option00.256"},
+    {"island\\island02.raw", "island\\island02.256", "island02.256"},
+    {"island\\island03.raw", "island\\island03.256", "island03.256"},
+    {"island\\island04.raw", "island\\island04.256", "island04.256"},
+    {"ruin\\ruin03.raw", "ruin\\ruin03.256", "ruin03.256"},
+    {"factory\\fact02.raw", "factory\\fact02.256", "fact02.256"},
+    {"emerald\\cas00.raw", "emerald\\cas00.256", "cas00.256"},
+};
+
+const CharacterFileNames CharacterFiles[CharacterModelFileCount] = {
+    {"bin\\objects\\brisko\\brisko_h.bin", "bin\\objects\\brisko\\ban", 14, "bin\\objects\\brisko\\brisko_h.grd"},
+    {"bin\\objects\\fenwy\\fenwy_h.bin", "bin\\objects\\fenwy\\fan", 15, "bin\\objects\\fenwy\\fenwy_h.grd"},
+    {"bin\\objects\\grubbin\\grubb_h.bin", "bin\\objects\\grubbin\\gan", 15, "bin\\objects\\grubbin\\grubb_h.grd"},
+    {"bin\\objects\\lorra\\lorra_h3.bin", "bin\\objects\\lorra\\lan", 11, "bin\\objects\\lorra\\lorra_h3.grd"},
+    {"bin\\objects\\drumvald\\drumvz.bin", "bin\\objects\\drumvald\\dan", 9, "bin\\objects\\drumvald\\drumvald.grd"},
+    {"bin\\objects\\mbrisko\\mbriskoz.bin", "bin\\objects\\mbrisko\\mban", 13, "bin\\objects\\mbrisko\\mbrisko.grd"},
+    {"bin\\objects\\dfenwy\\dfenwyz.bin", "bin\\objects\\dfenwy\\dfan", 10, "bin\\objects\\dfenwy\\dfenwy.grd"},
+    {"bin\\objects\\mgrubb\\mgrubbz.bin", "bin\\objects\\mgrubb\\mgan", 13, "bin\\objects\\mgrubb\\mgrubb.grd"},
+    {"bin\\objects\\mdrumv\\mdrumvz.bin", "bin\\objects\\mdrumv\\mdan", 14, "bin\\objects\\mdrumv\\mdrumv.grd"},
+    {"bin\\objects\\sbrisko\\sbriskoz.bin", "bin\\objects\\sbrisko\\sban", 14, "bin\\objects\\sbrisko\\sbrisko.grd"},
+};
+
+std::string AnimationFileName(int model, int n) {
+  if (model < 0 || model >= CharacterModelFileCount) return {};
+  return std::string(CharacterFiles[model].animationPrefix) + std::to_string(n) + ".bin";
+}
+
+}  // namespace tarvex

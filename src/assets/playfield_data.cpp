@@ -1,0 +1,8 @@
+#include "assets/playfield_data.h"
+
+namespace tarvex {
+
+u8 CourseMap[CourseMapSize];
+u16 PlayfieldTiles[PlayfieldTileMax * PlayfieldTileTexels];
+
+}  // namespace tarvex

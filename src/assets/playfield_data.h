@@ -1,0 +1,23 @@
+// The playfield's tile map and tiles as the software renderer reads them.
+#pragma once
+
+#include "platform/types.h"
+
+namespace tarvex {
+
+// The course's tile map: 256 x 256 tile numbers, the tile at tile column c
+// and tile row r at entry r * 256 + c.
+inline constexpr int CourseMapSize = 65536;
+extern u8 CourseMap[CourseMapSize];
+
+// The software playfield tiles: 32 x 32 texels each, stored row by row, tile
+// n from texel n * 1024. Texels are 16-bit pixels in the surface's format at
+// 15 and 16 bits per pixel; at 8 bits the block holds one palette index a
+// texel (read it through a byte pointer). There is room for every tile
+// number a map byte can hold, so a map never names a tile outside the block;
+// a course's picture fills tiles 0-119.
+inline constexpr int PlayfieldTileTexels = 32 * 32;
+inline constexpr int PlayfieldTileMax = 256;
+extern u16 PlayfieldTiles[PlayfieldTileMax * PlayfieldTileTexels];
+
+}  // namespace tarvex

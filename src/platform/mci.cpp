@@ -1,0 +1,521 @@
+// The "cdaudio" device over a disc of track files. The disc's position is
+// kept from the clock; while it plays, a feeder thread decodes the tracks
+// from the play position on and keeps a few buffers queued on an OpenAL
+// source, at 44100 Hz stereo whatever the files hold.
+#include "platform/mci.h"
+
+#include <AL/al.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/audio_output.h"
+#include "platform/files.h"
+#include "platform/timer.h"
+
+namespace tarvex {
+
+namespace {
+
+constexpr DWORD CDFramesPerSecond = 75;
+constexpr s64 StreamRate = 44100;
+constexpr s64 ChunkFrames = 2048;
+constexpr int StreamBuffers = 8;
+
+// The disc the game was made for: a data track, then the twenty audio
+// tracks. (The game keeps its own copy of these lengths for its estimate,
+// as it never asks the drive.)
+constexpr DWORD GameDisc[] = {0,      43210,  6993,   10170,  55580,  305305, 283904,
+                              270474, 237737, 295113, 241929, 240949, 164269, 208959,
+                              210448, 202700, 210360, 238142, 3921,   6451,   5910};
+
+struct Disc {
+  std::vector<DWORD> lengths;  // track k + 1
+  std::vector<s64> starts;     // ms from the disc's start
+  s64 total = 0;
+
+  void Set(const DWORD* ms, int count) {
+    lengths.assign(ms, ms + count);
+    starts.clear();
+    total = 0;
+    for (DWORD length : lengths) {
+      starts.push_back(total);
+      total += length;
+    }
+  }
+  int Count() const { return static_cast<int>(lengths.size()); }
+  bool IsTrack(DWORD t) const { return t >= 1 && t <= lengths.size(); }
+  s64 Start(int t) const { return starts[t - 1]; }
+  s64 Length(int t) const { return lengths[t - 1]; }
+  // The track playing at a position: the last track that starts at or
+  // before it and is not empty (the last track at the very end).
+  int TrackAt(s64 ms) const {
+    int found = 1;
+    for (int t = 1; t <= Count(); ++t) {
+      if (Start(t) <= ms && (Length(t) > 0 || found == 1)) found = t;
+    }
+    return found;
+  }
+};
+
+s64 MsToFrames(s64 ms) { return ms * StreamRate / 1000; }
+
+// One track's sound from the play position to the track's end at the
+// stream rate: the file's samples, linearly resampled, two channels, then
+// silence up to the track's length.
+class TrackReader {
+ public:
+  TrackReader(int track, s64 startFrame, s64 trackFrames) : done_(startFrame), total_(trackFrames) {
+    for (const char* extension : DiscTrackExtensions) {
+      const std::string path = MapGamePath(DiscTrackFile(track, extension).c_str());
+      SF_INFO info{};
+      file_ = sf_open(path.c_str(), SFM_READ, &info);
+      if (file_ == nullptr) continue;
+      if (info.channels < 1 || info.samplerate < 1) {
+        sf_close(file_);
+        file_ = nullptr;
+        continue;
+      }
+      channels_ = info.channels;
+      rate_ = info.samplerate;
+      break;
+    }
+    if (file_ == nullptr) return;
+    input_.resize(static_cast<std::size_t>(1024 * channels_));
+    // The source frame and the fraction between it and the next at the
+    // first frame wanted.
+    const s64 source = startFrame * rate_ / StreamRate;
+    phase_ = startFrame * rate_ % StreamRate;
+    if (source > 0 && sf_seek(file_, source, SEEK_SET) < 0) ended_ = true;
+    NextSourceFrame(current_);
+    NextSourceFrame(next_);
+  }
+  ~TrackReader() {
+    if (file_ != nullptr) sf_close(file_);
+  }
+  TrackReader(const TrackReader&) = delete;
+  TrackReader& operator=(const TrackReader&) = delete;
+
+  bool Finished() const { return done_ >= total_; }
+
+  // Writes up to `frames` frames (two samples each); the number written.
+  s64 Read(s16* out, s64 frames) {
+    const s64 n = std::min(frames, total_ - done_);
+    for (s64 i = 0; i < n; ++i) {
+      for (int c = 0; c < 2; ++c) {
+        if (file_ == nullptr) {
+          out[2 * i + c] = 0;
+          continue;
+        }
+        const s64 a = current_[c];
+        const s64 b = next_[c];
+        out[2 * i + c] = static_cast<s16>(a + (b - a) * phase_ / StreamRate);
+      }
+      if (file_ != nullptr) {
+        phase_ += rate_;
+        while (phase_ >= StreamRate) {
+          phase_ -= StreamRate;
+          current_[0] = next_[0];
+          current_[1] = next_[1];
+          NextSourceFrame(next_);
+        }
+      }
+    }
+    done_ += n;
+    return n;
+  }
+
+ private:
+  void NextSourceFrame(s16 (&frame)[2]) {
+    if (!ended_ && at_ == count_) {
+      const sf_count_t got = sf_readf_short(file_, input_.data(), 1024);
+      at_ = 0;
+      count_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+      if (count_ == 0) ended_ = true;
+    }
+    if (ended_) {
+      frame[0] = frame[1] = 0;
+      return;
+    }
+    const short* in = &input_[at_ * static_cast<std::size_t>(channels_)];
+    frame[0] = in[0];
+    frame[1] = channels_ >= 2 ? in[1] : in[0];
+    ++at_;
+  }
+
+  SNDFILE* file_ = nullptr;
+  int channels_ = 0;
+  s64 rate_ = StreamRate;
+  std::vector<short> input_;
+  std::size_t at_ = 0, count_ = 0;
+  bool ended_ = false;
+  s16 current_[2] = {0, 0};
+  s16 next_[2] = {0, 0};
+  s64 phase_ = 0;
+  s64 done_;
+  s64 total_;
+};
+
+// The feeder: one thread for one play command, from `from` to `to` (ms).
+class Stream {
+ public:
+  Stream(const Disc& disc, s64 from, s64 to)
+      : disc_(disc), from_(from), to_(to), thread_([this] { Run(); }) {}
+  ~Stream() {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+  Stream(const Stream&) = delete;
+  Stream& operator=(const Stream&) = delete;
+
+ private:
+  void Run() {
+    ALuint source = 0;
+    ALuint buffers[StreamBuffers] = {};
+    alGetError();
+    alGenSources(1, &source);
+    if (alGetError() != AL_NO_ERROR) return;
+    alGenBuffers(StreamBuffers, buffers);
+    if (alGetError() != AL_NO_ERROR) {
+      alDeleteSources(1, &source);
+      return;
+    }
+    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
+    std::vector<ALuint> free(buffers, buffers + StreamBuffers);
+    std::vector<s16> chunk(static_cast<std::size_t>(ChunkFrames * 2));
+    const s64 endFrame = MsToFrames(to_);
+    s64 frame = MsToFrames(from_);
+    int track = disc_.TrackAt(from_);
+    std::unique_ptr<TrackReader> reader = OpenTrack(track, frame);
+
+    std::unique_lock<std::mutex> hold(lock_);
+    while (!stop_) {
+      ALint processed = 0;
+      alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+      while (processed-- > 0) {
+        ALuint done = 0;
+        alSourceUnqueueBuffers(source, 1, &done);
+        free.push_back(done);
+      }
+      while (!free.empty() && frame < endFrame) {
+        const s64 wanted = std::min(ChunkFrames, endFrame - frame);
+        s64 filled = 0;
+        while (filled < wanted) {
+          if (reader->Finished()) {
+            if (track >= disc_.Count()) break;
+            ++track;
+            reader = OpenTrack(track, MsToFrames(disc_.Start(track)));
+            continue;
+          }
+          filled += reader->Read(&chunk[static_cast<std::size_t>(filled * 2)], wanted - filled);
+        }
+        if (filled == 0) {
+          frame = endFrame;
+          break;
+        }
+        const ALuint buffer = free.back();
+        free.pop_back();
+        alBufferData(buffer, AL_FORMAT_STEREO16, chunk.data(), static_cast<ALsizei>(filled * 4),
+                     static_cast<ALsizei>(StreamRate));
+        alSourceQueueBuffers(source, 1, &buffer);
+        frame += filled;
+        // Sound starts with the first buffer, not once all are filled.
+        ALint state = AL_STOPPED;
+        alGetSourcei(source, AL_SOURCE_STATE, &state);
+        if (state != AL_PLAYING) alSourcePlay(source);
+      }
+      ALint queued = 0;
+      ALint state = AL_STOPPED;
+      alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+      alGetSourcei(source, AL_SOURCE_STATE, &state);
+      if (queued == 0) {
+        if (frame >= endFrame) break;
+      } else if (state != AL_PLAYING) {
+        alSourcePlay(source);
+      }
+      wake_.wait_for(hold, std::chrono::milliseconds(20));
+    }
+    hold.unlock();
+    alSourceStop(source);
+    alSourcei(source, AL_BUFFER, 0);
+    alDeleteSources(1, &source);
+    alDeleteBuffers(StreamBuffers, buffers);
+  }
+
+  // A reader for a track from a frame of the disc on.
+  std::unique_ptr<TrackReader> OpenTrack(int track, s64 discFrame) {
+    const s64 start = MsToFrames(disc_.Start(track));
+    const s64 length = MsToFrames(disc_.Start(track) + disc_.Length(track)) - start;
+    return std::make_unique<TrackReader>(track, std::max<s64>(0, discFrame - start), length);
+  }
+
+  const Disc disc_;
+  const s64 from_;
+  const s64 to_;
+  std::mutex lock_;
+  std::condition_variable wake_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+struct Drive {
+  std::mutex lock;
+  Disc disc;
+  int opens = 0;  // MCI_OPEN calls not yet closed
+  bool shareable = false;
+  bool audio = false;  // holds a share of the OpenAL output
+  DWORD timeFormat = MCI_FORMAT_MSF;
+  bool playing = false;
+  s64 from = 0, to = 0;  // ms of the disc
+  DWORD startedAt = 0;   // timeGetTime of the play command
+  s64 position = 0;      // while not playing
+  std::unique_ptr<Stream> stream;
+  bool exitHookSet = false;
+
+  // The position now; a play that reached its end point has stopped.
+  s64 Position() {
+    if (!playing) return position;
+    const s64 at = from + static_cast<DWORD>(timeGetTime() - startedAt);
+    if (at < to) return at;
+    playing = false;
+    position = to;
+    return position;
+  }
+};
+
+constexpr DWORD CDDeviceIdValue = 1;
+
+Drive& TheDrive() {
+  // Never destroyed: the feeder must not be torn down by a static destructor.
+  static Drive* drive = [] {
+    auto* d = new Drive;
+    d->disc.Set(GameDisc, static_cast<int>(std::size(GameDisc)));
+    return d;
+  }();
+  return *drive;
+}
+
+void StopStream(Drive& d) { d.stream.reset(); }
+
+// The feeder stops before the libraries' own clean-up at exit.
+void StopStreamAtExit() {
+  Drive& d = TheDrive();
+  std::lock_guard<std::mutex> hold(d.lock);
+  StopStream(d);
+}
+
+bool SameIgnoringCase(const char* a, const char* b) {
+  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+    const char x = *a >= 'A' && *a <= 'Z' ? static_cast<char>(*a - 'A' + 'a') : *a;
+    const char y = *b >= 'A' && *b <= 'Z' ? static_cast<char>(*b - 'A' + 'a') : *b;
+    if (x != y) return false;
+  }
+  return *a == *b;
+}
+
+s64 FramesToMs(DWORD frames) { return static_cast<s64>(frames) * 1000 / CDFramesPerSecond; }
+
+DWORD MsToMsf(s64 ms) {
+  const s64 frames = ms * CDFramesPerSecond / 1000;
+  return MCI_MAKE_MSF(static_cast<DWORD>(frames / (60 * 75)), static_cast<DWORD>(frames / 75 % 60),
+                      static_cast<DWORD>(frames % 75));
+}
+
+// A time of the current format as ms of the disc; false when it lies
+// outside the disc (or in a data track).
+bool ToDiscMs(const Drive& d, DWORD value, s64& ms) {
+  if (d.timeFormat == MCI_FORMAT_TMSF) {
+    const DWORD t = MCI_TMSF_TRACK(value);
+    if (!d.disc.IsTrack(t) || d.disc.Length(static_cast<int>(t)) == 0) return false;
+    const s64 offset = MCI_TMSF_MINUTE(value) * 60000LL + MCI_TMSF_SECOND(value) * 1000LL +
+                       FramesToMs(MCI_TMSF_FRAME(value));
+    if (offset >= d.disc.Length(static_cast<int>(t))) return false;
+    ms = d.disc.Start(static_cast<int>(t)) + offset;
+    return true;
+  }
+  if (d.timeFormat == MCI_FORMAT_MSF) {
+    ms = (value & 0xFF) * 60000LL + ((value >> 8) & 0xFF) * 1000LL +
+         FramesToMs((value >> 16) & 0xFF);
+  } else {
+    ms = value;
+  }
+  return ms <= d.disc.total;
+}
+
+// A position of the disc in the current format.
+DWORD FromDiscMs(const Drive& d, s64 ms) {
+  if (d.timeFormat == MCI_FORMAT_TMSF) {
+    const int t = d.disc.TrackAt(ms);
+    const s64 frames = std::max<s64>(0, ms - d.disc.Start(t)) * CDFramesPerSecond / 1000;
+    return MCI_MAKE_TMSF(static_cast<DWORD>(t), static_cast<DWORD>(frames / (60 * 75)),
+                         static_cast<DWORD>(frames / 75 % 60), static_cast<DWORD>(frames % 75));
+  }
+  if (d.timeFormat == MCI_FORMAT_MSF) return MsToMsf(ms);
+  return static_cast<DWORD>(ms);
+}
+
+DWORD LengthIn(const Drive& d, s64 ms) {
+  return d.timeFormat == MCI_FORMAT_MILLISECONDS ? static_cast<DWORD>(ms) : MsToMsf(ms);
+}
+
+MCIERROR Open(Drive& d, DWORD flags, MCI_OPEN_PARMSA* p) {
+  if (p == nullptr) return MCIERR_NULL_PARAMETER_BLOCK;
+  if ((flags & MCI_OPEN_TYPE) == 0 || p->lpstrDeviceType == nullptr) {
+    return MCIERR_MISSING_PARAMETER;
+  }
+  if (!SameIgnoringCase(p->lpstrDeviceType, "cdaudio")) return MCIERR_INVALID_DEVICE_NAME;
+  const bool shareable = (flags & MCI_OPEN_SHAREABLE) != 0;
+  if (d.opens > 0) {
+    if (!shareable || !d.shareable) return MCIERR_DEVICE_OPEN;
+  } else {
+    d.shareable = shareable;
+    d.audio = audio_output::Acquire(nullptr);
+    d.timeFormat = MCI_FORMAT_MSF;
+    d.playing = false;
+    d.position = 0;
+  }
+  ++d.opens;
+  p->wDeviceID = CDDeviceIdValue;
+  return 0;
+}
+
+void Stop(Drive& d) {
+  d.position = d.Position();
+  d.playing = false;
+  StopStream(d);
+}
+
+MCIERROR Play(Drive& d, DWORD flags, const MCI_PLAY_PARMS* p) {
+  if ((flags & (MCI_FROM | MCI_TO)) != 0 && p == nullptr) return MCIERR_NULL_PARAMETER_BLOCK;
+  s64 from = d.Position();
+  s64 to = d.disc.total;
+  if ((flags & MCI_FROM) != 0 && !ToDiscMs(d, p->dwFrom, from)) return MCIERR_OUTOFRANGE;
+  if ((flags & MCI_TO) != 0 && (!ToDiscMs(d, p->dwTo, to) || to < from)) return MCIERR_OUTOFRANGE;
+  Stop(d);
+  d.from = from;
+  d.to = to;
+  d.startedAt = timeGetTime();
+  d.playing = from < to;
+  d.position = from;
+  if (d.playing && d.audio) {
+    if (!d.exitHookSet) {
+      std::atexit(StopStreamAtExit);
+      d.exitHookSet = true;
+    }
+    d.stream = std::make_unique<Stream>(d.disc, from, to);
+  }
+  return 0;
+}
+
+MCIERROR Status(Drive& d, DWORD flags, MCI_STATUS_PARMS* p) {
+  if (p == nullptr) return MCIERR_NULL_PARAMETER_BLOCK;
+  if ((flags & MCI_STATUS_ITEM) == 0) return MCIERR_MISSING_PARAMETER;
+  const bool ofTrack = (flags & MCI_TRACK) != 0;
+  if (ofTrack && !d.disc.IsTrack(p->dwTrack)) return MCIERR_OUTOFRANGE;
+  const int track = static_cast<int>(p->dwTrack);
+  switch (p->dwItem) {
+    case MCI_STATUS_LENGTH:
+      p->dwReturn = LengthIn(d, ofTrack ? d.disc.Length(track) : d.disc.total);
+      return 0;
+    case MCI_STATUS_POSITION:
+      p->dwReturn = ofTrack ? (d.timeFormat == MCI_FORMAT_TMSF ? MCI_MAKE_TMSF(p->dwTrack, 0, 0, 0)
+                                                               : FromDiscMs(d, d.disc.Start(track)))
+                            : FromDiscMs(d, d.Position());
+      return 0;
+    case MCI_STATUS_NUMBER_OF_TRACKS:
+      p->dwReturn = static_cast<DWORD>(d.disc.Count());
+      return 0;
+    case MCI_STATUS_MODE:
+      d.Position();  // ends a play that has reached its end point
+      p->dwReturn = d.playing ? MCI_MODE_PLAY : MCI_MODE_STOP;
+      return 0;
+    case MCI_STATUS_MEDIA_PRESENT:
+    case MCI_STATUS_READY:
+      p->dwReturn = TRUE;
+      return 0;
+    case MCI_STATUS_TIME_FORMAT:
+      p->dwReturn = d.timeFormat;
+      return 0;
+    case MCI_STATUS_CURRENT_TRACK:
+      p->dwReturn = static_cast<DWORD>(d.disc.TrackAt(d.Position()));
+      return 0;
+    default:
+      return MCIERR_UNSUPPORTED_FUNCTION;
+  }
+}
+
+}  // namespace
+
+std::string DiscTrackFile(int track, const char* extension) {
+  char name[48];
+  std::snprintf(name, sizeof name, "music\\track%02d.%s", track, extension);
+  return name;
+}
+
+void SetDiscTracks(const DWORD* lengthsMs, int count) {
+  Drive& d = TheDrive();
+  std::lock_guard<std::mutex> hold(d.lock);
+  Stop(d);
+  d.position = 0;
+  if (lengthsMs == nullptr || count < 1) {
+    d.disc.Set(GameDisc, static_cast<int>(std::size(GameDisc)));
+  } else {
+    d.disc.Set(lengthsMs, std::min(count, DiscMaxTracks));
+  }
+}
+
+MCIERROR mciSendCommandA(MCIDEVICEID device, UINT message, DWORD_PTR flags, DWORD_PTR param) {
+  Drive& d = TheDrive();
+  std::lock_guard<std::mutex> hold(d.lock);
+  const DWORD f = static_cast<DWORD>(flags);
+  if (message == MCI_OPEN) {
+    if (device != 0) return MCIERR_INVALID_DEVICE_ID;
+    return Open(d, f, reinterpret_cast<MCI_OPEN_PARMSA*>(param));
+  }
+  if (device != CDDeviceIdValue || d.opens == 0) return MCIERR_INVALID_DEVICE_ID;
+  switch (message) {
+    case MCI_CLOSE:
+      if (--d.opens == 0) {
+        Stop(d);
+        if (d.audio) audio_output::Release();
+        d.audio = false;
+      }
+      return 0;
+    case MCI_STOP:
+      Stop(d);
+      return 0;
+    case MCI_PLAY:
+      return Play(d, f, reinterpret_cast<const MCI_PLAY_PARMS*>(param));
+    case MCI_SET: {
+      if ((f & MCI_SET_TIME_FORMAT) == 0) return MCIERR_UNSUPPORTED_FUNCTION;
+      const auto* p = reinterpret_cast<const MCI_SET_PARMS*>(param);
+      if (p == nullptr) return MCIERR_NULL_PARAMETER_BLOCK;
+      if (p->dwTimeFormat != MCI_FORMAT_MILLISECONDS && p->dwTimeFormat != MCI_FORMAT_MSF &&
+          p->dwTimeFormat != MCI_FORMAT_TMSF) {
+        return MCIERR_BAD_TIME_FORMAT;
+      }
+      d.timeFormat = p->dwTimeFormat;
+      return 0;
+    }
+    case MCI_STATUS:
+      return Status(d, f, reinterpret_cast<MCI_STATUS_PARMS*>(param));
+    default:
+      return MCIERR_UNRECOGNIZED_COMMAND;
+  }
+}
+
+}  // namespace tarvex

@@ -1,0 +1,280 @@
+// What really reaches the output: each test plays in a process of its own
+// with OpenAL writing its mix to a wave file, and the file is measured
+// afterwards: where there is sound, how long, at what pitch and level.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "devices/audio_fixtures.h"
+#include "devices/cd_music.h"
+#include "devices/sound.h"
+#include "platform/mci.h"
+#include "race/race_state.h"
+#include "shell/debug_log.h"
+#include "shell/settings.h"
+
+namespace tarvex {
+namespace {
+
+using testing::ChildProcessFolder;
+using testing::FindSegments;
+using testing::ReadRecording;
+using testing::Recording;
+using testing::Rms;
+using testing::Segment;
+using testing::ToneHz;
+
+void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Waits (within a bound) for a sound played once to reach its end.
+void WaitForEnd(s32 id) {
+  for (int i = 0; i < 400; ++i) {
+    DWORD status = 0;
+    SoundBuffer[id]->GetStatus(&status);
+    if (status == 0) return;
+    Sleep(5);
+  }
+}
+
+DWORD Position(s32 id) {
+  DWORD play = 0, write = 0;
+  SoundBuffer[id]->GetCurrentPosition(&play, &write);
+  return play;
+}
+
+// The child's findings, one "name=value" a line, for the parent to check.
+std::map<std::string, long> ReadReport(const std::filesystem::path& path) {
+  std::map<std::string, long> values;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    const auto eq = line.find('=');
+    if (eq != std::string::npos) values[line.substr(0, eq)] = std::stol(line.substr(eq + 1));
+  }
+  return values;
+}
+
+void StartGame() {
+  FirstLogMessage = 1;
+  InitOptionDefaults();
+  PlayState = 0;
+}
+
+// --- effects -------------------------------------------------------------------
+
+[[noreturn]] void PlayEffects(const ChildProcessFolder& shared) {
+  shared.EnterChild("effects.wav");
+  testing::WriteBytes("sound/sfx/select.wav", testing::ToneWave(700, 200));  // slot 2
+  testing::WriteBytes("sound/sfx/lorra.wav", testing::ToneWave(500, 200));   // slot 5
+  StartGame();
+  InitDirectSound();
+  std::ofstream report("report.txt");
+  report << "device=" << (lpDS != nullptr) << "\n";
+  report.flush();
+  if (lpDS == nullptr) std::exit(0);
+  Sleep(300);
+  // Once.
+  PlaySFX(2);
+  WaitForEnd(2);
+  Sleep(300);
+  // Looped for three lengths of the sound; stopped, it keeps its place.
+  PlaySFXEx(5, 256, 0);
+  Sleep(600);
+  SoundBuffer[5]->Stop();
+  const DWORD stoppedAt = Position(5);
+  Sleep(50);
+  report << "stopped=" << stoppedAt << "\nlater=" << Position(5) << "\n";
+  StopSFX(5);
+  report << "rewound=" << Position(5) << "\n";
+  Sleep(300);
+  // At twice the frequency.
+  SoundBuffer[2]->SetFrequency(44100);
+  PlaySFX(2);
+  WaitForEnd(2);
+  Sleep(300);
+  // 6 dB down.
+  SoundBuffer[2]->SetFrequency(22050);
+  SoundBuffer[2]->SetVolume(-600);
+  PlaySFX(2);
+  WaitForEnd(2);
+  Sleep(300);
+  CloseDirectSound();
+  report.close();  // exit runs no destructor of this frame
+  std::exit(0);
+}
+
+TEST(AudioOutput, EffectsSoundOnceLoopedAtAnotherPitchAndAnotherVolume) {
+  ChildProcessFolder shared;
+  EXPECT_EXIT(PlayEffects(shared), ::testing::ExitedWithCode(0), "");
+  auto report = ReadReport(shared.Path() / "report.txt");
+  ASSERT_EQ(report["device"], 1);
+  const Recording r = ReadRecording(shared.Path() / "effects.wav");
+  ASSERT_EQ(r.rate, 44100);
+  const std::vector<Segment> s = FindSegments(r);
+  ASSERT_EQ(s.size(), 4u);
+
+  // Once: the sound's own 200 ms and 700 Hz.
+  EXPECT_NEAR(s[0].Ms(r.rate), 200, 10);
+  EXPECT_NEAR(ToneHz(r, s[0]), 700, 15);
+  // Looped: on without a break for the 600 ms it was left playing.
+  EXPECT_NEAR(s[1].Ms(r.rate), 600, 60);
+  EXPECT_NEAR(ToneHz(r, s[1]), 500, 10);
+  EXPECT_GT(report["stopped"], 0);
+  EXPECT_EQ(report["later"], report["stopped"]);
+  EXPECT_EQ(report["rewound"], 0);
+  // Twice the frequency: an octave up in half the time.
+  EXPECT_NEAR(s[2].Ms(r.rate), 100, 10);
+  EXPECT_NEAR(ToneHz(r, s[2]), 1400, 30);
+  // -600 against the master -4 hundredths of a decibel: 10^(-5.96 / 20).
+  EXPECT_NEAR(s[3].Ms(r.rate), 200, 10);
+  EXPECT_NEAR(ToneHz(r, s[3]), 700, 15);
+  EXPECT_NEAR(Rms(r, s[3]) / Rms(r, s[0]), std::pow(10.0, -5.96 / 20), 0.03);
+}
+
+// --- music ---------------------------------------------------------------------
+
+void WriteOggTone(const char* path, double hz, int ms) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  SF_INFO info{};
+  info.samplerate = 22050;
+  info.channels = 1;
+  info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+  SNDFILE* f = sf_open(path, SFM_WRITE, &info);
+  if (f == nullptr) return;
+  std::vector<float> samples(static_cast<std::size_t>(22050 * ms / 1000));
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    samples[i] = static_cast<float>(0.4 * std::sin(2 * std::numbers::pi * hz * i / 22050));
+  }
+  sf_writef_float(f, samples.data(), static_cast<sf_count_t>(samples.size()));
+  sf_close(f);
+}
+
+DWORD CDMode() {
+  MCI_STATUS_PARMS status{};
+  status.dwItem = MCI_STATUS_MODE;
+  mciSendCommandA(static_cast<MCIDEVICEID>(CDDeviceId), MCI_STATUS, MCI_STATUS_ITEM,
+                  reinterpret_cast<DWORD_PTR>(&status));
+  return static_cast<DWORD>(status.dwReturn);
+}
+
+[[noreturn]] void PlayMusic(const ChildProcessFolder& shared) {
+  shared.EnterChild("music.wav");
+  testing::WriteBytes("sound/sfx/choose.wav", testing::ToneWave(2000, 50));  // slot 1
+  // A disc of a data track and three short tracks: the first with a tune of
+  // its length (Ogg Vorbis), the second without a file, the third a wave.
+  const DWORD lengths[] = {0, 1000, 400, 300};
+  SetDiscTracks(lengths, 4);
+  WriteOggTone("music/track02.ogg", 440, 1000);
+  testing::WriteBytes("music/track04.wav", testing::ToneWave(880, 300, 44100));
+  StartGame();
+  InitDirectSound();
+  CDDeviceId = OpenCDDevice();
+  std::ofstream report("report.txt");
+  report << "device=" << (lpDS != nullptr) << "\ncd=" << CDDeviceId << "\n";
+  Sleep(300);
+  // Track 2 from its file, stopped half-way.
+  report << "play2=" << PlayCD(2) << "\n";
+  Sleep(500);
+  StopCD();
+  report << "stoppedMode=" << CDMode() << "\n";
+  Sleep(400);
+  // A click, and at the same moment track 3, which has no file: its 400 ms
+  // pass in silence before track 4 sounds; then the disc ends.
+  PlaySFX(1);
+  report << "play3=" << PlayCD(3) << "\n";
+  Sleep(1000);
+  report << "endMode=" << CDMode() << "\n";
+  Sleep(200);
+  CloseCDDevice();
+  CloseDirectSound();
+  report.close();  // exit runs no destructor of this frame
+  std::exit(0);
+}
+
+TEST(AudioOutput, MusicTrackPlaysFromItsFileAndStopsATrackWithoutAFileIsSilentForItsLength) {
+  ChildProcessFolder shared;
+  EXPECT_EXIT(PlayMusic(shared), ::testing::ExitedWithCode(0), "");
+  auto report = ReadReport(shared.Path() / "report.txt");
+  ASSERT_EQ(report["device"], 1);
+  EXPECT_NE(report["cd"], 0);
+  EXPECT_EQ(report["play2"], 1);
+  EXPECT_EQ(report["play3"], 1);
+  EXPECT_EQ(report["stoppedMode"], static_cast<long>(MCI_MODE_STOP));
+  EXPECT_EQ(report["endMode"], static_cast<long>(MCI_MODE_STOP));
+
+  const Recording r = ReadRecording(shared.Path() / "music.wav");
+  ASSERT_EQ(r.rate, 44100);
+  const std::vector<Segment> s = FindSegments(r);
+  ASSERT_EQ(s.size(), 3u);
+  // Track 2: its tune, until the stop half-way through.
+  EXPECT_NEAR(ToneHz(r, s[0]), 440, 10);
+  // About the 500 ms it was left playing (the stream may start a mixer period
+  // or two late on a busy machine), far from the track's 1000 ms.
+  EXPECT_GT(s[0].Ms(r.rate), 400);
+  EXPECT_LT(s[0].Ms(r.rate), 560);
+  // The click, then track 4 once track 3's 400 ms of silence have passed.
+  EXPECT_NEAR(s[1].Ms(r.rate), 50, 10);
+  EXPECT_NEAR(ToneHz(r, s[2]), 880, 20);
+  EXPECT_NEAR(s[2].Ms(r.rate), 300, 20);
+  // Within two mixer periods (23 ms each) of the 400 ms.
+  EXPECT_NEAR(1000.0 * static_cast<double>(s[2].first - s[1].first) / r.rate, 400, 50);
+}
+
+// --- no device -------------------------------------------------------------------
+
+std::vector<std::string> LogLines(const std::filesystem::path& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+[[noreturn]] void PlayWithoutADevice(const ChildProcessFolder& shared) {
+  shared.EnterChild("");
+  testing::WriteBytes("sound/sfx/select.wav", testing::ToneWave(700, 200));
+  StartGame();
+  InitDirectSound();
+  std::ofstream report("report.txt");
+  report << "device=" << (lpDS != nullptr) << "\n";
+  report << "play=" << PlaySFX(2) << "\nloop=" << PlaySFXEx(5, 64, 128) << "\n";
+  report << "stop=" << StopSFX(2) << "\nplaying=" << IsSFXPlaying(2) << "\n";
+  StopLoopedSFX();
+  SetSFXVolume();
+  LoadReplayJingle();
+  report << "master=" << SFXMasterVolume << "\n";
+  // The disc still turns, silently.
+  CDDeviceId = OpenCDDevice();
+  report << "cd=" << CDDeviceId << "\nplayCD=" << PlayCD(5) << "\nmode=" << CDMode() << "\n";
+  report.close();
+  CloseCDDevice();
+  CloseDirectSound();
+  CloseDirectSound();
+  std::exit(0);
+}
+
+TEST(AudioOutput, WithoutADeviceTheGameGoesOnSilent) {
+  ChildProcessFolder shared;
+  EXPECT_EXIT(PlayWithoutADevice(shared), ::testing::ExitedWithCode(0), "");
+  auto report = ReadReport(shared.Path() / "report.txt");
+  EXPECT_EQ(report["device"], 0);
+  for (const char* zero : {"play", "loop", "stop", "playing", "master"}) {
+    EXPECT_EQ(report[zero], 0) << zero;
+  }
+  EXPECT_NE(report["cd"], 0);
+  EXPECT_EQ(report["playCD"], 1);
+  EXPECT_EQ(report["mode"], static_cast<long>(MCI_MODE_PLAY));
+  EXPECT_EQ(LogLines(shared.Path() / "tarvex.log"),
+            (std::vector<std::string>{"sfx_count=0", "wav_memory=0", "OpenCDDevice", "PlayCD(5)",
+                                      "CloseCDDevice"}));
+}
+
+}  // namespace
+}  // namespace tarvex

@@ -1,0 +1,90 @@
+// Helpers shared by the DirectDraw and Direct3D stand-in tests: a driver's
+// DirectDraw object, a flip chain in a given mode, and pixel access.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/d3d.h"
+#include "platform/ddraw.h"
+#include "platform/machine_profile.h"
+
+namespace tarvex::ddtest {
+
+// The DirectDraw 2 interface of a driver (null GUID: the primary).
+inline IDirectDraw2* OpenDriver(GUID* guid = nullptr) {
+  IDirectDraw* dd1 = nullptr;
+  if (DirectDrawCreate(guid, &dd1, nullptr) != DD_OK) return nullptr;
+  IDirectDraw2* dd = nullptr;
+  HRESULT r = dd1->QueryInterface(IID_IDirectDraw2, reinterpret_cast<void**>(&dd));
+  dd1->Release();
+  return r == DD_OK ? dd : nullptr;
+}
+
+struct Chain {
+  IDirectDrawSurface3* front = nullptr;
+  IDirectDrawSurface3* back = nullptr;
+  void Release() {
+    if (back != nullptr) back->Release();
+    if (front != nullptr) front->Release();
+    back = front = nullptr;
+  }
+};
+
+// A primary surface with one back buffer in the current display mode.
+inline Chain CreateChain(IDirectDraw2* dd, DWORD extraCaps) {
+  Chain c;
+  DDSURFACEDESC desc{};
+  desc.dwSize = sizeof desc;
+  desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+  desc.dwBackBufferCount = 1;
+  desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | extraCaps;
+  IDirectDrawSurface* s1 = nullptr;
+  if (dd->CreateSurface(&desc, &s1, nullptr) != DD_OK) return c;
+  s1->QueryInterface(IID_IDirectDrawSurface3, reinterpret_cast<void**>(&c.front));
+  s1->Release();
+  DDSCAPS caps{DDSCAPS_BACKBUFFER};
+  c.front->GetAttachedSurface(&caps, &c.back);
+  return c;
+}
+
+// Fills every pixel of a 15/16-bit (or 8-bit) surface with value(x, y).
+template <typename F>
+void Fill(IDirectDrawSurface3* s, F value) {
+  DDSURFACEDESC d{};
+  d.dwSize = sizeof d;
+  ASSERT_EQ(s->Lock(nullptr, &d, 0, nullptr), DD_OK);
+  auto* base = static_cast<u8*>(d.lpSurface);
+  for (DWORD y = 0; y < d.dwHeight; ++y) {
+    for (DWORD x = 0; x < d.dwWidth; ++x) {
+      u32 v = value(static_cast<s32>(x), static_cast<s32>(y));
+      if (d.ddpfPixelFormat.dwRGBBitCount == 8) {
+        base[y * static_cast<DWORD>(d.lPitch) + x] = static_cast<u8>(v);
+      } else {
+        u16 p = static_cast<u16>(v);
+        std::memcpy(base + y * static_cast<DWORD>(d.lPitch) + 2 * x, &p, 2);
+      }
+    }
+  }
+  ASSERT_EQ(s->Unlock(nullptr), DD_OK);
+}
+
+// The 16-bit pixel at (x, y) of a locked copy of the surface.
+inline u16 Pixel16(IDirectDrawSurface3* s, s32 x, s32 y) {
+  DDSURFACEDESC d{};
+  d.dwSize = sizeof d;
+  if (s->Lock(nullptr, &d, DDLOCK_READONLY, nullptr) != DD_OK) return 0xDEAD;
+  u16 p;
+  std::memcpy(&p, static_cast<u8*>(d.lpSurface) + y * d.lPitch + 2 * x, 2);
+  s->Unlock(nullptr);
+  return p;
+}
+
+inline u32 Presented(s32 x, s32 y) {
+  const PresentedImage& img = DDrawLastPresentedImage();
+  return img.pixels[static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x)];
+}
+
+}  // namespace tarvex::ddtest

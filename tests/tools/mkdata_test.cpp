@@ -1,0 +1,849 @@
+// The sample data tree as tools/mkdata writes it: every file the course
+// set-up and the start-up open, in their sizes; the same bytes every run;
+// each course a closed, drivable loop with its racing line, grid and lap line
+// on the floor; computer-racer paths along the track; solid playfield under
+// the track; character models that fit the model arrays with animations of
+// whole poses; and the game's own loaders reading the tree back.
+//
+// The tests run the built mkdata program (it sits beside the game binary)
+// into a scratch folder and read what it wrote with the shared record
+// readers of assets/file_formats.h.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "assets/character_models.h"
+#include "assets/file_formats.h"
+#include "assets/track.h"
+#include "platform/types.h"
+#include "race/race_state.h"
+#include "shell/debug_log.h"
+
+namespace tarvex {
+namespace {
+
+namespace fs = std::filesystem;
+
+// --- the tree -------------------------------------------------------------------
+
+fs::path MkDataProgram() { return fs::path(TARVEX_BINARY_PATH).parent_path() / "mkdata"; }
+
+// A fresh folder with the tree written into it, removed afterwards.
+class GeneratedTree {
+ public:
+  GeneratedTree() {
+    std::string pattern = (fs::temp_directory_path() / "tarvex-mkdata-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return;
+    root_ = pattern;
+    const std::string command = "'" + MkDataProgram().string() + "' '" + root_.string() + "'";
+    status_ = std::system(command.c_str());
+  }
+  ~GeneratedTree() {
+    std::error_code ignored;
+    if (!root_.empty()) fs::remove_all(root_, ignored);
+  }
+  GeneratedTree(const GeneratedTree&) = delete;
+  GeneratedTree& operator=(const GeneratedTree&) = delete;
+
+  bool ok() const { return !root_.empty() && status_ == 0; }
+  const fs::path& root() const { return root_; }
+  fs::path Path(const std::string& gamePath) const {
+    std::string p = gamePath;
+    std::replace(p.begin(), p.end(), '\\', '/');
+    return root_ / p;
+  }
+  std::vector<u8> Read(const std::string& gamePath) const {
+    std::ifstream in(Path(gamePath), std::ios::binary);
+    return std::vector<u8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  // Size of the file, -1 when it is missing.
+  long Size(const std::string& gamePath) const {
+    std::error_code e;
+    const auto n = fs::file_size(Path(gamePath), e);
+    return e ? -1 : static_cast<long>(n);
+  }
+
+ private:
+  fs::path root_;
+  int status_ = -1;
+};
+
+class MkDataTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(fs::exists(MkDataProgram())) << "mkdata is built beside the game: " << MkDataProgram();
+    tree_ = new GeneratedTree;
+  }
+  static void TearDownTestSuite() {
+    delete tree_;
+    tree_ = nullptr;
+  }
+  void SetUp() override { ASSERT_TRUE(tree_ != nullptr && tree_->ok()) << "mkdata failed"; }
+  static const GeneratedTree& Tree() { return *tree_; }
+
+ private:
+  static GeneratedTree* tree_;
+};
+
+GeneratedTree* MkDataTest::tree_ = nullptr;
+
+// --- parsing with the shared readers ----------------------------------------------
+
+struct StoredPoint {
+  double x, y, z;  // as the track loader stores them: z negated from the file
+};
+
+bool ParseGeometry(const std::vector<u8>& bytes, GeometryFile& out) {
+  ByteReader in(bytes.data(), bytes.size());
+  s32 rows = 0;
+  if (!in.S32(rows) || rows < 0 || !in.Skip(static_cast<std::size_t>(rows) * GeoVisibilityRowBytes)) return false;
+  out.visibilityRows.resize(static_cast<std::size_t>(rows));
+  s32 count = 0;
+  if (!in.S32(count) || count < 0) return false;
+  for (s32 s = 0; s < count; ++s) {
+    GeoSection section;
+    s32 n = 0;
+    if (!section.head.Read(in) || !in.S32(n) || n < 0) return false;
+    section.vertices.resize(static_cast<std::size_t>(n));
+    for (auto& v : section.vertices) {
+      if (!v.Read(in)) return false;
+    }
+    if (!in.S32(n) || n < 0) return false;
+    section.quads.resize(static_cast<std::size_t>(n));
+    for (auto& q : section.quads) {
+      if (!q.Read(in)) return false;
+    }
+    for (;;) {
+      GeoPoint p{};
+      if (!p.Read(in)) return false;
+      if (p.tag == GeoPointTerminator) break;
+      section.points.push_back(p);
+    }
+    out.sections.push_back(std::move(section));
+  }
+  if (!in.S32(count) || count < 0) return false;
+  for (s32 o = 0; o < count; ++o) {
+    GeoObject object;
+    s32 n = 0;
+    if (!object.head.Read(in) || !in.S32(n) || n < 0) return false;
+    object.triangles.resize(static_cast<std::size_t>(n));
+    for (auto& t : object.triangles) {
+      if (!t.Read(in)) return false;
+    }
+    if (!in.S32(n) || n < 0) return false;
+    object.quads.resize(static_cast<std::size_t>(n));
+    for (auto& q : object.quads) {
+      if (!q.Read(in)) return false;
+    }
+    if (!in.S32(n) || n < 0) return false;
+    object.vertices.resize(static_cast<std::size_t>(n));
+    for (auto& v : object.vertices) {
+      if (!v.Read(in)) return false;
+    }
+    out.objects.push_back(std::move(object));
+  }
+  for (int list = 0; list < 6; ++list) {
+    s32 n = 0;
+    if (!in.S32(n) || n < 0) return false;
+    out.paths[list].resize(static_cast<std::size_t>(n));
+    for (auto& p : out.paths[list]) {
+      if (!p.Read(in)) return false;
+    }
+  }
+  s32 n = 0;
+  if (!in.S32(n) || n < 0) return false;
+  out.path6.resize(static_cast<std::size_t>(n));
+  for (auto& p : out.path6) {
+    if (!p.Read(in)) return false;
+  }
+  return in.AtEnd();
+}
+
+StoredPoint Stored(const GeoPathPoint& p) { return {double(p.x), double(p.y), -double(p.z)}; }
+
+// The section quads in the loader's corner order (vertices 2j, 2j+1, 2j+3,
+// 2j+2), stored coordinates.
+struct FloorQuad {
+  StoredPoint c[4];
+};
+
+std::vector<FloorQuad> SectionQuads(const GeometryFile& g) {
+  std::vector<FloorQuad> quads;
+  for (const GeoSection& s : g.sections) {
+    auto at = [&](std::size_t i) {
+      const GeoSectionVertex& v = s.vertices[i];
+      return StoredPoint{double(s.head.x + v.dx), double(s.head.y + v.dy), -double(s.head.z + v.dz)};
+    };
+    for (std::size_t j = 0; j < s.quads.size() && 2 * j + 3 < s.vertices.size(); ++j) {
+      quads.push_back({{at(2 * j), at(2 * j + 1), at(2 * j + 3), at(2 * j + 2)}});
+    }
+  }
+  return quads;
+}
+
+double Cross2(double ax, double az, double bx, double bz) { return ax * bz - az * bx; }
+
+// The height of the floor quad under (x, z), or false when none lies under it.
+bool FloorHeightAt(const std::vector<FloorQuad>& quads, double x, double z, double& height) {
+  for (const FloorQuad& q : quads) {
+    // Level-ish quads only (the floors, not the walls).
+    const double span = std::abs(q.c[0].y - q.c[2].y) + std::abs(q.c[1].y - q.c[3].y);
+    const double size = std::hypot(q.c[0].x - q.c[2].x, q.c[0].z - q.c[2].z);
+    if (size < 1 || span > size) continue;
+    for (int t = 0; t < 2; ++t) {
+      const StoredPoint& a = q.c[0];
+      const StoredPoint& b = q.c[t == 0 ? 1 : 2];
+      const StoredPoint& c = q.c[t == 0 ? 2 : 3];
+      const double d = Cross2(b.x - a.x, b.z - a.z, c.x - a.x, c.z - a.z);
+      if (d == 0) continue;
+      const double u = Cross2(x - a.x, z - a.z, c.x - a.x, c.z - a.z) / d;
+      const double v = Cross2(b.x - a.x, b.z - a.z, x - a.x, z - a.z) / d;
+      if (u >= -1e-6 && v >= -1e-6 && u + v <= 1 + 1e-6) {
+        height = a.y + u * (b.y - a.y) + v * (c.y - a.y);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// --- the courses' fixed numbers ---------------------------------------------------
+
+struct CourseNeeds {
+  int minObjects;
+  int pad;
+  std::vector<std::pair<int, int>> minPolygons;  // object, polygons
+};
+
+const CourseNeeds Needs[5] = {
+    {608, 503, {{503, 72}, {426, 55}}},
+    {1016, 899, {{899, 72}, {696, 122}}},
+    {985, 780, {{780, 72}, {783, 105}, {788, 29}, {789, 37}}},
+    {1007, 784, {{784, 72}}},
+    {892, 830, {{830, 72}}},
+};
+
+// --- tests --------------------------------------------------------------------------
+
+TEST_F(MkDataTest, WritesEveryFileOfTheCoursesAndCharactersInItsSize) {
+  const GeneratedTree& t = Tree();
+  std::set<std::string> pages;
+  for (int c = 1; c <= CourseCount; ++c) {
+    const CourseFileNames* f = CourseFiles(c);
+    SCOPED_TRACE(f->name);
+    for (int p = 0; p < f->pageCount; ++p) {
+      for (int snow = 0; snow < 2; ++snow) {
+        if (f->pages[p][snow] == nullptr) continue;
+        pages.insert(f->pages[p][snow]);
+        EXPECT_EQ(t.Size(f->pages[p][snow]), long(TPageRGBBytes)) << f->pages[p][snow];
+      }
+    }
+    EXPECT_EQ(t.Size(f->miniMap), long(MiniMapWidth * MiniMapHeight * 3));
+    EXPECT_EQ(t.Size(f->emblem), long(EmblemWidth * EmblemHeight * 3));
+    for (const char* ply : f->playfield) {
+      if (ply != nullptr) {
+        EXPECT_EQ(t.Size(ply), long(PlayfieldFileWidth * PlayfieldFileHeight * 3)) << ply;
+      }
+    }
+    if (f->tileMap != nullptr) {
+      EXPECT_EQ(t.Size(f->tileMap), long(CourseMapBytes));
+    }
+    EXPECT_GT(t.Size(f->geometry), 0);
+    EXPECT_EQ(t.Size(f->ai), long(AIFixedBytes + AITailBytesForCourse(c)));
+    for (int weather = 0; weather < 3; ++weather) {
+      for (int time = 0; time < 4; ++time) {
+        EXPECT_EQ(t.Size(SkyFileName(c, weather, time)), long(SkyWidth * SkyHeight * 3))
+            << SkyFileName(c, weather, time);
+      }
+    }
+  }
+  // The .256 twins of every listed page the courses use.
+  for (const Page256Replacement& r : Page256Replacements) {
+    if (pages.count(r.raw) != 0) {
+      EXPECT_EQ(t.Size(r.page256), long(Page256Bytes)) << r.page256;
+    }
+  }
+  for (const auto& strip : WeatherStripFiles) {
+    for (const char* name : strip) EXPECT_EQ(t.Size(name), long(WeatherStripWidth * WeatherStripHeight * 3)) << name;
+  }
+  EXPECT_EQ(t.Size(RainbowFile), long(TPageRGBBytes));
+  EXPECT_EQ(t.Size(BlueScaleFile), long(TPageRGBBytes));
+  EXPECT_EQ(t.Size(TarvexPageFile), long(TPageRGBBytes));
+  for (int m = 0; m < CharacterModelFileCount; ++m) {
+    EXPECT_GT(t.Size(CharacterFiles[m].model), 0) << m;
+    EXPECT_GT(t.Size(CharacterFiles[m].gouraud), 0) << m;
+    for (int n = 1; n <= CharacterFiles[m].animationCount; ++n) {
+      EXPECT_GT(t.Size(AnimationFileName(m, n)), 4) << AnimationFileName(m, n);
+    }
+  }
+}
+
+TEST_F(MkDataTest, WritesTheSameBytesEveryRun) {
+  GeneratedTree second;
+  ASSERT_TRUE(second.ok());
+  std::size_t files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(Tree().root())) {
+    if (!entry.is_regular_file()) continue;
+    const fs::path relative = fs::relative(entry.path(), Tree().root());
+    std::ifstream a(entry.path(), std::ios::binary), b(second.root() / relative, std::ios::binary);
+    ASSERT_TRUE(b.good()) << relative;
+    const std::string bytesA((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
+    const std::string bytesB((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(bytesA == bytesB) << relative;
+    ++files;
+  }
+  EXPECT_GT(files, 300u);
+}
+
+TEST_F(MkDataTest, EveryCourseIsAClosedLoopOnFloorWithItsGridLapLineAndFixedObjects) {
+  for (int c = 1; c <= CourseCount; ++c) {
+    const CourseFileNames* f = CourseFiles(c);
+    SCOPED_TRACE(f->name);
+    GeometryFile g;
+    ASSERT_TRUE(ParseGeometry(Tree().Read(f->geometry), g));
+    const int total = static_cast<int>(g.sections.size() + g.objects.size());
+    EXPECT_GE(total, Needs[c - 1].minObjects);
+    EXPECT_LE(total, VisObjMax);
+    const std::vector<FloorQuad> quads = SectionQuads(g);
+
+    // The racing line: a loop of at most 511 distinct nodes, evenly spaced,
+    // turning gently, every node on the floor.
+    const auto& line = g.paths[3];
+    ASSERT_GE(line.size(), 64u);
+    ASSERT_LE(line.size(), 511u);
+    double total_length = 0;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      const StoredPoint a = Stored(line[i]), b = Stored(line[(i + 1) % line.size()]);
+      total_length += std::hypot(b.x - a.x, b.z - a.z);
+    }
+    const double step = total_length / line.size();
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      const StoredPoint a = Stored(line[i]), b = Stored(line[(i + 1) % line.size()]),
+                        c2 = Stored(line[(i + 2) % line.size()]);
+      const double d = std::hypot(b.x - a.x, b.z - a.z);
+      EXPECT_GT(d, step * 0.5) << "node " << i;  // the last node comes back to the first
+      EXPECT_LT(d, step * 1.5) << "node " << i;
+      const double turn = std::abs(std::atan2(Cross2(b.x - a.x, b.z - a.z, c2.x - b.x, c2.z - b.z),
+                                              (b.x - a.x) * (c2.x - b.x) + (b.z - a.z) * (c2.z - b.z)));
+      EXPECT_LT(turn, 0.12) << "node " << i;
+      double h = 0;
+      ASSERT_TRUE(FloorHeightAt(quads, a.x, a.z, h)) << "no floor under node " << i;
+      EXPECT_NEAR(h, a.y, 2.0) << "node " << i;
+    }
+    // A rise and a fall.
+    double low = 1e9, high = -1e9;
+    for (const auto& p : line) {
+      low = std::min(low, double(p.y));
+      high = std::max(high, double(p.y));
+    }
+    EXPECT_GT(high - low, 200);
+
+    // Podium, grid and reverse start: 11 points on flat floor.
+    ASSERT_GE(g.paths[4].size(), 11u);
+    for (const auto& p : g.paths[4]) {
+      const StoredPoint s = Stored(p);
+      double h = 0;
+      ASSERT_TRUE(FloorHeightAt(quads, s.x, s.z, h));
+      EXPECT_NEAR(h, s.y, 0.5);
+    }
+    // The lap line: racer 0's grid point before it (code 7), the racing
+    // line's second node after it (code 6).
+    ASSERT_EQ(g.paths[2].size(), 4u);
+    s64 px[4], pz[4];
+    for (int i = 0; i < 4; ++i) {
+      px[i] = s64(g.paths[2][i].x >> 12) * 4096;
+      pz[i] = s64((-g.paths[2][i].z) >> 12) * 4096;
+    }
+    auto code = [&](const GeoPathPoint& p) {
+      const s64 x = s64(p.x) * 4096, z = -s64(p.z) * 4096;
+      auto side = [&](int a, int b) { return (x - px[a]) * (pz[b] - pz[a]) - (z - pz[a]) * (px[b] - px[a]) >= 0; };
+      return int(side(0, 1)) + 2 * int(side(1, 2)) + 4 * int(side(3, 0));
+    };
+    EXPECT_EQ(code(g.paths[4][7]), 7);
+    EXPECT_EQ(code(line[1]), 6);
+    // City and emerald count laps only high up.
+    if (c == 2) {
+      EXPECT_GT(Stored(line[0]).y, 1388);
+    }
+    if (c == 5) {
+      EXPECT_GT(Stored(line[0]).y, 1793);
+    }
+
+    // Cameras: the fly-in of 360 frames, trackside points; the dash route.
+    EXPECT_GE(g.paths[1].size(), 360u);
+    EXPECT_GE(g.paths[5].size(), 1u);
+    EXPECT_GE(g.path6.size(), 50u);
+    std::size_t points = 0;
+    for (const auto& list : g.paths) points += list.size();
+    EXPECT_LE(points + g.path6.size(), std::size_t(TrackPathPointMax));
+
+    // Floors face up under the drawers' facing rule (corners 0, 1, 2 turn
+    // positively about the outward normal in the world frame).
+    int floors = 0;
+    for (const FloorQuad& q : quads) {
+      const double ux = q.c[1].x - q.c[0].x, uy = q.c[1].y - q.c[0].y, uz = q.c[1].z - q.c[0].z;
+      const double vx = q.c[2].x - q.c[1].x, vy = q.c[2].y - q.c[1].y, vz = q.c[2].z - q.c[1].z;
+      const double ny = uz * vx - ux * vz;
+      const double level = std::abs(q.c[0].y - q.c[2].y) + std::abs(q.c[1].y - q.c[3].y);
+      if (level > 60) continue;  // a wall
+      EXPECT_GT(ny, 0);
+      (void)uy;
+      (void)vy;
+      ++floors;
+    }
+    EXPECT_EQ(floors, int(line.size()));
+
+    // Objects the scenery code reads at fixed numbers.
+    const int sections = static_cast<int>(g.sections.size());
+    for (const auto& [id, polygons] : Needs[c - 1].minPolygons) {
+      ASSERT_GE(id, sections);
+      const GeoObject& o = g.objects[std::size_t(id - sections)];
+      EXPECT_GE(int(o.triangles.size() + o.quads.size()), polygons) << "object " << id;
+    }
+    const GeoObject& pad = g.objects[std::size_t(Needs[c - 1].pad - sections)];
+    ASSERT_TRUE(pad.triangles.empty());
+    const GeoQuad& glow = pad.quads[71];
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_GE(glow.uv[2 * k], 128);
+      EXPECT_LE(glow.uv[2 * k], 191);
+      EXPECT_LE(glow.uv[2 * k + 1], 31);
+    }
+    // Every polygon's vertices are its own object's.
+    for (const GeoObject& o : g.objects) {
+      for (const GeoTriangle& t : o.triangles) {
+        EXPECT_LT(std::max({t.a, t.b, t.c}), o.vertices.size());
+      }
+      for (const GeoQuad& q : o.quads) EXPECT_LT(std::max({q.a, q.b, q.c, q.d}), o.vertices.size());
+    }
+  }
+}
+
+TEST_F(MkDataTest, ComputerRacerLinesCrossTheTrackAlongTheRacingLine) {
+  for (int c = 1; c <= CourseCount; ++c) {
+    const CourseFileNames* f = CourseFiles(c);
+    SCOPED_TRACE(f->name);
+    const std::vector<u8> bytes = Tree().Read(f->ai);
+    ByteReader in(bytes.data(), bytes.size());
+    std::vector<AILineRecord> line(AILineCount);
+    for (auto& r : line) ASSERT_TRUE(r.Read(in));
+    AISectionRecord lap{};
+    ASSERT_TRUE(lap.Read(in));
+    // Section 0 is the lap; the city and emerald drivers start at nodes 166
+    // and 168 whatever the grid, so those nodes lie at the grid.
+    ASSERT_GT(lap.count, 168);
+    ASSERT_LE(lap.first + lap.count, AILineCount);
+    GeometryFile g;
+    ASSERT_TRUE(ParseGeometry(Tree().Read(f->geometry), g));
+    const std::vector<FloorQuad> quads = SectionQuads(g);
+    for (int n = 0; n < lap.count; ++n) {
+      const AILineRecord& r = line[std::size_t(lap.first + n)];
+      const AILineRecord& next = line[std::size_t(lap.first + (n + 1) % lap.count)];
+      const double mx = (r.ax + r.bx) / 2.0, mz = -(r.az + r.bz) / 2.0;
+      double h = 0;
+      EXPECT_TRUE(FloorHeightAt(quads, r.ax, -r.az, h)) << "node " << n;
+      EXPECT_TRUE(FloorHeightAt(quads, r.bx, -r.bz, h)) << "node " << n;
+      const double nx = (next.ax + next.bx) / 2.0, nz = -(next.az + next.bz) / 2.0;
+      EXPECT_GT(std::hypot(nx - mx, nz - mz), 20) << "node " << n;
+    }
+    const StoredPoint grid = Stored(g.paths[4][7]);
+    if (c == 2 || c == 5) {
+      const AILineRecord& start = line[c == 2 ? 166 : 168];
+      EXPECT_LT(std::hypot((start.ax + start.bx) / 2.0 - grid.x, -(start.az + start.bz) / 2.0 - grid.z), 400);
+    }
+  }
+}
+
+TEST_F(MkDataTest, PlayfieldIsSolidUnderTheTrackAndPagesKeepTheKeyWhereMeant) {
+  for (int c = 1; c <= 4; ++c) {
+    const CourseFileNames* f = CourseFiles(c);
+    SCOPED_TRACE(f->name);
+    static constexpr float Bounds[4][5] = {{-476.8025f, 543.5865f, 631.40845f, -564.62445f, 25.0f},
+                                           {-476.8025f, 543.4885f, 631.40845f, -564.7224f, 25.0f},
+                                           {-450.8096f, 424.0889f, 445.7539f, -472.4747f, 25.0f},
+                                           {-366.7468f, 279.8381f, 192.39217f, -279.3009f, 30.0f}};
+    const float* b = Bounds[c - 1];
+    const std::vector<u8> map = Tree().Read(f->tileMap);
+    ASSERT_EQ(map.size(), CourseMapBytes);
+    for (int snow = 0; snow < 2; ++snow) {
+      const std::vector<u8> ply = Tree().Read(f->playfield[snow]);
+      ASSERT_EQ(ply.size(), std::size_t(PlayfieldFileWidth * PlayfieldFileHeight * 3));
+      // The playfield texel test of the race rules, on the RGB tiles.
+      auto solid = [&](float x, float z) {
+        const float s = b[4];
+        const int col = int(32 * (x - b[0] * s) / ((b[2] - b[0]) * s / 128));
+        const int row = int(32 * (z - b[3] * s) / ((b[1] - b[3]) * s / 128));
+        if (col < 0 || col > 4095 || row < 0 || row > 4095) return false;
+        const int r = 4095 - row;
+        const int tile = map[std::size_t((r >> 5) * 256 + (col >> 5))];
+        if (tile >= PlayfieldTileCount) return false;
+        const std::size_t at = std::size_t(((tile / 10) * 32 + (r & 31)) * PlayfieldFileWidth + (tile % 10) * 32 + (col & 31)) * 3;
+        return !IsKeyColour(ply[at], ply[at + 1], ply[at + 2]);
+      };
+      GeometryFile g;
+      ASSERT_TRUE(ParseGeometry(Tree().Read(f->geometry), g));
+      for (const auto& p : g.paths[3]) EXPECT_TRUE(solid(float(p.x), float(-p.z)));
+      for (const auto& p : g.paths[4]) EXPECT_TRUE(solid(float(p.x), float(-p.z)));
+      bool water = false;
+      for (std::size_t i = 0; i < ply.size(); i += 3) water = water || IsKeyColour(ply[i], ply[i + 1], ply[i + 2]);
+      EXPECT_TRUE(water) << "the tiles hold water";
+    }
+  }
+  // Floor and wall pages have no transparent texels; the effects page has.
+  auto keyed = [&](const std::string& name) {
+    const std::vector<u8> p = Tree().Read(name);
+    int n = 0;
+    for (std::size_t i = 0; i + 2 < p.size(); i += 3) n += IsKeyColour(p[i], p[i + 1], p[i + 2]);
+    return n;
+  };
+  for (int c = 1; c <= CourseCount; ++c) {
+    EXPECT_EQ(keyed(CourseFiles(c)->pages[0][0]), 0) << CourseFiles(c)->pages[0][0];
+    EXPECT_EQ(keyed(CourseFiles(c)->pages[1][0]), 0) << CourseFiles(c)->pages[1][0];
+  }
+  EXPECT_GT(keyed("general\\misc00.raw"), 1000);
+  // Every .256 twin shows exactly its .raw page.
+  for (const Page256Replacement& r : Page256Replacements) {
+    if (Tree().Size(r.page256) < 0) continue;
+    const std::vector<u8> raw = Tree().Read(r.raw), p256 = Tree().Read(r.page256);
+    ASSERT_EQ(p256.size(), Page256Bytes);
+    ASSERT_EQ(raw.size(), TPageRGBBytes);
+    int differ = 0;
+    for (int i = 0; i < TPagePixels; ++i) {
+      const u8 index = p256[Page256Head::kBytes + std::size_t(i)];
+      for (int k = 0; k < 3; ++k) differ += p256[std::size_t(index) * 3 + std::size_t(k)] != raw[std::size_t(i) * 3 + std::size_t(k)];
+    }
+    EXPECT_EQ(differ, 0) << r.page256;
+  }
+  // The mask: levels 3, 2 and 1 all present.
+  const std::vector<u8> mask = Tree().Read(BlueScaleFile);
+  std::set<u8> blues;
+  for (std::size_t i = 2; i < mask.size(); i += 3) blues.insert(mask[i]);
+  EXPECT_TRUE(blues.count(BlueScaleLevel3) && blues.count(BlueScaleLevel2) && blues.count(BlueScaleLevel1));
+}
+
+// --- characters -------------------------------------------------------------------------
+
+struct ParsedModel {
+  ModelFile file;
+  int vertices = 0, polygons = 0;
+};
+
+bool ParseModel(const std::vector<u8>& bytes, ParsedModel& out) {
+  ByteReader in(bytes.data(), bytes.size());
+  for (;;) {
+    s32 n = 0;
+    if (!in.S32(n)) return false;
+    if (n == ModelFileTerminator) break;
+    if (n < 0) return false;
+    ModelFileLimb limb;
+    limb.vertices.resize(std::size_t(n));
+    for (auto& v : limb.vertices) {
+      if (!v.Read(in)) return false;
+    }
+    if (!in.S32(n) || n < 0) return false;
+    limb.triangles.resize(std::size_t(n));
+    for (auto& t : limb.triangles) {
+      if (!t.Read(in)) return false;
+    }
+    if (!in.S32(n) || n < 0) return false;
+    limb.quads.resize(std::size_t(n));
+    for (auto& q : limb.quads) {
+      if (!q.Read(in)) return false;
+    }
+    out.vertices += int(limb.vertices.size());
+    out.polygons += int(limb.triangles.size() + limb.quads.size());
+    out.file.limbs.push_back(std::move(limb));
+  }
+  return in.AtEnd();
+}
+
+// The drawers' limb transform (race model, body heading 0, no pitch or
+// roll): vertex v of a limb in pose record F, in the world frame (x, y up, z).
+struct V3 {
+  double x, y, z;
+};
+V3 PoseVertex(const ModelFileVertex& v, const AnimFrameRecord& f, int limbLift) {
+  auto S = [](s32 a) { return std::sin(2 * M_PI * (a & 4095) / 4096); };
+  auto C = [](s32 a) { return std::cos(2 * M_PI * (a & 4095) / 4096); };
+  double m[3][3];
+  const s32 a = f.angleY + 1024;
+  const double rows[3][3] = {{C(a), 0, -S(a)}, {0, 1, 0}, {S(a), 0, C(a)}};
+  std::copy(&rows[0][0], &rows[0][0] + 9, &m[0][0]);
+  auto turn = [&](int i, int j, s32 angle) {
+    for (auto& r : m) {
+      const double u = r[i], w = r[j];
+      r[i] = u * C(angle) - w * S(angle);
+      r[j] = u * S(angle) + w * C(angle);
+    }
+  };
+  turn(1, 2, f.angleX);
+  turn(0, 1, f.angleZ);
+  for (auto& r : m) r[2] = -r[2];
+  // Body rows at heading 0 (Y = 1024): (0, 0, -1), (0, 1, 0), (1, 0, 0).
+  const double body[3][3] = {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}};
+  const double lv[3] = {v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0], v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1],
+                        v.x * m[0][2] + v.y * m[1][2] + v.z * m[2][2]};
+  const double t[3] = {double(f.tx) + lv[0], double(f.ty) + 16.0 * limbLift + lv[1], -double(f.tz) + lv[2]};
+  return {t[0] * body[0][0] + t[1] * body[1][0] + t[2] * body[2][0],
+          t[0] * body[0][1] + t[1] * body[1][1] + t[2] * body[2][1],
+          t[0] * body[0][2] + t[1] * body[1][2] + t[2] * body[2][2]};
+}
+
+constexpr int LimbLifts[10] = {35, 30, 36, 35, 10, 35, 35, 35, 35, 35};
+
+TEST_F(MkDataTest, ModelsFitTheArraysFaceOutAndAnimateInWholePoses) {
+  int limbs = 0, vertices = 0, polygons = 0, frames = 0;
+  std::vector<ParsedModel> models(CharacterModelFileCount);
+  std::vector<std::vector<AnimFrameRecord>> poses(CharacterModelFileCount);
+  for (int m = 0; m < CharacterModelFileCount; ++m) {
+    SCOPED_TRACE(m);
+    ParsedModel& model = models[std::size_t(m)];
+    ASSERT_TRUE(ParseModel(Tree().Read(CharacterFiles[m].model), model));
+    const int limbCount = int(model.file.limbs.size());
+    ASSERT_GE(limbCount, 1);
+    EXPECT_LE(limbCount, ModelLimbsPerModelMax);
+    for (const ModelFileLimb& limb : model.file.limbs) {
+      for (const GeoTriangle& t : limb.triangles) EXPECT_LT(std::max({t.a, t.b, t.c}), limb.vertices.size());
+      for (const GeoQuad& q : limb.quads) EXPECT_LT(std::max({q.a, q.b, q.c, q.d}), limb.vertices.size());
+    }
+    limbs += limbCount;
+    vertices += model.vertices;
+    polygons += model.polygons;
+    for (int n = 1; n <= CharacterFiles[m].animationCount; ++n) {
+      const std::vector<u8> bytes = Tree().Read(AnimationFileName(m, n));
+      ASSERT_EQ((bytes.size() - 4) % AnimFrameRecord::kBytes, 0u);
+      const std::size_t records = (bytes.size() - 4) / AnimFrameRecord::kBytes;
+      EXPECT_EQ(records % std::size_t(limbCount), 0u) << "file " << n << " holds whole poses";
+      ByteReader in(bytes.data() + 4, bytes.size() - 4);
+      for (std::size_t r = 0; r < records; ++r) {
+        AnimFrameRecord f{};
+        ASSERT_TRUE(f.Read(in));
+        poses[std::size_t(m)].push_back(f);
+      }
+    }
+    frames += int(poses[std::size_t(m)].size());
+    // Character 0's animation lists use frame numbers up to 116.
+    EXPECT_GE(int(poses[std::size_t(m)].size()) / limbCount, 116);
+    EXPECT_EQ(Tree().Size(CharacterFiles[m].gouraud), long(GouraudDirections) * 3 * model.vertices);
+
+    // Standing (pose 28), every polygon faces away from its limb's middle
+    // under the facing rule, and no pivot is below the ground.
+    const auto& pose = poses[std::size_t(m)];
+    for (int l = 0; l < limbCount; ++l) {
+      const ModelFileLimb& limb = model.file.limbs[std::size_t(l)];
+      const AnimFrameRecord& f = pose[std::size_t(28 * limbCount + l)];
+      EXPECT_GE(f.ty + 16 * LimbLifts[m], 0) << "limb " << l;
+      std::vector<V3> w;
+      for (const auto& v : limb.vertices) w.push_back(PoseVertex(v, f, LimbLifts[m]));
+      // The middle of each closed part of the limb (a limb may have several,
+      // like two tails): the vertices its polygons join.
+      std::vector<std::size_t> part(w.size());
+      for (std::size_t i = 0; i < part.size(); ++i) part[i] = i;
+      auto root = [&](std::size_t i) {
+        while (part[i] != i) i = part[i] = part[part[i]];
+        return i;
+      };
+      auto join = [&](std::vector<u16> c) {
+        for (u16 v : c) part[root(v)] = root(c[0]);
+      };
+      for (const GeoTriangle& t : limb.triangles) join({t.a, t.b, t.c});
+      for (const GeoQuad& q : limb.quads) join({q.a, q.b, q.c, q.d});
+      std::map<std::size_t, std::pair<V3, int>> middles;
+      for (std::size_t i = 0; i < w.size(); ++i) {
+        auto& [sum, count] = middles[root(i)];
+        sum = {sum.x + w[i].x, sum.y + w[i].y, sum.z + w[i].z};
+        ++count;
+      }
+      auto faces = [&](std::vector<u16> corners) {
+        const auto& [sum, count] = middles[root(corners[0])];
+        const V3 mid{sum.x / count, sum.y / count, sum.z / count};
+        const V3 a = w[corners[0]], b = w[corners[1]], c2 = w[corners[2]];
+        const V3 d = corners.size() > 3 ? w[corners[3]] : c2;
+        const V3 u{b.x - a.x, b.y - a.y, b.z - a.z}, v{c2.x - b.x, c2.y - b.y, c2.z - b.z};
+        V3 n{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+        if (std::abs(n.x) + std::abs(n.y) + std::abs(n.z) < 1e-6) {  // a cone's tip
+          const V3 e{d.x - c2.x, d.y - c2.y, d.z - c2.z};
+          n = {v.y * e.z - v.z * e.y, v.z * e.x - v.x * e.z, v.x * e.y - v.y * e.x};
+        }
+        const V3 o{(a.x + c2.x) / 2 - mid.x, (a.y + c2.y) / 2 - mid.y, (a.z + c2.z) / 2 - mid.z};
+        return n.x * o.x + n.y * o.y + n.z * o.z > 0;
+      };
+      int out = 0, all = 0;
+      // (Polygons drawn from both sides, file flag 2, are left out.)
+      for (const GeoTriangle& t : limb.triangles) {
+        if ((t.flags & 2) == 0) out += faces({t.c, t.b, t.a}), ++all;
+      }
+      for (const GeoQuad& q : limb.quads) {
+        if ((q.flags & 2) == 0) out += faces({q.d, q.c, q.b, q.a}), ++all;
+      }
+      EXPECT_EQ(out, all) << "limb " << l;
+    }
+  }
+  EXPECT_LE(limbs, ModelLimbMax);
+  EXPECT_LE(vertices, ModelVertexMax);
+  EXPECT_LE(polygons, ModelPolygonMax);
+  EXPECT_LE(frames, ModelFrameMax);
+  // The Parts touch these by number.
+  EXPECT_GE(models[1].vertices, 340);
+  EXPECT_GE(models[3].polygons, 117);
+  EXPECT_GE(models[5].polygons, 52);
+  EXPECT_GE(models[6].polygons, 1);
+  EXPECT_GE(models[7].polygons, 32);
+  EXPECT_GE(models[8].polygons, 64);
+  // The exhaust flames of models 5, 7 and 8: the drawers scroll u within an
+  // 8-texel cell and v from 96, on polygons 48-51, 28-31 and 56-63.
+  static constexpr int Flames[3][3] = {{5, 48, 4}, {7, 28, 4}, {8, 56, 8}};
+  for (const auto& [m, first, count] : Flames) {
+    std::vector<const u8*> uvs;
+    for (const ModelFileLimb& limb : models[std::size_t(m)].file.limbs) {
+      for (std::size_t i = 0; i < limb.triangles.size(); ++i) uvs.push_back(nullptr);
+      for (const GeoQuad& q : limb.quads) uvs.push_back(q.uv);
+    }
+    for (int p = first; p < first + count; ++p) {
+      ASSERT_LT(std::size_t(p), uvs.size());
+      ASSERT_NE(uvs[std::size_t(p)], nullptr) << "model " << m << " polygon " << p << " is a quad";
+      const u8* uv = uvs[std::size_t(p)];
+      for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(uv[2 * k] / 8, uv[0] / 8) << "model " << m << " polygon " << p;
+        EXPECT_GE(uv[2 * k + 1], 96);
+      }
+    }
+  }
+
+  // Character 1's joint tubes join rings of six vertices that stay together
+  // in every pose: shoulder, elbow, hip and knee.
+  static constexpr int Groups[4][12] = {
+      {175, 176, 178, 179, 177, 174, 187, 181, 180, 193, 195, 188},
+      {184, 185, 197, 192, 191, 194, 208, 207, 210, 209, 206, 205},
+      {303, 304, 306, 308, 307, 305, 319, 318, 325, 322, 312, 311},
+      {320, 321, 326, 314, 315, 323, 334, 338, 339, 337, 336, 335}};
+  const ParsedModel& fenwy = models[1];
+  const int limbCount = int(fenwy.file.limbs.size());
+  auto limbOf = [&](int vertex, int& local) {
+    for (int l = 0; l < limbCount; ++l) {
+      const int n = int(fenwy.file.limbs[std::size_t(l)].vertices.size());
+      if (vertex < n) {
+        local = vertex;
+        return l;
+      }
+      vertex -= n;
+    }
+    return -1;
+  };
+  for (int pose = 0; pose < 120; pose += 7) {
+    for (const auto& group : Groups) {
+      V3 centre[2] = {{0, 0, 0}, {0, 0, 0}};
+      int limb[2] = {-1, -1};
+      for (int k = 0; k < 12; ++k) {
+        int local = 0;
+        const int l = limbOf(group[k], local);
+        ASSERT_GE(l, 0);
+        if (limb[k / 6] < 0) limb[k / 6] = l;
+        EXPECT_EQ(l, limb[k / 6]) << "a ring lies in one limb";
+        const V3 p = PoseVertex(fenwy.file.limbs[std::size_t(l)].vertices[std::size_t(local)],
+                                poses[1][std::size_t(pose * limbCount + l)], LimbLifts[1]);
+        centre[k / 6] = {centre[k / 6].x + p.x / 6, centre[k / 6].y + p.y / 6, centre[k / 6].z + p.z / 6};
+      }
+      EXPECT_NE(limb[0], limb[1]);
+      EXPECT_LT(std::hypot(centre[0].x - centre[1].x, centre[0].y - centre[1].y, centre[0].z - centre[1].z), 80)
+          << "pose " << pose << " group " << group[0];
+    }
+  }
+}
+
+// --- the game's loaders on the tree -------------------------------------------------------
+
+class MkDataLoaderTest : public MkDataTest {
+ protected:
+  void SetUp() override {
+    MkDataTest::SetUp();
+    previous_ = fs::current_path();
+    fs::current_path(Tree().root());
+    saved_ = {VisObj, TrackVertices, TrackPolygons, TrackPoints, TrackPathBlock};
+    VisObj = new TrackObject[VisObjMax]();
+    TrackVertices = new TrackVertex[TrackVertexMax]();
+    TrackPolygons = new TrackPolygon[TrackPolygonMax]();
+    TrackPoints = new TrackPoint[TrackPointMax]();
+    TrackPathBlock = new TrackPathPoint[TrackPathPointMax]();
+    savedCourse_ = Course;
+    FirstLogMessage = 1;
+  }
+  void TearDown() override {
+    delete[] VisObj;
+    delete[] TrackVertices;
+    delete[] TrackPolygons;
+    delete[] TrackPoints;
+    delete[] TrackPathBlock;
+    VisObj = saved_.visObj;
+    TrackVertices = saved_.vertices;
+    TrackPolygons = saved_.polygons;
+    TrackPoints = saved_.points;
+    TrackPathBlock = saved_.path;
+    Course = savedCourse_;
+    std::error_code ignored;
+    fs::remove(Tree().root() / "tarvex.log", ignored);
+    fs::current_path(previous_);
+  }
+  static std::string Log() {
+    std::ifstream in("tarvex.log", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+ private:
+  struct Arrays {
+    TrackObject* visObj;
+    TrackVertex* vertices;
+    TrackPolygon* polygons;
+    TrackPoint* points;
+    TrackPathPoint* path;
+  };
+  fs::path previous_;
+  Arrays saved_{};
+  s32 savedCourse_ = 0;
+};
+
+TEST_F(MkDataLoaderTest, LoadersReadTheWholeTreeBackWithoutAFault) {
+  for (int c = 1; c <= CourseCount; ++c) {
+    const CourseFileNames* f = CourseFiles(c);
+    SCOPED_TRACE(f->name);
+    GeometryFile g;
+    ASSERT_TRUE(ParseGeometry(Tree().Read(f->geometry), g));
+    Course = c;
+    LoadTrack3(f->geometry);
+    UpdateObjectVertices();
+    EXPECT_EQ(VisObjCount, s32(g.sections.size() + g.objects.size()));
+    EXPECT_GT(TrackVertexCount, 0);
+    EXPECT_GT(TrackPolygonCount, 0);
+    EXPECT_GT(TrackPointCount, 0);
+    EXPECT_EQ(TrackPathLength, s32(g.paths[3].size()));
+    EXPECT_GE(PathCount[4], 11);
+    LoadAI(f->ai);
+    EXPECT_GT(AISections[0].count, 168);
+    if (f->tileMap != nullptr) LoadMap(f->tileMap);
+  }
+  LoadCharacterModels();
+  LoadCharacterAnimations();
+  LoadCharacterGouraudTables();
+  EXPECT_EQ(MODELCOUNT, CharacterModelFileCount);
+  EXPECT_GT(MODELLIMBCOUNT, 0);
+  EXPECT_GT(MODELVERTEXCOUNT, 0);
+  EXPECT_GT(MODELPOLYGONCOUNT, 0);
+  EXPECT_GE(MODELFRAMECOUNT, 116 * MODELLIMBCOUNT);
+  for (int m = 0; m < CharacterModelFileCount; ++m) EXPECT_GT(CharacterModels[m].limbCount, 0) << m;
+  // The loaders log one line for each fault they find: none here.
+  const std::string log = Log();
+  for (const char* loader : {"LoadTrack3:", "LoadAI:", "LoadMap:", "LoadModel:", "LoadAnimation:", "LoadGouraudTable:"}) {
+    EXPECT_EQ(log.find(loader), std::string::npos) << log;
+  }
+}
+
+}  // namespace
+}  // namespace tarvex

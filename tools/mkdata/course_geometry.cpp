@@ -1,0 +1,466 @@
+#include "course_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+#include "course_layout.h"
+#include "random.h"
+
+namespace tarvex::mkdata {
+
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+
+s16 S16(double v) { return static_cast<s16>(std::clamp<long>(std::lround(v), -32768, 32767)); }
+s32 S32(double v) { return static_cast<s32>(std::lround(v)); }
+
+// Vertex light: 96 leaves a texel's colour unchanged.
+constexpr int Neutral = 96;
+
+Rgb Light(int level) { return Rgb{static_cast<u8>(level), static_cast<u8>(level), static_cast<u8>(level)}; }
+
+// A strip section: pairs of vertices (first, second) along the segment, one
+// quad between consecutive pairs.
+struct StripPair {
+  Vec3 first, second;
+  int lightFirst = Neutral, lightSecond = Neutral;
+};
+
+GeoSection StripSection(const std::vector<StripPair>& pairsIn, Vec3 outward, Vec3 texUp,
+                        const std::vector<Cell>& cells, int page, Vec3 origin) {
+  std::vector<StripPair> pairs = pairsIn;
+  // Quad j has corners pair j first, pair j second, pair j+1 second, pair
+  // j+1 first; turn the pairs so that quad 0 faces outward.
+  {
+    const Vec3 c[3] = {pairs[0].first, pairs[0].second, pairs[1].second};
+    if (!FacesOutward(c, outward)) {
+      for (StripPair& p : pairs) {
+        std::swap(p.first, p.second);
+        std::swap(p.lightFirst, p.lightSecond);
+      }
+    }
+  }
+  GeoSection section;
+  section.head.x = S32(origin.x);
+  section.head.y = S32(origin.y);
+  section.head.z = S32(-origin.z);
+  double radius = 0;
+  for (const StripPair& p : pairs) {
+    for (int k = 0; k < 2; ++k) {
+      const Vec3 v = k == 0 ? p.first : p.second;
+      const int light = k == 0 ? p.lightFirst : p.lightSecond;
+      GeoSectionVertex out{};
+      // Stored at (x + dx, y + dy, -(file z + dz)); each vertex rounds to
+      // the same whole units in every section that shares it.
+      out.dx = S16(std::lround(v.x) - section.head.x);
+      out.dy = S16(std::lround(v.y) - section.head.y);
+      out.dz = S16(-std::lround(v.z) - section.head.z);
+      out.r = out.g = out.b = static_cast<s16>(light);
+      section.vertices.push_back(out);
+      radius = std::max(radius, Length(v - origin));
+    }
+  }
+  section.head.radius = S32(radius + 50);
+  for (std::size_t j = 0; j + 1 < pairs.size(); ++j) {
+    const Vec3 c[4] = {pairs[j].first, pairs[j].second, pairs[j + 1].second, pairs[j + 1].first};
+    u8 u[4], v[4];
+    LayCell(c, 4, outward, texUp, cells[j], u, v);
+    GeoSectionQuad q{};
+    q.page = static_cast<u16>(page);
+    // The file gives (u, v) of corners 0, 3, 2, 1.
+    const u8 uv[8] = {u[0], v[0], u[3], v[3], u[2], v[2], u[1], v[1]};
+    std::copy(uv, uv + 8, q.uv);
+    q.flags = 0;
+    section.quads.push_back(q);
+  }
+  return section;
+}
+
+void AddSections(const CoursePlan& plan, GeometryFile& file) {
+  const std::vector<Ring> rings = CourseRings(plan);
+  const double half = plan.width / 2;
+  for (int seg = 0; seg < SegmentCount; ++seg) {
+    std::vector<StripPair> floor, right, left;
+    for (int i = 0; i <= SamplesPerSegment; ++i) {
+      const TrackPose& p = plan.samples[(seg * SamplesPerSegment + i) % SampleCount];
+      const Vec3 r = p.Across(half), l = p.Across(-half);
+      floor.push_back({r, l, Neutral + 6, Neutral + 6});
+      const Vec3 up{0, plan.wallHeight, 0};
+      right.push_back({r, r + up, Neutral - 20, Neutral + 8});
+      left.push_back({l, l + up, Neutral - 8, Neutral + 20});
+    }
+    const TrackPose& mid = plan.samples[(seg * SamplesPerSegment + SamplesPerSegment / 2) % SampleCount];
+    const Vec3 origin = mid.Centre();
+    const Vec3 t{mid.tx, 0, mid.tz}, rightDir{mid.rx(), 0, mid.rz()};
+    std::vector<Cell> floorCells(SamplesPerSegment, FloorCell(seg));
+    if (seg == 0) floorCells[0] = StartLineCell();
+    GeoSection f = StripSection(floor, {0, 1, 0}, t, floorCells, plan.floorPage, origin);
+    for (const Ring& ring : rings) {
+      if (ring.segment != seg) continue;
+      f.points.push_back(GeoPoint{1, S32(ring.position.x), S32(ring.position.y), S32(-ring.position.z)});
+    }
+    file.sections.push_back(std::move(f));
+    const std::vector<Cell> wallCells(SamplesPerSegment, WallCell(seg));
+    file.sections.push_back(StripSection(right, rightDir * -1, {0, 1, 0}, wallCells, plan.wallPage, origin));
+    file.sections.push_back(StripSection(left, rightDir, {0, 1, 0}, wallCells, plan.wallPage, origin));
+  }
+}
+
+// --- objects ------------------------------------------------------------------
+
+Rgb Lit(Rgb c) { return Shade(c, Neutral); }  // a tint around the neutral light
+
+void BuildPad(Mesh& m, const CoursePlan& plan, Vec3 forward) {
+  // 64 top quads, 4 sides, 3 chevrons, then the glow as polygon 71.
+  const Vec3 up{0, 1, 0};
+  const Vec3 right = Cross(forward, up) * -1;  // the driver's right
+  const double h = 110;
+  const Rgb light = Light(Neutral + 10);
+  const Cell top = ObjectCell(PadTop), side = ObjectCell(PadSide);
+  m.AddPanel({0, 4, 0}, right, forward, h, h, 8, 8, light, top, plan.objectPage);
+  const Vec3 corners[4] = {right * h + forward * h, right * -h + forward * h, right * -h + forward * -h,
+                           right * h + forward * -h};
+  for (int s = 0; s < 4; ++s) {
+    const Vec3 a = corners[s], b = corners[(s + 1) % 4];
+    const int i0 = m.AddVertex(a + Vec3{0, 4, 0}, light), i1 = m.AddVertex(b + Vec3{0, 4, 0}, light);
+    const int i2 = m.AddVertex(b + Vec3{0, -4, 0}, Shade(light, 180)),
+              i3 = m.AddVertex(a + Vec3{0, -4, 0}, Shade(light, 180));
+    m.AddQuad(i0, i1, i2, i3, Normalised((a + b) * 0.5), up, side, plan.objectPage);
+  }
+  for (int c = 0; c < 3; ++c) {
+    const double f = -60 + c * 60;
+    const int i0 = m.AddVertex(forward * (f + 30) + Vec3{0, 5, 0}, light);
+    const int i1 = m.AddVertex(forward * f + right * 40 + Vec3{0, 5, 0}, light);
+    const int i2 = m.AddVertex(forward * (f + 10) + Vec3{0, 5, 0}, light);
+    const int i3 = m.AddVertex(forward * f + right * -40 + Vec3{0, 5, 0}, light);
+    m.AddQuad(i0, i1, i2, i3, up, forward, ObjectCell(PadSide), plan.objectPage);
+  }
+  const int g0 = m.AddVertex(forward * 20 + right * 60 + Vec3{0, 6, 0}, light);
+  const int g1 = m.AddVertex(forward * 20 + right * -60 + Vec3{0, 6, 0}, light);
+  const int g2 = m.AddVertex(forward * -20 + right * -60 + Vec3{0, 6, 0}, light);
+  const int g3 = m.AddVertex(forward * -20 + right * 60 + Vec3{0, 6, 0}, light);
+  m.AddQuad(g0, g1, g2, g3, up, forward, ObjectCell(GlowA), plan.objectPage);
+}
+
+void BuildEmerald(Mesh& m, const CoursePlan& plan) {
+  const Rgb c = Light(Neutral + 30);
+  const int top = m.AddVertex({0, 45, 0}, c), bottom = m.AddVertex({0, -45, 0}, Shade(c, 160));
+  int ring[4];
+  for (int i = 0; i < 4; ++i) {
+    const double a = i * Pi / 2;
+    ring[i] = m.AddVertex({30 * std::cos(a), 0, 30 * std::sin(a)}, c);
+  }
+  for (int i = 0; i < 4; ++i) {
+    const int a = ring[i], b = ring[(i + 1) % 4];
+    const Vec3 mid = (m.positions()[a] + m.positions()[b]) * 0.5;
+    m.AddTriangle(top, a, b, Normalised(mid + Vec3{0, 20, 0}), {0, 1, 0}, ObjectCell(EmeraldFacet),
+                  plan.objectPage);
+    m.AddTriangle(bottom, a, b, Normalised(mid + Vec3{0, -20, 0}), {0, 1, 0}, ObjectCell(EmeraldFacet),
+                  plan.objectPage);
+  }
+}
+
+void BuildSwitchSurface(Mesh& m, const CoursePlan& plan, const RoleObject& role, Vec3 inward) {
+  // Two quads of water (the band the surface animation moves for its kind)
+  // and two of tiles, standing beside the track and facing it.
+  const Vec3 up{0, 1, 0};
+  const Vec3 right = Cross(inward, up);  // the viewer's right
+  const Cell water = role.kind == 50 ? Cell{16, 80, 63, 103} : Cell{16, 104, 63, 127};
+  const Cell tiles[2] = {Cell{0, 0, 63, 63}, Cell{64, 64, 127, 127}};
+  const Rgb c = Light(Neutral);
+  for (int q = 0; q < 4; ++q) {
+    const double x0 = (q & 1) ? 0 : -120, y0 = (q & 2) ? 70 : 10;
+    const int a = m.AddVertex(right * x0 + Vec3{0, y0, 0}, c);
+    const int b = m.AddVertex(right * (x0 + 120) + Vec3{0, y0, 0}, c);
+    const int d = m.AddVertex(right * (x0 + 120) + Vec3{0, y0 + 60, 0}, c);
+    const int e = m.AddVertex(right * x0 + Vec3{0, y0 + 60, 0}, c);
+    m.AddQuad(a, b, d, e, inward, up, q < 2 ? water : tiles[q - 2], plan.sceneryPage);
+  }
+}
+
+void BuildMachinery(Mesh& m, const CoursePlan& plan, const RoleObject& role, Vec3 inward) {
+  const Vec3 up{0, 1, 0};
+  const Rgb c = Light(Neutral);
+  if (role.polygons <= 1) {
+    const Vec3 right = Cross(inward, up);  // the viewer's right
+    const int a = m.AddVertex(right * -60, c), b = m.AddVertex(right * 60, c);
+    const int d = m.AddVertex(right * 60 + up * 90, c), e = m.AddVertex(right * -60 + up * 90, c);
+    m.AddQuad(a, b, d, e, inward, up, ObjectCell(PanelFace), plan.objectPage);
+    return;
+  }
+  m.AddBox({0, 60, 0}, {70, 60, 70}, c, ObjectCell(PanelFace), ObjectCell(PanelFace), plan.objectPage);
+  // More quads in a strip along the front, until the count the scenery code
+  // reads is reached.
+  const int extra = std::max(0, role.polygons - m.polygonCount());
+  if (extra > 0) {
+    const Vec3 right = Cross(inward, up);  // the viewer's right
+    m.AddPanel(inward * 72 + Vec3{0, 60, 0}, right, up, 68, 50, extra, 1, c, ObjectCell(PanelFace),
+               plan.objectPage);
+  }
+  if (role.pagedPolygon >= 0) {
+    for (int i = role.pagedPolygon; i < role.pagedPolygon + 3 && i < m.polygonCount(); ++i) {
+      m.polygons()[i].page = role.pagedPage;
+    }
+  }
+}
+
+void BuildRole(Mesh& m, const CoursePlan& plan, const RoleObject& role, const Place& place) {
+  const Vec3 forward{place.pose.tx, 0, place.pose.tz};
+  const Vec3 rightDir{place.pose.rx(), 0, place.pose.rz()};
+  const Vec3 inward = place.across > 0 ? rightDir * -1 : rightDir;
+  switch (role.role) {
+    case Role::Pad: BuildPad(m, plan, forward); break;
+    case Role::ItemBox:
+      m.AddBox({}, {40, 40, 40}, Light(Neutral + 20), ObjectCell(BoxFace), ObjectCell(BoxFace),
+               plan.objectPage);
+      break;
+    case Role::Token:
+      // Its faces look along the track, so an approaching racer reads it.
+      m.AddBox({}, {40, 45, 10}, Light(Neutral + 30), ObjectCell(TokenFace1 + role.index - 1),
+               ObjectCell(TokenFace1 + role.index - 1), plan.objectPage);
+      break;
+    case Role::Emerald: BuildEmerald(m, plan); break;
+    case Role::Balloon:
+      m.AddBox({}, {40, 50, 40}, Light(Neutral + 20), ObjectCell(BalloonFace), ObjectCell(BalloonFace),
+               plan.objectPage);
+      break;
+    case Role::SwitchSurface: BuildSwitchSurface(m, plan, role, inward); break;
+    case Role::Machinery: BuildMachinery(m, plan, role, inward); break;
+  }
+}
+
+GeoObject ToGeoObject(const Mesh& mesh, Vec3 pivot) {
+  GeoObject object;
+  object.head.x = S32(pivot.x);
+  object.head.y = S32(pivot.y);
+  object.head.z = S32(-pivot.z);
+  object.head.radius = S32(mesh.Radius() + 10);
+  object.head.pivotX = S32(pivot.x);
+  object.head.pivotY = S32(pivot.y);
+  object.head.pivotZ = S32(-pivot.z);
+  mesh.ToObject(object);
+  return object;
+}
+
+// A numbered post at the start of a segment, outside the wall.
+GeoObject Post(const CoursePlan& plan, int segment, int side) {
+  const TrackPose& p = plan.samples[segment * SamplesPerSegment];
+  const Vec3 pivot = p.Across(side * (plan.width / 2 + 60));
+  const Vec3 rightDir{p.rx(), 0, p.rz()};
+  const Vec3 inward = rightDir * -static_cast<double>(side);
+  Mesh m;
+  m.AddBox({0, 90, 0}, {12, 90, 12}, Lit(plan.theme.accent), PropCell(6), PropCell(6), plan.decorPage, true);
+  const Vec3 up{0, 1, 0};
+  const Vec3 right = Cross(inward, up);  // the viewer's right
+  const Rgb c = Light(Neutral + 20);
+  const Vec3 base = inward * 14 + Vec3{0, 150, 0};
+  const int a = m.AddVertex(base + right * -40, c), b = m.AddVertex(base + right * 40, c);
+  const int d = m.AddVertex(base + right * 40 + up * 80, c), e = m.AddVertex(base + right * -40 + up * 80, c);
+  m.AddQuad(a, b, d, e, inward, up, PostSignCell(segment), plan.decorPage);
+  return ToGeoObject(m, pivot);
+}
+
+// Scenery away from the track, in the course's style.
+GeoObject Prop(const CoursePlan& plan, Random& random) {
+  const double half = plan.width / 2;
+  Vec3 pivot;
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    double x, z;
+    if (plan.hasPlayfield) {
+      x = random.Range(plan.fieldX0 + 300, plan.fieldX1 - 300);
+      z = random.Range(plan.fieldZ1 + 300, plan.fieldZ0 - 300);
+    } else {
+      x = random.Range(-12000, 12000);
+      z = random.Range(-12000, 12000);
+    }
+    double nearest2 = 1e18;
+    for (const TrackPose& p : plan.samples) nearest2 = std::min(nearest2, (p.x - x) * (p.x - x) + (p.z - z) * (p.z - z));
+    pivot = {x, 0, z};
+    if (nearest2 > (half + 450) * (half + 450)) break;
+  }
+  Mesh m;
+  const int kind = random.Below(100);
+  switch (plan.course) {
+    case 1: {  // trees
+      const double h = random.Range(150, 320);
+      m.AddBox({0, h / 2, 0}, {16, h / 2, 16}, Light(Neutral - 10), PropCell(4), PropCell(4), plan.decorPage, true);
+      m.AddBox({0, h + 50, 0}, {90, 50, 90}, Light(Neutral + 10), PropCell(0), PropCell(0), plan.decorPage);
+      break;
+    }
+    case 2: {  // buildings
+      const double h = random.Range(600, 2400), w = random.Range(200, 420);
+      m.AddBox({0, h / 2, 0}, {w, h / 2, w}, Light(Neutral + (kind % 3) * 8), PropCell(1), PropCell(5),
+               plan.decorPage, true);
+      break;
+    }
+    case 3: {  // chimneys and tanks
+      const double h = random.Range(300, 1400);
+      if (kind < 50) {
+        m.AddBox({0, h / 2, 0}, {60, h / 2, 60}, Light(Neutral), PropCell(2), PropCell(6), plan.decorPage, true);
+      } else {
+        m.AddBox({0, 120, 0}, {180, 120, 180}, Light(Neutral + 10), PropCell(6), PropCell(6), plan.decorPage, true);
+      }
+      break;
+    }
+    case 4: {  // columns
+      const double h = random.Range(200, 600);
+      m.AddBox({0, h / 2, 0}, {45, h / 2, 45}, Light(Neutral), PropCell(3), PropCell(3), plan.decorPage, true);
+      m.AddBox({0, h + 15, 0}, {70, 15, 70}, Light(Neutral + 10), PropCell(3), PropCell(3), plan.decorPage);
+      break;
+    }
+    default: {  // floating crystals around the raised track
+      pivot.y = plan.baseHeight + random.Range(-600, 900);
+      const double s = random.Range(60, 200);
+      const Rgb c = Light(Neutral + 30);
+      const int top = m.AddVertex({0, s * 1.6, 0}, c), bottom = m.AddVertex({0, -s * 1.6, 0}, c);
+      int ring[4];
+      for (int i = 0; i < 4; ++i) ring[i] = m.AddVertex({s * std::cos(i * Pi / 2), 0, s * std::sin(i * Pi / 2)}, c);
+      for (int i = 0; i < 4; ++i) {
+        const Vec3 mid = (m.positions()[ring[i]] + m.positions()[ring[(i + 1) % 4]]) * 0.5;
+        m.AddTriangle(top, ring[i], ring[(i + 1) % 4], Normalised(mid + Vec3{0, s, 0}), {0, 1, 0}, PropCell(7),
+                      plan.decorPage);
+        m.AddTriangle(bottom, ring[i], ring[(i + 1) % 4], Normalised(mid + Vec3{0, -s, 0}), {0, 1, 0},
+                      PropCell(7), plan.decorPage);
+      }
+      break;
+    }
+  }
+  return ToGeoObject(m, pivot);
+}
+
+bool AddObjects(const CoursePlan& plan, GeometryFile& file) {
+  const int first = SegmentCount * SectionsPerSegment;
+  std::map<int, GeoObject> objects;
+  for (const RoleObject& role : plan.roles) {
+    if (role.id < first || role.id >= plan.objectCount || objects.count(role.id) != 0) {
+      std::fprintf(stderr, "mkdata: %s: object number %d cannot be placed\n", plan.name.c_str(), role.id);
+      return false;
+    }
+    const Place place = RolePlace(plan, role);
+    Mesh m;
+    BuildRole(m, plan, role, place);
+    if (m.polygonCount() < role.polygons) {
+      std::fprintf(stderr, "mkdata: %s: object %d has %d polygons, needs %d\n", plan.name.c_str(), role.id,
+                   m.polygonCount(), role.polygons);
+      return false;
+    }
+    objects.emplace(role.id, ToGeoObject(m, place.Position()));
+  }
+  // Posts at every segment start on both sides first, then scenery.
+  Random random(static_cast<u32>(plan.course) * 7919u + 17u);
+  int post = 0;
+  for (int id = first; id < plan.objectCount; ++id) {
+    if (objects.count(id) != 0) continue;
+    if (post < SegmentCount * 2) {
+      objects.emplace(id, Post(plan, post / 2, (post & 1) ? -1 : 1));
+      ++post;
+    } else {
+      objects.emplace(id, Prop(plan, random));
+    }
+  }
+  for (auto& [id, object] : objects) file.objects.push_back(std::move(object));
+  return true;
+}
+
+// --- path lists ------------------------------------------------------------------
+
+GeoPathPoint PathPoint(Vec3 p) { return {S32(p.x), S32(p.y), S32(-p.z)}; }
+
+void AddPaths(const CoursePlan& plan, GeometryFile& file) {
+  // 0: camera points along the loop.
+  for (int i = 0; i < SampleCount; i += 4) {
+    Vec3 p = plan.samples[i].Centre();
+    p.y += 150;
+    file.paths[0].push_back(PathPoint(p));
+  }
+  // 1: the countdown fly-in, offsets from the chase point (stored x, h, z),
+  // twice 180 frames: from high above and to the side down to the racer.
+  for (int k = 0; k < 360; ++k) {
+    const double t = (k % 180) / 179.0, f = (1 - t) * (1 - t);
+    const double a = t * Pi;
+    const Vec3 offset{1500 * f * std::sin(a + 0.5), 900 * f, 1500 * f * std::cos(a + 0.5)};
+    file.paths[1].push_back(GeoPathPoint{S32(offset.x), S32(offset.y), S32(-offset.z)});
+  }
+  // 2: the lap line, in 20.12 in the file.
+  for (const Vec3& p : LapLine(plan)) {
+    file.paths[2].push_back(GeoPathPoint{S32(p.x) * 4096, S32(p.y) * 4096, -S32(p.z) * 4096});
+  }
+  // 3: the racing line, one node per sample from the start line on.
+  for (const TrackPose& p : plan.samples) file.paths[3].push_back(PathPoint(p.Centre()));
+  // 4: podium, grid and reverse start.
+  for (const Vec3& p : StartPoints(plan)) file.paths[4].push_back(PathPoint(p));
+  // 5: trackside cameras, outside the walls on alternate sides.
+  for (int i = 0; i < 16; ++i) {
+    const TrackPose& p = plan.samples[i * SampleCount / 16];
+    Vec3 c = p.Across(((i & 1) ? 1 : -1) * (plan.width / 2 + 500));
+    c.y = p.h + 300;
+    file.paths[5].push_back(PathPoint(c));
+  }
+  // 6: the dash route from the pad: per frame the move in x, the move in z
+  // negated, and the heading code c (heading = (6143 - c) & 4095).
+  const RoleObject* pad = nullptr;
+  for (const RoleObject& r : plan.roles) {
+    if (r.role == Role::Pad) pad = &r;
+  }
+  const double s0 = pad != nullptr ? RolePlace(plan, *pad).pose.s : 0;
+  for (int e = 0; e < DashSteps; ++e) {
+    const TrackPose a = plan.At(s0 + e * DashStepLength), b = plan.At(s0 + (e + 1) * DashStepLength);
+    const long dx = std::lround(b.x) - std::lround(a.x), dz = std::lround(b.z) - std::lround(a.z);
+    const s32 heading = HeadingOf(static_cast<double>(dx), static_cast<double>(dz));
+    file.path6.push_back(GeoPathPoint16{static_cast<s16>(dx), static_cast<s16>(-dz),
+                                        static_cast<s16>((6143 - heading) & 4095)});
+  }
+}
+
+}  // namespace
+
+Cell FloorCell(int segment) {
+  const int k = segment % 32;
+  return CellAt((k % 4) * 64, (k / 4) * 30, 64, 30);
+}
+Cell StartLineCell() { return CellAt(0, 240, 256, 16); }
+Cell WallCell(int segment) {
+  const int k = segment % 32;
+  return CellAt((k % 4) * 64, (k / 4) * 32, 64, 32);
+}
+Cell PostSignCell(int number) {
+  const int k = number % 32;
+  return CellAt((k % 8) * 32, (k / 8) * 32, 32, 32);
+}
+Cell PropCell(int kind) {
+  const int k = kind % 8;
+  return CellAt((k % 4) * 64, 128 + (k / 4) * 64, 64, 64);
+}
+Cell ObjectCell(int kind) {
+  switch (kind) {
+    case BoxFace: return CellAt(0, 0, 64, 64);
+    case PadSide: return CellAt(64, 0, 64, 64);
+    case GlowA: return CellAt(128, 0, 64, 32);
+    case GlowB: return CellAt(128, 32, 64, 32);
+    case PadTop: return CellAt(192, 0, 64, 64);
+    case BalloonFace: return CellAt(0, 64, 64, 64);
+    case EmeraldFacet: return CellAt(64, 64, 64, 64);
+    case PanelFace: return CellAt(128, 64, 64, 64);
+    default: {
+      const int n = std::clamp(kind - TokenFace1, 0, 4);
+      return CellAt((n % 4) * 64, 128 + (n / 4) * 64, 64, 64);
+    }
+  }
+}
+
+bool BuildCourseGeometry(const CoursePlan& plan, GeometryFile& file) {
+  file = GeometryFile{};
+  AddSections(plan, file);
+  // One visibility row per section, every object visible.
+  std::array<u8, GeoVisibilityRowBytes> all{};
+  all.fill(0xFF);
+  file.visibilityRows.assign(file.sections.size(), all);
+  if (!AddObjects(plan, file)) return false;
+  AddPaths(plan, file);
+  return true;
+}
+
+}  // namespace tarvex::mkdata
