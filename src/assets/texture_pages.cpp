@@ -64,31 +64,48 @@ bool CanConvert(AssetFaults& faults) {
   return false;
 }
 
-// One RGB pixel to a texel of the current depth; chosen once per picture.
-using Converter = u16 (*)(const u8* rgb);
-
+// One RGB pixel to a texel of the current depth.
 u16 Texel15(const u8* p) { return RGBTo15(p[0], p[1], p[2]); }
 u16 Texel16(const u8* p) { return RGBTo16(p[0], p[1], p[2]); }
 u16 Texel565(const u8* p) { return RGBTo565(p[0], p[1], p[2]); }
 u16 Texel8(const u8* p) { return InverseColourMap[RGBTo15(p[0], p[1], p[2])]; }
 u16 Texel8Key(const u8* p) { return IsKeyColour(p[0], p[1], p[2]) ? 0 : Texel8(p); }
 
+// The conversion of a picture, chosen once per picture.
+enum class Converter { To15, To16, To565, To8, To8Key };
+
 // The page form (pages, placed pictures, tiles, LoadTextureRAW): five bits
 // of green at 16 bits; the key to index 0 at 8 bits when keyToZero.
 Converter PageConverter(bool keyToZero) {
   switch (SBPP) {
-    case 15: return Texel15;
-    case 8: return keyToZero ? Texel8Key : Texel8;
-    default: return Texel16;
+    case 15: return Converter::To15;
+    case 8: return keyToZero ? Converter::To8Key : Converter::To8;
+    default: return Converter::To16;
   }
 }
 
 // The wallpaper and sky form: true 565 at 16 bits, no key rule.
 Converter PictureConverter() {
   switch (SBPP) {
-    case 15: return Texel15;
-    case 8: return Texel8;
-    default: return Texel565;
+    case 15: return Converter::To15;
+    case 8: return Converter::To8;
+    default: return Converter::To565;
+  }
+}
+
+template <class Out, u16 (*Convert)(const u8*)>
+void ConvertLoop(const u8* rgb, std::size_t count, Out* out) {
+  for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<Out>(Convert(rgb + 3 * i));
+}
+
+template <class Out>
+void ConvertInto(const u8* rgb, std::size_t count, Out* out, Converter convert) {
+  switch (convert) {
+    case Converter::To15: return ConvertLoop<Out, Texel15>(rgb, count, out);
+    case Converter::To16: return ConvertLoop<Out, Texel16>(rgb, count, out);
+    case Converter::To565: return ConvertLoop<Out, Texel565>(rgb, count, out);
+    case Converter::To8: return ConvertLoop<Out, Texel8>(rgb, count, out);
+    case Converter::To8Key: return ConvertLoop<Out, Texel8Key>(rgb, count, out);
   }
 }
 
@@ -96,17 +113,15 @@ Converter PictureConverter() {
 // (bytes at 8 bits, 16-bit words otherwise).
 void ConvertPixels(const u8* rgb, std::size_t count, void* out, Converter convert) {
   if (SBPP == 8) {
-    u8* o = static_cast<u8*>(out);
-    for (std::size_t i = 0; i < count; ++i) o[i] = static_cast<u8>(convert(rgb + 3 * i));
+    ConvertInto(rgb, count, static_cast<u8*>(out), convert);
   } else {
-    u16* o = static_cast<u16*>(out);
-    for (std::size_t i = 0; i < count; ++i) o[i] = convert(rgb + 3 * i);
+    ConvertInto(rgb, count, static_cast<u16*>(out), convert);
   }
 }
 
 // The same into 16-bit values whatever the depth (temporary pictures).
 void ConvertToWords(const u8* rgb, std::size_t count, u16* out, Converter convert) {
-  for (std::size_t i = 0; i < count; ++i) out[i] = convert(rgb + 3 * i);
+  ConvertInto(rgb, count, out, convert);
 }
 
 // Copies a w x h block of 16-bit values (row stride srcStride) to texels
@@ -237,7 +252,7 @@ s32 LoadTPageFile(const char* name, u8* buffer, s32 pixelCount) {
     DebugLog("ERROR : File %s error %s\n", name, std::strerror(error));
   } else {
     if (bytes.size() < want) AssetFaults("LoadTPageFile", name).Report(kTruncated, "is truncated");
-    std::memcpy(buffer, bytes.data(), bytes.size() / 3 * 3);
+    if (bytes.size() >= 3) std::memcpy(buffer, bytes.data(), bytes.size() / 3 * 3);
   }
   if (RenderMode == RENDER_D3D && d3d_alpha == 0 && pixelCount == TPagePixels) {
     if (std::strcmp(name, "general\\misc00.raw") == 0) StippleWaterShield16(buffer);

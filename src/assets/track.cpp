@@ -453,7 +453,7 @@ void UpdateObjectVertices() {
 }
 
 void LoadTerrainFromBytes(const char* /*name*/, const u8* data, std::size_t size) {
-  std::memcpy(TerrainData, data, std::min(size, TerrainDataBytes));
+  if (size != 0) std::memcpy(TerrainData, data, std::min(size, TerrainDataBytes));
 }
 
 void LoadTerrain(const char* name) {

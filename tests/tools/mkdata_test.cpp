@@ -654,16 +654,32 @@ TEST_F(MkDataTest, ModelsFitTheArraysFaceOutAndAnimateInWholePoses) {
       auto join = [&](std::vector<u16> c) {
         for (u16 v : c) part[root(v)] = root(c[0]);
       };
-      for (const GeoTriangle& t : limb.triangles) join({t.a, t.b, t.c});
-      for (const GeoQuad& q : limb.quads) join({q.a, q.b, q.c, q.d});
+      std::vector<bool> used(w.size(), false);
+      auto use = [&](std::vector<u16> c, u16 flags) {
+        if (flags & 2) return;
+        join(c);
+        for (u16 v : c) used[v] = true;
+      };
+      for (const GeoTriangle& t : limb.triangles) use({t.a, t.b, t.c}, t.flags);
+      for (const GeoQuad& q : limb.quads) use({q.a, q.b, q.c, q.d}, q.flags);
       std::map<std::size_t, std::pair<V3, int>> middles;
+      V3 whole{0, 0, 0};
+      int wholeCount = 0;
       for (std::size_t i = 0; i < w.size(); ++i) {
+        if (!used[i]) continue;
         auto& [sum, count] = middles[root(i)];
         sum = {sum.x + w[i].x, sum.y + w[i].y, sum.z + w[i].z};
         ++count;
+        whole = {whole.x + w[i].x, whole.y + w[i].y, whole.z + w[i].z};
+        ++wholeCount;
       }
       auto faces = [&](std::vector<u16> corners) {
-        const auto& [sum, count] = middles[root(corners[0])];
+        // A part of a few vertices is a loose face: the limb's middle then.
+        auto [sum, count] = middles[root(corners[0])];
+        if (count < 8) {
+          sum = whole;
+          count = wholeCount;
+        }
         const V3 mid{sum.x / count, sum.y / count, sum.z / count};
         const V3 a = w[corners[0]], b = w[corners[1]], c2 = w[corners[2]];
         const V3 d = corners.size() > 3 ? w[corners[3]] : c2;
@@ -691,7 +707,7 @@ TEST_F(MkDataTest, ModelsFitTheArraysFaceOutAndAnimateInWholePoses) {
   EXPECT_LE(vertices, ModelVertexMax);
   EXPECT_LE(polygons, ModelPolygonMax);
   EXPECT_LE(frames, ModelFrameMax);
-  // The Parts touch these by number.
+  // The drawers and the scenery code read these by number.
   EXPECT_GE(models[1].vertices, 340);
   EXPECT_GE(models[3].polygons, 117);
   EXPECT_GE(models[5].polygons, 52);

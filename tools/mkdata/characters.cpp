@@ -68,7 +68,7 @@ struct JointRing {
   bool offAxis = false;
 };
 
-struct LimbSpec {
+struct LimbShape {
   LimbRole role;
   int sides = 6, rings = 2;
   std::vector<double> radii;  // per ring
@@ -85,12 +85,12 @@ struct LimbSpec {
 };
 
 struct Figure {
-  std::vector<LimbSpec> limbs;
+  std::vector<LimbShape> limbs;
 };
 
-LimbSpec Lathe(LimbRole role, int sides, int rings, std::vector<double> radii, Vec3 axis, double length,
+LimbShape Lathe(LimbRole role, int sides, int rings, std::vector<double> radii, Vec3 axis, double length,
                int row) {
-  LimbSpec s;
+  LimbShape s;
   s.role = role;
   s.sides = sides;
   s.rings = rings;
@@ -111,8 +111,8 @@ Figure MakeFigure(int model) {
   const double k = st.scale, bulk = model == 4 || model == 8 ? 1.2 : 1.0;
   Figure f;
   const Vec3 down{0, -1, 0}, up{0, 1, 0};
-  LimbSpec torso = Lathe(Torso, 8, 4, Scaled({95, 120, 115, 80}, k * bulk), up, TorsoLen * k, 1);
-  LimbSpec head = Lathe(Head, 8, 5, Scaled({40, 105, 120, 105, 45}, k), up, HeadLen * k, 0);
+  LimbShape torso = Lathe(Torso, 8, 4, Scaled({95, 120, 115, 80}, k * bulk), up, TorsoLen * k, 1);
+  LimbShape head = Lathe(Head, 8, 5, Scaled({40, 105, 120, 105, 45}, k), up, HeadLen * k, 0);
   auto arm = [&](LimbRole r, bool upper) {
     return Lathe(r, 6, 2, Scaled(upper ? std::vector<double>{38, 32} : std::vector<double>{32, 42}, k * bulk),
                  down, (upper ? UpperArmLen : ForeArmLen) * k, 2);
@@ -121,7 +121,7 @@ Figure MakeFigure(int model) {
     return Lathe(r, 6, 2, Scaled(upper ? std::vector<double>{50, 40} : std::vector<double>{40, 54}, k * bulk),
                  down, (upper ? ThighLen : ShinLen) * k, 2);
   };
-  LimbSpec acc;
+  LimbShape acc;
   switch (st.accessory) {
     case 0:  // spikes down the back
       acc = Lathe(Accessory, 4, 3, Scaled({70, 40, 0}, k), Normalised({1, 0.5, 0}), 200 * k, 3);
@@ -150,7 +150,7 @@ Figure MakeFigure(int model) {
       acc.radii = {60 * k};
       break;
   }
-  const LimbSpec uaL = arm(UpperArmL, true), faL = arm(ForeArmL, false), uaR = arm(UpperArmR, true),
+  const LimbShape uaL = arm(UpperArmL, true), faL = arm(ForeArmL, false), uaR = arm(UpperArmR, true),
                  faR = arm(ForeArmR, false), thL = leg(ThighL, true), shL = leg(ShinL, false),
                  thR = leg(ThighR, true), shR = leg(ShinR, false);
   // The flame drawers scroll the texture of fixed polygons of models 5, 7
@@ -181,12 +181,12 @@ Figure MakeFigure(int model) {
   // Model 1: the drawers join its left arm and left leg to the body with
   // tubes between rings of vertices at fixed numbers (shoulder, elbow, hip,
   // knee); its limbs are laid out so that those rings fall at those numbers.
-  LimbSpec tails = Lathe(Accessory, 3, 17, {}, Normalised({1, 0.35, 0}), 300 * k, 3);
+  LimbShape tails = Lathe(Accessory, 3, 17, {}, Normalised({1, 0.35, 0}), 300 * k, 3);
   for (int i = 0; i < 17; ++i) tails.radii.push_back((34 - i * 1.6) * k);
   tails.offset = Vec3{70, 20, 0} * k;
   tails.copies = 2;
   tails.copySpread = 40 * k;
-  LimbSpec pelvis = Lathe(Pelvis, 8, 4, Scaled({70, 95, 100, 90}, k), up, PelvisLen * k, 1);
+  LimbShape pelvis = Lathe(Pelvis, 8, 4, Scaled({70, 95, 100, 90}, k), up, PelvisLen * k, 1);
   pelvis.offset = Vec3{0, -PelvisLen * k, 0};
   const double ua = 38 * k, fa = 32 * k, th = 50 * k, sh = 40 * k;
   JointRing shoulder{0, ua + 6, {175, 176, 178, 179, 177, 174}};
@@ -197,20 +197,20 @@ Figure MakeFigure(int model) {
   hip.centre = Vec3{0, 0, HipWidth * k};
   torso.joints = {shoulder};
   torso.totalVertices = 38;
-  LimbSpec upperArm = arm(UpperArmL, true);
+  LimbShape upperArm = arm(UpperArmL, true);
   upperArm.joints = {JointRing{0, ua + 4, {187, 181, 180, 193, 195, 188}},
                      JointRing{UpperArmLen * k, ua, {184, 185, 197, 192, 191, 194}}};
   upperArm.totalVertices = 24;
-  LimbSpec foreArm = arm(ForeArmL, false);
+  LimbShape foreArm = arm(ForeArmL, false);
   foreArm.joints = {JointRing{0, fa + 4, {208, 207, 210, 209, 206, 205}}};
   foreArm.totalVertices = 18;
   pelvis.joints = {hip};
   pelvis.totalVertices = 39;
-  LimbSpec thigh = leg(ThighL, true);
+  LimbShape thigh = leg(ThighL, true);
   thigh.joints = {JointRing{0, th + 4, {319, 318, 325, 322, 312, 311}},
                   JointRing{ThighLen * k, th - 4, {320, 321, 326, 314, 315, 323}}};
   thigh.totalVertices = 24;
-  LimbSpec shin = leg(ShinL, false);
+  LimbShape shin = leg(ShinL, false);
   shin.joints = {JointRing{0, sh + 4, {334, 338, 339, 337, 336, 335}}};
   shin.totalVertices = 18;
   f.limbs = {head,     tails,           torso, upperArm,          foreArm,           arm(UpperArmR, true),
@@ -288,7 +288,7 @@ void Basis(Vec3 axis, Vec3& e1, Vec3& e2) {
 // flame's length from its start at 96.
 constexpr int FlameU = 128, FlameV = 96;
 
-LimbMesh BuildJet(const LimbSpec& s, int cellU, int cellV) {
+LimbMesh BuildJet(const LimbShape& s, int cellU, int cellV) {
   LimbMesh m;
   const double w = s.radii[0], h = s.length;
   const Vec3 c = s.offset;
@@ -342,7 +342,7 @@ LimbMesh BuildJet(const LimbSpec& s, int cellU, int cellV) {
   return m;
 }
 
-LimbMesh BuildLimb(const LimbSpec& s, int cellU, int cellV, int firstVertex) {
+LimbMesh BuildLimb(const LimbShape& s, int cellU, int cellV, int firstVertex) {
   if (s.flames > 0) return BuildJet(s, cellU, cellV);
   LimbMesh lathe;
   const int rowTop = cellV + s.row * 16;
@@ -672,8 +672,8 @@ CharacterData BuildCharacter(int model) {
   std::vector<Vec3> normals;
   int firstVertex = 0;
   std::vector<Vec3> limbNormals;
-  for (const LimbSpec& spec : figure.limbs) {
-    const LimbMesh mesh = BuildLimb(spec, cellU, cellV, firstVertex);
+  for (const LimbShape& shape : figure.limbs) {
+    const LimbMesh mesh = BuildLimb(shape, cellU, cellV, firstVertex);
     ModelFileLimb limb;
     for (std::size_t i = 0; i < mesh.positions.size(); ++i) {
       const Vec3& p = mesh.positions[i];
@@ -758,8 +758,8 @@ Canvas CharacterPage(int page) {
       c.FillRect(128 + f * 8 + (8 - width) / 2, v, width, 1, colour);
     }
   }
-  c.FillRect(128, 160, 128, 32, Rgb{40, 40, 48});
-  c.TextCentred(192, 176, page == 0 ? "PLAYER 0" : "PLAYER 1", 1, Rgb{250, 250, 250});
+  c.FillRect(128, 208, 128, 32, Rgb{40, 40, 48});  // cells 14 and 15 are free
+  c.TextCentred(192, 224, page == 0 ? "PLAYER 0" : "PLAYER 1", 1, Rgb{250, 250, 250});
   return c;
 }
 

@@ -276,10 +276,10 @@ GeoObject Prop(const CoursePlan& plan, Random& random) {
       x = random.Range(-12000, 12000);
       z = random.Range(-12000, 12000);
     }
-    double nearest2 = 1e18;
-    for (const TrackPose& p : plan.samples) nearest2 = std::min(nearest2, (p.x - x) * (p.x - x) + (p.z - z) * (p.z - z));
     pivot = {x, 0, z};
-    if (nearest2 > (half + 450) * (half + 450)) break;
+    const double nearest = plan.DistanceFromLine(x, z);
+    // Clear of the track, and on the island not out at sea.
+    if (nearest > half + 450 && (plan.course != 1 || nearest < half + 1400 || plan.Encloses(x, z))) break;
   }
   Mesh m;
   const int kind = random.Below(100);

@@ -1,4 +1,4 @@
-// Where the parts of a sample course stand along its loop: the start line
+// Where the things of a sample course stand along its loop: the start line
 // and grid, the pick-ups and machinery at their fixed object numbers, the
 // collision switches, the rings and the dash route. Shared by the geometry,
 // the collision block and the pictures.

@@ -388,21 +388,6 @@ Canvas PlayfieldTiles(const CoursePlan& plan) {
   return tiles;
 }
 
-namespace {
-
-// Whether (x, z) lies inside the loop (crossings of a ray toward +x).
-bool InsideLoop(const CoursePlan& plan, double x, double z) {
-  bool inside = false;
-  for (int i = 0; i < SampleCount; ++i) {
-    const TrackPose& a = plan.samples[i];
-    const TrackPose& b = plan.samples[(i + 1) % SampleCount];
-    if ((a.z > z) != (b.z > z) && x < a.x + (z - a.z) * (b.x - a.x) / (b.z - a.z)) inside = !inside;
-  }
-  return inside;
-}
-
-}  // namespace
-
 std::vector<u8> TileMap(const CoursePlan& plan) {
   std::vector<u8> map(CourseMapBytes, 0);
   if (!plan.hasPlayfield) return map;
@@ -421,16 +406,12 @@ std::vector<u8> TileMap(const CoursePlan& plan) {
     for (int c = 0; c < 128; ++c) {
       const double x = plan.fieldX0 + (c + 0.5) * tileW;
       const double z = plan.fieldZ1 + (127.5 - r) * tileH;
-      double nearest2 = 1e18;
-      for (const TrackPose& a : plan.samples) {
-        nearest2 = std::min(nearest2, (a.x - x) * (a.x - x) + (a.z - z) * (a.z - z));
-      }
-      const double nearest = std::sqrt(nearest2);
+      const double nearest = plan.DistanceFromLine(x, z);
       int tile = ((c / 4 + r / 4) & 1) ? 10 + (c * 7 + r * 3) % 10 : (c * 3 + r * 7) % 10;
       if (tile == 13 || tile == 3) tile += 70;  // fewer dotted tiles
       bool water = false;
       if (nearest > plan.width / 2 + 1500) {
-        if (plan.course == 1 && !InsideLoop(plan, x, z)) water = true;
+        if (plan.course == 1 && !plan.Encloses(x, z)) water = true;
         for (const Pond& p : ponds) {
           if (std::hypot(p.x - x, p.z - z) < p.r) water = true;
         }

@@ -29,7 +29,7 @@ void OutlinePoint(const Shape& shape, double theta, double& x, double& z) {
   z = shape.rz * r * std::sin(theta);
 }
 
-struct CourseSpec {
+struct CourseDesign {
   const char* name;
   const char* title;
   Shape shape;
@@ -43,7 +43,7 @@ struct CourseSpec {
   CourseTheme theme;
 };
 
-const CourseSpec Specs[5] = {
+const CourseDesign Designs[5] = {
     {"island", "ISLAND",
      {10500, 8800, {{3, 0.10, 0.6}, {2, 0.05, 1.9}, {0, 0, 0}}},
      1932, -263, 13852 - 1600, 8, 520, 800, 0, 3072, 640, 2,
@@ -273,6 +273,22 @@ TrackPose CoursePlan::At(double s) const {
   return p;
 }
 
+bool CoursePlan::Encloses(double x, double z) const {
+  bool inside = false;
+  for (int i = 0; i < SampleCount; ++i) {
+    const TrackPose& a = samples[i];
+    const TrackPose& b = samples[(i + 1) % SampleCount];
+    if ((a.z > z) != (b.z > z) && x < a.x + (z - a.z) * (b.x - a.x) / (b.z - a.z)) inside = !inside;
+  }
+  return inside;
+}
+
+double CoursePlan::DistanceFromLine(double x, double z) const {
+  double nearest2 = 1e18;
+  for (const TrackPose& a : samples) nearest2 = std::min(nearest2, (a.x - x) * (a.x - x) + (a.z - z) * (a.z - z));
+  return std::sqrt(nearest2);
+}
+
 int RoleId(const CoursePlan& plan, Role role, int index) {
   for (const RoleObject& r : plan.roles) {
     if (r.role == role && r.index == index) return r.id;
@@ -281,19 +297,19 @@ int RoleId(const CoursePlan& plan, Role role, int index) {
 }
 
 CoursePlan MakeCoursePlan(int course) {
-  const CourseSpec& spec = Specs[std::clamp(course, 1, 5) - 1];
+  const CourseDesign& design = Designs[std::clamp(course, 1, 5) - 1];
   CoursePlan plan;
   plan.course = course;
-  plan.name = spec.name;
-  plan.title = spec.title;
-  plan.width = spec.width;
-  plan.level = spec.level;
-  plan.startHeading = spec.heading;
-  plan.baseHeight = spec.baseHeight;
-  plan.hillHeight = spec.hillHeight;
-  plan.objectCount = spec.objectCount;
-  plan.switchCount = spec.switchCount;
-  plan.theme = spec.theme;
+  plan.name = design.name;
+  plan.title = design.title;
+  plan.width = design.width;
+  plan.level = design.level;
+  plan.startHeading = design.heading;
+  plan.baseHeight = design.baseHeight;
+  plan.hillHeight = design.hillHeight;
+  plan.objectCount = design.objectCount;
+  plan.switchCount = design.switchCount;
+  plan.theme = design.theme;
   plan.roles = Roles(course);
   plan.movingObjects = MovingObjects(course);
   static constexpr int SceneryPages[5] = {5, 4, 7, 9, 6};
@@ -303,9 +319,9 @@ CoursePlan MakeCoursePlan(int course) {
   // line) is the course's start heading, then scaled and moved to fit.
   constexpr int Fine = 8192;
   std::vector<double> fx(Fine + 1), fz(Fine + 1);
-  for (int i = 0; i <= Fine; ++i) OutlinePoint(spec.shape, 2 * Pi * i / Fine, fx[i], fz[i]);
+  for (int i = 0; i <= Fine; ++i) OutlinePoint(design.shape, 2 * Pi * i / Fine, fx[i], fz[i]);
   const double dx0 = fx[1] - fx[Fine - 1], dz0 = fz[1] - fz[Fine - 1];
-  const double headingAngle = spec.heading * 2 * Pi / 4096;
+  const double headingAngle = design.heading * 2 * Pi / 4096;
   const double want = std::atan2(std::cos(headingAngle), std::sin(headingAngle));  // (x, z) math angle
   const double turn = want - std::atan2(dz0, dx0);
   const double c = std::cos(turn), s = std::sin(turn);
@@ -320,12 +336,12 @@ CoursePlan MakeCoursePlan(int course) {
     maxZ = std::max(maxZ, z);
   }
   const double half = std::max(maxX - minX, maxZ - minZ) / 2;
-  const double scale = std::min(1.0, spec.halfSize / half);
+  const double scale = std::min(1.0, design.halfSize / half);
   const double midX = (minX + maxX) / 2, midZ = (minZ + maxZ) / 2;
   std::vector<double> cum(Fine + 1, 0);
   for (int i = 0; i <= Fine; ++i) {
-    fx[i] = spec.centreX + (fx[i] - midX) * scale;
-    fz[i] = spec.centreZ + (fz[i] - midZ) * scale;
+    fx[i] = design.centreX + (fx[i] - midX) * scale;
+    fz[i] = design.centreZ + (fz[i] - midZ) * scale;
     if (i > 0) cum[i] = cum[i - 1] + std::hypot(fx[i] - fx[i - 1], fz[i] - fz[i - 1]);
   }
   plan.length = cum[Fine];

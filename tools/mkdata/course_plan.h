@@ -79,8 +79,8 @@ struct CoursePlan {
   double wallHeight = 120;
   int level = 0;           // collision level of every floor
   s32 startHeading = 0;    // the race's start heading of this course
-  double baseHeight = 0;   // height of the flat parts
-  double hillHeight = 0;   // height of the rise above the flat parts
+  double baseHeight = 0;   // height of the flat stretches
+  double hillHeight = 0;   // height of the rise above the flat stretches
   int objectCount = 0;     // sections plus objects in the geometry file
   int switchCount = 0;     // collision switches the scenery code reads
   std::vector<RoleObject> roles;
@@ -96,6 +96,10 @@ struct CoursePlan {
   TrackPose At(double s) const;
   // Height of the centre line at distance s.
   double HeightAt(double s) const;
+  // Whether (x, z) lies inside the loop, and its distance from the centre
+  // line.
+  bool Encloses(double x, double z) const;
+  double DistanceFromLine(double x, double z) const;
 };
 
 inline constexpr int SampleCount = 256;   // centre-line samples, also racing-line and AI nodes
