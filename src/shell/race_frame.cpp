@@ -53,9 +53,12 @@ s32 PauseConfirmLatch = 0;
 
 namespace {
 
-// Flip(NULL, DDFLIP_WAIT) of the front buffer; the result code. DirectDraw
-// surfaces arrive with the display framework.
-HRESULT FlipFrontBuffer() { return UnbuiltResult("Flip", 0); }
+// Flip(NULL, DDFLIP_WAIT) of the front buffer; the result code. Without a
+// front buffer there is nothing to show the frame on.
+HRESULT FlipFrontBuffer() {
+  if (d3dappi.lpFrontBuffer == nullptr) return DDERR_SURFACELOST;
+  return d3dappi.lpFrontBuffer->Flip(nullptr, DDFLIP_WAIT);
+}
 
 // Step 23. False when a software flip failed: the window is then gone.
 bool PresentRaceFrame() {

@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "display/display_fixture.h"
+#include "display/examine.h"
 #include "display/framework.h"
+#include "platform/machine_profile.h"
 #include "frontend/screens.h"
 #include "platform/timer.h"
 #include "race/ghosts_demos.h"
@@ -73,6 +76,29 @@ void ActLikeTheRace(const std::string& entry) {
 
 using Script = std::vector<std::pair<std::string, s32>>;
 
+LRESULT FlowWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+// The races present their frames through a software framework on this
+// machine's primary display driver, as in the game.
+void CreateSoftwareFramework() {
+  InstallMachineProfile(testing::SoftwareOnlyProfile());
+  ExamineMachine();
+  WNDCLASSEXA wc = {};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = FlowWindowProc;
+  wc.lpszClassName = "FlowTestWindow";
+  RegisterClassExA(&wc);
+  HWND window = CreateWindowExA(0, "FlowTestWindow", "FlowTestWindow", WS_POPUP, 0, 0, 320, 240,
+                                nullptr, nullptr, nullptr, nullptr);
+  myglobs.hWndMain = window;
+  d3dappi.hwnd = window;
+  D3DAppIClearGlobals();
+  XQOverrideDisplayMode(320, 240, 16);
+  if (CreateD3DApp(nullptr) == 0) std::fprintf(stderr, "no software framework\n");
+}
+
 [[noreturn]] void RunFlow(const Script& script) {
   FirstLogMessage = 1;
   unbuilt::Reset();
@@ -81,10 +107,10 @@ using Script = std::vector<std::pair<std::string, s32>>;
   unbuilt::SetHook(ActLikeTheRace);
   SetTimeSource(TickingClock);
   InitOptionDefaults();
+  CreateSoftwareFramework();
   RenderMode = RENDER_SOFT;
   SWIDTH = 320;
   SHEIGHT = 240;
-  SBPP = 16;
   RunGame();
   std::fprintf(TraceFile, "RunGame returned\n");
   std::fclose(TraceFile);
@@ -144,7 +170,7 @@ TEST_F(OuterLoopTest, PlaceholderScreensGoFromTheLogosThroughTheTitleToShutDown)
   Run({});
   EXPECT_TRUE(InOrder(trace, {"ResetView", "OrviLogoScreen", "QuillhavenLogoScreen", "ResetView",
                               "InitTitleStuff", "TitleScreen"}));
-  EXPECT_TRUE(InOrder(log, {"RenderMode=RENDER_SOFT", "(SWIDTH=320,SHEIGHT=240,SBPP=16,TWIDTH=0)"}));
+  EXPECT_TRUE(InOrder(log, {"RenderMode=RENDER_SOFT", "(SWIDTH=320,SHEIGHT=240,SBPP=16,TWIDTH=320)"}));
   EXPECT_TRUE(ShutDownRan());
   EXPECT_EQ(Count(trace, "RunGame returned"), 0);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "devices/input.h"
+#include "display/display_fixture.h"
 #include "display/framework.h"
 #include "frontend/menu_vars.h"
 #include "net/network.h"
@@ -27,9 +28,15 @@ DWORD TickingClock() { return FakeNow++; }
 
 using Trace = std::vector<std::string>;
 
-class RaceFrameTest : public ::testing::Test {
+// Each frame is presented through a software framework on this machine's
+// primary display driver, as in the game.
+class RaceFrameTest : public testing::DisplayTest {
  protected:
   void SetUp() override {
+    DisplayTest::SetUp();
+    Examine(testing::SoftwareOnlyProfile());
+    XQOverrideDisplayMode(320, 240, 16);
+    ASSERT_EQ(CreateD3DApp(nullptr), 1);
     unbuilt::Reset();
     unbuilt::SetTrace(&trace);
     FakeNow = 100000;
@@ -68,6 +75,7 @@ class RaceFrameTest : public ::testing::Test {
   void TearDown() override {
     SetTimeSource(nullptr);
     unbuilt::Reset();
+    DisplayTest::TearDown();
   }
   Trace trace;
 };
@@ -144,8 +152,10 @@ TEST_F(RaceFrameTest, LiveSingleRaceRunsEveryStepInOrder) {
   Append(e.racers, {"UpdateRacePositions(5)", "UpdateRacerControl(0,0)", "UpdateComputerRacers",
                     "MoveCharacter(0)", "CycleCameraMode(0,0)"});
   e.cameras = {"UpdateChaseCamera(0,0)"};
+  const u32 presents = DDrawPresentCount();
   EXPECT_EQ(RaceFrame(), FrameOutcome::Continue);
   EXPECT_EQ(trace, StillTraced(e.Build(), trace));
+  EXPECT_EQ(DDrawPresentCount(), presents + 1);  // flipped to the screen
 }
 
 TEST_F(RaceFrameTest, ThreePlayerRaceCollidesEachNewRacerWithTheEarlierOnes) {
@@ -266,10 +276,12 @@ TEST_F(RaceFrameTest, SkippedFrameIsSimulatedButNeitherDrawnNorPresented) {
   AnimFrame = 1;
   RaceFrame();
   EXPECT_EQ(SkipRender, 1);
-  for (const char* absent : {"RenderRace", "PXL_RenderRaceFrame", "Flip", "UpdateBlinkTimers(0,5)"}) {
+  const u32 presents = DDrawPresentCount();
+  for (const char* absent : {"RenderRace", "PXL_RenderRaceFrame", "UpdateBlinkTimers(0,5)"}) {
     EXPECT_EQ(std::find(trace.begin(), trace.end(), absent), trace.end()) << absent;
   }
   EXPECT_NE(std::find(trace.begin(), trace.end(), "EndRaceFrame(1)"), trace.end());
+  EXPECT_EQ(DDrawPresentCount(), presents);
 }
 
 TEST_F(RaceFrameTest, Direct3DFrameShowsTheBackBuffer) {
@@ -281,9 +293,9 @@ TEST_F(RaceFrameTest, Direct3DFrameShowsTheBackBuffer) {
 }
 
 TEST_F(RaceFrameTest, FailedFlipEndsTheFrameLoop) {
-  unbuilt::PushResult("Flip", 0x887601C2);
+  InjectFailure(DDrawCall::Flip, DDERR_SURFACEBUSY, 1);
   EXPECT_EQ(RaceFrame(), FrameOutcome::Failed);
-  EXPECT_EQ(DXResult, static_cast<HRESULT>(0x887601C2));
+  EXPECT_EQ(DXResult, DDERR_SURFACEBUSY);
 }
 
 TEST_F(RaceFrameTest, DemoPlayedToItsEndFadesOutAndReturnsToTheLogos) {
@@ -346,7 +358,7 @@ TEST_F(RaceFrameTest, FrameSkipDrawsEveryOtherFrameAndPacesEachPairToFifteen) {
   for (int frame = 0; frame < 20; ++frame) {
     trace.clear();
     RaceFrame();
-    presented += static_cast<int>(std::count(trace.begin(), trace.end(), "Flip"));
+    presented += static_cast<int>(std::count(trace.begin(), trace.end(), "PXL_RenderRaceFrame"));
     if (frame % 2 == 1) {
       // A drawn frame and the skipped one after it take 1000 / 15 ms.
       EXPECT_GE(FakeNow - pairStart, 62u);
