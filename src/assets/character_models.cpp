@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "assets/asset_files.h"
+#include "assets/load_conversions.h"
 #include "assets/file_formats.h"
 #include "assets/texture_pages.h"
 #include "shell/debug_log.h"
@@ -47,8 +48,6 @@ enum Fault {
   kBadModel,
 };
 
-s32 TexelWord(u8 b) { return b * 65536 + ((b & 1) != 0 ? 65535 : 0); }
-s32 ColourWord(u8 c) { return c * 8192 + 4096; }
 
 template <class Record>
 bool ReadRecords(ByteReader& in, s32 count, std::vector<Record>& out, AssetFaults& faults) {
@@ -56,13 +55,9 @@ bool ReadRecords(ByteReader& in, s32 count, std::vector<Record>& out, AssetFault
     faults.Report(kNegativeCount, "refused: a negative count");
     return false;
   }
-  if (static_cast<u64>(count) * Record::kBytes > in.remaining()) {
-    faults.Report(kTruncated, "refused: truncated");
-    return false;
-  }
-  out.resize(static_cast<std::size_t>(count));
-  for (Record& r : out) r.Read(in);
-  return true;
+  if (ReadRecordArray(in, count, out)) return true;
+  faults.Report(kTruncated, "refused: truncated");
+  return false;
 }
 
 bool ReadCount(ByteReader& in, s32& count, AssetFaults& faults) {
@@ -139,30 +134,14 @@ void CommitModel(const ModelFile& file, CharacterModel& model) {
     for (const GeoTriangle& t : limb.triangles) {
       ModelPolygonPage[MODELPOLYGONCOUNT] = static_cast<u8>(t.page);
       TrackPolygon& p = ModelPolygons[MODELPOLYGONCOUNT++];
-      p.vertex[0] = static_cast<u16>(base + t.c);
-      p.vertex[1] = static_cast<u16>(base + t.b);
-      p.vertex[2] = static_cast<u16>(base + t.a);
-      p.vertex[3] = static_cast<u16>(base + t.a);
-      p.uv[0] = {TexelWord(t.uv[4]), TexelWord(t.uv[5])};
-      p.uv[1] = {TexelWord(t.uv[2]), TexelWord(t.uv[3])};
-      p.uv[2] = {TexelWord(t.uv[0]), TexelWord(t.uv[1])};
-      p.uv[3] = p.uv[2];
+      ConvertTriangle(t, static_cast<u16>(base), p);
       p.page = static_cast<u8>(t.page);
-      p.flags = static_cast<u16>(t.flags << 1);
     }
     for (const GeoQuad& q : limb.quads) {
       ModelPolygonPage[MODELPOLYGONCOUNT] = static_cast<u8>(q.page);
       TrackPolygon& p = ModelPolygons[MODELPOLYGONCOUNT++];
-      p.vertex[0] = static_cast<u16>(base + q.d);
-      p.vertex[1] = static_cast<u16>(base + q.c);
-      p.vertex[2] = static_cast<u16>(base + q.b);
-      p.vertex[3] = static_cast<u16>(base + q.a);
-      p.uv[0] = {TexelWord(q.uv[6]), TexelWord(q.uv[7])};
-      p.uv[1] = {TexelWord(q.uv[4]), TexelWord(q.uv[5])};
-      p.uv[2] = {TexelWord(q.uv[2]), TexelWord(q.uv[3])};
-      p.uv[3] = {TexelWord(q.uv[0]), TexelWord(q.uv[1])};
+      ConvertQuad(q, static_cast<u16>(base), p);
       p.page = static_cast<u8>(q.page);
-      p.flags = static_cast<u16>(q.flags << 1 | 1);
     }
     ++MODELLIMBCOUNT;
     ++model.limbCount;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "assets/asset_files.h"
+#include "assets/load_conversions.h"
 #include "assets/playfield_data.h"
 #include "display/framework.h"
 #include "race/race_state.h"
@@ -60,21 +61,15 @@ enum Fault {
   kBadTile,
 };
 
-s32 TexelWord(u8 b) { return b * 65536 + ((b & 1) != 0 ? 65535 : 0); }
-s32 ColourWord(s32 c) { return WrapAdd(WrapMul(c, 8192), 4096); }
 s32 Negate(s32 v) { return WrapSub(0, v); }
 
 // Reads count records into out when the rest of the file can hold them.
+// (The count is never negative here: ReadCount refused it.)
 template <class Record>
 bool ReadRecords(ByteReader& in, s32 count, std::vector<Record>& out, AssetFaults& faults) {
-  out.clear();
-  if (static_cast<u64>(count) * Record::kBytes > in.remaining()) {
-    faults.Report(kTruncated, "is truncated");
-    return false;
-  }
-  out.resize(static_cast<std::size_t>(count));
-  for (Record& r : out) r.Read(in);
-  return true;
+  if (ReadRecordArray(in, count, out)) return true;
+  faults.Report(kTruncated, "is truncated");
+  return false;
 }
 
 bool ReadCount(ByteReader& in, s32& count, AssetFaults& faults) {
@@ -275,17 +270,9 @@ class GeometryLoader {
       }
       TrackPolygon& p = TrackPolygons[TrackPolygonCount++];
       p = TrackPolygon{};
-      p.vertex[0] = static_cast<u16>(base + t.c);
-      p.vertex[1] = static_cast<u16>(base + t.b);
-      p.vertex[2] = static_cast<u16>(base + t.a);
-      p.vertex[3] = static_cast<u16>(base + t.a);
-      p.uv[0] = {TexelWord(t.uv[4]), TexelWord(t.uv[5])};
-      p.uv[1] = {TexelWord(t.uv[2]), TexelWord(t.uv[3])};
-      p.uv[2] = {TexelWord(t.uv[0]), TexelWord(t.uv[1])};
-      p.uv[3] = p.uv[2];
+      ConvertTriangle(t, base, p);
       p.page = Page(t.page);
       p.texAnim = -1;
-      p.flags = static_cast<u16>(t.flags << 1);
       ++object.polygonCount;
     }
     for (const GeoQuad& q : quads_) {
@@ -295,17 +282,9 @@ class GeometryLoader {
       }
       TrackPolygon& p = TrackPolygons[TrackPolygonCount++];
       p = TrackPolygon{};
-      p.vertex[0] = static_cast<u16>(base + q.d);
-      p.vertex[1] = static_cast<u16>(base + q.c);
-      p.vertex[2] = static_cast<u16>(base + q.b);
-      p.vertex[3] = static_cast<u16>(base + q.a);
-      p.uv[0] = {TexelWord(q.uv[6]), TexelWord(q.uv[7])};
-      p.uv[1] = {TexelWord(q.uv[4]), TexelWord(q.uv[5])};
-      p.uv[2] = {TexelWord(q.uv[2]), TexelWord(q.uv[3])};
-      p.uv[3] = {TexelWord(q.uv[0]), TexelWord(q.uv[1])};
+      ConvertQuad(q, base, p);
       p.page = Page(q.page);
       p.texAnim = -1;
-      p.flags = static_cast<u16>(q.flags << 1 | 1);
       ++object.polygonCount;
     }
     for (const GeoObjectVertex& fv : objectVertices_) {

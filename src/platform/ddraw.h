@@ -18,36 +18,13 @@
 
 #include <vector>
 
+#include "platform/com.h"
 #include "platform/gdi.h"
 #include "platform/types.h"
 #include "platform/win32.h"
 
 namespace tarvex {
 
-using ULONG = u32;
-
-// --- identifiers -------------------------------------------------------------
-
-struct GUID {
-  u32 Data1;
-  u16 Data2;
-  u16 Data3;
-  u8 Data4[8];
-};
-using IID = GUID;
-using CLSID = GUID;
-using REFIID = const GUID&;
-using REFGUID = const GUID&;
-using REFCLSID = const GUID&;
-
-inline bool operator==(const GUID& a, const GUID& b) {
-  if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3) return false;
-  for (int i = 0; i < 8; ++i) {
-    if (a.Data4[i] != b.Data4[i]) return false;
-  }
-  return true;
-}
-inline bool operator!=(const GUID& a, const GUID& b) { return !(a == b); }
 // Null or all-zero: the primary display driver.
 inline bool IsPrimaryDriverGuid(const GUID* g) {
   if (g == nullptr) return true;
@@ -55,7 +32,6 @@ inline bool IsPrimaryDriverGuid(const GUID* g) {
 }
 
 // Interface identifiers (values of our own; only their identity matters).
-extern const IID IID_IUnknown;
 extern const IID IID_IDirectDraw;
 extern const IID IID_IDirectDraw2;
 extern const IID IID_IDirectDrawSurface;
@@ -74,16 +50,9 @@ struct RECT {
 
 constexpr HRESULT MakeDDHResult(u32 code) { return static_cast<HRESULT>(0x88760000u + code); }
 
-inline constexpr HRESULT S_OK = 0;
 inline constexpr HRESULT DD_OK = 0;
 inline constexpr HRESULT DDENUMRET_CANCEL = 0;
 inline constexpr HRESULT DDENUMRET_OK = 1;
-
-inline constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001u);
-inline constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002u);
-inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
-inline constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
-inline constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
 
 inline constexpr HRESULT DDERR_UNSUPPORTED = E_NOTIMPL;
 inline constexpr HRESULT DDERR_GENERIC = E_FAIL;
@@ -330,15 +299,6 @@ struct DDBLTFX {
 };
 
 // --- interfaces ----------------------------------------------------------------------
-
-struct IUnknown {
-  virtual HRESULT QueryInterface(REFIID iid, void** out) = 0;
-  virtual ULONG AddRef() = 0;
-  virtual ULONG Release() = 0;
-
- protected:
-  ~IUnknown() = default;
-};
 
 struct IDirectDrawPalette;
 struct IDirectDrawSurface;

@@ -28,7 +28,7 @@
 // re-enumerated).
 #pragma once
 
-#include "platform/ddraw.h"  // GUID, IUnknown, the generic result codes
+#include "platform/com.h"
 #include "platform/types.h"
 #include "platform/win32.h"
 

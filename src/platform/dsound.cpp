@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/audio_output.h"
-#include "platform/ddraw.h"
+#include "platform/com.h"
 
 namespace tarvex {
 

@@ -4,6 +4,7 @@
 // source with one OpenAL buffer holding a copy of the samples.
 #pragma once
 
+#include "platform/com.h"
 #include "platform/mmio.h"
 #include "platform/win32.h"
 
@@ -11,14 +12,13 @@ namespace tarvex {
 
 // Device guids are only handed around by address here (the type is
 // DirectDraw's, platform/ddraw.h).
-struct GUID;
 using LPGUID = GUID*;
 
 // Results.
 inline constexpr HRESULT DS_OK = 0;
-inline constexpr HRESULT DSERR_GENERIC = static_cast<HRESULT>(0x80004005u);
-inline constexpr HRESULT DSERR_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
-inline constexpr HRESULT DSERR_INVALIDPARAM = static_cast<HRESULT>(0x80070057u);
+inline constexpr HRESULT DSERR_GENERIC = E_FAIL;
+inline constexpr HRESULT DSERR_OUTOFMEMORY = E_OUTOFMEMORY;
+inline constexpr HRESULT DSERR_INVALIDPARAM = E_INVALIDARG;
 inline constexpr HRESULT DSERR_INVALIDCALL = static_cast<HRESULT>(0x88780032u);
 inline constexpr HRESULT DSERR_BADFORMAT = static_cast<HRESULT>(0x88780064u);
 inline constexpr HRESULT DSERR_NODRIVER = static_cast<HRESULT>(0x88780078u);

@@ -24,7 +24,6 @@
 #include "shell/loops.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
-#include "shell/unbuilt.h"
 #include "softrender/draw_list.h"
 #include "softrender/presentation.h"
 

@@ -32,7 +32,6 @@
 #include "shell/loops.h"
 #include "shell/settings.h"
 #include "shell/tables.h"
-#include "shell/unbuilt.h"
 #include "shell/winmain.h"
 #include "softrender/draw_list.h"
 #include "softrender/presentation.h"

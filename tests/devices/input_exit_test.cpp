@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "devices/input.h"
+#include "support/log_lines.h"
 #include "devices/input_devices.h"
 #include "devices/input_fixture.h"
 #include "platform/dinput.h"
@@ -23,24 +24,8 @@
 namespace tarvex {
 namespace {
 
-std::vector<std::string> ReadLines(const std::string& path) {
-  std::vector<std::string> lines;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-::testing::AssertionResult InOrder(const std::vector<std::string>& lines,
-                                   const std::vector<std::string>& wanted) {
-  size_t at = 0;
-  for (const std::string& line : lines) {
-    if (at < wanted.size() && line == wanted[at]) ++at;
-  }
-  if (at == wanted.size()) return ::testing::AssertionSuccess();
-  std::string all;
-  for (const std::string& line : lines) all += "  " + line + "\n";
-  return ::testing::AssertionFailure() << "missing \"" << wanted[at] << "\" in:\n" << all;
-}
+using testing::InOrder;
+using testing::ReadLines;
 
 enum class Ending { LeftAltF4, RightAltF4, CloseButton };
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "display/display_fixture.h"
+#include "support/log_lines.h"
 #include "display/examine.h"
 #include "display/framework.h"
 #include "platform/machine_profile.h"
@@ -117,26 +118,8 @@ void CreateSoftwareFramework() {
   std::exit(0);
 }
 
-std::vector<std::string> ReadLines(const std::string& path) {
-  std::vector<std::string> lines;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// True when `wanted` appear in `lines` in this order (others between).
-::testing::AssertionResult InOrder(const std::vector<std::string>& lines,
-                                   const std::vector<std::string>& wanted) {
-  size_t at = 0;
-  for (const std::string& line : lines) {
-    if (at < wanted.size() && line == wanted[at]) ++at;
-  }
-  if (at == wanted.size()) return ::testing::AssertionSuccess();
-  std::string all;
-  for (const std::string& line : lines) all += "  " + line + "\n";
-  return ::testing::AssertionFailure() << "missing \"" << wanted[at] << "\" (#" << at << ") in:\n"
-                                       << all;
-}
+using testing::InOrder;
+using testing::ReadLines;
 
 int Count(const std::vector<std::string>& lines, const std::string& wanted) {
   return static_cast<int>(std::count(lines.begin(), lines.end(), wanted));

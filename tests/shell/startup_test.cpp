@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "display/examine.h"
+#include "support/log_lines.h"
 #include "display/framework.h"
 #include "platform/registry.h"
 #include "race/clock_speed.h"
@@ -108,12 +109,7 @@ TEST(StartupTest, StoredSettingsAreUsedUnchanged) {
   PC.DD = nullptr;
 }
 
-std::vector<std::string> LogLines() {
-  std::vector<std::string> lines;
-  std::ifstream in("tarvex.log");
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+std::vector<std::string> LogLines() { return testing::ReadLines("tarvex.log"); }
 
 TEST(StartupTest, LanguageLineNamesTheUsersLanguage) {
   const char* saved = std::getenv("LANG");
