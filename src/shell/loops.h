@@ -1,5 +1,6 @@
 // The outer loop over screens and races, the race set-up, the paced race
-// frame loop and the flow after a race.
+// frame loop and the flow after a race. RunGame and RaceFrame make their
+// calls through the tables of shell/loop_steps.h.
 #pragma once
 
 #include "platform/win32.h"

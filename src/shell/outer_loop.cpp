@@ -21,6 +21,7 @@
 #include "raster/polygon_functions.h"
 #include "shell/debug_log.h"
 #include "shell/function_keys.h"
+#include "shell/loop_steps.h"
 #include "shell/loops.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
@@ -60,13 +61,17 @@ s32 MultiplayerPlayers = 2;
 // and 12345 (the 30-second time-out) stops the CD and restarts the outer
 // loop. True when the code was one of them, with the next step in *next.
 bool CommonScreenCode(s32 code, Step* next) {
-  if (code == SCREEN_QUIT) ShutDown();
+  if (code == SCREEN_QUIT) {
+    LoopSteps.ShutDown();
+    *next = Step::Return;
+    return true;
+  }
   if (code == SCREEN_FAILED) {
     *next = Step::Return;
     return true;
   }
   if (code == SCREEN_TIMEOUT) {
-    StopCD();
+    LoopSteps.StopCD();
     *next = Step::OuterLoop;
     return true;
   }
@@ -75,7 +80,7 @@ bool CommonScreenCode(s32 code, Step* next) {
 
 void PutBackEffectVolume() {
   GameSettings.SFXVolume = SavedSFXVolume;
-  SetSFXVolume();
+  LoopSteps.SetSFXVolume();
 }
 
 // The game info a network race is set up from comes from another machine:
@@ -86,7 +91,9 @@ bool GameInfoInRange(const NetGameInfo& info) {
          info.Weather >= 0 && info.Weather <= 2 && info.Time >= 0 && info.Time <= 3;
 }
 
-// Race set-up step 2 for a network game; false when the game info is refused.
+// A network race takes its course, kind, weather, time of day and sync mode
+// from the game info (a client from the copy the host sent); false when the
+// game info is refused.
 bool TakeNetworkGameInfo() {
   if (IsHost == 0) std::memcpy(&CurrentGameInfo, &ReceivedGameInfo, sizeof CurrentGameInfo);
   if (!GameInfoInRange(CurrentGameInfo)) {
@@ -102,22 +109,24 @@ bool TakeNetworkGameInfo() {
   TimeOfDay = CurrentGameInfo.Time;
   NetSyncMode = (CurrentGameInfo.options & 1) ? 3 : 1;
   MenuVars[26] = CurrentGameInfo.options;
-  if (NetSyncMode == 3) DestroyThread();
+  if (NetSyncMode == 3) LoopSteps.DestroyThread();
   NetTimeouts = 0;
   CopyNetworkPlayerNames();
   return true;
 }
 
-// False when a network game's info was refused.
+// Sets up a race, or the same race again: the views, the weather or the
+// network game info, the course, and the per-race state. False when a network
+// game's info was refused.
 bool RaceSetUp() {
-  SetViewportLayout();
+  LoopSteps.SetViewportLayout();
   if (NetGame == 0) {
-    ChooseWeather();
+    LoopSteps.ChooseWeather();
     NetCatchUp = 0;
   } else if (!TakeNetworkGameInfo()) {
     return false;
   }
-  InitLevel();
+  LoopSteps.InitLevel();
   DebugLog("InitLevel OK.\n");
   DrawPolyCount = 0;
   ObjectsDrawnCount = 0;
@@ -137,7 +146,7 @@ bool RaceSetUp() {
   FadeLevel = -256;
   if (PlayState == 0) DemoStride = DemoPadWords / (PlayerCount > 0 ? PlayerCount : 1);
   CDMusicState = 0;
-  ChooseCourseTrack();
+  LoopSteps.ChooseCourseTrack();
   NetFrame = 0;
   NetGameFailed = 0;
   FirstNetFrameDone = 0;
@@ -149,7 +158,7 @@ bool RaceSetUp() {
 void RaceLoopEntry() {
   SkyObject = -1;
   MirrorMode = PlayState == 1 ? 0 : 1 - TitleAngle / 2048;
-  if (Course != 5) InitWeather();
+  if (Course != 5) LoopSteps.InitWeather();
   HotKeyHeld = 1;
   GrabLatch = 1;
   HudNoticeTimer = 0;
@@ -165,12 +174,13 @@ void RaceLoopEntry() {
     SavedSFXVolume = GameSettings.SFXVolume;
     GameSettings.SFXVolume = GameSettings.SFXVolume * 3 / 4;
     if (GameSettings.SFXVolume < 1) GameSettings.SFXVolume = 1;
-    SetSFXVolume();
+    LoopSteps.SetSFXVolume();
   }
   if (PlayState == 0) EmeraldTallyShown = 0;
 }
 
-// After-race step 10.
+// Stores the emeralds won in the save block; with all seven, character 9
+// becomes available.
 void StoreEmeraldProgress() {
   bool all = true;
   for (int i = 0; i < 7; ++i) {
@@ -183,7 +193,7 @@ void StoreEmeraldProgress() {
   }
 }
 
-// After-race step 7: the ghost comparison and save of a time-attack run.
+// The ghost comparison and save of a time-attack run.
 void JudgeGhost() {
   GhostVerdict = 0;
   u32 total = 0;
@@ -203,15 +213,18 @@ void JudgeGhost() {
     std::memcpy(GhostSamples, DemoPads, sizeof GhostSamples);
     GhostPresent = 1;
     GhostSampleCount = DemoFrameCount < GhostSampleMax ? DemoFrameCount : GhostSampleMax;
-    SaveGhost();
+    LoopSteps.SaveGhost();
     found = 1;
   }
 }
 
-// After-race steps 1-4; the next step.
+// A race has ended: an attract demo goes back to the logos; a finished live
+// race goes on to the rival introduction (a single race placed 1-3 with all
+// five tokens) or to its podium; otherwise a live race's pad stream is closed
+// and a replay's effect volume put back. The next step.
 Step AfterRace() {
-  StopLoopedSFX();
-  StopCD();
+  LoopSteps.StopLoopedSFX();
+  LoopSteps.StopCD();
   if (PlayState == 1) {
     if (GameSettings.CDMusic == 1) PutBackEffectVolume();
     GameSettings.Difficulty = SavedDifficulty;
@@ -221,13 +234,13 @@ Step AfterRace() {
   if (PlayState == 0 && (RaceEndReason == 1 || RaceEndReason == 2) && GameMode != 2 &&
       !(GameMode == 1 && SubMode == 3)) {
     if (GameMode == 0 && TokenCount == 5 && Players[0].place >= 1 && Players[0].place <= 3) {
-      UpdateRaceRecords();
+      LoopSteps.UpdateRaceRecords();
       RivalEntryPlace = Players[0].place;
-      InitRivalRace();
+      LoopSteps.InitRivalRace();
       RacerCount = 2;
       CDMusicState = 0;
     } else {
-      InitPodium();
+      LoopSteps.InitPodium();
     }
     return Step::RaceLoopEntry;
   }
@@ -239,13 +252,15 @@ Step AfterRace() {
   return Step::AfterRaceCleanUp;
 }
 
-// After-race steps 5-9; the next step.
+// After the races: the network session is closed, then the results of each
+// kind of race, the rival race after its introduction, the replay, the
+// emerald tally and the credits. The next step.
 Step AfterRaceCleanUp() {
   if (NetGame != 0 || NetRace != 0) {
     NetGame = 0;
-    ChooseWeather();
-    CloseSession();
-    if (hMsgThreadHandle != nullptr) DestroyThread();
+    LoopSteps.ChooseWeather();
+    LoopSteps.CloseSession();
+    if (hMsgThreadHandle != nullptr) LoopSteps.DestroyThread();
     LastRaceWasNetwork = 1;
   } else {
     LastRaceWasNetwork = 0;
@@ -253,14 +268,14 @@ Step AfterRaceCleanUp() {
 
   if (GameMode == 1) {
     ViewCountSaved = ViewCount;
-    const s32 r = ResultsScreen(SubMode == 0 ? 1 : 2);
+    const s32 r = LoopSteps.ResultsScreen(SubMode == 0 ? 1 : 2);
     if (r == SCREEN_FAILED) return Step::Return;
     if (r == 1) {
       ViewCount = ViewCountSaved;
-      SetViewportLayout();
+      LoopSteps.SetViewportLayout();
       return Step::RaceSetUp;
     }
-    InitOptionStuff();
+    LoopSteps.InitOptionStuff();
     if (LastRaceWasNetwork) {
       NetRace = 0;
       return Step::NetworkLobby;
@@ -272,7 +287,7 @@ Step AfterRaceCleanUp() {
   if (GameMode == 2) {
     JudgeGhost();
     static constexpr s32 Layouts[4] = {3, 4, 6, 5};  // by SubMode 0, 1, 2, 3
-    const s32 r = ResultsScreen(SubMode >= 0 && SubMode <= 3 ? Layouts[SubMode] : 3);
+    const s32 r = LoopSteps.ResultsScreen(SubMode >= 0 && SubMode <= 3 ? Layouts[SubMode] : 3);
     if (r == SCREEN_FAILED) return Step::Return;
     if (r == 1) {
       if (SubMode < 2) ChosenCharacter[1] = GhostCharacter;
@@ -287,7 +302,7 @@ Step AfterRaceCleanUp() {
   if (GameMode == 3) {
     if (RaceEndReason == 4) {
       GameMode = 4;
-      ResetRaceStart();
+      LoopSteps.ResetRaceStart();
       return Step::RaceLoopEntry;
     }
     return Step::MenusEntry;
@@ -297,10 +312,10 @@ Step AfterRaceCleanUp() {
 
   // Single race.
   if (PlayState == 0 && EmeraldTaken != 0 && Course != 5) {
-    if (EmeraldTallyScreen() == SCREEN_FAILED) return Step::Return;
+    if (LoopSteps.EmeraldTallyScreen() == SCREEN_FAILED) return Step::Return;
     EmeraldTallyShown = 1;
   }
-  const s32 r = ResultsScreen(0);
+  const s32 r = LoopSteps.ResultsScreen(0);
   PlayState = 0;
   if (r == SCREEN_FAILED) return Step::Return;
   if (r == 0) {
@@ -309,14 +324,14 @@ Step AfterRaceCleanUp() {
     ReplayResult[4] = Players[0].lap;
     ReplayResult[5] = Players[0].place;
     PlayState = 2;
-    LoadReplayJingle();
+    LoopSteps.LoadReplayJingle();
     return Step::RaceSetUp;
   }
   if (EmeraldTallyShown) StoreEmeraldProgress();
   if (r == 1) return Step::RaceSetUp;
   if (r == 2 && Course == 5 && Players[0].place == 1) {
-    ResetView();
-    if (CreditsScreen() == SCREEN_FAILED) return Step::Return;
+    LoopSteps.ResetView();
+    if (LoopSteps.CreditsScreen() == SCREEN_FAILED) return Step::Return;
     return Step::OuterLoop;
   }
   return Step::MenusEntry;
@@ -326,17 +341,17 @@ Step AfterRaceCleanUp() {
 Step RivalTally() {
   if (EmeraldTaken != 0 && Course != 5) {
     Players[0].place = static_cast<s16>(RivalEntryPlace);
-    if (EmeraldTallyScreen() == SCREEN_FAILED) return Step::Return;
+    if (LoopSteps.EmeraldTallyScreen() == SCREEN_FAILED) return Step::Return;
     StoreEmeraldProgress();
   }
-  UpdateRaceRecords();
+  LoopSteps.UpdateRaceRecords();
   GameMode = 0;
   return Step::MenusEntry;
 }
 
 Step RaceLoop() {
   while (RaceEndReason == 0 || FadeState != 0) {
-    switch (RaceFrame()) {
+    switch (LoopSteps.RaceFrame()) {
       case FrameOutcome::Continue: break;
       case FrameOutcome::Failed: return Step::Return;
       case FrameOutcome::NetworkLobby: return Step::NetworkLobby;
@@ -363,21 +378,25 @@ void RunGame() {
       case Step::Return: return;
 
       case Step::OuterLoop:
-        ResetView();
-        if (SBPP == 8) MakePaletteTables(LogoPalette, 1);
-        if (OrviLogoScreen() == SCREEN_FAILED || QuillhavenLogoScreen() == SCREEN_FAILED) return;
+        LoopSteps.ResetView();
+        if (SBPP == 8) LoopSteps.MakePaletteTables(LogoPalette, 1);
+        if (LoopSteps.OrviLogoScreen() == SCREEN_FAILED) return;
+        if (LoopSteps.QuillhavenLogoScreen() == SCREEN_FAILED) return;
         step = Step::Title;
         break;
 
       case Step::Title:
-        ResetView();
-        InitTitleStuff();
+        LoopSteps.ResetView();
+        LoopSteps.InitTitleStuff();
         DebugLog(RenderMode == RENDER_SOFT ? "RenderMode=RENDER_SOFT\n" : "RenderMode=RENDER_D3D\n");
         DebugLog("(SWIDTH=%i,SHEIGHT=%i,SBPP=%i,TWIDTH=%i)\n", SWIDTH, SHEIGHT, SBPP, TWIDTH);
         DebugLog("(pRender->Sprite3D=%p)\n", reinterpret_cast<void*>(pRender->Sprite3D));
-        r = TitleScreen();
+        r = LoopSteps.TitleScreen();
         if (r == SCREEN_FAILED) return;
-        if (r == SCREEN_QUIT) ShutDown();
+        if (r == SCREEN_QUIT) {
+          LoopSteps.ShutDown();
+          return;
+        }
         if (r == 2) {
           PlayState = 1;
           step = Step::AttractStart;
@@ -387,7 +406,7 @@ void RunGame() {
         break;
 
       case Step::AttractStart:
-        if (PlayState == 1 && LoadNextDemo() == 0) {
+        if (PlayState == 1 && LoopSteps.LoadNextDemo() == 0) {
           PlayState = 0;
           step = Step::MenusEntry;
         } else {
@@ -397,8 +416,8 @@ void RunGame() {
 
       case Step::MenusEntry:
         NetGame = 0;
-        ResetView();
-        InitOptionStuff();
+        LoopSteps.ResetView();
+        LoopSteps.InitOptionStuff();
         step = Step::MenuLoop;
         break;
 
@@ -409,11 +428,11 @@ void RunGame() {
         ViewCount = 1;
         PlayerCount = 1;
         RacerCount = 5;
-        r = ModeSelectScreen();
+        r = LoopSteps.ModeSelectScreen();
         if (CommonScreenCode(r, &step)) break;
         switch (r) {
           case SCREEN_BACK:
-            StopCD();
+            LoopSteps.StopCD();
             step = Step::Title;
             break;
           case 2:
@@ -434,7 +453,7 @@ void RunGame() {
         break;
 
       case Step::TimeAttackKind:
-        r = TimeAttackModeSelectScreen();
+        r = LoopSteps.TimeAttackModeSelectScreen();
         if (CommonScreenCode(r, &step)) break;
         if (r == SCREEN_BACK) {
           step = Step::MenuLoop;
@@ -452,9 +471,12 @@ void RunGame() {
         break;
 
       case Step::MultiplayerJoin:
-        r = MultiPlayerScreen();
+        r = LoopSteps.MultiPlayerScreen();
         if (r == SCREEN_FAILED) return;
-        if (r == SCREEN_QUIT) ShutDown();
+        if (r == SCREEN_QUIT) {
+          LoopSteps.ShutDown();
+          return;
+        }
         if (r < 2) {
           step = Step::MenuLoop;
           break;
@@ -464,7 +486,7 @@ void RunGame() {
         break;
 
       case Step::MultiplayerKind:
-        r = MultiPlayerModeSelectScreen();
+        r = LoopSteps.MultiPlayerModeSelectScreen();
         if (CommonScreenCode(r, &step)) break;
         if (r == SCREEN_BACK) {
           step = Step::MenuLoop;
@@ -477,12 +499,16 @@ void RunGame() {
         break;
 
       case Step::Options:
-        r = OptionsScreen();
+        r = LoopSteps.OptionsScreen();
         if (r == SCREEN_FAILED) return;
-        SaveGameState();
-        if (r == SCREEN_QUIT) ShutDown();
+        LoopSteps.SaveGameState();
+        if (r == SCREEN_QUIT) {
+          LoopSteps.ShutDown();
+          return;
+        }
         if (r == SCREEN_LOADSAVE || r == SCREEN_BESTTIMES) {
-          const s32 r2 = r == SCREEN_LOADSAVE ? LoadSaveScreen() : TimeRankingScreen();
+          const s32 r2 =
+              r == SCREEN_LOADSAVE ? LoopSteps.LoadSaveScreen() : LoopSteps.TimeRankingScreen();
           if (CommonScreenCode(r2, &step)) break;
           step = Step::Options;
         } else {
@@ -491,7 +517,7 @@ void RunGame() {
         break;
 
       case Step::CharacterChoice:
-        r = CharacterSelectScreen();
+        r = LoopSteps.CharacterSelectScreen();
         if (CommonScreenCode(r, &step)) break;
         if (r == SCREEN_BACK) {
           if (MenuVars[22] == 6) {
@@ -508,14 +534,14 @@ void RunGame() {
         break;
 
       case Step::CourseChoice:
-        r = CourseSelectScreen();
+        r = LoopSteps.CourseSelectScreen();
         if (CommonScreenCode(r, &step)) break;
         if (r == SCREEN_BACK) {
           step = Step::CharacterChoice;
           break;
         }
         if (GameSettings.Ghost == 1 && GameMode == 2 && SubMode < 2) {
-          if (LoadGhost() != 0) RacerCount = 2;
+          if (LoopSteps.LoadGhost() != 0) RacerCount = 2;
           GhostCharacter = Players[0].type;
         }
         for (int i = 0; i < 5; ++i) ChosenCharacter[i] = Players[i].type;
@@ -526,9 +552,12 @@ void RunGame() {
 
       case Step::NetworkLobby:
         NetRace = 0;
-        r = NetworkScreen();
+        r = LoopSteps.NetworkScreen();
         if (r == SCREEN_FAILED) return;
-        if (r == SCREEN_QUIT) ShutDown();
+        if (r == SCREEN_QUIT) {
+          LoopSteps.ShutDown();
+          return;
+        }
         if (r != 1) {
           step = Step::MenuLoop;
           break;
@@ -544,8 +573,8 @@ void RunGame() {
       case Step::RaceSetUp:
         if (!RaceSetUp()) {
           // Refused like a connection that gave up: back to the lobby.
-          CloseSession();
-          if (hMsgThreadHandle != nullptr) DestroyThread();
+          LoopSteps.CloseSession();
+          if (hMsgThreadHandle != nullptr) LoopSteps.DestroyThread();
           NetRace = 0;
           NetGame = 0;
           ConnectionLost = 1;
@@ -567,5 +596,50 @@ void RunGame() {
     }
   }
 }
+
+constexpr OuterLoopSteps GameOuterLoopSteps = {
+    .OrviLogoScreen = OrviLogoScreen,
+    .QuillhavenLogoScreen = QuillhavenLogoScreen,
+    .TitleScreen = TitleScreen,
+    .ModeSelectScreen = ModeSelectScreen,
+    .TimeAttackModeSelectScreen = TimeAttackModeSelectScreen,
+    .MultiPlayerScreen = MultiPlayerScreen,
+    .MultiPlayerModeSelectScreen = MultiPlayerModeSelectScreen,
+    .OptionsScreen = OptionsScreen,
+    .LoadSaveScreen = LoadSaveScreen,
+    .TimeRankingScreen = TimeRankingScreen,
+    .CharacterSelectScreen = CharacterSelectScreen,
+    .CourseSelectScreen = CourseSelectScreen,
+    .NetworkScreen = NetworkScreen,
+    .ResultsScreen = ResultsScreen,
+    .EmeraldTallyScreen = EmeraldTallyScreen,
+    .CreditsScreen = CreditsScreen,
+    .ResetView = ResetView,
+    .MakePaletteTables = MakePaletteTables,
+    .InitTitleStuff = InitTitleStuff,
+    .InitOptionStuff = InitOptionStuff,
+    .StopCD = StopCD,
+    .StopLoopedSFX = StopLoopedSFX,
+    .SetSFXVolume = SetSFXVolume,
+    .SaveGameState = SaveGameState,
+    .ShutDown = ShutDown,
+    .LoadNextDemo = LoadNextDemo,
+    .LoadGhost = LoadGhost,
+    .SaveGhost = SaveGhost,
+    .CloseSession = CloseSession,
+    .DestroyThread = DestroyThread,
+    .SetViewportLayout = SetViewportLayout,
+    .ChooseWeather = ChooseWeather,
+    .InitLevel = InitLevel,
+    .ChooseCourseTrack = ChooseCourseTrack,
+    .InitWeather = InitWeather,
+    .UpdateRaceRecords = UpdateRaceRecords,
+    .InitRivalRace = InitRivalRace,
+    .InitPodium = InitPodium,
+    .ResetRaceStart = ResetRaceStart,
+    .LoadReplayJingle = LoadReplayJingle,
+    .RaceFrame = RaceFrame,
+};
+OuterLoopSteps LoopSteps = GameOuterLoopSteps;
 
 }  // namespace tarvex

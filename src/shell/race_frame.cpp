@@ -21,6 +21,7 @@
 #include "race/racer_control.h"
 #include "race/sound_dispatch.h"
 #include "shell/function_keys.h"
+#include "shell/loop_steps.h"
 #include "shell/loops.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
@@ -59,78 +60,85 @@ HRESULT FlipFrontBuffer() {
   return d3dappi.lpFrontBuffer->Flip(nullptr, DDFLIP_WAIT);
 }
 
-// Step 23. False when a software flip failed: the window is then gone.
+// Shows the drawn frame: the software presenter and a flip, or the Direct3D
+// back buffer. False when a software flip failed: the window is then gone.
 bool PresentRaceFrame() {
   if (RenderMode == RENDER_SOFT) {
-    PXL_RenderRaceFrame();
-    const HRESULT result = FlipFrontBuffer();
+    RaceSteps.PXL_RenderRaceFrame();
+    const HRESULT result = RaceSteps.FlipFrontBuffer();
     if (result != 0) {
       DXResult = result;
-      DestroyWindow(hWndGame);
+      RaceSteps.DestroyWindow(hWndGame);
       hWndGame = nullptr;
       return false;
     }
   } else {
-    D3DAppShowBackBuffer();
+    RaceSteps.D3DAppShowBackBuffer();
   }
   return true;
 }
 
-// Steps 14 and 18: the lock-step host sends its pad frame once more, except
-// over the modem and serial links.
+// The lock-step host sends its pad frame once more, except over the modem
+// and serial links; a frame does this before and after the racers move.
 void HostResendPadFrame() {
   const s32 protocol = MenuVars[35];
   if (NetGame != 0 && IsHost != 0 && NetSyncMode == 1 && protocol != 3 && protocol != 4) {
-    NetSendToAll(LocalPlayerId, PadFrameMsg, 16);
+    RaceSteps.NetSendToAll(LocalPlayerId, PadFrameMsg, 16);
   }
 }
 
-// Step 15: the racers, while the race is not over.
+// While the race is not over: each racer's rules and the places, control by
+// the pads, the computer racers, movement and the camera keys. A client fed
+// the racers' state by the host leaves the local racers alone.
 void SimulateRacers() {
   if (!NetStateBroadcast) {
     for (s32 i = 0; i < RacerCount; ++i) {
       Racer* racer = &Players[i];
-      CheckTrackZone(racer);
-      UpdateOffTrackState(racer);
-      if (SubMode < 2) UpdateLapCounter(racer);
-      if (GameMode != 2) ApplyItemBox(racer);
+      RaceSteps.CheckTrackZone(racer);
+      RaceSteps.UpdateOffTrackState(racer);
+      if (SubMode < 2) RaceSteps.UpdateLapCounter(racer);
+      if (GameMode != 2) RaceSteps.ApplyItemBox(racer);
     }
-    if (GameMode != 2 && SubMode != 2) UpdateRacePositions(RacerCount);
+    if (GameMode != 2 && SubMode != 2) RaceSteps.UpdateRacePositions(RacerCount);
 
-    UpdateRacerControl(&Players[0], PlayerPad[0]);
+    RaceSteps.UpdateRacerControl(&Players[0], PlayerPad[0]);
     if (GameMode == 1) {
-      UpdateRacerControl(&Players[1], PlayerPad[1]);
-      CollideRacers(0, 1);
+      RaceSteps.UpdateRacerControl(&Players[1], PlayerPad[1]);
+      RaceSteps.CollideRacers(0, 1);
       if (RacerCount > 2) {
-        UpdateRacerControl(&Players[2], PlayerPad[2]);
-        CollideRacers(2, 0);
-        CollideRacers(2, 1);
+        RaceSteps.UpdateRacerControl(&Players[2], PlayerPad[2]);
+        RaceSteps.CollideRacers(2, 0);
+        RaceSteps.CollideRacers(2, 1);
       }
       if (RacerCount > 3) {
-        UpdateRacerControl(&Players[3], PlayerPad[3]);
-        CollideRacers(3, 0);
-        CollideRacers(3, 1);
-        CollideRacers(3, 2);
+        RaceSteps.UpdateRacerControl(&Players[3], PlayerPad[3]);
+        RaceSteps.CollideRacers(3, 0);
+        RaceSteps.CollideRacers(3, 1);
+        RaceSteps.CollideRacers(3, 2);
       }
     }
-    if (GameMode == 2 && SubMode < 2 && GhostPresent) UpdateRacerControl(&Players[1], PlayerPad[1]);
+    if (GameMode == 2 && SubMode < 2 && GhostPresent) {
+      RaceSteps.UpdateRacerControl(&Players[1], PlayerPad[1]);
+    }
   }
 
   if (RacePhase == 1) {
-    UpdateComputerRival();
+    RaceSteps.UpdateComputerRival();
   } else if (RacerCount == 5) {
-    UpdateComputerRacers();
+    RaceSteps.UpdateComputerRacers();
   }
 
   if (!NetStateBroadcast) {
-    for (s32 i = 0; i < PlayerCount && i < 4; ++i) MoveCharacter(&Players[i]);
-    if (GameMode == 2 && SubMode < 2 && RacerCount == 2) MoveCharacter(&Players[1]);
+    for (s32 i = 0; i < PlayerCount && i < 4; ++i) RaceSteps.MoveCharacter(&Players[i]);
+    if (GameMode == 2 && SubMode < 2 && RacerCount == 2) RaceSteps.MoveCharacter(&Players[1]);
   }
 
   if (PlayState == 0 && RaceCountdown == 0) {
-    CycleCameraMode(&ViewCameras[0], PlayerPad[0]);
+    RaceSteps.CycleCameraMode(&ViewCameras[0], PlayerPad[0]);
     if (GameMode == 1) {
-      for (s32 v = 1; v < 4 && v < RacerCount; ++v) CycleCameraMode(&ViewCameras[v], PlayerPad[v]);
+      for (s32 v = 1; v < 4 && v < RacerCount; ++v) {
+        RaceSteps.CycleCameraMode(&ViewCameras[v], PlayerPad[v]);
+      }
     }
   }
 }
@@ -140,43 +148,44 @@ s32 LocalSlot() { return PlayerSlot < 4 ? PlayerSlot : 0; }
 
 void UpdateCameras() {
   if (GameMode == 3) {
-    UpdateChaseCamera(&Players[2], &ViewCameras[0], &CameraRecords[0]);
+    RaceSteps.UpdateChaseCamera(&Players[2], &ViewCameras[0], &CameraRecords[0]);
   } else if (NetGame != 0) {
     const s32 slot = LocalSlot();
-    UpdateChaseCamera(&Players[slot], &ViewCameras[slot], &CameraRecords[slot]);
+    RaceSteps.UpdateChaseCamera(&Players[slot], &ViewCameras[slot], &CameraRecords[slot]);
   } else {
     for (s32 v = 0; v < ViewCount && v < 4; ++v) {
       if (PlayState != 0) {
-        UpdateTracksideCamera(&Players[v], &ViewCameras[v], &CameraRecords[v], v);
+        RaceSteps.UpdateTracksideCamera(&Players[v], &ViewCameras[v], &CameraRecords[v], v);
       } else {
-        UpdateChaseCamera(&Players[v], &ViewCameras[v], &CameraRecords[v]);
+        RaceSteps.UpdateChaseCamera(&Players[v], &ViewCameras[v], &CameraRecords[v]);
       }
     }
   }
 }
 
-// Steps 24-26 of every frame, drawn, skipped or paused.
+// The end of every frame, drawn, skipped or paused: the frame count, the
+// countdown sounds, the network end of frame and the pacing.
 void EndFrame(bool skipped, bool simulated) {
   ++FrameCount;
   // The countdown sounds follow the simulated countdown; a paused frame
   // replays none of them (the "go" sound would restart every paused frame).
   if (simulated) {
     if (RaceCountdown == 59) {
-      PlaySoundEffect(53, 0, 0, 0);
+      RaceSteps.PlaySoundEffect(53, 0, 0, 0);
     } else if (RaceCountdown == 29) {
-      PlaySoundEffect(54, 0, 0, 0);
+      RaceSteps.PlaySoundEffect(54, 0, 0, 0);
     } else if (GoTimer == 60) {
-      PlaySoundEffect(55, 0, 0, 0);
+      RaceSteps.PlaySoundEffect(55, 0, 0, 0);
     }
   }
   if (NetGame != 0) {
     if (NetSyncMode == 1 && IsHost != 0) {
-      HostWaitAcks();
+      RaceSteps.HostWaitAcks();
     } else if (NetSyncMode == 3) {
-      NetBroadcastRaceState();
+      RaceSteps.NetBroadcastRaceState();
     }
   }
-  PaceFrame(skipped);
+  RaceSteps.PaceFrame(skipped);
 }
 
 s32 MillisecondsSince(DWORD start) {
@@ -198,46 +207,50 @@ void PaceFrame(bool skipped) {
 }
 
 FrameOutcome RaceFrame() {
-  // 1-3
+  // One message is taken off the queue, never dispatched, so it stays
+  // drained; then the network pad exchange and the race clock.
   MSG msg;
-  PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
+  RaceSteps.PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
   ++NetFrame;
   if (NetGame != 0) {
     if (NetSyncMode == 1) {
-      NetExchangePads();
+      RaceSteps.NetExchangePads();
     } else {
-      NetSendPadAndPoll();
+      RaceSteps.NetSendPadAndPoll();
     }
   }
   RaceSeconds = std::abs(static_cast<s32>(timeGetTime() / 1000) - RaceStartTime);
 
-  // 4: frame skip.
+  // Frame skip (F9): a skipped frame is simulated but neither drawn nor
+  // presented, and every odd one keeps the frame start of the one before.
   SkipRender = (SkipFrames > 0 && AnimFrame % (SkipFrames + 1) > 0) ? 1 : 0;
   if (!(SkipRender && (AnimFrame & 1))) FrameStartTime = timeGetTime();
 
-  // 5-6
-  if (FadeState != 0) StepScreenFade();
-  UpdateCDMusic();
+  // Fade, music, interlace, then the pads outside network play (the pause
+  // menu, demo, replay and ghost streams) and the function keys.
+  if (FadeState != 0) RaceSteps.StepScreenFade();
+  RaceSteps.UpdateCDMusic();
   MenuVars[10] = GameSettings.Interlace;
-  if (NetGame == 0 && NetRace == 0) ReadRacePads();
-  HandleRaceFunctionKeys();
+  if (NetGame == 0 && NetRace == 0) RaceSteps.ReadRacePads();
+  RaceSteps.HandleRaceFunctionKeys();
 
-  // 7: the network exchange gave up.
+  // The network exchange gave up: back to the lobby.
   if (NetGameFailed != 0) {
-    CloseSession();
-    if (hMsgThreadHandle != nullptr) DestroyThread();
+    RaceSteps.CloseSession();
+    if (hMsgThreadHandle != nullptr) RaceSteps.DestroyThread();
     FadeLevel = -256;
-    StopCD();
-    StopLoopedSFX();
-    ResetView();
-    InitOptionStuff();
+    RaceSteps.StopCD();
+    RaceSteps.StopLoopedSFX();
+    RaceSteps.ResetView();
+    RaceSteps.InitOptionStuff();
     NetRace = 0;
     NetGame = 0;
     ConnectionLost = 1;
     return FrameOutcome::NetworkLobby;
   }
 
-  // 8-9: leaving a demo or replay.
+  // Start pressed in a demo or replay, or an attract demo played to its end,
+  // fades out; once the fade has ended the demo or replay is left.
   if (((MenuPad & PAD_START) && !Paused && PauseConfirmLatch == 0 && PlayState != 0 &&
        FadeState == 0) ||
       (PlayState == 1 && DemoPlayPos == DemoStride && FadeState == 0)) {
@@ -246,11 +259,11 @@ FrameOutcome RaceFrame() {
     FadeState = 2;
   }
   if (PauseCursor == -1 && FadeLevel == -256) {
-    StopCD();
-    StopLoopedSFX();
+    RaceSteps.StopCD();
+    RaceSteps.StopLoopedSFX();
     if (PlayState != 0 && GameSettings.CDMusic == 1) {
       GameSettings.SFXVolume = SavedSFXVolume;
-      SetSFXVolume();
+      RaceSteps.SetSFXVolume();
     }
     if (PlayState == 1) {
       GameSettings.Difficulty = SavedDifficulty;
@@ -259,14 +272,15 @@ FrameOutcome RaceFrame() {
     if (PlayState == 2) return FrameOutcome::AfterReplay;
   }
 
-  // 10: paused.
+  // Paused: a pause menu choice is acted on once its fade-out has ended;
+  // until then the frame is drawn but nothing is simulated.
   if (Paused != 0) {
     if (FadeLevel == -256) {
-      StopCD();
+      RaceSteps.StopCD();
       if (PauseCursor == 1) return FrameOutcome::RaceSetUp;
       if (GameMode == 1 && NetGame == 0) {
-        ResetView();
-        InitOptionStuff();
+        RaceSteps.ResetView();
+        RaceSteps.InitOptionStuff();
         return FrameOutcome::MultiplayerKind;
       }
       if (GameMode == 4 && EmeraldTaken != 0 && Course != 5) return FrameOutcome::RivalTally;
@@ -275,68 +289,69 @@ FrameOutcome RaceFrame() {
     // A paused frame is always drawn and presented, and paced as drawn.
     SkipRender = 0;
     DrawPolyCount = 0;
-    RenderRace();
+    RaceSteps.RenderRace();
     if (!PresentRaceFrame()) return FrameOutcome::Failed;
     EndFrame(false, false);
     return FrameOutcome::Continue;
   }
 
-  // 11-13
-  if (PlayState == 2 && GoTimer == 30) PlaySoundEffect(56, 0, 0, 0);
+  // The replay's start sound, the race-end test, weather, sparkles and the
+  // colour cycles.
+  if (PlayState == 2 && GoTimer == 30) RaceSteps.PlaySoundEffect(56, 0, 0, 0);
   for (int i = 0; i < 5; ++i) Players[i].controlFlag = 1;
-  CheckRaceEnd();
-  if (Course != 5) UpdateWeather();
-  UpdateAmbientParticles();
+  RaceSteps.CheckRaceEnd();
+  if (Course != 5) RaceSteps.UpdateWeather();
+  RaceSteps.UpdateAmbientParticles();
   if (GameMode == 2 && SubMode < 2 && GameSettings.TrackSparkles == 1 && Course != 5) {
-    SpawnTrackSparkles();
+    RaceSteps.SpawnTrackSparkles();
   }
   CyclePhase[0] = (CyclePhase[0] + 77) & 4095;
   CyclePhase[1] = (CyclePhase[1] + 182) & 4095;
   CyclePhase[2] = (CyclePhase[2] + 115) & 4095;
 
-  // 14-18
+  // The racers, their animation and effects, the course objects and the
+  // collectables, between the lock-step host's two re-sends.
   HostResendPadFrame();
   if (EndSequenceFrames == 0) SimulateRacers();
   if (!NetStateBroadcast || EndSequenceFrames != 0) {
-    for (s32 i = 0; i < RacerCount; ++i) SelectRacerAnimation(&Players[i]);
+    for (s32 i = 0; i < RacerCount; ++i) RaceSteps.SelectRacerAnimation(&Players[i]);
   }
-  for (s32 i = 0; i < RacerCount; ++i) UpdateRacerEffects(&Players[i], i == 0 ? 1 : 0);
-  if (EndSequenceFrames == 0) UpdateGroundMarks();
-  UpdateParticles();
-  UpdateHomingAttacks();
-  UpdateCourseObjects();
-  AnimateCourseObjects();
-  UpdatePlayfieldQuad();
+  for (s32 i = 0; i < RacerCount; ++i) RaceSteps.UpdateRacerEffects(&Players[i], i == 0 ? 1 : 0);
+  if (EndSequenceFrames == 0) RaceSteps.UpdateGroundMarks();
+  RaceSteps.UpdateParticles();
+  RaceSteps.UpdateHomingAttacks();
+  RaceSteps.UpdateCourseObjects();
+  RaceSteps.AnimateCourseObjects();
+  RaceSteps.UpdatePlayfieldQuad();
   if (GameMode != 2 && EndSequenceFrames == 0) {
-    UpdateCollectables();
-    UpdateMagnetCollectables();
+    RaceSteps.UpdateCollectables();
+    RaceSteps.UpdateMagnetCollectables();
   }
   HostResendPadFrame();
 
-  // 19-21
+  // Cameras, ground effects, and the ring count held at 999.
   UpdateCameras();
   if (Course != 5) {
-    StepGroundEffects();
+    RaceSteps.StepGroundEffects();
     if (NetGame != 0) {
-      SpawnGroundEffect(LocalSlot());
+      RaceSteps.SpawnGroundEffect(LocalSlot());
     } else {
-      for (s32 v = 0; v < ViewCount && v < 4; ++v) SpawnGroundEffect(v);
+      for (s32 v = 0; v < ViewCount && v < 4; ++v) RaceSteps.SpawnGroundEffect(v);
     }
   }
   for (int i = 0; i < 5; ++i) {
     if (Players[i].rings > 999) Players[i].rings = 999;
   }
 
-  // 22-23
+  // Draw, end the simulated frame, present.
   if (!SkipRender) {
-    UpdateBlinkTimers(Players, RacerCount);
+    RaceSteps.UpdateBlinkTimers(Players, RacerCount);
     DrawPolyCount = 0;
-    RenderRace();
+    RaceSteps.RenderRace();
   }
-  EndRaceFrame(1);
+  RaceSteps.EndRaceFrame(1);
   if (!SkipRender && !PresentRaceFrame()) return FrameOutcome::Failed;
 
-  // 24-26
   EndFrame(SkipRender != 0, true);
   return FrameOutcome::Continue;
 }
@@ -383,5 +398,64 @@ void CopyNetworkPlayerNames() {
     LobbyRacers[i].netName[15] = '\0';
   }
 }
+
+constexpr RaceFrameSteps GameRaceFrameSteps = {
+    .PeekMessageA = PeekMessageA,
+    .NetExchangePads = NetExchangePads,
+    .NetSendPadAndPoll = NetSendPadAndPoll,
+    .StepScreenFade = StepScreenFade,
+    .UpdateCDMusic = UpdateCDMusic,
+    .ReadRacePads = ReadRacePads,
+    .HandleRaceFunctionKeys = HandleRaceFunctionKeys,
+    .CloseSession = CloseSession,
+    .DestroyThread = DestroyThread,
+    .StopCD = StopCD,
+    .StopLoopedSFX = StopLoopedSFX,
+    .ResetView = ResetView,
+    .InitOptionStuff = InitOptionStuff,
+    .SetSFXVolume = SetSFXVolume,
+    .PlaySoundEffect = PlaySoundEffect,
+    .CheckRaceEnd = CheckRaceEnd,
+    .UpdateWeather = UpdateWeather,
+    .UpdateAmbientParticles = UpdateAmbientParticles,
+    .SpawnTrackSparkles = SpawnTrackSparkles,
+    .NetSendToAll = NetSendToAll,
+    .CheckTrackZone = CheckTrackZone,
+    .UpdateOffTrackState = UpdateOffTrackState,
+    .UpdateLapCounter = UpdateLapCounter,
+    .ApplyItemBox = ApplyItemBox,
+    .UpdateRacePositions = UpdateRacePositions,
+    .UpdateRacerControl = UpdateRacerControl,
+    .CollideRacers = CollideRacers,
+    .UpdateComputerRival = UpdateComputerRival,
+    .UpdateComputerRacers = UpdateComputerRacers,
+    .MoveCharacter = MoveCharacter,
+    .CycleCameraMode = CycleCameraMode,
+    .SelectRacerAnimation = SelectRacerAnimation,
+    .UpdateRacerEffects = UpdateRacerEffects,
+    .UpdateGroundMarks = UpdateGroundMarks,
+    .UpdateParticles = UpdateParticles,
+    .UpdateHomingAttacks = UpdateHomingAttacks,
+    .UpdateCourseObjects = UpdateCourseObjects,
+    .AnimateCourseObjects = AnimateCourseObjects,
+    .UpdatePlayfieldQuad = UpdatePlayfieldQuad,
+    .UpdateCollectables = UpdateCollectables,
+    .UpdateMagnetCollectables = UpdateMagnetCollectables,
+    .UpdateChaseCamera = UpdateChaseCamera,
+    .UpdateTracksideCamera = UpdateTracksideCamera,
+    .StepGroundEffects = StepGroundEffects,
+    .SpawnGroundEffect = SpawnGroundEffect,
+    .UpdateBlinkTimers = UpdateBlinkTimers,
+    .RenderRace = RenderRace,
+    .EndRaceFrame = EndRaceFrame,
+    .PXL_RenderRaceFrame = PXL_RenderRaceFrame,
+    .FlipFrontBuffer = FlipFrontBuffer,
+    .D3DAppShowBackBuffer = D3DAppShowBackBuffer,
+    .DestroyWindow = DestroyWindow,
+    .HostWaitAcks = HostWaitAcks,
+    .NetBroadcastRaceState = NetBroadcastRaceState,
+    .PaceFrame = PaceFrame,
+};
+RaceFrameSteps RaceSteps = GameRaceFrameSteps;
 
 }  // namespace tarvex

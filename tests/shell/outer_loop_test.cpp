@@ -1,10 +1,13 @@
-// The game's flow from the outer loop on, driven by scripted screen results.
-// Each flow runs in a child process, since the quit entries end the process;
-// the child leaves the placeholders' trace and the debug log in its folder.
+// The game's flow from the outer loop on, driven by scripted screens and
+// races. Each flow runs in a child process, since the quit entries end the
+// process; the child leaves the trace of its calls and the debug log in its
+// folder.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -21,9 +24,9 @@
 #include "race/ghosts_demos.h"
 #include "race/race_state.h"
 #include "shell/debug_log.h"
+#include "shell/loop_steps.h"
 #include "shell/loops.h"
 #include "shell/settings.h"
-#include "shell/unbuilt.h"
 #include "softrender/presentation.h"
 
 namespace tarvex {
@@ -33,46 +36,159 @@ DWORD FakeNow = 0;
 DWORD TickingClock() { return FakeNow += 5; }
 
 std::FILE* TraceFile = nullptr;
-// The end reason the current race will report, as the race set-up of each
-// kind of race would arrange it.
+
+void Note(const std::string& entry) {
+  std::fprintf(TraceFile, "%s\n", entry.c_str());
+  std::fflush(TraceFile);
+}
+
+// The scripted answers of the screens, the demo and ghost loaders and the
+// race frame, by name, first in first out.
+std::map<std::string, std::deque<s32>> Answers;
+
+// What is answered once the script holds nothing more for a name: the logos,
+// the tally and the credits go on, the title and the mode menu quit, the
+// results go to the menus, the other menus go back, no demo or ghost loads,
+// a ghost saves, and a race frame goes on.
+s32 IdleAnswer(const std::string& name) {
+  static const std::map<std::string, s32> idle = {
+      {"OrviLogoScreen", 1},     {"QuillhavenLogoScreen", 1}, {"TitleScreen", SCREEN_QUIT},
+      {"ModeSelectScreen", SCREEN_QUIT}, {"ResultsScreen", 2}, {"EmeraldTallyScreen", 1},
+      {"CreditsScreen", 1},      {"SaveGhost", 1}};
+  const auto it = idle.find(name);
+  return it != idle.end() ? it->second : 0;
+}
+
+s32 NextAnswer(const std::string& name) {
+  std::deque<s32>& queue = Answers[name];
+  if (queue.empty()) return IdleAnswer(name);
+  const s32 value = queue.front();
+  queue.pop_front();
+  return value;
+}
+
+s32 Answer(const std::string& name) {
+  Note(name);
+  return NextAnswer(name);
+}
+
+// Run at the child's exit, however the flow ended: every scripted answer
+// the flow never asked for, so a screen the flow skipped fails the test.
+void NoteUnusedAnswers() {
+  for (const auto& [name, queue] : Answers) {
+    for (s32 value : queue) std::fprintf(TraceFile, "unused answer: %s %i\n", name.c_str(), value);
+  }
+  std::fflush(TraceFile);
+}
+
+// How the race now being set up will end, as the set-up of each kind of
+// race would arrange it: a race ends on its first frame with this reason.
 s32 PendingReason = 1;
 s16 FinishPlace = 1;
 s32 FinishTokens = 0;
 
-// Plays the parts of the race that are placeholders: a race ends on its
-// first frame with the reason its set-up arranged, the fade ends at once.
-void ActLikeTheRace(const std::string& entry) {
-  std::fprintf(TraceFile, "%s\n", entry.c_str());
-  std::fflush(TraceFile);
-  if (entry == "InitLevel") {
+// A race frame: the fade-in ends at once and the race ends with the reason
+// its set-up arranged, unless the script has the frame leave the race.
+FrameOutcome ScriptedRaceFrame() {
+  const auto outcome = static_cast<FrameOutcome>(Answer("RaceFrame"));
+  if (outcome != FrameOutcome::Continue) return outcome;
+  FadeState = 0;
+  RaceEndReason = PendingReason;
+  return FrameOutcome::Continue;
+}
+
+// The flow's calls: each is noted in the trace. The screens, loaders and
+// the race frame answer from the script; the race set-up stands in for the
+// course and the races after it. The settings are saved and the shut-down
+// runs by the game's own functions.
+OuterLoopSteps FlowSteps() {
+  OuterLoopSteps s{};
+  s.OrviLogoScreen = [] { return Answer("OrviLogoScreen"); };
+  s.QuillhavenLogoScreen = [] { return Answer("QuillhavenLogoScreen"); };
+  s.TitleScreen = [] { return Answer("TitleScreen"); };
+  s.ModeSelectScreen = [] { return Answer("ModeSelectScreen"); };
+  s.TimeAttackModeSelectScreen = [] { return Answer("TimeAttackModeSelectScreen"); };
+  s.MultiPlayerScreen = [] { return Answer("MultiPlayerScreen"); };
+  s.MultiPlayerModeSelectScreen = [] { return Answer("MultiPlayerModeSelectScreen"); };
+  s.OptionsScreen = [] { return Answer("OptionsScreen"); };
+  s.LoadSaveScreen = [] { return Answer("LoadSaveScreen"); };
+  s.TimeRankingScreen = [] { return Answer("TimeRankingScreen"); };
+  s.CharacterSelectScreen = [] { return Answer("CharacterSelectScreen"); };
+  s.CourseSelectScreen = [] {
+    Course = 1;
+    return Answer("CourseSelectScreen");
+  };
+  s.NetworkScreen = [] { return Answer("NetworkScreen"); };
+  s.ResultsScreen = [](s32 layout) {
+    Note("ResultsScreen(" + std::to_string(layout) + ")");
+    if (layout == 3) Note("verdict=" + std::to_string(GhostVerdict));
+    return NextAnswer("ResultsScreen");
+  };
+  s.EmeraldTallyScreen = [] { return Answer("EmeraldTallyScreen"); };
+  s.CreditsScreen = [] { return Answer("CreditsScreen"); };
+  s.ResetView = [] { Note("ResetView"); };
+  s.MakePaletteTables = [](const u8*, s32) { Note("MakePaletteTables"); };
+  s.InitTitleStuff = [] { Note("InitTitleStuff"); };
+  s.InitOptionStuff = [] { Note("InitOptionStuff"); };
+  s.StopCD = [] { Note("StopCD"); };
+  s.StopLoopedSFX = [] { Note("StopLoopedSFX"); };
+  s.SetSFXVolume = [] { Note("SetSFXVolume"); };
+  s.SaveGameState = [] {
+    Note("SaveGameState");
+    return GameOuterLoopSteps.SaveGameState();
+  };
+  s.ShutDown = [] {
+    Note("ShutDown");
+    GameOuterLoopSteps.ShutDown();
+  };
+  s.LoadNextDemo = [] {
+    SavedDifficulty = 2;
+    GameSettings.Difficulty = 0;
+    return Answer("LoadNextDemo");
+  };
+  s.LoadGhost = [] { return Answer("LoadGhost"); };
+  s.SaveGhost = [] { return Answer("SaveGhost"); };
+  s.CloseSession = []() -> HRESULT {
+    Note("CloseSession");
+    return 0;
+  };
+  s.DestroyThread = []() -> s32 {
+    Note("DestroyThread");
+    return 1;
+  };
+  s.SetViewportLayout = [] { Note("SetViewportLayout"); };
+  s.ChooseWeather = [] { Note("ChooseWeather"); };
+  s.InitLevel = [] {
+    Note("InitLevel");
     PendingReason = PlayState == 1 ? 3 : 1;
     Players[0].place = FinishPlace;
     TokenCount = FinishTokens;
     Players[0].lap = 3;
     for (u32& lap : Players[0].lapTime) lap = 300;
-  } else if (entry == "CourseSelectScreen") {
-    Course = 1;
-  } else if (entry == "CheckRaceEnd") {
-    RaceEndReason = PendingReason;
-  } else if (entry == "StepScreenFade") {
-    FadeState = 0;
-  } else if (entry == "InitRivalRace") {
+    FadeState = 1;
+  };
+  s.ChooseCourseTrack = [] { Note("ChooseCourseTrack"); };
+  s.InitWeather = [] { Note("InitWeather"); };
+  s.UpdateRaceRecords = [] { Note("UpdateRaceRecords"); };
+  s.InitRivalRace = [] {
+    Note("InitRivalRace");
     GameMode = 3;
     PendingReason = 4;
-  } else if (entry == "ResetRaceStart") {
-    PendingReason = 1;
-  } else if (entry == "InitPodium") {
-    PendingReason = 4;
-  } else if (entry == "LoadNextDemo") {
-    SavedDifficulty = 2;
-    GameSettings.Difficulty = 0;
-  } else if (entry == "ResultsScreen(3)") {
-    std::fprintf(TraceFile, "verdict=%i\n", GhostVerdict);
-  }
-  if (entry.rfind("InitLevel", 0) == 0 || entry == "InitRivalRace" || entry == "ResetRaceStart" ||
-      entry == "InitPodium") {
     FadeState = 1;
-  }
+  };
+  s.InitPodium = [] {
+    Note("InitPodium");
+    PendingReason = 4;
+    FadeState = 1;
+  };
+  s.ResetRaceStart = [] {
+    Note("ResetRaceStart");
+    PendingReason = 1;
+    FadeState = 1;
+  };
+  s.LoadReplayJingle = [] { Note("LoadReplayJingle"); };
+  s.RaceFrame = ScriptedRaceFrame;
+  return s;
 }
 
 using Script = std::vector<std::pair<std::string, s32>>;
@@ -102,10 +218,10 @@ void CreateSoftwareFramework() {
 
 [[noreturn]] void RunFlow(const Script& script) {
   FirstLogMessage = 1;
-  unbuilt::Reset();
-  for (const auto& [name, value] : script) unbuilt::PushResult(name, value);
+  for (const auto& [name, value] : script) Answers[name].push_back(value);
   TraceFile = std::fopen("trace.txt", "w");
-  unbuilt::SetHook(ActLikeTheRace);
+  std::atexit(NoteUnusedAnswers);
+  LoopSteps = FlowSteps();
   SetTimeSource(TickingClock);
   InitOptionDefaults();
   CreateSoftwareFramework();
@@ -113,8 +229,7 @@ void CreateSoftwareFramework() {
   SWIDTH = 320;
   SHEIGHT = 240;
   RunGame();
-  std::fprintf(TraceFile, "RunGame returned\n");
-  std::fclose(TraceFile);
+  Note("RunGame returned");
   std::exit(0);
 }
 
@@ -142,6 +257,7 @@ class OuterLoopTest : public ::testing::Test {
     EXPECT_EXIT(RunFlow(script), ::testing::ExitedWithCode(0), "");
     trace = ReadLines("trace.txt");
     log = ReadLines("tarvex.log");
+    for (const std::string& line : trace) EXPECT_NE(line.rfind("unused answer", 0), 0u) << line;
   }
   bool ShutDownRan() const { return Count(log, "ShutDown...SaveGameState done") == 1; }
 
@@ -149,8 +265,8 @@ class OuterLoopTest : public ::testing::Test {
   std::vector<std::string> trace, log;
 };
 
-TEST_F(OuterLoopTest, PlaceholderScreensGoFromTheLogosThroughTheTitleToShutDown) {
-  Run({});
+TEST_F(OuterLoopTest, QuitOnTheTitleGoesFromTheLogosToShutDown) {
+  Run({{"TitleScreen", SCREEN_QUIT}});
   EXPECT_TRUE(InOrder(trace, {"ResetView", "OrviLogoScreen", "QuillhavenLogoScreen", "ResetView",
                               "InitTitleStuff", "TitleScreen"}));
   EXPECT_TRUE(InOrder(log, {"RenderMode=RENDER_SOFT", "(SWIDTH=320,SHEIGHT=240,SBPP=16,TWIDTH=320)"}));
@@ -262,6 +378,35 @@ TEST_F(OuterLoopTest, TimeAttackSlowerThanTheGhostKeepsIt) {
        {"ModeSelectScreen", SCREEN_QUIT}});
   EXPECT_TRUE(InOrder(trace, {"ResultsScreen(3)", "verdict=1"}));
   EXPECT_EQ(Count(trace, "SaveGhost"), 0);
+}
+
+TEST_F(OuterLoopTest, RaceFrameLeavingTheRaceGoesWhereItSays) {
+  struct Case {
+    FrameOutcome outcome;
+    std::vector<std::string> next;  // what follows the frame
+  };
+  const Case cases[] = {
+      {FrameOutcome::Failed, {"RunGame returned"}},
+      {FrameOutcome::NetworkLobby, {"NetworkScreen"}},
+      {FrameOutcome::OuterLoop, {"OrviLogoScreen", "TitleScreen"}},
+      {FrameOutcome::AfterReplay, {"ResultsScreen(0)"}},
+      {FrameOutcome::RaceSetUp, {"SetViewportLayout", "InitLevel", "RaceFrame"}},
+      {FrameOutcome::MultiplayerKind, {"MultiPlayerModeSelectScreen"}},
+      {FrameOutcome::RivalTally, {"UpdateRaceRecords", "InitOptionStuff", "ModeSelectScreen"}},
+      {FrameOutcome::MenusEntry, {"InitOptionStuff", "ModeSelectScreen"}},
+  };
+  for (const Case& c : cases) {
+    Run({{"TitleScreen", 1},
+         {"ModeSelectScreen", 1},
+         {"CharacterSelectScreen", 1},
+         {"CourseSelectScreen", 1},
+         {"RaceFrame", static_cast<s32>(c.outcome)}});
+    std::vector<std::string> wanted = {"InitLevel", "RaceFrame"};
+    wanted.insert(wanted.end(), c.next.begin(), c.next.end());
+    EXPECT_TRUE(InOrder(trace, wanted)) << static_cast<int>(c.outcome);
+    // The race was left, not ended: no podium, no rival.
+    EXPECT_EQ(Count(trace, "InitPodium"), c.outcome == FrameOutcome::RaceSetUp ? 1 : 0);
+  }
 }
 
 }  // namespace

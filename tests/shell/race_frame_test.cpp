@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -12,11 +13,12 @@
 #include "frontend/menu_vars.h"
 #include "net/network.h"
 #include "platform/timer.h"
+#include "race/cameras.h"
 #include "race/ghosts_demos.h"
 #include "race/race_state.h"
+#include "shell/loop_steps.h"
 #include "shell/loops.h"
 #include "shell/settings.h"
-#include "shell/unbuilt.h"
 #include "softrender/presentation.h"
 
 namespace tarvex {
@@ -28,6 +30,122 @@ DWORD TickingClock() { return FakeNow++; }
 
 using Trace = std::vector<std::string>;
 
+// The calls of the frame being run, as "Name" or "Name(a,b)".
+Trace* Recording = nullptr;
+
+void Note(const char* name, std::initializer_list<long> args = {}) {
+  std::string entry = name;
+  if (args.size() > 0) {
+    entry += '(';
+    for (const long* a = args.begin(); a != args.end(); ++a) {
+      if (a != args.begin()) entry += ',';
+      entry += std::to_string(*a);
+    }
+    entry += ')';
+  }
+  Recording->push_back(entry);
+}
+
+long Index(const Racer* racer) { return racer - Players; }
+long Index(const ViewCamera* view) { return view - ViewCameras; }
+
+// A table whose every entry records its call. The steps are not run: the
+// order is the frame's, and each step has tests of its own. The message
+// peek, the flip and the pacing still run the game's own functions, so
+// frames are presented through the framework (and a flip can fail) and
+// paced on the clock. An entry left out here is null and fails the test.
+RaceFrameSteps RecordingSteps() {
+  RaceFrameSteps s{};
+  s.PeekMessageA = [](MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remove) {
+    Note("PeekMessageA", {hwnd != nullptr, static_cast<long>(remove)});
+    return GameRaceFrameSteps.PeekMessageA(msg, hwnd, filterMin, filterMax, remove);
+  };
+  s.NetExchangePads = [] { Note("NetExchangePads"); };
+  s.NetSendPadAndPoll = [] { Note("NetSendPadAndPoll"); };
+  s.StepScreenFade = [] { Note("StepScreenFade"); };
+  s.UpdateCDMusic = [] { Note("UpdateCDMusic"); };
+  s.ReadRacePads = [] { Note("ReadRacePads"); };
+  s.HandleRaceFunctionKeys = [] { Note("HandleRaceFunctionKeys"); };
+  s.CloseSession = []() -> HRESULT {
+    Note("CloseSession");
+    return 0;
+  };
+  s.DestroyThread = []() -> s32 {
+    Note("DestroyThread");
+    return 1;
+  };
+  s.StopCD = [] { Note("StopCD"); };
+  s.StopLoopedSFX = [] { Note("StopLoopedSFX"); };
+  s.ResetView = [] { Note("ResetView"); };
+  s.InitOptionStuff = [] { Note("InitOptionStuff"); };
+  s.SetSFXVolume = [] { Note("SetSFXVolume"); };
+  s.PlaySoundEffect = [](s32 id, s32 direction, s32 attenuation, s32 pitch) {
+    Note("PlaySoundEffect", {id, direction, attenuation, pitch});
+  };
+  s.CheckRaceEnd = [] { Note("CheckRaceEnd"); };
+  s.UpdateWeather = [] { Note("UpdateWeather"); };
+  s.UpdateAmbientParticles = [] { Note("UpdateAmbientParticles"); };
+  s.SpawnTrackSparkles = [] { Note("SpawnTrackSparkles"); };
+  s.NetSendToAll = [](u32 from, const void*, u32 size) -> HRESULT {
+    Note("NetSendToAll", {static_cast<long>(from), static_cast<long>(size)});
+    return 0;
+  };
+  s.CheckTrackZone = [](Racer* r) { Note("CheckTrackZone", {Index(r)}); };
+  s.UpdateOffTrackState = [](Racer* r) { Note("UpdateOffTrackState", {Index(r)}); };
+  s.UpdateLapCounter = [](Racer* r) { Note("UpdateLapCounter", {Index(r)}); };
+  s.ApplyItemBox = [](Racer* r) { Note("ApplyItemBox", {Index(r)}); };
+  s.UpdateRacePositions = [](s32 count) { Note("UpdateRacePositions", {count}); };
+  s.UpdateRacerControl = [](Racer* r, u16 pad) { Note("UpdateRacerControl", {Index(r), pad}); };
+  s.CollideRacers = [](s32 a, s32 b) { Note("CollideRacers", {a, b}); };
+  s.UpdateComputerRival = [] { Note("UpdateComputerRival"); };
+  s.UpdateComputerRacers = [] { Note("UpdateComputerRacers"); };
+  s.MoveCharacter = [](Racer* r) { Note("MoveCharacter", {Index(r)}); };
+  s.CycleCameraMode = [](ViewCamera* v, u16 pad) { Note("CycleCameraMode", {Index(v), pad}); };
+  s.SelectRacerAnimation = [](Racer* r) { Note("SelectRacerAnimation", {Index(r)}); };
+  s.UpdateRacerEffects = [](Racer* r, s32 first) { Note("UpdateRacerEffects", {Index(r), first}); };
+  s.UpdateGroundMarks = [] { Note("UpdateGroundMarks"); };
+  s.UpdateParticles = [] { Note("UpdateParticles"); };
+  s.UpdateHomingAttacks = [] { Note("UpdateHomingAttacks"); };
+  s.UpdateCourseObjects = [] { Note("UpdateCourseObjects"); };
+  s.AnimateCourseObjects = [] { Note("AnimateCourseObjects"); };
+  s.UpdatePlayfieldQuad = [] { Note("UpdatePlayfieldQuad"); };
+  s.UpdateCollectables = [] { Note("UpdateCollectables"); };
+  s.UpdateMagnetCollectables = [] { Note("UpdateMagnetCollectables"); };
+  s.UpdateChaseCamera = [](Racer* r, ViewCamera* v, CameraRecord*) {
+    Note("UpdateChaseCamera", {Index(r), Index(v)});
+  };
+  s.UpdateTracksideCamera = [](Racer* r, ViewCamera* v, CameraRecord*, s32 view) {
+    Note("UpdateTracksideCamera", {Index(r), Index(v), view});
+  };
+  s.StepGroundEffects = [] { Note("StepGroundEffects"); };
+  s.SpawnGroundEffect = [](s32 view) { Note("SpawnGroundEffect", {view}); };
+  s.UpdateBlinkTimers = [](Racer* racers, s32 count) {
+    Note("UpdateBlinkTimers", {racers == Players ? 0L : 1L, count});
+  };
+  s.RenderRace = [] { Note("RenderRace"); };
+  s.EndRaceFrame = [](s32 simulate) { Note("EndRaceFrame", {simulate}); };
+  s.PXL_RenderRaceFrame = [] { Note("PXL_RenderRaceFrame"); };
+  s.FlipFrontBuffer = [] {
+    Note("Flip");
+    return GameRaceFrameSteps.FlipFrontBuffer();
+  };
+  s.D3DAppShowBackBuffer = []() -> s32 {
+    Note("D3DAppShowBackBuffer");
+    return 1;
+  };
+  s.DestroyWindow = [](HWND hwnd) {
+    Note("DestroyWindow");
+    return GameRaceFrameSteps.DestroyWindow(hwnd);
+  };
+  s.HostWaitAcks = [] { Note("HostWaitAcks"); };
+  s.NetBroadcastRaceState = [] { Note("NetBroadcastRaceState"); };
+  s.PaceFrame = [](bool skipped) {
+    Note("PaceFrame", {skipped});
+    GameRaceFrameSteps.PaceFrame(skipped);
+  };
+  return s;
+}
+
 // Each frame is presented through a software framework on this machine's
 // primary display driver, as in the game.
 class RaceFrameTest : public testing::DisplayTest {
@@ -37,8 +155,8 @@ class RaceFrameTest : public testing::DisplayTest {
     Examine(testing::SoftwareOnlyProfile());
     XQOverrideDisplayMode(320, 240, 16);
     ASSERT_EQ(CreateD3DApp(nullptr), 1);
-    unbuilt::Reset();
-    unbuilt::SetTrace(&trace);
+    Recording = &trace;
+    RaceSteps = RecordingSteps();
     FakeNow = 100000;
     SetTimeSource(TickingClock);
     InitOptionDefaults();
@@ -73,27 +191,13 @@ class RaceFrameTest : public testing::DisplayTest {
     for (u16& pad : PlayerPad) pad = 0;
   }
   void TearDown() override {
+    RaceSteps = GameRaceFrameSteps;
+    Recording = nullptr;
     SetTimeSource(nullptr);
-    unbuilt::Reset();
     DisplayTest::TearDown();
   }
   Trace trace;
 };
-
-// The calls still made through placeholders, in order. A function that has
-// been built no longer appears in the trace: expected entries whose name
-// never appears in the trace are left out of the comparison, and the order
-// of the rest is compared exactly.
-Trace StillTraced(const Trace& expected, const Trace& trace) {
-  auto base = [](const std::string& entry) { return entry.substr(0, entry.find('(')); };
-  Trace kept;
-  for (const std::string& e : expected) {
-    const bool seen = std::any_of(trace.begin(), trace.end(),
-                                  [&](const std::string& t) { return base(t) == base(e); });
-    if (seen) kept.push_back(e);
-  }
-  return kept;
-}
 
 void Append(Trace& t, std::initializer_list<const char*> items) {
   t.insert(t.end(), items.begin(), items.end());
@@ -102,18 +206,26 @@ void Append(Trace& t, std::initializer_list<const char*> items) {
 // The trace of one simulated, drawn software frame, built from the parts
 // that vary between kinds of race.
 struct Expect {
-  Trace front = {"UpdateCDMusic", "ReadRacePads", "HandleRaceFunctionKeys", "CheckRaceEnd",
-                 "UpdateWeather", "UpdateAmbientParticles"};
-  Trace racers;   // step 15
-  Trace cameras;  // step 19
+  Trace front = {"PeekMessageA(0,1)", "UpdateCDMusic", "ReadRacePads", "HandleRaceFunctionKeys",
+                 "CheckRaceEnd", "UpdateWeather", "UpdateAmbientParticles"};
+  Trace resend;   // the lock-step host's re-send, before and after the racers
+  Trace racers;   // rules, control, computer racers, movement, camera keys
+  Trace cameras;
+  std::vector<int> spawnViews = {0};
+  Trace end;      // after the present, before the pacing
   int racerCount = 5;
-  int views = 1;
+  bool animated = true;
   bool collectables = true;
 
   Trace Build() const {
     Trace t = front;
+    t.insert(t.end(), resend.begin(), resend.end());
     t.insert(t.end(), racers.begin(), racers.end());
-    for (int i = 0; i < racerCount; ++i) t.push_back("SelectRacerAnimation(" + std::to_string(i) + ")");
+    if (animated) {
+      for (int i = 0; i < racerCount; ++i) {
+        t.push_back("SelectRacerAnimation(" + std::to_string(i) + ")");
+      }
+    }
     for (int i = 0; i < racerCount; ++i) {
       t.push_back("UpdateRacerEffects(" + std::to_string(i) + "," + (i == 0 ? "1" : "0") + ")");
     }
@@ -125,11 +237,14 @@ struct Expect {
       t.push_back("UpdateCollectables");
       t.push_back("UpdateMagnetCollectables");
     }
+    t.insert(t.end(), resend.begin(), resend.end());
     t.insert(t.end(), cameras.begin(), cameras.end());
     t.push_back("StepGroundEffects");
-    for (int v = 0; v < views; ++v) t.push_back("SpawnGroundEffect(" + std::to_string(v) + ")");
+    for (int v : spawnViews) t.push_back("SpawnGroundEffect(" + std::to_string(v) + ")");
     t.push_back("UpdateBlinkTimers(0," + std::to_string(racerCount) + ")");
     Append(t, {"RenderRace", "EndRaceFrame(1)", "PXL_RenderRaceFrame", "Flip"});
+    t.insert(t.end(), end.begin(), end.end());
+    t.push_back("PaceFrame(0)");
     return t;
   }
 };
@@ -146,6 +261,10 @@ Trace RulesFor(int count, bool lap, bool items) {
   return t;
 }
 
+bool Has(const Trace& trace, const std::string& entry) {
+  return std::find(trace.begin(), trace.end(), entry) != trace.end();
+}
+
 TEST_F(RaceFrameTest, LiveSingleRaceRunsEveryStepInOrder) {
   Expect e;
   e.racers = RulesFor(5, true, true);
@@ -154,7 +273,7 @@ TEST_F(RaceFrameTest, LiveSingleRaceRunsEveryStepInOrder) {
   e.cameras = {"UpdateChaseCamera(0,0)"};
   const u32 presents = DDrawPresentCount();
   EXPECT_EQ(RaceFrame(), FrameOutcome::Continue);
-  EXPECT_EQ(trace, StillTraced(e.Build(), trace));
+  EXPECT_EQ(trace, e.Build());
   EXPECT_EQ(DDrawPresentCount(), presents + 1);  // flipped to the screen
 }
 
@@ -163,7 +282,7 @@ TEST_F(RaceFrameTest, ThreePlayerRaceCollidesEachNewRacerWithTheEarlierOnes) {
   PlayerCount = ViewCount = RacerCount = 3;
   Expect e;
   e.racerCount = 3;
-  e.views = 3;
+  e.spawnViews = {0, 1, 2};
   e.racers = RulesFor(3, true, true);
   Append(e.racers, {"UpdateRacePositions(3)", "UpdateRacerControl(0,0)", "UpdateRacerControl(1,0)",
                     "CollideRacers(0,1)", "UpdateRacerControl(2,0)", "CollideRacers(2,0)",
@@ -171,7 +290,7 @@ TEST_F(RaceFrameTest, ThreePlayerRaceCollidesEachNewRacerWithTheEarlierOnes) {
                     "CycleCameraMode(0,0)", "CycleCameraMode(1,0)", "CycleCameraMode(2,0)"});
   e.cameras = {"UpdateChaseCamera(0,0)", "UpdateChaseCamera(1,1)", "UpdateChaseCamera(2,2)"};
   RaceFrame();
-  EXPECT_EQ(trace, StillTraced(e.Build(), trace));
+  EXPECT_EQ(trace, e.Build());
 }
 
 TEST_F(RaceFrameTest, TimeAttackWithAGhostDrivesAndMovesTheGhost) {
@@ -188,7 +307,7 @@ TEST_F(RaceFrameTest, TimeAttackWithAGhostDrivesAndMovesTheGhost) {
                     "MoveCharacter(1)", "CycleCameraMode(0,0)"});
   e.cameras = {"UpdateChaseCamera(0,0)"};
   RaceFrame();
-  EXPECT_EQ(trace, StillTraced(e.Build(), trace));
+  EXPECT_EQ(trace, e.Build());
 }
 
 TEST_F(RaceFrameTest, DemoPlaybackUsesTracksideCamerasAndNoCameraKeys) {
@@ -201,7 +320,7 @@ TEST_F(RaceFrameTest, DemoPlaybackUsesTracksideCamerasAndNoCameraKeys) {
                     "MoveCharacter(0)"});
   e.cameras = {"UpdateTracksideCamera(0,0,0)"};
   RaceFrame();
-  EXPECT_EQ(trace, StillTraced(e.Build(), trace));
+  EXPECT_EQ(trace, e.Build());
 }
 
 TEST_F(RaceFrameTest, RacerStateClientOnlyAnimatesWhatTheHostSends) {
@@ -219,10 +338,24 @@ TEST_F(RaceFrameTest, RacerStateClientOnlyAnimatesWhatTheHostSends) {
     EXPECT_EQ(entry.find("CheckTrackZone"), std::string::npos) << entry;
     EXPECT_EQ(entry.find("SelectRacerAnimation"), std::string::npos) << entry;
   }
-  EXPECT_EQ(trace.front(), "NetSendPadAndPoll");
-  EXPECT_NE(std::find(trace.begin(), trace.end(), "UpdateChaseCamera(1,1)"), trace.end());
-  EXPECT_NE(std::find(trace.begin(), trace.end(), "SpawnGroundEffect(1)"), trace.end());
-  EXPECT_EQ(trace.back(), "NetBroadcastRaceState");
+  ASSERT_GE(trace.size(), 2u);
+  EXPECT_EQ(trace[1], "NetSendPadAndPoll");
+  EXPECT_TRUE(Has(trace, "UpdateChaseCamera(1,1)"));
+  EXPECT_TRUE(Has(trace, "SpawnGroundEffect(1)"));
+  EXPECT_EQ(trace[trace.size() - 2], "NetBroadcastRaceState");
+
+  // The whole frame: no pads read locally, only the camera keys, the effects
+  // and the local player's camera and ground effect.
+  Expect e;
+  e.front = {"PeekMessageA(0,1)", "NetSendPadAndPoll", "UpdateCDMusic", "HandleRaceFunctionKeys",
+             "CheckRaceEnd", "UpdateWeather", "UpdateAmbientParticles"};
+  e.racerCount = 2;
+  e.animated = false;
+  e.racers = {"CycleCameraMode(0,0)", "CycleCameraMode(1,0)"};
+  e.cameras = {"UpdateChaseCamera(1,1)"};
+  e.spawnViews = {1};
+  e.end = {"NetBroadcastRaceState"};
+  EXPECT_EQ(trace, e.Build());
 }
 
 TEST_F(RaceFrameTest, LockStepHostResendsItsPadFrameTwiceAndWaitsForAcks) {
@@ -232,10 +365,24 @@ TEST_F(RaceFrameTest, LockStepHostResendsItsPadFrameTwiceAndWaitsForAcks) {
   IsHost = 1;
   PlayerCount = RacerCount = 2;
   RaceFrame();
-  EXPECT_EQ(trace.front(), "NetExchangePads");
+  ASSERT_GE(trace.size(), 2u);
+  EXPECT_EQ(trace[1], "NetExchangePads");
   EXPECT_EQ(std::count(trace.begin(), trace.end(), "NetSendToAll(0,16)"), 2);
-  EXPECT_EQ(trace.back(), "HostWaitAcks");
-  EXPECT_EQ(std::find(trace.begin(), trace.end(), "ReadRacePads"), trace.end());
+  EXPECT_EQ(trace[trace.size() - 2], "HostWaitAcks");
+  EXPECT_FALSE(Has(trace, "ReadRacePads"));
+
+  Expect e;
+  e.front = {"PeekMessageA(0,1)", "NetExchangePads", "UpdateCDMusic", "HandleRaceFunctionKeys",
+             "CheckRaceEnd", "UpdateWeather", "UpdateAmbientParticles"};
+  e.resend = {"NetSendToAll(0,16)"};
+  e.racerCount = 2;
+  e.racers = RulesFor(2, true, true);
+  Append(e.racers, {"UpdateRacePositions(2)", "UpdateRacerControl(0,0)", "UpdateRacerControl(1,0)",
+                    "CollideRacers(0,1)", "MoveCharacter(0)", "MoveCharacter(1)",
+                    "CycleCameraMode(0,0)", "CycleCameraMode(1,0)"});
+  e.cameras = {"UpdateChaseCamera(0,0)"};
+  e.end = {"HostWaitAcks"};
+  EXPECT_EQ(trace, e.Build());
 
   trace.clear();
   MenuVars[35] = 3;  // no re-send over a modem link
@@ -246,11 +393,12 @@ TEST_F(RaceFrameTest, LockStepHostResendsItsPadFrameTwiceAndWaitsForAcks) {
 TEST_F(RaceFrameTest, PausedFrameDrawsAndPresentsButSimulatesNothing) {
   Paused = 1;
   RaceCountdown = 59;  // the countdown sounds stay quiet while paused
-  const Trace expected = {"UpdateCDMusic", "ReadRacePads", "HandleRaceFunctionKeys", "RenderRace",
-                          "PXL_RenderRaceFrame", "Flip"};
+  const Trace expected = {"PeekMessageA(0,1)", "UpdateCDMusic", "ReadRacePads",
+                          "HandleRaceFunctionKeys", "RenderRace", "PXL_RenderRaceFrame",
+                          "Flip", "PaceFrame(0)"};
   const s32 frames = FrameCount;
   EXPECT_EQ(RaceFrame(), FrameOutcome::Continue);
-  EXPECT_EQ(trace, StillTraced(expected, trace));
+  EXPECT_EQ(trace, expected);
   EXPECT_EQ(FrameCount, frames + 1);
 }
 
@@ -277,25 +425,32 @@ TEST_F(RaceFrameTest, SkippedFrameIsSimulatedButNeitherDrawnNorPresented) {
   RaceFrame();
   EXPECT_EQ(SkipRender, 1);
   const u32 presents = DDrawPresentCount();
-  for (const char* absent : {"RenderRace", "PXL_RenderRaceFrame", "UpdateBlinkTimers(0,5)"}) {
-    EXPECT_EQ(std::find(trace.begin(), trace.end(), absent), trace.end()) << absent;
+  for (const char* absent :
+       {"RenderRace", "PXL_RenderRaceFrame", "UpdateBlinkTimers(0,5)", "Flip"}) {
+    EXPECT_FALSE(Has(trace, absent)) << absent;
   }
-  EXPECT_NE(std::find(trace.begin(), trace.end(), "EndRaceFrame(1)"), trace.end());
+  EXPECT_TRUE(Has(trace, "EndRaceFrame(1)"));
+  EXPECT_EQ(trace.back(), "PaceFrame(1)");  // paced as a skipped frame
   EXPECT_EQ(DDrawPresentCount(), presents);
 }
 
 TEST_F(RaceFrameTest, Direct3DFrameShowsTheBackBuffer) {
   RenderMode = RENDER_D3D;
   RaceFrame();
-  EXPECT_EQ(trace.back(), "EndRaceFrame(1)");
-  EXPECT_EQ(std::find(trace.begin(), trace.end(), "Flip"), trace.end());
-  EXPECT_EQ(std::find(trace.begin(), trace.end(), "PXL_RenderRaceFrame"), trace.end());
+  ASSERT_GE(trace.size(), 3u);
+  EXPECT_EQ(Trace(trace.end() - 3, trace.end()),
+            (Trace{"EndRaceFrame(1)", "D3DAppShowBackBuffer", "PaceFrame(0)"}));
+  EXPECT_FALSE(Has(trace, "Flip"));
+  EXPECT_FALSE(Has(trace, "PXL_RenderRaceFrame"));
 }
 
 TEST_F(RaceFrameTest, FailedFlipEndsTheFrameLoop) {
   InjectFailure(DDrawCall::Flip, DDERR_SURFACEBUSY, 1);
   EXPECT_EQ(RaceFrame(), FrameOutcome::Failed);
   EXPECT_EQ(DXResult, DDERR_SURFACEBUSY);
+  // The window is destroyed and the frame ends there, unpaced.
+  ASSERT_GE(trace.size(), 2u);
+  EXPECT_EQ(Trace(trace.end() - 2, trace.end()), (Trace{"Flip", "DestroyWindow"}));
 }
 
 TEST_F(RaceFrameTest, DemoPlayedToItsEndFadesOutAndReturnsToTheLogos) {
@@ -320,6 +475,12 @@ TEST_F(RaceFrameTest, FailedNetworkClientGoesBackToTheLobby) {
   EXPECT_EQ(RaceFrame(), FrameOutcome::NetworkLobby);
   EXPECT_EQ(ConnectionLost, 1);
   EXPECT_EQ(NetGame, 0u);
+  // The session is closed (the message thread is not running), the music and
+  // looped sounds stop and the menus' view is set up; nothing else runs.
+  const Trace expected = {"PeekMessageA(0,1)", "NetExchangePads", "UpdateCDMusic",
+                          "HandleRaceFunctionKeys", "CloseSession", "StopCD", "StopLoopedSFX",
+                          "ResetView", "InitOptionStuff"};
+  EXPECT_EQ(trace, expected);
 }
 
 TEST_F(RaceFrameTest, CountdownSoundsPlayOnTheirFrames) {
@@ -350,9 +511,11 @@ TEST_F(RaceFrameTest, DrawnFramesNeverRunAboveThirtyAFrameSecond) {
 
 TEST_F(RaceFrameTest, FrameSkipDrawsEveryOtherFrameAndPacesEachPairToFifteen) {
   SkipFrames = 1;
-  unbuilt::SetHook([](const std::string& entry) {
-    if (entry == "EndRaceFrame(1)") ++AnimFrame;
-  });
+  // The end of each simulated frame advances the animation frame.
+  RaceSteps.EndRaceFrame = [](s32 simulate) {
+    Note("EndRaceFrame", {simulate});
+    ++AnimFrame;
+  };
   int presented = 0;
   DWORD pairStart = FakeNow;
   for (int frame = 0; frame < 20; ++frame) {
