@@ -154,8 +154,43 @@ bool ReadPicture(const char* name, std::size_t want, std::vector<u8>& bytes, Ass
   return true;
 }
 
-void* AllocateSoftPage() {
-  return std::calloc(1, SBPP == 8 ? TPageSlotBytes8 : TPageSlotBytes16);
+// The block allocated for each software page and its size. A slot holding
+// any other pointer (a page of the 8-bit texture area) owns no block.
+struct SoftPageBlock {
+  void* block = nullptr;
+  std::size_t bytes = 0;
+};
+SoftPageBlock SoftPageBlocks[TPageSlotCount];
+
+std::size_t SoftPageBytes() { return SBPP == 8 ? TPageSlotBytes8 : TPageSlotBytes16; }
+
+// The pixels of software page `page` at the current depth. A page allocated
+// at another depth is made again at this one (cleared), and so is a page of
+// the 8-bit texture area once the depth is 15 or 16 bits: its 64 KB cannot
+// hold a 128 KB page. An empty slot gets a cleared page only when `make` is
+// set. Null when there is no page (or no memory for one).
+void* SoftPageOfDepth(s32 page, bool make) {
+  SoftPageBlock& owned = SoftPageBlocks[page];
+  void*& slot = TPageSlot[page];
+  const std::size_t bytes = SoftPageBytes();
+  if (slot != nullptr && slot != owned.block) {
+    // Not a block of ours: an 8-bit area page, right only at 8 bits.
+    owned = SoftPageBlock{};
+    if (SBPP == 8) return slot;
+    slot = nullptr;
+    make = true;
+  }
+  if (slot != nullptr && owned.bytes == bytes) return slot;
+  if (slot != nullptr) {
+    std::free(slot);
+    slot = nullptr;
+    owned = SoftPageBlock{};
+    make = true;
+  }
+  if (!make) return nullptr;
+  slot = std::calloc(1, bytes);
+  if (slot != nullptr) owned = SoftPageBlock{slot, bytes};
+  return slot;
 }
 
 // Copies a w x h block of an RGB picture (row stride srcStride pixels) to
@@ -416,6 +451,20 @@ void D3D_LoadPlayfieldTilesRGB(const char* name) {
 // ---------------------------------------------------------------------------
 // Software pages
 
+std::size_t TPageSlotAllocatedBytes(s32 page) {
+  if (!ValidSoftPage(page) || TPageSlot[page] == nullptr) return 0;
+  const SoftPageBlock& owned = SoftPageBlocks[page];
+  return TPageSlot[page] == owned.block ? owned.bytes : 0;
+}
+
+void FreeTPageSlots() {
+  for (s32 page = 0; page < TPageSlotCount; ++page) {
+    if (TPageSlot[page] != nullptr && TPageSlot[page] == SoftPageBlocks[page].block) std::free(TPageSlot[page]);
+    SoftPageBlocks[page] = SoftPageBlock{};
+    TPageSlot[page] = nullptr;
+  }
+}
+
 void LoadBlueScaleFlag(u8* page) {
   DebugLog("LoadBlueScaleFlag\n");
   if (page == nullptr) return;
@@ -436,12 +485,11 @@ s32 LoadTPageRAW(s32 page, const char* name) {
     return 0;
   }
   if (SBPP != 8) {
-    if (TPageSlot[page] == nullptr) TPageSlot[page] = std::calloc(1, TPageSlotBytes16);
-    if (TPageSlot[page] == nullptr) return 0;
+    if (SoftPageOfDepth(page, true) == nullptr) return 0;
   } else {
     // 8-bit pages live in the 8-bit texture area; a slot it did not give
     // out has no pixels to write.
-    if (TPageSlot[page] == nullptr) {
+    if (SoftPageOfDepth(page, false) == nullptr) {
       faults.Report(kNoPixels, "not loaded: the 8-bit page has no pixels");
       return 0;
     }
@@ -512,7 +560,7 @@ void PXL_LoadWallpaper(const char* name) {
       faults.Report(kBadPage, "goes to a page out of range");
       continue;
     }
-    if (TPageSlot[page] == nullptr) TPageSlot[page] = AllocateSoftPage();
+    SoftPageOfDepth(page, true);
   }
   std::vector<u8> bytes;
   constexpr std::size_t kPixels = static_cast<std::size_t>(WallpaperWidth) * WallpaperHeight;

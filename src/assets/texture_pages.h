@@ -19,12 +19,22 @@ extern u8* TPage[TPageMax];
 extern s16 TPageSize[TPageMax][2];
 
 // Software page buffers: 256 x 256 texels (16-bit words at 15 and 16 bits per
-// pixel, bytes at 8), allocated with std::malloc; at 8 bits they point into
-// the 8-bit texture area instead.
+// pixel, bytes at 8). The loaders allocate a page's block on first use and
+// remember its size; at 8 bits the slots normally point into the 8-bit
+// texture area instead, which owns those pages.
 inline constexpr int TPageSlotCount = 32;
 inline constexpr std::size_t TPageSlotBytes16 = 131072;
 inline constexpr std::size_t TPageSlotBytes8 = 65536;
 extern void* TPageSlot[TPageSlotCount];
+
+// The size of the block the loaders allocated for software page `page`; 0
+// when the slot is null or holds a page they did not allocate (one of the
+// 8-bit texture area's).
+std::size_t TPageSlotAllocatedBytes(s32 page);
+// Frees every block the loaders allocated for the software pages and nulls
+// all 32 slots (pages of the 8-bit texture area are only forgotten: the area
+// is freed on its own).
+void FreeTPageSlots();
 
 // Page numbers of the special roles, indexed by the TPSLOT_ constants.
 inline constexpr int TPSLOT_EFFECTS = 32;

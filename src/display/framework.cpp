@@ -1,6 +1,8 @@
 #include "display/framework.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "assets/texture_pages.h"
 #include "d3d/texture_pages.h"
@@ -30,6 +32,13 @@ s32 bBackBufferPalettized = 0;
 namespace {
 
 constexpr DWORD ExclusiveFullScreen = DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN | DDSCL_ALLOWMODEX;
+
+// A back buffer that is busy (locked elsewhere, or still being drawn into)
+// when InitSoftwareRenderer reads its format is asked again this many times,
+// this far apart: about a fifth of a second, a dozen frames at 60 Hz. Still
+// busy after that, it counts as a failed lock and start-up reports it.
+constexpr int BackBufferLockRetries = 100;
+constexpr std::chrono::milliseconds BackBufferLockPause{2};
 
 // The channel shifts InitSoftwareRenderer last found; an 8-bit back buffer
 // has no masks and logs these again.
@@ -71,8 +80,9 @@ void ReleaseAndClear(T*& object) {
 }
 
 // Undoes a failed creation: everything made so far is released and the
-// display and cooperative level are given back.
+// display and cooperative level are given back; nothing may render.
 s32 FailCreation(HWND window) {
+  d3dappi.bRenderingIsOK = 0;
   ReleaseAndClear(d3dappi.lpD3DViewport);
   ReleaseAndClear(d3dappi.lpD3DDevice);
   ReleaseAndClear(d3dappi.lpZBuffer);
@@ -88,7 +98,9 @@ s32 FailCreation(HWND window) {
   return 0;
 }
 
-// Step 15 of the creation: the viewport over the whole mode.
+// The viewport over the whole mode; its clip rectangle is 2 wide and 2h/w
+// tall, keeping the mode's aspect. A failure says why in a box and releases
+// everything.
 s32 CreateViewport(s32 w, s32 h) {
   IDirect3DViewport2* viewport = nullptr;
   HRESULT result = d3dappi.lpD3D->CreateViewport(&viewport, nullptr);
@@ -227,8 +239,10 @@ s32 CreateD3DApp(char* /*lpCmdLine*/) {
   }
 
   // A back buffer that cannot be read leaves the software renderer without a
-  // pitch: the game cannot run, and the box says why.
+  // pitch: the game cannot run. What was created is released like after any
+  // other failed creation, and the box says why.
   if (InitSoftwareRenderer() == 0) {
+    FailCreation(myglobs.hWndMain);
     AppReportLastError();
     return 0;
   }
@@ -575,12 +589,15 @@ s32 InitSoftwareRenderer() {
     return 0;
   }
   DDSURFACEDESC ddsd;
-  HRESULT result;
-  do {
+  HRESULT result = DD_OK;
+  for (int retry = 0;; ++retry) {
     std::memset(&ddsd, 0, sizeof ddsd);
     ddsd.dwSize = sizeof ddsd;
     result = d3dappi.lpBackBuffer->Lock(nullptr, &ddsd, 0, nullptr);
-  } while (result == DDERR_SURFACEBUSY || result == DDERR_WASSTILLDRAWING);
+    const bool busy = result == DDERR_SURFACEBUSY || result == DDERR_WASSTILLDRAWING;
+    if (!busy || retry == BackBufferLockRetries) break;
+    std::this_thread::sleep_for(BackBufferLockPause);
+  }
   if (result != DD_OK) {
     // Nothing was read: the pitch and depth are unknown, so the old values
     // stay and the caller learns of it.

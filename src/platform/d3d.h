@@ -451,7 +451,8 @@ struct IDirect3DMaterial2 : IUnknown {
 // The texture interface of a texture surface (QueryInterface of a surface
 // created with DDSCAPS_TEXTURE). Not built yet: Load fails with
 // D3DERR_TEXTURE_LOAD_FAILED and GetHandle with D3DERR_TEXTURE_NO_SUPPORT,
-// leaving the handle 0.
+// leaving the handle 0; each use is reported as unbuilt
+// (platform/unbuilt_notice.h).
 struct IDirect3DTexture2 : IUnknown {
   virtual HRESULT GetHandle(IDirect3DDevice2* device, D3DTEXTUREHANDLE* handle) = 0;
   virtual HRESULT Load(IDirect3DTexture2* source) = 0;

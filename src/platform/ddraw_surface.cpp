@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/ddraw_internal.h"
+#include "platform/unbuilt_notice.h"
 
 namespace tarvex::dd {
 
@@ -403,15 +404,17 @@ HRESULT SurfaceObject::Restore() {
 }
 
 // The texture interface belongs to the Direct3D renderer, which is not built
-// yet: no texture is made and no handle given.
+// yet: no texture is made and no handle given, and each use is reported.
 HRESULT SurfaceObject::GetHandle(IDirect3DDevice2* device, D3DTEXTUREHANDLE* handle) {
   (void)device;
+  ReportUnbuilt("IDirect3DTexture2::GetHandle");
   if (handle != nullptr) *handle = 0;
   return D3DERR_TEXTURE_NO_SUPPORT;
 }
 
 HRESULT SurfaceObject::Load(IDirect3DTexture2* source) {
   (void)source;
+  ReportUnbuilt("IDirect3DTexture2::Load");
   return D3DERR_TEXTURE_LOAD_FAILED;
 }
 

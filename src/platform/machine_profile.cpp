@@ -183,7 +183,7 @@ HRESULT TakeInjectedFailure(DDrawCall call) {
     return DD_OK;
   }
   HRESULT code = first.code;
-  if (--first.count <= 0) list.erase(list.begin());
+  if (first.count != InjectAlways && --first.count <= 0) list.erase(list.begin());
   return code;
 }
 

@@ -91,8 +91,10 @@ void InstallDefaultMachineProfile();
 const MachineProfile& CurrentMachineProfile();
 
 // The next `count` calls of `call` (after `skip` calls that succeed) return
-// `code` without doing anything. Lock failures happen before the surface is
+// `code` without doing anything; a count of InjectAlways never runs out (until
+// the failures are cleared). Lock failures happen before the surface is
 // locked, so the caller may retry.
+inline constexpr s32 InjectAlways = 0x7FFFFFFF;
 void InjectFailure(DDrawCall call, HRESULT code, s32 count, s32 skip = 0);
 void ClearInjectedFailures();
 // Marks every live surface lost: Lock, Flip, Blt and IsLost give

@@ -1,8 +1,10 @@
 #include "raster/draw_list_walk.h"
 
 #include <algorithm>
+#include <set>
 
 #include "raster/polygon_functions.h"
+#include "shell/debug_log.h"
 #include "softrender/draw_list.h"
 
 namespace tarvex {
@@ -15,48 +17,25 @@ int PolygonSlot(u16 flags) {
   return 8 + PolyLevel(flags);
 }
 
-namespace {
-
-void DrawRecord(DrawPoly* poly) {
-  const PolygonFunctions& t = *pRender;  // read afresh for every record
-  switch (PolygonSlot(poly->flags)) {
-    case 0:
-      t.Sprite3D(poly);
-      break;
-    case 2:
-      t.TexPolyAdd(poly);
-      break;
-    case 3:
-      t.TexPolySubtract(poly);
-      break;
-    case 4:
-      t.GouraudTexPoly(poly);
-      break;
-    case 5:
-      t.GouraudTexPolyQuarter(poly);
-      break;
-    case 6:
-      t.GouraudTexPolyHalf(poly);
-      break;
-    case 7:
-      t.GouraudTexPolyThreeQuarter(poly);
-      break;
-    case 8:
-      t.TexPoly(poly);
-      break;
-    case 9:
-      t.TexPolyQuarter(poly);
-      break;
-    case 10:
-      t.TexPolyHalf(poly);
-      break;
-    default:
-      t.TexPolyThreeQuarter(poly);
-      break;
+void DrawThroughSlot(int slot, DrawPoly* poly) {
+  const PolygonFunctions& t = *pRender;
+  switch (slot) {
+    case 0: return t.Sprite3D(poly);
+    case 2: return t.TexPolyAdd(poly);
+    case 3: return t.TexPolySubtract(poly);
+    case 4: return t.GouraudTexPoly(poly);
+    case 5: return t.GouraudTexPolyQuarter(poly);
+    case 6: return t.GouraudTexPolyHalf(poly);
+    case 7: return t.GouraudTexPolyThreeQuarter(poly);
+    case 8: return t.TexPoly(poly);
+    case 9: return t.TexPolyQuarter(poly);
+    case 10: return t.TexPolyHalf(poly);
+    case 11: return t.TexPolyThreeQuarter(poly);
+    default: break;
   }
+  static std::set<int> logged;
+  if (logged.insert(slot).second) DebugLog("PXL_RenderDrawList: slot %d draws no polygon; skipped\n", slot);
 }
-
-}  // namespace
 
 void PXL_RenderDrawList(s32 first, s32 last) {
   // A bucket index outside the view's heads (a draw distance past 1023 or
@@ -66,7 +45,10 @@ void PXL_RenderDrawList(s32 first, s32 last) {
   if (b < 0) return;
   const s32 stop = std::max(last, 0);
   do {
-    for (DrawPoly* poly = DrawBuckets[b]; poly != nullptr; poly = poly->next) DrawRecord(poly);
+    // The table is read afresh for every record: a member may change it.
+    for (DrawPoly* poly = DrawBuckets[b]; poly != nullptr; poly = poly->next) {
+      DrawThroughSlot(PolygonSlot(poly->flags), poly);
+    }
     --b;
   } while (b >= stop);
 }

@@ -13,6 +13,11 @@ struct DrawPoly;
 // sprite 0, subtractive 3, additive 2, gouraud 4 + level, else 8 + level.
 int PolygonSlot(u16 flags);
 
+// Hands a record to member `slot` of the current table pRender. A slot that
+// draws no polygon record (1, 12-14, or none of the fifteen) draws nothing;
+// the first time for each such value it is logged.
+void DrawThroughSlot(int slot, DrawPoly* poly);
+
 // Draws buckets first, first - 1, ... down to last (both included), each
 // from its head along the next links, through the current table pRender.
 // The first bucket is drawn even when first is below last. Buckets outside

@@ -33,8 +33,8 @@ struct PolygonFunctions {
   void (*DrawPlayfieldSpans)(s32 firstRow, s32 rowCount);  // 14
 };
 
-// The three tables; each keeps its own slots 5-7 and 9-11 while another is
-// current.
+// The three tables, each filled from its depth's row of members; each keeps
+// its own level slots (5-7 and 9-11) while another is current.
 extern PolygonFunctions PolygonFunctions8;
 extern PolygonFunctions PolygonFunctions15;  // RGB555
 extern PolygonFunctions PolygonFunctions16;  // RGB565

@@ -19,16 +19,13 @@
 
 namespace tarvex {
 
+// Whatever the depth, every software page goes: the blocks the loaders made
+// (at 8 bits too, such as wallpaper pages) are freed, and no slot is left
+// pointing into the freed 8-bit texture area.
 void FreeTextures() {
-  if (SBPP == 8) {
-    std::free(TextureArea8);
-    TextureArea8 = nullptr;
-  } else {
-    for (void*& page : TPageSlot) {
-      std::free(page);
-      page = nullptr;
-    }
-  }
+  FreeTPageSlots();
+  std::free(TextureArea8);
+  TextureArea8 = nullptr;
 }
 
 void FreeTrackArrays() {

@@ -96,12 +96,13 @@ class AssetTest : public ::testing::Test {
     TrackPolygons = saved_arrays_.polygons;
     TrackPoints = saved_arrays_.points;
     TrackPathBlock = saved_arrays_.path;
-    // Slots pointing at a test's own buffers are cleared by the test; every
-    // other page made during the test is the loaders' and freed here.
+    // A test's own 8-bit pages are its own; a page a test allocated itself
+    // is freed here, and the loaders' pages by their own release.
     for (int i = 0; i < TPageSlotCount; ++i) {
-      if (!IsTestBuffer(TPageSlot[i])) std::free(TPageSlot[i]);
-      TPageSlot[i] = savedSlots_[i];
+      if (TPageSlotAllocatedBytes(i) == 0 && !IsTestBuffer(TPageSlot[i])) std::free(TPageSlot[i]);
     }
+    FreeTPageSlots();
+    for (int i = 0; i < TPageSlotCount; ++i) TPageSlot[i] = savedSlots_[i];
     FreeTPageBuffers();
     for (int i = 0; i < TPageMax; ++i) TPage[i] = savedPages_[i];
     for (int i = 0; i < TPageRoleCount; ++i) TPageRole[i] = savedRoles_[i];

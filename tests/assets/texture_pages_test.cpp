@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -224,6 +225,98 @@ TEST_F(AssetsTexturePages, WallpapersAreCutIntoSixPagesWithoutTransparency) {
   TPageRole[TPSLOT_MENU] = 48;  // pages 52 and 53 do not exist
   D3D_LoadWallpaper("w.raw");
   EXPECT_NE(Log().find("D3D_LoadWallpaper: w.raw goes to a page out of range"), std::string::npos);
+}
+
+// A page made at one colour depth is made again before a load at a depth
+// whose page is another size (under the sanitizers a reused 64 KB page
+// overflows at the first 16-bit load).
+TEST_F(AssetsTexturePages, SoftwarePagesAreMadeAgainAtADepthOfAnotherSize) {
+  RawPicture page = Pattern(256, 256, 9);
+  page.pixels.back() = {200, 100, 50};
+  WriteGameFile("p.raw", WriteRawPicture(page));
+  constexpr s32 kPage = 4;
+  TPageRole[TPSLOT_MENU] = kPage;  // the wallpaper's first page
+  enum class Make { Page, Wallpaper, AreaPage };
+  struct Case {
+    const char* what;
+    s32 fromBpp;
+    Make from;
+    s32 toBpp;
+    Make to;
+    std::size_t bytes;  // the page's block after the second load
+  };
+  const Case cases[] = {
+      {"8-bit wallpaper page, then a 16-bit page", 8, Make::Wallpaper, 16, Make::Page, TPageSlotBytes16},
+      {"8-bit wallpaper page, then a 15-bit wallpaper", 8, Make::Wallpaper, 15, Make::Wallpaper, TPageSlotBytes16},
+      {"8-bit area page, then a 16-bit page", 8, Make::AreaPage, 16, Make::Page, TPageSlotBytes16},
+      {"16-bit page, then an 8-bit wallpaper", 16, Make::Page, 8, Make::Wallpaper, TPageSlotBytes8},
+      {"16-bit page, then an 8-bit page", 16, Make::Page, 8, Make::Page, TPageSlotBytes8},
+      {"16-bit page, then a 15-bit page", 16, Make::Page, 15, Make::Page, TPageSlotBytes16},
+      {"8-bit wallpaper page, then an 8-bit page", 8, Make::Wallpaper, 8, Make::Page, TPageSlotBytes8},
+  };
+  std::vector<u8> map(32768, 0);
+  map[RGBTo15(200, 100, 50)] = 77;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const u8* area = nullptr;
+    const auto load = [&](s32 bpp, Make make) {
+      SBPP = bpp;
+      switch (make) {
+        case Make::Page: LoadTPageRAW(kPage, "p.raw"); break;
+        case Make::Wallpaper: PXL_LoadWallpaper("none.raw"); break;
+        case Make::AreaPage: area = TestPage8(kPage); break;
+      }
+    };
+    InverseColourMap = map.data();
+    load(c.fromBpp, c.from);
+    ASSERT_NE(TPageSlot[kPage], nullptr);
+    load(c.toBpp, c.to);
+    ASSERT_NE(TPageSlot[kPage], nullptr);
+    EXPECT_EQ(TPageSlotAllocatedBytes(kPage), c.bytes);
+    // The 8-bit area's page is left as it was.
+    if (area != nullptr) {
+      EXPECT_TRUE(std::all_of(area, area + TPageSlotBytes8, [](u8 b) { return b == 0xEE; }));
+    }
+    if (c.to == Make::Page) {
+      // The last texel is written into the page's own block.
+      if (c.toBpp == 8) {
+        EXPECT_EQ(static_cast<const u8*>(TPageSlot[kPage])[65535], 77);
+      } else {
+        EXPECT_EQ(Texel16(kPage, 255, 255), c.toBpp == 15 ? 0x6586 : 0xCB06);
+      }
+    }
+    FreeTPageSlots();
+    InverseColourMap = nullptr;
+  }
+}
+
+// FreeTextures leaves no software page at any depth: the blocks the loaders
+// made (8-bit wallpaper pages too; the leak check of the sanitizer build
+// sees any left) and the 8-bit texture area with the slots into it.
+TEST_F(AssetsTexturePages, FreeTexturesEmptiesEverySlotAtEveryDepth) {
+  WriteGameFile("p.raw", WriteRawPicture(Pattern(256, 256, 3)));
+  TPageRole[TPSLOT_MENU] = 20;
+  for (s32 bpp : {8, 15, 16}) {
+    SCOPED_TRACE(bpp);
+    SBPP = bpp;
+    if (bpp == 8) {
+      // The area's pages, as the 8-bit start-up lays them out.
+      TextureArea8 = static_cast<u8*>(std::calloc(4, TPageSlotBytes8));
+      for (int i = 0; i < 4; ++i) TPageSlot[i] = TextureArea8 + i * TPageSlotBytes8;
+    } else {
+      LoadTPageRAW(3, "p.raw");
+      LoadTPageRAW(31, "p.raw");
+    }
+    PXL_LoadWallpaper("none.raw");
+    for (int i = 20; i < 26; ++i) ASSERT_NE(TPageSlotAllocatedBytes(i), 0u) << i;
+
+    FreeTextures();
+    for (int i = 0; i < TPageSlotCount; ++i) {
+      EXPECT_EQ(TPageSlot[i], nullptr) << i;
+      EXPECT_EQ(TPageSlotAllocatedBytes(i), 0u) << i;
+    }
+    EXPECT_EQ(TextureArea8, nullptr);
+  }
 }
 
 TEST_F(AssetsTexturePages, SoftwareSkyIsScaledAndKeptOnlyAtItsOwnSize) {

@@ -8,6 +8,7 @@
 #include "display/framework.h"
 #include "display/presentation.h"
 #include "display_fixture.h"
+#include "shell/unbuilt.h"
 
 namespace tarvex {
 namespace {
@@ -23,6 +24,12 @@ std::vector<std::string> DestroyLines() {
 }
 
 class FrameworkTest : public DisplayTest {};
+
+template <typename T>
+void ReleaseAndNull(T*& object) {
+  object->Release();
+  object = nullptr;
+}
 
 TEST_F(FrameworkTest, SoftwareCreationStepsAndTeardown) {
   Examine(SoftwareOnlyProfile());
@@ -177,16 +184,26 @@ TEST_F(FrameworkTest, FailedCreationReleasesEverythingAndReports) {
     MachineProfile profile;
     DDrawCall call;
     HRESULT code;
+    s32 count;
     std::string box;
   };
   const Case cases[] = {
-      {"display mode refused", SoftwareOnlyProfile(), DDrawCall::SetDisplayMode, DDERR_INVALIDMODE,
+      {"display mode refused", SoftwareOnlyProfile(), DDrawCall::SetDisplayMode, DDERR_INVALIDMODE, 1,
        "Setting the display mode 320x240x16 failed.\nDirectDraw does not support the requested mode.\r\n\r\n"},
-      {"back buffer cannot be locked", SoftwareOnlyProfile(), DDrawCall::Lock, DDERR_SURFACELOST,
+      {"back buffer cannot be locked", SoftwareOnlyProfile(), DDrawCall::Lock, DDERR_SURFACELOST, 1,
        "Locking the back buffer failed.\nAccess to this surface is being refused because the surface "
        "memory is gone. The DirectDrawSurface object representing this surface should have Restore "
        "called on it.\r\n\r\n"},
-      {"no Z-buffer depth the framework knows", AcceleratorProfile(accelerator), DDrawCall::Count, 0,
+      // The retries give up: start-up ends instead of waiting for ever.
+      {"back buffer never finishes drawing", SoftwareOnlyProfile(), DDrawCall::Lock, DDERR_WASSTILLDRAWING,
+       InjectAlways,
+       "Locking the back buffer failed.\nInforms DirectDraw that the previous Blt which is transfering "
+       "information to or from this Surface is incomplete.\r\n\r\n"},
+      {"back buffer locked elsewhere for ever", AcceleratorProfile(AcceleratorDriver()), DDrawCall::Lock,
+       DDERR_SURFACEBUSY, InjectAlways,
+       "Locking the back buffer failed.\nAccess to this surface is being refused because the surface is "
+       "already locked by another thread.\r\n\r\n"},
+      {"no Z-buffer depth the framework knows", AcceleratorProfile(accelerator), DDrawCall::Count, 0, 0,
        "Unsupported Z-buffer depth requested by device.\n\r\n\r\n"},
   };
   for (const Case& c : cases) {
@@ -194,17 +211,23 @@ TEST_F(FrameworkTest, FailedCreationReleasesEverythingAndReports) {
     Examine(c.profile);
     SBPP = 99;
     TWIDTH = 77;
-    if (c.call != DDrawCall::Count) InjectFailure(c.call, c.code, 1);
+    if (c.call != DDrawCall::Count) InjectFailure(c.call, c.code, c.count);
     EXPECT_EQ(CreateD3DApp(nullptr), 0);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], c.box);
     // Nothing was read from a buffer that could not be locked.
     EXPECT_EQ(TWIDTH, 77);
-    if (c.call != DDrawCall::Lock) {
-      EXPECT_EQ(d3dappi.lpDD, nullptr);
-      EXPECT_EQ(d3dappi.bRenderingIsOK, 0);
-      EXPECT_EQ(DDrawLiveObjectCount(), 0);
-    }
+    EXPECT_EQ(SBPP, 99);
+    // Every object the creation made is gone again.
+    EXPECT_EQ(d3dappi.lpDD, nullptr);
+    EXPECT_EQ(d3dappi.lpD3D, nullptr);
+    EXPECT_EQ(d3dappi.lpD3DDevice, nullptr);
+    EXPECT_EQ(d3dappi.lpD3DViewport, nullptr);
+    EXPECT_EQ(d3dappi.lpFrontBuffer, nullptr);
+    EXPECT_EQ(d3dappi.lpBackBuffer, nullptr);
+    EXPECT_EQ(d3dappi.lpZBuffer, nullptr);
+    EXPECT_EQ(d3dappi.bRenderingIsOK, 0);
+    EXPECT_EQ(DDrawLiveObjectCount(), 0);
     ReleaseAll();
     EXPECT_EQ(DDrawLiveObjectCount(), 0);
   }
@@ -217,6 +240,33 @@ TEST_F(FrameworkTest, BusyLocksAreRetried) {
   ASSERT_EQ(CreateD3DApp(nullptr), 1);
   EXPECT_EQ(TWIDTH, 320);
   EXPECT_TRUE(boxes.empty());
+}
+
+// The device texture interface is a stand-in until the Direct3D renderer is
+// built; its uses show in the log as placeholders.
+TEST_F(FrameworkTest, DeviceTextureStandInsShowInTheLog) {
+  Examine(DefaultMachineProfile());
+  ASSERT_EQ(CreateD3DApp(nullptr), 1);
+  unbuilt::Reset();
+  DDSURFACEDESC desc = {};
+  desc.dwSize = sizeof desc;
+  desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+  desc.dwWidth = 256;
+  desc.dwHeight = 256;
+  desc.ddpfPixelFormat = PC.D3D->TextureFormat[0].SurfaceDesc.ddpfPixelFormat;
+  desc.ddsCaps.dwCaps = DDSCAPS_TEXTURE | DDSCAPS_SYSTEMMEMORY;
+  ASSERT_EQ(D3DAppICreateSurface(&desc, &d3dappi.lpTextureSurf[0]), DD_OK);
+  ASSERT_EQ(d3dappi.lpTextureSurf[0]->QueryInterface(IID_IDirect3DTexture2,
+                                                    reinterpret_cast<void**>(&d3dappi.lpTexture[0])),
+            DD_OK);
+  EXPECT_EQ(d3dappi.lpTexture[0]->Load(d3dappi.lpTexture[0]), D3DERR_TEXTURE_LOAD_FAILED);
+  EXPECT_EQ(d3dappi.lpTexture[0]->GetHandle(d3dappi.lpD3DDevice, &d3dappi.TextureHandle[0]),
+            D3DERR_TEXTURE_NO_SUPPORT);
+  const std::string log = LogText();
+  EXPECT_NE(log.find("unbuilt: IDirect3DTexture2::Load\n"), std::string::npos);
+  EXPECT_NE(log.find("unbuilt: IDirect3DTexture2::GetHandle\n"), std::string::npos);
+  ReleaseAndNull(d3dappi.lpTexture[0]);
+  ReleaseAndNull(d3dappi.lpTextureSurf[0]);
 }
 
 TEST_F(FrameworkTest, TextureFormatsStopAtTheRecordsCapacity) {

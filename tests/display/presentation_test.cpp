@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "display/errors.h"
 #include "display/framework.h"
@@ -136,11 +138,54 @@ TEST_F(PresentationTest, ShowBackBufferFlipsUnlessPausedAndSurvivesALostSurface)
   InjectFailure(DDrawCall::Flip, DDERR_GENERIC, 1);
   EXPECT_EQ(D3DAppShowBackBuffer(), 0);
   EXPECT_STREQ(LastErrorString, "Flipping complex display surface failed.\nGeneric failure.\r\n");
+  EXPECT_TRUE(boxes.empty());
+}
 
-  // Clearing: with and without the Z test.
+// The clear paints the ground material over the whole back buffer, and only
+// while the Z test is on: with it off the frame before stays.
+TEST_F(PresentationTest, ClearPaintsTheGroundOnlyWhileTheZTestIsOn) {
+  Examine(DefaultMachineProfile());
+  ASSERT_EQ(CreateD3DApp(nullptr), 1);
+  ASSERT_EQ(d3dappi.lpD3D->CreateMaterial(&d3dappi.lpGroundMat, nullptr), DD_OK);
+  const auto ground = [](float r, float g, float b) {
+    D3DMATERIAL m = {};
+    m.dwSize = sizeof m;
+    m.diffuse = {r, g, b, 1.0f};
+    m.dwRampSize = 1;
+    ASSERT_EQ(d3dappi.lpGroundMat->SetMaterial(&m), DD_OK);
+    ASSERT_EQ(d3dappi.lpGroundMat->GetHandle(d3dappi.lpD3DDevice, &d3dappi.lpGroundMatHandle), DD_OK);
+  };
+  // The back buffer's corner pixels (5-6-5).
+  const auto corners = [] {
+    DDSURFACEDESC d = {};
+    d.dwSize = sizeof d;
+    std::vector<u16> got;
+    if (d3dappi.lpBackBuffer->Lock(nullptr, &d, DDLOCK_READONLY, nullptr) != DD_OK) return got;
+    const u8* p = static_cast<const u8*>(d.lpSurface);
+    for (const auto& [x, y] : {std::pair<DWORD, DWORD>{0, 0}, {d.dwWidth - 1, d.dwHeight - 1}}) {
+      u16 pixel = 0;
+      std::memcpy(&pixel, p + y * static_cast<DWORD>(d.lPitch) + 2 * x, sizeof pixel);
+      got.push_back(pixel);
+    }
+    d3dappi.lpBackBuffer->Unlock(nullptr);
+    return got;
+  };
+  constexpr u16 Red = 0xF800;
+  constexpr u16 Blue = 0x001F;
+
+  CurrentRenderState.ZEnable = 1;
+  ground(1.0f, 0.0f, 0.0f);
   EXPECT_EQ(D3DAppClearBackBuffer(D3DCLEAR_TARGET), 1);
+  EXPECT_EQ(corners(), (std::vector<u16>{Red, Red}));
+
   CurrentRenderState.ZEnable = 0;
+  ground(0.0f, 0.0f, 1.0f);
   EXPECT_EQ(D3DAppClearBackBuffer(D3DCLEAR_TARGET), 1);
+  EXPECT_EQ(corners(), (std::vector<u16>{Red, Red}));
+
+  CurrentRenderState.ZEnable = 1;
+  EXPECT_EQ(D3DAppClearBackBuffer(D3DCLEAR_TARGET), 1);
+  EXPECT_EQ(corners(), (std::vector<u16>{Blue, Blue}));
   EXPECT_TRUE(boxes.empty());
 }
 

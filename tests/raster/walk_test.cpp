@@ -3,6 +3,7 @@
 // depth and translucency setting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "raster/sprites.h"
 #include "shell/debug_log.h"
 #include "shell/scratch_folder.h"
+#include "support/log_lines.h"
 #include "softrender/presentation.h"
 
 namespace tarvex {
@@ -129,6 +131,40 @@ TEST_F(RasterWalk, BucketsOutsideTheViewAreNotRead) {
   Calls.clear();
   PXL_RenderDrawList(-1, -1);
   EXPECT_TRUE(Calls.empty());
+}
+
+// Each slot that draws polygon records reaches its own member; a slot that
+// draws none (the quad, sky and span slots, or no slot at all) draws nothing,
+// where it used to fall to the last level member, and is logged once.
+TEST_F(RasterWalk, ASlotWithoutAPolygonMemberDrawsNothingAndIsLogged) {
+  testing::ScratchFolder folder;
+  FirstLogMessage = 1;
+  DrawPoly p{};
+  for (int slot : {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) {
+    Calls.clear();
+    DrawThroughSlot(slot, &p);
+    ASSERT_EQ(Calls.size(), 1u) << slot;
+    EXPECT_EQ(Calls[0].first, slot);
+  }
+  // A value no earlier run of this test in the process has logged.
+  static int fresh = 1000;
+  const int unseen = fresh++;
+  const std::vector<int> others = {1, 12, 13, 14, 15, -1, unseen};
+  Calls.clear();
+  for (int slot : others) {
+    DrawThroughSlot(slot, &p);
+    DrawThroughSlot(slot, &p);
+  }
+  EXPECT_TRUE(Calls.empty());
+  const std::vector<std::string> lines = testing::ReadLines("tarvex.log");
+  for (int slot : others) {
+    const std::string line = "PXL_RenderDrawList: slot " + std::to_string(slot) + " draws no polygon; skipped";
+    const auto count = std::count(lines.begin(), lines.end(), line);
+    EXPECT_LE(count, 1) << slot;
+    if (slot == unseen) {
+      EXPECT_EQ(count, 1);
+    }
+  }
 }
 
 // A member that makes another table current: the walk reads pRender again
