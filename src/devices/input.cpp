@@ -124,10 +124,7 @@ void OpenGamePad(int i) {
 }  // namespace
 
 void InitDefaultKeyMap() {
-  // Start, left, right, up, down, A, B, L, R, X for each keyboard player.
-  static constexpr s32 Defaults[KeyMapEntries] = {28, 203, 205, 200, 208, 57, 30, 44, 45, 2,
-                                                  15, 79,  81,  76,  80,  82, 78, 49, 50, 3};
-  for (int i = 0; i < KeyMapEntries; ++i) KeyMap[i] = Defaults[i];
+  for (int i = 0; i < KeyMapEntries; ++i) KeyMap[i] = DefaultKeyMap[i];
 }
 
 void InitDefaultPadTypes() {

@@ -1,6 +1,7 @@
 // The DirectInput stand-in over SDL2: the keyboard state by scan code from
-// SDL's keyboard state, game pads from SDL joysticks, acquisition and the
-// foreground rule. Main thread only.
+// SDL's keyboard state, game pads from SDL joysticks (in the fixed layout of
+// a game controller when SDL knows the pad), acquisition and the foreground
+// rule. Main thread only.
 #include "platform/dinput.h"
 
 #include <SDL.h>
@@ -9,6 +10,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <set>
 
 namespace tarvex {
@@ -174,6 +176,61 @@ int PadIndexOf(const GUID& g) {
   return -1;
 }
 
+// --- game controllers ------------------------------------------------------------
+// The buttons a pad known to SDL's game-controller database presents, in
+// DirectInput's order (rgbButtons[k] is kControllerButtons[k]). The D-pad is
+// not among them: it is POV 0 and steers the stick's axes.
+
+constexpr SDL_GameControllerButton kControllerButtons[] = {
+    SDL_CONTROLLER_BUTTON_A,            SDL_CONTROLLER_BUTTON_B,
+    SDL_CONTROLLER_BUTTON_X,            SDL_CONTROLLER_BUTTON_Y,
+    SDL_CONTROLLER_BUTTON_BACK,         SDL_CONTROLLER_BUTTON_RIGHTSTICK,
+    SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+    SDL_CONTROLLER_BUTTON_START,        SDL_CONTROLLER_BUTTON_GUIDE,
+    SDL_CONTROLLER_BUTTON_LEFTSTICK,    SDL_CONTROLLER_BUTTON_MISC1,
+    SDL_CONTROLLER_BUTTON_PADDLE1,      SDL_CONTROLLER_BUTTON_PADDLE2,
+    SDL_CONTROLLER_BUTTON_PADDLE3,      SDL_CONTROLLER_BUTTON_PADDLE4,
+    SDL_CONTROLLER_BUTTON_TOUCHPAD,
+};
+constexpr int kControllerButtonCount = static_cast<int>(std::size(kControllerButtons));
+static_assert(kControllerButtonCount == SDL_CONTROLLER_BUTTON_MAX - 4);
+
+// The stick's dead zone in DirectInput's range (three eighths to five
+// eighths of it, inclusive): inside it on an axis, the D-pad drives the axis.
+constexpr LONG kDeadZoneLow = 0x6000;
+constexpr LONG kDeadZoneHigh = 0xA000;
+constexpr LONG kAxisMin = 0;
+constexpr LONG kAxisMax = 65535;
+
+// A stick axis of SDL's range in DirectInput's range.
+LONG StickAxis(Sint16 value) { return static_cast<LONG>(value) + 32768; }
+// A trigger (SDL: 0 released to 32767 pressed) from 0 to 65534.
+LONG TriggerAxis(Sint16 value) { return value > 0 ? static_cast<LONG>(value) * 2 : 0; }
+
+// The POV direction of a hat position; 0xFFFFFFFF centred.
+DWORD HatToPov(Uint8 hat) {
+  switch (hat) {
+    case SDL_HAT_UP: return 0;
+    case SDL_HAT_RIGHTUP: return 4500;
+    case SDL_HAT_RIGHT: return 9000;
+    case SDL_HAT_RIGHTDOWN: return 13500;
+    case SDL_HAT_DOWN: return 18000;
+    case SDL_HAT_LEFTDOWN: return 22500;
+    case SDL_HAT_LEFT: return 27000;
+    case SDL_HAT_LEFTUP: return 31500;
+    default: return 0xFFFFFFFFu;
+  }
+}
+
+// A stick axis with the D-pad folded in: while the stick rests inside the
+// dead zone on this axis, the D-pad's low direction (left, up) puts it at
+// the low end and the high one (right, down) at the high end; both at once
+// or neither leave the stick as it is.
+LONG FoldDPad(LONG stick, bool low, bool high) {
+  if (stick < kDeadZoneLow || stick > kDeadZoneHigh || low == high) return stick;
+  return low ? kAxisMin : kAxisMax;
+}
+
 void CopyName(char (&field)[260], const char* name) {
   std::memset(field, 0, sizeof field);
   if (name != nullptr) std::strncpy(field, name, sizeof field - 1);
@@ -185,7 +242,9 @@ class DirectInput;
 
 class Device final : public IDirectInputDevice2A {
  public:
-  Device(DirectInput* owner, SDL_Joystick* joystick);
+  // A game pad is a joystick, and a game controller too when SDL knows it
+  // (then `controller` owns `joystick`).
+  Device(DirectInput* owner, SDL_Joystick* joystick, SDL_GameController* controller);
 
   HRESULT QueryInterface(REFIID iid, void** out) override;
   ULONG AddRef() override { return ++refs_; }
@@ -206,10 +265,14 @@ class Device final : public IDirectInputDevice2A {
   // any longer; the read's result.
   HRESULT CheckReadable();
   void ReadKeyboard(u8* state) const;
+  // The buttons a game pad reports.
+  int ButtonCount() const;
   void ReadJoystick(DIJOYSTATE* state) const;
+  void ReadController(DIJOYSTATE* state) const;
 
   DirectInput* owner_;
-  SDL_Joystick* joystick_;  // null for the keyboard
+  SDL_Joystick* joystick_;          // null for the keyboard
+  SDL_GameController* controller_;  // null unless SDL knows the pad
   ULONG refs_ = 1;
   const DIDATAFORMAT* format_ = nullptr;
   HWND window_ = nullptr;
@@ -219,7 +282,10 @@ class Device final : public IDirectInputDevice2A {
 
 class DirectInput final : public IDirectInputA {
  public:
-  explicit DirectInput(bool joysticks) : joysticks_(joysticks) {
+  // `pads`: the SDL subsystem started for the game pads (SDL_INIT_GAMECONTROLLER,
+  // or SDL_INIT_JOYSTICK alone, or 0 when neither started).
+  explicit DirectInput(Uint32 pads)
+      : joysticks_(pads != 0), controllers_(pads == SDL_INIT_GAMECONTROLLER), pads_(pads) {
     ++gLiveObjects;
     if (gWatchUsers++ == 0) SDL_AddEventWatch(WatchFocus, nullptr);
   }
@@ -242,7 +308,7 @@ class DirectInput final : public IDirectInputA {
         SDL_DelEventWatch(WatchFocus, nullptr);
         gUnfocusedWindows.clear();
       }
-      if (joysticks_) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+      if (pads_ != 0) SDL_QuitSubSystem(pads_);
       SDL_QuitSubSystem(SDL_INIT_EVENTS);
       --gLiveObjects;
       delete this;
@@ -256,14 +322,25 @@ class DirectInput final : public IDirectInputA {
     if (outer != nullptr) return DIERR_NOINTERFACE;
     if (guid == GUID_SysKeyboard) {
       if (HRESULT fault = FaultOf(dinput_test::Fault::KeyboardDevice)) return fault;
-      *out = new Device(this, nullptr);
+      *out = new Device(this, nullptr, nullptr);
       return DI_OK;
     }
     const int index = joysticks_ ? PadIndexOf(guid) : -1;
     if (index < 0) return DIERR_DEVICENOTREG;
-    SDL_Joystick* joystick = SDL_JoystickOpen(index);
+    SDL_GameController* controller = nullptr;
+    SDL_Joystick* joystick = nullptr;
+    if (controllers_ && SDL_IsGameController(index)) {
+      controller = SDL_GameControllerOpen(index);
+      if (controller != nullptr) joystick = SDL_GameControllerGetJoystick(controller);
+      if (joystick == nullptr && controller != nullptr) {
+        SDL_GameControllerClose(controller);
+        controller = nullptr;
+      }
+    }
+    // A pad whose controller cannot be opened is read as a plain joystick.
+    if (joystick == nullptr) joystick = SDL_JoystickOpen(index);
     if (joystick == nullptr) return DIERR_DEVICENOTREG;
-    *out = new Device(this, joystick);
+    *out = new Device(this, joystick, controller);
     return DI_OK;
   }
 
@@ -310,10 +387,13 @@ class DirectInput final : public IDirectInputA {
   ~DirectInput() = default;
 
   ULONG refs_ = 1;
-  bool joysticks_;  // the joystick subsystem started
+  bool joysticks_;    // the joystick subsystem started
+  bool controllers_;  // the game-controller subsystem started
+  Uint32 pads_;       // the subsystem to stop at the end
 };
 
-Device::Device(DirectInput* owner, SDL_Joystick* joystick) : owner_(owner), joystick_(joystick) {
+Device::Device(DirectInput* owner, SDL_Joystick* joystick, SDL_GameController* controller)
+    : owner_(owner), joystick_(joystick), controller_(controller) {
   owner_->AddRef();
   ++gLiveObjects;
 }
@@ -332,7 +412,11 @@ HRESULT Device::QueryInterface(REFIID iid, void** out) {
 ULONG Device::Release() {
   const ULONG left = --refs_;
   if (left == 0) {
-    if (joystick_ != nullptr) SDL_JoystickClose(joystick_);
+    if (controller_ != nullptr) {
+      SDL_GameControllerClose(controller_);
+    } else if (joystick_ != nullptr) {
+      SDL_JoystickClose(joystick_);
+    }
     DirectInput* owner = owner_;
     --gLiveObjects;
     delete this;
@@ -360,7 +444,7 @@ HRESULT Device::EnumObjects(LPDIENUMDEVICEOBJECTSCALLBACKA callback, void* conte
     }
     return DI_OK;
   }
-  const int buttons = SDL_JoystickNumButtons(joystick_);
+  const int buttons = ButtonCount();
   for (int b = 0; b < buttons; ++b) {
     object.dwOfs = static_cast<DWORD>(offsetof(DIJOYSTATE, rgbButtons) + (b < 32 ? b : 31));
     object.dwType = DIDFT_PSHBUTTON | static_cast<DWORD>(b) << 8;
@@ -438,9 +522,19 @@ HRESULT Device::GetDeviceState(DWORD size, void* data) {
     ReadKeyboard(static_cast<u8*>(data));
   } else {
     SDL_JoystickUpdate();
-    ReadJoystick(static_cast<DIJOYSTATE*>(data));
+    if (controller_ != nullptr) {
+      ReadController(static_cast<DIJOYSTATE*>(data));
+    } else {
+      ReadJoystick(static_cast<DIJOYSTATE*>(data));
+    }
   }
   return DI_OK;
+}
+
+int Device::ButtonCount() const {
+  if (controller_ != nullptr) return kControllerButtonCount;
+  const int buttons = SDL_JoystickNumButtons(joystick_);
+  return buttons > 0 ? buttons : 0;
 }
 
 void Device::ReadKeyboard(u8* state) const {
@@ -475,26 +569,44 @@ void Device::ReadJoystick(DIJOYSTATE* state) const {
 
   const int hats = SDL_JoystickNumHats(joystick_);
   for (int h = 0; h < 4; ++h) {
-    DWORD pov = 0xFFFFFFFFu;
-    if (h < hats) {
-      switch (SDL_JoystickGetHat(joystick_, h)) {
-        case SDL_HAT_UP: pov = 0; break;
-        case SDL_HAT_RIGHTUP: pov = 4500; break;
-        case SDL_HAT_RIGHT: pov = 9000; break;
-        case SDL_HAT_RIGHTDOWN: pov = 13500; break;
-        case SDL_HAT_DOWN: pov = 18000; break;
-        case SDL_HAT_LEFTDOWN: pov = 22500; break;
-        case SDL_HAT_LEFT: pov = 27000; break;
-        case SDL_HAT_LEFTUP: pov = 31500; break;
-        default: break;
-      }
-    }
-    state->rgdwPOV[h] = pov;
+    state->rgdwPOV[h] = h < hats ? HatToPov(SDL_JoystickGetHat(joystick_, h)) : 0xFFFFFFFFu;
   }
 
   const int buttons = SDL_JoystickNumButtons(joystick_);
   for (int b = 0; b < buttons && b < 32; ++b) {
     state->rgbButtons[b] = SDL_JoystickGetButton(joystick_, b) != 0 ? 0x80 : 0;
+  }
+}
+
+void Device::ReadController(DIJOYSTATE* state) const {
+  *state = DIJOYSTATE{};
+  auto held = [&](SDL_GameControllerButton b) {
+    return SDL_GameControllerGetButton(controller_, b) != 0;
+  };
+  auto axis = [&](SDL_GameControllerAxis a) { return SDL_GameControllerGetAxis(controller_, a); };
+
+  const bool up = held(SDL_CONTROLLER_BUTTON_DPAD_UP);
+  const bool down = held(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+  const bool left = held(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+  const bool right = held(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+
+  state->lX = FoldDPad(StickAxis(axis(SDL_CONTROLLER_AXIS_LEFTX)), left, right);
+  state->lY = FoldDPad(StickAxis(axis(SDL_CONTROLLER_AXIS_LEFTY)), up, down);
+  state->lZ = TriggerAxis(axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT));
+  state->lRx = StickAxis(axis(SDL_CONTROLLER_AXIS_RIGHTX));
+  state->lRy = StickAxis(axis(SDL_CONTROLLER_AXIS_RIGHTY));
+  state->lRz = TriggerAxis(axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
+  state->rglSlider[0] = state->rglSlider[1] = 32768;  // none
+
+  // The D-pad as a hat: opposite directions held together cancel.
+  Uint8 hat = SDL_HAT_CENTERED;
+  if (up != down) hat |= up ? SDL_HAT_UP : SDL_HAT_DOWN;
+  if (left != right) hat |= left ? SDL_HAT_LEFT : SDL_HAT_RIGHT;
+  state->rgdwPOV[0] = HatToPov(hat);
+  for (int h = 1; h < 4; ++h) state->rgdwPOV[h] = 0xFFFFFFFFu;
+
+  for (int b = 0; b < kControllerButtonCount; ++b) {
+    state->rgbButtons[b] = held(kControllerButtons[b]) ? 0x80 : 0;
   }
 }
 
@@ -514,9 +626,20 @@ HRESULT DirectInputCreateA(HINSTANCE /*instance*/, DWORD version, IDirectInputA*
   // The foreground rule is ours; SDL must not drop game-pad input while no
   // window of the process has the focus (headless, or before focus arrives).
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-  const bool joysticks = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
-  if (!joysticks) std::fprintf(stderr, "SDL joysticks: %s\n", SDL_GetError());
-  *out = new DirectInput(joysticks);
+  // Game controllers (which bring the joysticks with them) when SDL can;
+  // plain joysticks otherwise.
+  Uint32 pads = 0;
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+    pads = SDL_INIT_GAMECONTROLLER;
+  } else {
+    std::fprintf(stderr, "SDL game controllers: %s\n", SDL_GetError());
+    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) {
+      pads = SDL_INIT_JOYSTICK;
+    } else {
+      std::fprintf(stderr, "SDL joysticks: %s\n", SDL_GetError());
+    }
+  }
+  *out = new DirectInput(pads);
   return DI_OK;
 }
 

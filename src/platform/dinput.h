@@ -13,12 +13,24 @@
 // GetDeviceState itself (pumping SDL's events first), since the game never
 // dispatches its window messages and takes only one of them a frame.
 //
-// Game pads are SDL joysticks in SDL's order, read through the joystick API
-// (no controller remapping, so buttons keep the device's order). The axes
-// report DirectInput's default range 0 to 65535 (SDL's value + 32768; an axis
-// the pad lacks reads as centred), rgbButtons[k] is 0x80 while SDL button k
-// is held, hats become POV directions in hundredths of a degree.
+// Game pads are SDL joysticks in SDL's order. The axes report DirectInput's
+// default range 0 to 65535 (SDL's value + 32768; an axis the pad lacks reads
+// as centred), rgbButtons[k] is 0x80 while button k is held, a hat is a POV
+// direction in hundredths of a degree. How the buttons and axes are laid out
+// depends on whether SDL's game-controller database knows the pad:
 //
+// - A known pad (SDL_IsGameController) presents one fixed layout, whatever
+//   its make: buttons A, B, X, Y, Back, right-stick click, left shoulder,
+//   right shoulder, Start, Guide (the first ten, the layout of a classic
+//   ten-button game pad: four face buttons, two more, two shoulders, two
+//   start buttons), then left-stick click, Misc, the four paddles and the
+//   touchpad; the left stick as lX/lY, the right stick as lRx/lRy, the
+//   triggers as lZ (left) and lRz (right), 0 released to 65534 fully
+//   pressed; the D-pad as POV 0. The D-pad also steers: while the stick
+//   rests inside its dead zone on an axis (0x6000 to 0xA000), D-pad left or
+//   right puts lX at 0 or 65535, up or down puts lY at 0 or 65535.
+// - Any other joystick keeps its own order: its buttons, its axes (X, Y, Z,
+//   Rx, Ry, Rz, then the two sliders) and its hats as they come.
 // Foreground devices: a device set up with DISCL_FOREGROUND can be acquired
 // and read only while its window is in the foreground: from its creation until
 // the window system reports that the window lost the input focus, and again

@@ -1,7 +1,8 @@
 // The "cdaudio" device over a disc of track files. The disc's position is
 // kept from the clock; while it plays, a feeder thread decodes the tracks
 // from the play position on and keeps a few buffers queued on an OpenAL
-// source, at 44100 Hz stereo whatever the files hold.
+// source, each at its file's own sample rate (OpenAL resamples to the
+// output's), in two channels.
 #include "platform/mci.h"
 
 #include <AL/al.h>
@@ -27,9 +28,19 @@ namespace tarvex {
 namespace {
 
 constexpr DWORD CDFramesPerSecond = 75;
-constexpr s64 StreamRate = 44100;
-constexpr s64 ChunkFrames = 2048;
+// The rate of the silence of a track without a file when no file has set
+// one yet.
+constexpr int SilenceRate = 44100;
+// Each queued buffer holds about this much sound, and at most so many
+// frames whatever rate a file states; a few are queued ahead.
+constexpr s64 ChunkMs = 46;
+constexpr s64 ChunkMaxFrames = 32768;
 constexpr int StreamBuffers = 8;
+// How often the feeder looks at the queue: while it plays, and while it
+// waits for the last buffers of one rate to play out before the next
+// track's buffers of another rate can be queued (a queue holds one rate).
+constexpr auto FeedInterval = std::chrono::milliseconds(20);
+constexpr auto DrainInterval = std::chrono::milliseconds(2);
 
 // The disc the game was made for: a data track, then the twenty audio
 // tracks. (The game keeps its own copy of these lengths for its estimate,
@@ -67,14 +78,37 @@ struct Disc {
   }
 };
 
-s64 MsToFrames(s64 ms) { return ms * StreamRate / 1000; }
+s64 MsToFrames(s64 ms, s64 rate) { return ms * rate / 1000; }
 
-// One track's sound from the play position to the track's end at the
-// stream rate: the file's samples, linearly resampled, two channels, then
-// silence up to the track's length.
+// What the feeder queued, for the test interface.
+struct TraceEntry {
+  QueuedMusic music;
+  u64 play;  // the play command that queued it
+};
+std::mutex gTraceLock;
+std::vector<TraceEntry> gTrace;
+u64 gPlays = 0;  // play commands that started a feeder
+
+void TraceQueued(u64 play, int track, int rate, s64 frames) {
+  std::lock_guard<std::mutex> hold(gTraceLock);
+  if (!gTrace.empty()) {
+    TraceEntry& last = gTrace.back();
+    if (last.play == play && last.music.track == track && last.music.rate == rate) {
+      last.music.frames += frames;
+      return;
+    }
+  }
+  gTrace.push_back({{track, rate, frames}, play});
+}
+
+// One track's sound over a stretch of it (ms from the track's start), at
+// the rate of its file: the file's samples in two channels (a mono file on
+// both, a file of more channels by its first two), then silence up to the
+// stretch's end. A track without a usable file is silence at the rate it is
+// given.
 class TrackReader {
  public:
-  TrackReader(int track, s64 startFrame, s64 trackFrames) : done_(startFrame), total_(trackFrames) {
+  TrackReader(int track, s64 fromMs, s64 toMs, int silenceRate) : rate_(silenceRate) {
     for (const char* extension : DiscTrackExtensions) {
       const std::string path = MapGamePath(DiscTrackFile(track, extension).c_str());
       SF_INFO info{};
@@ -89,15 +123,10 @@ class TrackReader {
       rate_ = info.samplerate;
       break;
     }
+    const s64 first = MsToFrames(fromMs, rate_);
+    total_ = std::max<s64>(0, MsToFrames(toMs, rate_) - first);
     if (file_ == nullptr) return;
-    input_.resize(static_cast<std::size_t>(1024 * channels_));
-    // The source frame and the fraction between it and the next at the
-    // first frame wanted.
-    const s64 source = startFrame * rate_ / StreamRate;
-    phase_ = startFrame * rate_ % StreamRate;
-    if (source > 0 && sf_seek(file_, source, SEEK_SET) < 0) ended_ = true;
-    NextSourceFrame(current_);
-    NextSourceFrame(next_);
+    if (first > 0 && sf_seek(file_, first, SEEK_SET) < 0) ended_ = true;  // past the file's end
   }
   ~TrackReader() {
     if (file_ != nullptr) sf_close(file_);
@@ -105,71 +134,44 @@ class TrackReader {
   TrackReader(const TrackReader&) = delete;
   TrackReader& operator=(const TrackReader&) = delete;
 
+  int Rate() const { return rate_; }
   bool Finished() const { return done_ >= total_; }
 
   // Writes up to `frames` frames (two samples each); the number written.
   s64 Read(s16* out, s64 frames) {
     const s64 n = std::min(frames, total_ - done_);
-    for (s64 i = 0; i < n; ++i) {
-      for (int c = 0; c < 2; ++c) {
-        if (file_ == nullptr) {
-          out[2 * i + c] = 0;
-          continue;
-        }
-        const s64 a = current_[c];
-        const s64 b = next_[c];
-        out[2 * i + c] = static_cast<s16>(a + (b - a) * phase_ / StreamRate);
-      }
-      if (file_ != nullptr) {
-        phase_ += rate_;
-        while (phase_ >= StreamRate) {
-          phase_ -= StreamRate;
-          current_[0] = next_[0];
-          current_[1] = next_[1];
-          NextSourceFrame(next_);
-        }
+    s64 got = 0;
+    if (file_ != nullptr && !ended_ && n > 0) {
+      input_.resize(static_cast<std::size_t>(n * channels_));
+      const sf_count_t read = sf_readf_short(file_, input_.data(), n);
+      got = read > 0 ? read : 0;
+      if (got < n) ended_ = true;
+      for (s64 i = 0; i < got; ++i) {
+        const short* in = &input_[static_cast<std::size_t>(i * channels_)];
+        out[2 * i] = in[0];
+        out[2 * i + 1] = channels_ >= 2 ? in[1] : in[0];
       }
     }
+    std::fill(out + 2 * got, out + 2 * n, s16{0});
     done_ += n;
     return n;
   }
 
  private:
-  void NextSourceFrame(s16 (&frame)[2]) {
-    if (!ended_ && at_ == count_) {
-      const sf_count_t got = sf_readf_short(file_, input_.data(), 1024);
-      at_ = 0;
-      count_ = got > 0 ? static_cast<std::size_t>(got) : 0;
-      if (count_ == 0) ended_ = true;
-    }
-    if (ended_) {
-      frame[0] = frame[1] = 0;
-      return;
-    }
-    const short* in = &input_[at_ * static_cast<std::size_t>(channels_)];
-    frame[0] = in[0];
-    frame[1] = channels_ >= 2 ? in[1] : in[0];
-    ++at_;
-  }
-
   SNDFILE* file_ = nullptr;
   int channels_ = 0;
-  s64 rate_ = StreamRate;
+  int rate_;
   std::vector<short> input_;
-  std::size_t at_ = 0, count_ = 0;
   bool ended_ = false;
-  s16 current_[2] = {0, 0};
-  s16 next_[2] = {0, 0};
-  s64 phase_ = 0;
-  s64 done_;
-  s64 total_;
+  s64 done_ = 0;
+  s64 total_ = 0;
 };
 
 // The feeder: one thread for one play command, from `from` to `to` (ms).
 class Stream {
  public:
   Stream(const Disc& disc, s64 from, s64 to)
-      : disc_(disc), from_(from), to_(to), thread_([this] { Run(); }) {}
+      : disc_(disc), from_(from), to_(to), play_(NextPlay()), thread_([this] { Run(); }) {}
   ~Stream() {
     {
       std::lock_guard<std::mutex> hold(lock_);
@@ -196,11 +198,11 @@ class Stream {
     alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
     alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
     std::vector<ALuint> free(buffers, buffers + StreamBuffers);
-    std::vector<s16> chunk(static_cast<std::size_t>(ChunkFrames * 2));
-    const s64 endFrame = MsToFrames(to_);
-    s64 frame = MsToFrames(from_);
+    std::vector<s16> chunk;
     int track = disc_.TrackAt(from_);
-    std::unique_ptr<TrackReader> reader = OpenTrack(track, frame);
+    std::unique_ptr<TrackReader> reader = OpenTrack(track, SilenceRate);
+    int queuedRate = 0;  // the rate of the buffers on the queue; 0 while it is empty
+    bool fed = false;    // everything up to the end point is queued
 
     std::unique_lock<std::mutex> hold(lock_);
     while (!stop_) {
@@ -211,43 +213,50 @@ class Stream {
         alSourceUnqueueBuffers(source, 1, &done);
         free.push_back(done);
       }
-      while (!free.empty() && frame < endFrame) {
-        const s64 wanted = std::min(ChunkFrames, endFrame - frame);
-        s64 filled = 0;
-        while (filled < wanted) {
-          if (reader->Finished()) {
-            if (track >= disc_.Count()) break;
-            ++track;
-            reader = OpenTrack(track, MsToFrames(disc_.Start(track)));
-            continue;
+      ALint queued = 0;
+      alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+      if (queued == 0) queuedRate = 0;
+
+      bool draining = false;
+      while (!free.empty() && !fed) {
+        if (reader->Finished()) {
+          if (track >= disc_.Count() || disc_.Start(track) + disc_.Length(track) >= to_) {
+            fed = true;
+            break;
           }
-          filled += reader->Read(&chunk[static_cast<std::size_t>(filled * 2)], wanted - filled);
+          ++track;
+          reader = OpenTrack(track, reader->Rate());
+          continue;
         }
-        if (filled == 0) {
-          frame = endFrame;
+        const int rate = reader->Rate();
+        if (queuedRate != 0 && queuedRate != rate) {
+          draining = true;
           break;
         }
+        const s64 frames = std::clamp<s64>(MsToFrames(ChunkMs, rate), 1, ChunkMaxFrames);
+        chunk.resize(static_cast<std::size_t>(frames * 2));
+        const s64 filled = reader->Read(chunk.data(), frames);
         const ALuint buffer = free.back();
         free.pop_back();
         alBufferData(buffer, AL_FORMAT_STEREO16, chunk.data(), static_cast<ALsizei>(filled * 4),
-                     static_cast<ALsizei>(StreamRate));
+                     static_cast<ALsizei>(rate));
         alSourceQueueBuffers(source, 1, &buffer);
-        frame += filled;
+        TraceQueued(play_, track, rate, filled);
+        queuedRate = rate;
         // Sound starts with the first buffer, not once all are filled.
         ALint state = AL_STOPPED;
         alGetSourcei(source, AL_SOURCE_STATE, &state);
         if (state != AL_PLAYING) alSourcePlay(source);
       }
-      ALint queued = 0;
       ALint state = AL_STOPPED;
       alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
       alGetSourcei(source, AL_SOURCE_STATE, &state);
       if (queued == 0) {
-        if (frame >= endFrame) break;
+        if (fed) break;
       } else if (state != AL_PLAYING) {
-        alSourcePlay(source);
+        alSourcePlay(source);  // it ran dry before the next buffer came
       }
-      wake_.wait_for(hold, std::chrono::milliseconds(20));
+      wake_.wait_for(hold, draining ? DrainInterval : FeedInterval);
     }
     hold.unlock();
     alSourceStop(source);
@@ -256,16 +265,24 @@ class Stream {
     alDeleteBuffers(StreamBuffers, buffers);
   }
 
-  // A reader for a track from a frame of the disc on.
-  std::unique_ptr<TrackReader> OpenTrack(int track, s64 discFrame) {
-    const s64 start = MsToFrames(disc_.Start(track));
-    const s64 length = MsToFrames(disc_.Start(track) + disc_.Length(track)) - start;
-    return std::make_unique<TrackReader>(track, std::max<s64>(0, discFrame - start), length);
+  // A reader for the part of a track between the play command's start and
+  // end points.
+  std::unique_ptr<TrackReader> OpenTrack(int track, int silenceRate) {
+    const s64 start = disc_.Start(track);
+    const s64 from = std::max<s64>(0, from_ - start);
+    const s64 to = std::clamp<s64>(to_ - start, 0, disc_.Length(track));
+    return std::make_unique<TrackReader>(track, from, to, silenceRate);
+  }
+
+  static u64 NextPlay() {
+    std::lock_guard<std::mutex> hold(gTraceLock);
+    return ++gPlays;
   }
 
   const Disc disc_;
   const s64 from_;
   const s64 to_;
+  const u64 play_;
   std::mutex lock_;
   std::condition_variable wake_;
   bool stop_ = false;
@@ -476,6 +493,14 @@ void SetDiscTracks(const DWORD* lengthsMs, int count) {
   } else {
     d.disc.Set(lengthsMs, std::min(count, DiscMaxTracks));
   }
+}
+
+std::vector<QueuedMusic> TakeQueuedMusic() {
+  std::lock_guard<std::mutex> hold(gTraceLock);
+  std::vector<QueuedMusic> out;
+  for (const TraceEntry& e : gTrace) out.push_back(e.music);
+  gTrace.clear();
+  return out;
 }
 
 MCIERROR mciSendCommandA(MCIDEVICEID device, UINT message, DWORD_PTR flags, DWORD_PTR param) {

@@ -2,15 +2,18 @@
 // on through the following ones until stopped or the disc ends. The disc is
 // a table of track lengths; a track's sound comes from the file
 // music\trackNN.ogg (or .flac, or .wav) of the game folder, decoded with
-// libsndfile and streamed through the shared OpenAL output. A track lasts
-// its length from the table whatever its file holds: a shorter file is
-// followed by silence, a longer one is cut, and a track without a file is
-// silence. The position runs on timeGetTime, so it agrees with any estimate
+// libsndfile and streamed through the shared OpenAL output at the file's
+// own sample rate (OpenAL resamples it; where the rate changes from one
+// track to the next, the next one starts a few milliseconds late). A track
+// lasts its length from the table whatever its file holds: a shorter file
+// is followed by silence, a longer one is cut, and a track without a file
+// is silence. The position runs on timeGetTime, so it agrees with any estimate
 // made from the same clock; without an audio device the disc still plays,
 // silently.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/win32.h"
 
@@ -127,5 +130,16 @@ std::string DiscTrackFile(int track, const char* extension);
 // track 1 on (a length of 0 marks a data track, which cannot be played);
 // null restores the game's own disc. Stops the disc when it plays.
 void SetDiscTracks(const DWORD* lengthsMs, int count);
+
+// Test interface: the music handed to the sound output since the last call,
+// oldest first. One entry per stretch of one track that one play command
+// queued at one rate: the rate the buffers were given and their frames (two
+// 16-bit channels each).
+struct QueuedMusic {
+  int track;
+  int rate;
+  s64 frames;
+};
+std::vector<QueuedMusic> TakeQueuedMusic();
 
 }  // namespace tarvex

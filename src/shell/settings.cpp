@@ -14,6 +14,12 @@ namespace tarvex {
 GameSettingsBlock GameSettings = {};
 NetworkSettingsBlock NetworkSettings = {};
 s32 KeyMap[KeyMapEntries] = {};
+
+const s32 DefaultKeyMap[KeyMapEntries] = {
+    28, 203, 205, 200, 208, 57, 30, 44, 45, 2,   // keyboard player 1
+    15, 79,  81,  76,  80,  82, 78, 49, 50, 3,   // keyboard player 2
+};
+
 std::FILE* InFile = nullptr;
 std::FILE* OutFile = nullptr;
 s32 FramesPerSecond = 30;
@@ -63,13 +69,6 @@ constexpr GameSettingsBlock OptionDefaults = {
     .Reserved120 = {},
 };
 
-// The keyboard bindings the input devices install by default (start, left,
-// right, up, down, A, B, L, R, X for each player); a key code read from
-// keys.bin that cannot index the key state takes its default from here.
-constexpr s32 DefaultKeys[KeyMapEntries] = {
-    28, 203, 205, 200, 208, 57, 30, 44, 45, 2,   // keyboard player 1
-    15, 79,  81,  76,  80,  82, 78, 49, 50, 3,   // keyboard player 2
-};
 
 // The int32 fields of tarvex.inf in file order, +0 to +92.
 constexpr s32 GameSettingsBlock::*GameSettingsWords[] = {
@@ -231,8 +230,8 @@ void CheckNetworkSettings(NetworkSettingsBlock& s) {
 void CheckKeyMap(s32 (&keys)[KeyMapEntries]) {
   for (int k = 0; k < KeyMapEntries; ++k) {
     if (keys[k] >= 0 && keys[k] <= 255) continue;
-    DebugLog("LoadKeys: KeyMap[%i] %i out of range, set to %i\n", k, keys[k], DefaultKeys[k]);
-    keys[k] = DefaultKeys[k];
+    DebugLog("LoadKeys: KeyMap[%i] %i out of range, set to %i\n", k, keys[k], DefaultKeyMap[k]);
+    keys[k] = DefaultKeyMap[k];
   }
 }
 

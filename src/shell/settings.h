@@ -64,6 +64,11 @@ inline constexpr std::size_t KeyMapSize = KeyMapEntries * 4;
 extern GameSettingsBlock GameSettings;
 extern NetworkSettingsBlock NetworkSettings;
 extern s32 KeyMap[KeyMapEntries];
+// The default bindings by DirectInput scan code, in KeyMap order: start,
+// left, right, up, down, A, B, L, R, X for keyboard player 1, then the same
+// for player 2. InitDefaultKeyMap installs them; LoadKeys puts an unusable
+// code from keys.bin back to its default from here.
+extern const s32 DefaultKeyMap[KeyMapEntries];
 
 // Frames per second of the game's timing, set by start-up; the record
 // defaults are given in seconds times this.

@@ -1,13 +1,17 @@
 // CD music on a clock the test moves: the play command and its log, the
 // track estimate (and the disc agreeing with it), the choice of the course
-// track and the race's music steps; and the "cdaudio" device's commands.
+// track and the race's music steps; and the "cdaudio" device's commands and
+// the sound it hands to the output.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "devices/audio_fixtures.h"
 #include "devices/cd_music.h"
 #include "platform/mci.h"
 #include "platform/timer.h"
@@ -264,6 +268,60 @@ TEST_F(AudioCDMusic, DeviceAnswersOpenPlayStopAndStatus) {
   EXPECT_EQ(Status(MCI_STATUS_MODE), MCI_MODE_STOP);
   EXPECT_EQ(Status(MCI_STATUS_CURRENT_TRACK), 21u);
   EXPECT_EQ(Status(MCI_STATUS_POSITION), MCI_MAKE_TMSF(21, 0, 0, 0));
+}
+
+// What a play command hands to the output, track by track: each file's
+// sound at the file's own rate (OpenAL resamples it), for exactly the
+// stretch of the track the command covers. A file longer than its track is
+// cut, a shorter one is followed by silence at its rate, and a track without
+// a file is silence at the rate in use.
+TEST_F(AudioCDMusic, TracksAreQueuedAtTheirFilesRatesForTheirLengths) {
+  const DWORD lengths[] = {0, 600, 500, 300, 200};
+  SetDiscTracks(lengths, 5);
+  testing::WriteBytes("music/track02.wav", testing::ToneWave(440, 1000, 22050));
+  testing::WriteBytes("music/track03.wav", testing::ToneWave(500, 200, 8000));
+  testing::WriteBytes("music/track05.wav", testing::ToneWave(700, 200, 48000));
+  TakeQueuedMusic();
+
+  const auto id = static_cast<MCIDEVICEID>(CDDeviceId);
+  MCI_SET_PARMS set{};
+  set.dwTimeFormat = MCI_FORMAT_TMSF;
+  ASSERT_EQ(mciSendCommandA(id, MCI_SET, MCI_SET_TIME_FORMAT, reinterpret_cast<DWORD_PTR>(&set)),
+            0u);
+  // From 0.4 s into track 2 (30 frames of 1/75 s) to the end of the disc.
+  MCI_PLAY_PARMS play{};
+  play.dwFrom = MCI_MAKE_TMSF(2, 0, 0, 30);
+  ASSERT_EQ(mciSendCommandA(id, MCI_PLAY, MCI_FROM, reinterpret_cast<DWORD_PTR>(&play)), 0u);
+
+  const std::vector<QueuedMusic> expected = {
+      {2, 22050, 200 * 22050 / 1000},  // the last 200 ms of the track, not the file's rest
+      {3, 8000, 500 * 8000 / 1000},    // 200 ms of sound, 300 ms of silence
+      {4, 8000, 300 * 8000 / 1000},    // no file
+      {5, 48000, 200 * 48000 / 1000},
+  };
+  s64 wanted = 0;
+  for (const QueuedMusic& m : expected) wanted += m.frames;
+  // The feeder keeps only a few buffers ahead of what plays, so the last
+  // ones are queued near the end of the 1.2 s of music.
+  std::vector<QueuedMusic> queued;
+  s64 total = 0;
+  for (int i = 0; i < 500 && total < wanted; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (const QueuedMusic& m : TakeQueuedMusic()) {
+      total += m.frames;
+      if (!queued.empty() && queued.back().track == m.track && queued.back().rate == m.rate) {
+        queued.back().frames += m.frames;
+      } else {
+        queued.push_back(m);
+      }
+    }
+  }
+  ASSERT_EQ(queued.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(queued[i].track, expected[i].track) << i;
+    EXPECT_EQ(queued[i].rate, expected[i].rate) << i;
+    EXPECT_EQ(queued[i].frames, expected[i].frames) << i;
+  }
 }
 
 }  // namespace

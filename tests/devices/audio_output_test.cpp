@@ -169,11 +169,12 @@ DWORD CDMode() {
   shared.EnterChild("music.wav");
   testing::WriteBytes("sound/sfx/choose.wav", testing::ToneWave(2000, 50));  // slot 1
   // A disc of a data track and three short tracks: the first with a tune of
-  // its length (Ogg Vorbis), the second without a file, the third a wave.
+  // its length (Ogg Vorbis, 22050 Hz), the second without a file, the third
+  // a wave of another rate (32000 Hz) than the output's and the first's.
   const DWORD lengths[] = {0, 1000, 400, 300};
   SetDiscTracks(lengths, 4);
   WriteOggTone("music/track02.ogg", 440, 1000);
-  testing::WriteBytes("music/track04.wav", testing::ToneWave(880, 300, 44100));
+  testing::WriteBytes("music/track04.wav", testing::ToneWave(880, 300, 32000));
   StartGame();
   InitDirectSound();
   CDDeviceId = OpenCDDevice();
@@ -184,6 +185,9 @@ DWORD CDMode() {
   report << "play2=" << PlayCD(2) << "\n";
   Sleep(500);
   StopCD();
+  // Handed to the output at the file's own rate.
+  const std::vector<QueuedMusic> queued2 = TakeQueuedMusic();
+  report << "rate2=" << (queued2.empty() ? 0 : queued2.front().rate) << "\n";
   report << "stoppedMode=" << CDMode() << "\n";
   Sleep(400);
   // A click, and at the same moment track 3, which has no file: its 400 ms
@@ -207,6 +211,7 @@ TEST(AudioOutput, MusicTrackPlaysFromItsFileAndStopsATrackWithoutAFileIsSilentFo
   EXPECT_NE(report["cd"], 0);
   EXPECT_EQ(report["play2"], 1);
   EXPECT_EQ(report["play3"], 1);
+  EXPECT_EQ(report["rate2"], 22050);
   EXPECT_EQ(report["stoppedMode"], static_cast<long>(MCI_MODE_STOP));
   EXPECT_EQ(report["endMode"], static_cast<long>(MCI_MODE_STOP));
 
@@ -224,7 +229,8 @@ TEST(AudioOutput, MusicTrackPlaysFromItsFileAndStopsATrackWithoutAFileIsSilentFo
   EXPECT_NEAR(s[1].Ms(r.rate), 50, 10);
   EXPECT_NEAR(ToneHz(r, s[2]), 880, 20);
   EXPECT_NEAR(s[2].Ms(r.rate), 300, 20);
-  // Within two mixer periods (23 ms each) of the 400 ms.
+  // Within two mixer periods (23 ms each) of the 400 ms (the change of rate
+  // from the silence to track 4 costs up to one).
   EXPECT_NEAR(1000.0 * static_cast<double>(s[2].first - s[1].first) / r.rate, 400, 50);
 }
 

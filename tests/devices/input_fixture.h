@@ -1,6 +1,6 @@
 // What the input tests share: a game window under the offscreen driver for
 // the devices' cooperative level, the input devices opened on it, scripted
-// keys, and virtual SDL game pads.
+// keys, and virtual SDL game pads (plain joysticks and game controllers).
 #pragma once
 
 #include <SDL.h>
@@ -44,14 +44,20 @@ inline void DrainMessages() {
 }
 
 // A game pad that exists only in SDL, attached for the life of the object.
+// A plain one is a joystick SDL's game-controller database does not know,
+// so it keeps its own button order. A controller one is SDL's virtual game
+// controller: SDL maps it itself, virtual button i as SDL_GameControllerButton
+// i and axis i as SDL_GameControllerAxis i.
 class VirtualPad {
  public:
-  VirtualPad(const char* name, int buttons, int axes = 2) {
+  VirtualPad(const char* name, int buttons, int axes = 2, int hats = 0, bool controller = false) {
     SDL_VirtualJoystickDesc desc{};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.type = static_cast<Uint16>(controller ? SDL_JOYSTICK_TYPE_GAMECONTROLLER
+                                               : SDL_JOYSTICK_TYPE_UNKNOWN);
     desc.naxes = static_cast<Uint16>(axes);
     desc.nbuttons = static_cast<Uint16>(buttons);
+    desc.nhats = static_cast<Uint16>(hats);
     desc.name = name;
     const int index = SDL_JoystickAttachVirtualEx(&desc);
     if (index < 0) {
@@ -63,12 +69,19 @@ class VirtualPad {
   }
   ~VirtualPad() {
     if (handle_ != nullptr) SDL_JoystickClose(handle_);
-    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-      if (SDL_JoystickGetDeviceInstanceID(i) == id_) SDL_JoystickDetachVirtual(i);
-    }
+    const int index = DeviceIndex();
+    if (index >= 0) SDL_JoystickDetachVirtual(index);
   }
   VirtualPad(const VirtualPad&) = delete;
   VirtualPad& operator=(const VirtualPad&) = delete;
+
+  // SDL's device index of the pad, or -1.
+  int DeviceIndex() const {
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+      if (SDL_JoystickGetDeviceInstanceID(i) == id_) return i;
+    }
+    return -1;
+  }
 
   // SDL's range: -32768 left/up .. 32767 right/down.
   void Stick(Sint16 x, Sint16 y) {
@@ -79,6 +92,12 @@ class VirtualPad {
   void Button(int number, bool held) {
     SDL_JoystickSetVirtualButton(handle_, number - 1, held ? SDL_PRESSED : SDL_RELEASED);
   }
+  // The virtual button at SDL's index (for a controller one, the
+  // SDL_GameControllerButton of that number).
+  void RawButton(int index, bool held) {
+    SDL_JoystickSetVirtualButton(handle_, index, held ? SDL_PRESSED : SDL_RELEASED);
+  }
+  void Hat(Uint8 position) { SDL_JoystickSetVirtualHat(handle_, 0, position); }
 
  private:
   SDL_JoystickID id_ = -1;
@@ -114,9 +133,14 @@ class InputTest : public ::testing::Test {
     unbuilt::Reset();
   }
 
-  VirtualPad& AttachPad(const char* name, int buttons) {
-    pads_.push_back(std::make_unique<VirtualPad>(name, buttons));
+  VirtualPad& AttachPad(const char* name, int buttons, int axes = 2, int hats = 0,
+                        bool controller = false) {
+    pads_.push_back(std::make_unique<VirtualPad>(name, buttons, axes, hats, controller));
     return *pads_.back();
+  }
+  // SDL's virtual game controller with every button and axis SDL names.
+  VirtualPad& AttachController(const char* name) {
+    return AttachPad(name, SDL_CONTROLLER_BUTTON_MAX, SDL_CONTROLLER_AXIS_MAX, 0, true);
   }
 
   // Exactly these keys held.

@@ -1,11 +1,14 @@
 // Game pads as pad words, on virtual SDL joysticks: axes and the dead zone,
 // button masks, the shift rule of small pads, pads that are never opened,
-// matching the pad types to the pads, and joystick.inf.
+// matching the pad types to the pads, joystick.inf, and the fixed layout of
+// pads SDL knows as game controllers beside the raw order of those it does
+// not.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "devices/input.h"
@@ -215,6 +218,159 @@ TEST_F(InputGamePadTest, ShortOrOddJoystickInfNeverReachesPastTheMasks) {
   EXPECT_EQ(PadTypes[0].buttonCount, 0xFFFF);
   for (int b = 1; b <= 12; ++b) pad.Button(b, true);
   EXPECT_EQ(ReadPad(0), PAD_Y | 0x0100 | 0x0200 | 0x0040 | 0x0008 | 0x0080 | 0x0800);
+}
+
+// --- game controllers ------------------------------------------------------------
+
+// SDL's game-controller subsystem for the life of the object, so a test can
+// add mappings before the devices open.
+class GameControllerSubsystem {
+ public:
+  GameControllerSubsystem() { EXPECT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0); }
+  ~GameControllerSubsystem() { SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER); }
+  GameControllerSubsystem(const GameControllerSubsystem&) = delete;
+  GameControllerSubsystem& operator=(const GameControllerSubsystem&) = delete;
+};
+
+// Teaches SDL a pad's wiring as a line of its controller database would
+// (whose GUIDs leave out the checksum of the name, bytes 2 and 3).
+void AddMapping(const testing::VirtualPad& pad, const char* name, const char* binds) {
+  char guid[33];
+  SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(pad.DeviceIndex()), guid, sizeof guid);
+  std::memset(guid + 4, '0', 4);
+  const std::string line = std::string(guid) + "," + name + "," + binds;
+  ASSERT_GE(SDL_GameControllerAddMapping(line.c_str()), 0) << SDL_GetError();
+}
+
+constexpr int NoButton = -1;
+
+// Three pads side by side: SDL's virtual game controller, a joystick of its
+// own wiring that SDL's database maps (Start on its first button, the D-pad
+// on a hat), and a joystick SDL does not know. Both known pads present the
+// controller layout, so Start starts and the D-pad steers; the unknown one
+// keeps its own order, so the same presses land elsewhere.
+TEST_F(InputGamePadTest, KnownPadsPresentTheControllerLayoutUnknownOnesTheirOwnOrder) {
+  GameControllerSubsystem controllers;
+  testing::VirtualPad& known = AttachController("Virtual controller");
+  testing::VirtualPad& mapped = AttachPad("Mapped joystick", 12, 2, 1);
+  AddMapping(mapped, "Mapped joystick",
+             "a:b5,b:b4,x:b3,y:b2,back:b6,start:b0,guide:b1,leftshoulder:b7,rightshoulder:b8,"
+             "leftstick:b9,rightstick:b10,dpup:h0.1,dpright:h0.2,dpdown:h0.4,dpleft:h0.8,"
+             "leftx:a0,lefty:a1,");
+  testing::VirtualPad& unknown = AttachPad("Plain joystick", 15, 2, 1);
+  ASSERT_TRUE(SDL_IsGameController(known.DeviceIndex()));
+  ASSERT_TRUE(SDL_IsGameController(mapped.DeviceIndex()));
+  ASSERT_FALSE(SDL_IsGameController(unknown.DeviceIndex()));
+
+  ASSERT_EQ(InitDirectInput(), 0);
+  ASSERT_EQ(JoystickCount, 3);
+  // Every button of the layout but the four of the D-pad; the raw count.
+  EXPECT_EQ(JoystickButtons[0], SDL_CONTROLLER_BUTTON_MAX - 4);
+  EXPECT_EQ(JoystickButtons[1], SDL_CONTROLLER_BUTTON_MAX - 4);
+  EXPECT_EQ(JoystickButtons[2], 15);
+
+  testing::VirtualPad* const pads[] = {&known, &mapped, &unknown};
+  struct Press {
+    int pad;
+    int button;  // SDL's index of the virtual button, or NoButton
+    Uint8 hat;
+    PadWord word;
+  };
+  const Press presses[] = {
+      // The controller, through the default pad type.
+      {0, SDL_CONTROLLER_BUTTON_A, 0, PAD_A | PAD_C},
+      {0, SDL_CONTROLLER_BUTTON_B, 0, PAD_B},
+      {0, SDL_CONTROLLER_BUTTON_X, 0, PAD_C},
+      {0, SDL_CONTROLLER_BUTTON_Y, 0, PAD_X},
+      {0, SDL_CONTROLLER_BUTTON_BACK, 0, PAD_X},
+      {0, SDL_CONTROLLER_BUTTON_RIGHTSTICK, 0, PAD_X},
+      {0, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 0, PAD_L},
+      {0, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 0, PAD_R},
+      {0, SDL_CONTROLLER_BUTTON_START, 0, PAD_START},
+      {0, SDL_CONTROLLER_BUTTON_GUIDE, 0, PAD_START},
+      {0, SDL_CONTROLLER_BUTTON_LEFTSTICK, 0, 0},
+      {0, SDL_CONTROLLER_BUTTON_TOUCHPAD, 0, 0},
+      {0, SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0, PAD_LEFT},
+      {0, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0, PAD_RIGHT},
+      {0, SDL_CONTROLLER_BUTTON_DPAD_UP, 0, PAD_UP},
+      {0, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 0, PAD_DOWN},
+      // The mapped joystick: its wiring is SDL's business.
+      {1, 0, 0, PAD_START},
+      {1, 5, 0, PAD_A | PAD_C},
+      {1, 7, 0, PAD_L},
+      {1, NoButton, SDL_HAT_LEFT, PAD_LEFT},
+      {1, NoButton, SDL_HAT_RIGHTUP, PAD_RIGHT | PAD_UP},
+      {1, NoButton, SDL_HAT_DOWN, PAD_DOWN},
+      // The unknown joystick: button k + 1 is its own k-th, a hat steers
+      // nothing.
+      {2, SDL_CONTROLLER_BUTTON_START, 0, PAD_L},
+      {2, 8, 0, PAD_START},
+      {2, 0, 0, PAD_A | PAD_C},
+      {2, SDL_CONTROLLER_BUTTON_DPAD_LEFT, 0, 0},
+      {2, NoButton, SDL_HAT_LEFT, 0},
+  };
+  for (const Press& p : presses) {
+    testing::VirtualPad& pad = *pads[p.pad];
+    if (p.button != NoButton) pad.RawButton(p.button, true);
+    if (p.button == NoButton) pad.Hat(p.hat);
+    GetPads();
+    for (int j = 0; j < 3; ++j) {
+      EXPECT_EQ(Pads[2 + j], j == p.pad ? p.word : 0)
+          << "pad " << p.pad << " button " << p.button << " hat " << int(p.hat) << " read " << j;
+    }
+    if (p.button != NoButton) pad.RawButton(p.button, false);
+    if (p.button == NoButton) pad.Hat(SDL_HAT_CENTERED);
+  }
+
+  // Hats: the controller's D-pad and the unknown joystick's hat as POV 0.
+  known.RawButton(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+  unknown.Hat(SDL_HAT_LEFT);
+  GetPads();
+  EXPECT_EQ(JoyState[0].rgdwPOV[0], 27000u);
+  EXPECT_EQ(JoyState[0].lX, 0);
+  EXPECT_EQ(JoyState[2].rgdwPOV[0], 27000u);
+  EXPECT_EQ(JoyState[2].lX, 32768);
+}
+
+// The D-pad drives an axis only while the stick rests inside the dead zone
+// on that axis; opposite directions together cancel.
+TEST_F(InputGamePadTest, TheDPadSteersWhileTheStickRests) {
+  testing::VirtualPad& pad = AttachController("Virtual controller");
+  ASSERT_EQ(InitDirectInput(), 0);
+  ASSERT_EQ(JoystickCount, 1);
+  constexpr auto Left = SDL_CONTROLLER_BUTTON_DPAD_LEFT;
+  constexpr auto Right = SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
+  constexpr auto Up = SDL_CONTROLLER_BUTTON_DPAD_UP;
+  struct Case {
+    Sint16 x, y;
+    std::vector<SDL_GameControllerButton> dpad;
+    PadWord word;
+    LONG lX, lY;
+    DWORD pov;
+  };
+  const Case cases[] = {
+      {0, 0, {}, 0, 32768, 32768, 0xFFFFFFFFu},
+      {0, 0, {Left}, PAD_LEFT, 0, 32768, 27000},
+      {-8192, 8192, {Right}, PAD_RIGHT, 65535, 40960, 9000},
+      {8192, 0, {Up}, PAD_UP, 40960, 0, 0},
+      // The stick past the dead zone wins on its axis.
+      {-32768, 0, {Right}, PAD_LEFT, 0, 32768, 9000},
+      {8193, 0, {Left}, PAD_RIGHT, 40961, 32768, 27000},
+      // Each axis on its own: the stick up, the D-pad left.
+      {0, -32768, {Left}, PAD_UP | PAD_LEFT, 0, 0, 27000},
+      {0, 0, {Left, Right}, 0, 32768, 32768, 0xFFFFFFFFu},
+      {0, 0, {Up, Right}, PAD_UP | PAD_RIGHT, 65535, 0, 4500},
+  };
+  for (const Case& c : cases) {
+    pad.Stick(c.x, c.y);
+    for (SDL_GameControllerButton b : c.dpad) pad.RawButton(b, true);
+    GetPads();
+    EXPECT_EQ(Pads[2], c.word) << c.x << "," << c.y << " " << c.dpad.size();
+    EXPECT_EQ(JoyState[0].lX, c.lX) << c.x << "," << c.y << " " << c.dpad.size();
+    EXPECT_EQ(JoyState[0].lY, c.lY) << c.x << "," << c.y << " " << c.dpad.size();
+    EXPECT_EQ(JoyState[0].rgdwPOV[0], c.pov) << c.x << "," << c.y << " " << c.dpad.size();
+    for (SDL_GameControllerButton b : c.dpad) pad.RawButton(b, false);
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "devices/input.h"
 #include "display/framework.h"
 #include "frontend/save_block.h"
 #include "shell/debug_log.h"
@@ -153,6 +154,20 @@ TEST_F(SettingsTest, KeysFileIsTwentyLittleEndianWords) {
     PutLE(expected, 4 * k, static_cast<u32>(DefaultKeyCodes[k]));
   PutLE(expected, 76, 0x01020304);
   EXPECT_EQ(ReadFileBytes("keys.bin"), expected);
+}
+
+// One table of default bindings: what the input devices install at start-up
+// is what LoadKeys puts back for codes it cannot use, and both are the
+// documented defaults.
+TEST_F(SettingsTest, DefaultKeyMapIsTheSameForStartUpAndForLoadKeys) {
+  std::fill(std::begin(KeyMap), std::end(KeyMap), 0);
+  InitDefaultKeyMap();
+  EXPECT_TRUE(std::equal(std::begin(KeyMap), std::end(KeyMap), std::begin(DefaultKeyCodes)));
+  const std::vector<u8> unusable(KeyMapSize, 0xFF);  // every code -1
+  WriteFileBytes("keys.bin", unusable);
+  std::fill(std::begin(KeyMap), std::end(KeyMap), 0);
+  ASSERT_EQ(LoadKeys(), 1);
+  EXPECT_TRUE(std::equal(std::begin(KeyMap), std::end(KeyMap), std::begin(DefaultKeyCodes)));
 }
 
 TEST_F(SettingsTest, SaveThenLoadRestoresAllThreeBlocks) {
