@@ -10,13 +10,16 @@
 #include <vector>
 
 #include "assets/asset_files.h"
-#include "assets/load_conversions.h"
 #include "assets/file_formats.h"
+#include "assets/load_conversions.h"
+#include "assets/model_constants.h"
 #include "assets/texture_pages.h"
 #include "shell/debug_log.h"
 #include "shell/unbuilt.h"
 
 namespace tarvex {
+
+static_assert(CharacterModelMax == CharacterModelFileCount, "one constants row and one file set per model");
 
 CharacterModel CharacterModels[CharacterModelMax];
 ModelLimb ModelLimbs[ModelLimbMax];
@@ -166,14 +169,6 @@ CharacterModel* StartModel(AssetFaults& faults) {
   return &model;
 }
 
-struct ModelConstants {
-  s32 radius, shadowSize, limbLift;
-};
-constexpr ModelConstants kModelConstants[CharacterModelMax] = {
-    {114, 22, 35}, {80, 16, 30},  {106, 26, 36}, {118, 33, 35}, {194, 34, 10},
-    {114, 22, 35}, {106, 20, 35}, {105, 19, 35}, {165, 30, 35}, {128, 24, 35},
-};
-
 // Polygon `index` of a model, or null when the model has no such polygon.
 TrackPolygon* ModelPolygon(int model, s32 index) {
   const CharacterModel& m = CharacterModels[model];
@@ -272,9 +267,9 @@ void LoadCharacterModels() {
   MODELLIMBCOUNT = 0;
   for (const CharacterFileNames& files : CharacterFiles) LoadModel(files.model);
   for (int m = 0; m < CharacterModelMax; ++m) {
-    CharacterModels[m].radius = kModelConstants[m].radius;
-    CharacterModels[m].shadowSize = kModelConstants[m].shadowSize;
-    CharacterModels[m].limbLift = kModelConstants[m].limbLift;
+    CharacterModels[m].radius = CharacterModelConstants[m].radius;
+    CharacterModels[m].shadowSize = CharacterModelConstants[m].shadowSize;
+    CharacterModels[m].limbLift = CharacterModelConstants[m].limbLift;
   }
   // Fixed corrections, each only where the model has the polygon.
   for (s32 i = 113; i <= 116; ++i) {

@@ -12,6 +12,7 @@
 
 #include "assets/asset_files.h"
 #include "assets/load_conversions.h"
+#include "assets/moving_objects.h"
 #include "assets/playfield_data.h"
 #include "display/framework.h"
 #include "race/race_state.h"
@@ -361,24 +362,6 @@ bool TrackArraysExist() {
          TrackPoints != nullptr && TrackPathBlock != nullptr;
 }
 
-struct ObjectRange {
-  s16 first, last;
-};
-
-// The moving objects of each course (type 2), by track object number.
-const std::vector<ObjectRange>& MovingObjects(s32 course) {
-  static const std::vector<ObjectRange> kNone;
-  static const std::vector<ObjectRange> kLists[5] = {
-      {{498, 500}, {502, 503}, {541, 549}, {600, 601}, {604, 607}},
-      {{707, 707}, {892, 892}, {896, 899}, {981, 989}, {991, 992}, {1005, 1005}, {1012, 1015}},
-      {{777, 781}, {838, 846}, {880, 925}, {979, 984}},
-      {{780, 780}, {783, 784}, {786, 786}, {789, 789}, {807, 808}, {972, 982}, {987, 991}, {993, 997}},
-      {{830, 830}},
-  };
-  if (course < 1 || course > 5) return kNone;
-  return kLists[course - 1];
-}
-
 }  // namespace
 
 void LoadTrack3FromBytes(const char* name, const u8* data, std::size_t size) {
@@ -409,14 +392,11 @@ void LoadTrack3(const char* name) {
 void UpdateObjectVertices() {
   DebugLog("UpdateObjectVertices\n");
   if (!TrackArraysExist()) return;
-  const auto& moving = MovingObjects(Course);
   const s32 count = std::min(VisObjCount, VisObjMax);
   for (s32 i = 0; i < count; ++i) {
     TrackObject& object = VisObj[i];
     if (object.type == 0) continue;
-    const bool isMoving = std::any_of(moving.begin(), moving.end(),
-                                      [i](const ObjectRange& r) { return i >= r.first && i <= r.last; });
-    if (isMoving) {
+    if (IsMovingObject(Course, i)) {
       object.type = 2;
       continue;
     }

@@ -3,6 +3,7 @@
 // end from the table of track lengths.
 #pragma once
 
+#include "devices/cd_tracks.h"
 #include "platform/types.h"
 
 namespace tarvex {
@@ -10,7 +11,6 @@ namespace tarvex {
 // Tracks: 2 title, 3 race intro, 4 podium, 5 menus, 6-11 course music with
 // vocals, 12-17 without, 18 ending, 19 and 20 emerald tally, 21 results.
 inline constexpr s32 CD_PODIUM = 4;
-inline constexpr int CDTrackCount = 22;
 inline constexpr int CourseTrackCount = 8;
 
 // The race music state: 0 waiting for the intro point, 1 intro or podium
@@ -24,8 +24,6 @@ extern s32 CDPlaying;
 extern s32 CDCurrentTrack;
 // timeGetTime of the last successful play command.
 extern u32 CDStartTime;
-// The lengths of the game's CD tracks in ms, by track number.
-extern const s32 CDTrackLengthMs[CDTrackCount];
 // The course track by course id (0xFFFF: none).
 extern const s32 CourseCDTrack[CourseTrackCount];
 // The course track of the current race.

@@ -2,6 +2,7 @@
 // into its own DirectSound buffer, and the wave file reader that feeds them.
 #pragma once
 
+#include "devices/sound_files.h"
 #include "platform/dsound.h"
 #include "platform/mmio.h"
 #include "platform/types.h"
@@ -15,18 +16,6 @@ inline constexpr int SoundSlotCount = 64;
 inline constexpr s32 SFX_REPLAY_JINGLE = 56;
 // The quietest volume used, in hundredths of a decibel.
 inline constexpr s32 SFX_VOLUME_FLOOR = -2500;
-// The number of jingles, sound\sfx\replay1.wav to replay6.wav.
-inline constexpr int ReplayJingleCount = 6;
-
-// The effect files loaded at start-up, in loading order, with their slots.
-struct SoundEffectFile {
-  s32 id;
-  const char* file;
-};
-inline constexpr int SoundEffectCount = 42;
-extern const SoundEffectFile SoundEffectList[SoundEffectCount];
-// The game path of replay jingle n (0 to 5): "sound\sfx\replay<n+1>.wav".
-void ReplayJingleFile(s32 n, char (&path)[32]);
 
 // The sound object; null when DirectSound cannot be created, and then every
 // operation here does nothing.

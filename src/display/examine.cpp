@@ -53,32 +53,6 @@ s16 MaskWidth(DWORD mask) {
   return width;
 }
 
-// The quit message of the hidden window, posted by ExamineProc when the
-// window is destroyed and taken by the drain loop once the queue is empty.
-bool ExamineQuitPosted = false;
-
-// GetMessageA for the drain loop, over the platform's message queue: 1 and
-// the oldest queued message; 0 and WM_QUIT once the quit message was posted
-// and nothing else is queued; -1 when the queue is empty and no quit message
-// will come (where the window system would wait forever).
-BOOL GetExamineMessage(MSG* msg) {
-  if (PeekMessageA(msg, nullptr, 0, 0, PM_REMOVE) != FALSE) return 1;
-  if (ExamineQuitPosted) {
-    ExamineQuitPosted = false;
-    *msg = MSG{};
-    msg->message = WM_QUIT;
-    return 0;
-  }
-  return -1;
-}
-
-// The accelerator table is never translated here and the queued messages of
-// the platform are input messages, which the game's windows take from the
-// queue themselves: translating and dispatching a drained message does
-// nothing.
-BOOL TranslateExamineAccelerator(HWND, HACCEL, MSG*) { return 0; }
-void DispatchExamineMessage(const MSG&) {}
-
 HWND CreateExamineWindow() {
   if (WindowFactory()) return WindowFactory()();
   return CreateWindowExA(ExamineWindowExStyle, ExamineClassName, ExamineClassName,
@@ -171,7 +145,6 @@ s32 ExamineMachine() {
   wc.lpszClassName = ExamineClassName;
   if (RegisterClassExA(&wc) == 0) return 0;
 
-  ExamineQuitPosted = false;
   const HWND window = CreateExamineWindow();
   myglobs.hWndMain = window;
   if (window == nullptr) DebugLog("ExamineMachine : the examination window could not be made.\n");
@@ -192,17 +165,17 @@ s32 ExamineMachine() {
   if (window != nullptr) {
     DestroyWindow(window);
     for (;;) {
-      const BOOL got = GetExamineMessage(&myglobs.msg);
+      const BOOL got = GetMessageA(&myglobs.msg, nullptr, 0, 0);
       if (got <= 0 || myglobs.msg.message == WM_QUIT) break;
       if (myglobs.hWndMain != nullptr &&
-          TranslateExamineAccelerator(myglobs.hWndMain, myglobs.hAccel, &myglobs.msg) != 0) {
+          TranslateAcceleratorA(myglobs.hWndMain, myglobs.hAccel, &myglobs.msg) != 0) {
         continue;
       }
-      DispatchExamineMessage(myglobs.msg);
+      TranslateMessage(&myglobs.msg);
+      DispatchMessageA(&myglobs.msg);
     }
   }
   myglobs.hWndMain = nullptr;
-  ExamineQuitPosted = false;
 
   DebugLog("END SELECT DRIVERS\n");
   DebugLog("------------------\n\n");
@@ -213,7 +186,7 @@ LRESULT ExamineProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   DebugLog("ExamineProc\n");
   if (message == WM_DESTROY) {
     myglobs.hWndMain = nullptr;
-    ExamineQuitPosted = true;
+    PostQuitMessage(0);
   }
   return DefWindowProcA(hwnd, message, wParam, lParam);
 }

@@ -46,28 +46,13 @@ s32 RedShift = 0;
 s32 GreenShift = 0;
 s32 BlueShift = 0;
 
-// The system palette as the screen's device context reports it: the twenty
-// static colours at entries 0-9 and 246-255, black between. (The platform
-// has no device contexts; this is what a palettised screen shows.)
+// The 256 entries of the system palette, read from the screen's device
+// context.
 void ReadSystemPaletteEntries(PALETTEENTRY* entries) {
-  static constexpr u8 Low[10][3] = {{0, 0, 0},       {128, 0, 0},     {0, 128, 0},
-                                    {128, 128, 0},   {0, 0, 128},     {128, 0, 128},
-                                    {0, 128, 128},   {192, 192, 192}, {192, 220, 192},
-                                    {166, 202, 240}};
-  static constexpr u8 High[10][3] = {{255, 251, 240}, {160, 160, 164}, {128, 128, 128},
-                                     {255, 0, 0},     {0, 255, 0},     {255, 255, 0},
-                                     {0, 0, 255},     {255, 0, 255},   {0, 255, 255},
-                                     {255, 255, 255}};
-  for (int i = 0; i < 256; ++i) entries[i] = PALETTEENTRY{0, 0, 0, 0};
-  for (int i = 0; i < 10; ++i) {
-    entries[i] = PALETTEENTRY{Low[i][0], Low[i][1], Low[i][2], 0};
-    entries[246 + i] = PALETTEENTRY{High[i][0], High[i][1], High[i][2], 0};
-  }
+  const HDC screen = GetDC(nullptr);
+  GetSystemPaletteEntries(screen, 0, 256, entries);
+  ReleaseDC(nullptr, screen);
 }
-
-// PostQuitMessage: the game's loops never read the quit message, so posting
-// it changes nothing the platform could act on.
-void PostQuitMessagePlaceholder(s32 /*exitCode*/) {}
 
 bool UsesD3DDevice() { return PC.bNativeSoftware == 0 && PC.D3D != nullptr; }
 
@@ -674,7 +659,7 @@ void AppCleanUpAndQuit() {
   if (D3DAppDestroy() == 0) AppReportLastError();
   FreeRenderResources();
   myglobs.bQuit = 1;
-  PostQuitMessagePlaceholder(0);
+  PostQuitMessage(0);
 }
 
 void FreeRenderResources() {

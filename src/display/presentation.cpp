@@ -9,12 +9,6 @@ namespace tarvex {
 
 namespace {
 
-// DrawMenuBar and RedrawWindow(RDW_FRAME) of the game window: the platform's
-// windows have neither menu bar nor frame of their own to draw, so there is
-// nothing to redraw.
-void DrawMenuBarOf(HWND) {}
-void RedrawFrameOf(HWND) {}
-
 // Reads the descriptions of both buffers back after a restore.
 void ReadBufferDescriptions() {
   DDSURFACEDESC ddsd;
@@ -117,8 +111,8 @@ s32 D3DAppSetPaused(s32 pause) {
     const HRESULT result = d3dappi.lpDD->FlipToGDISurface();
     if (result != DD_OK) LogFailedCall("d3dappi.lpDD->FlipToGDISurface()", result);
   }
-  DrawMenuBarOf(d3dappi.hwnd);
-  RedrawFrameOf(d3dappi.hwnd);
+  DrawMenuBar(d3dappi.hwnd);
+  RedrawWindow(d3dappi.hwnd, nullptr, nullptr, RDW_FRAME);
   return 1;
 }
 

@@ -38,14 +38,6 @@ extern const IID IID_IDirectDrawSurface;
 extern const IID IID_IDirectDrawSurface3;
 extern const IID IID_IDirectDrawPalette;
 
-// A rectangle in pixels: left and top inside, right and bottom outside.
-struct RECT {
-  LONG left;
-  LONG top;
-  LONG right;
-  LONG bottom;
-};
-
 // --- result codes ----------------------------------------------------------------
 
 constexpr HRESULT MakeDDHResult(u32 code) { return static_cast<HRESULT>(0x88760000u + code); }

@@ -477,12 +477,6 @@ MCIERROR Status(Drive& d, DWORD flags, MCI_STATUS_PARMS* p) {
 
 }  // namespace
 
-std::string DiscTrackFile(int track, const char* extension) {
-  char name[48];
-  std::snprintf(name, sizeof name, "music\\track%02d.%s", track, extension);
-  return name;
-}
-
 void SetDiscTracks(const DWORD* lengthsMs, int count) {
   Drive& d = TheDrive();
   std::lock_guard<std::mutex> hold(d.lock);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/disc_tracks.h"
 #include "platform/win32.h"
 
 namespace tarvex {
@@ -119,13 +120,6 @@ struct MCI_STATUS_PARMS {
 MCIERROR mciSendCommandA(MCIDEVICEID device, UINT message, DWORD_PTR flags, DWORD_PTR param);
 
 // --- the disc ----------------------------------------------------------------
-// The largest number of tracks a disc holds.
-inline constexpr int DiscMaxTracks = 99;
-// The sound files a track is looked for in, in this order of extensions.
-inline constexpr const char* DiscTrackExtensions[] = {"ogg", "flac", "wav"};
-// The game path of a track's sound file: "music\trackNN.<extension>".
-std::string DiscTrackFile(int track, const char* extension);
-
 // Test interface: the disc in the drive, as its track lengths in ms from
 // track 1 on (a length of 0 marks a data track, which cannot be played);
 // null restores the game's own disc. Stops the disc when it plays.

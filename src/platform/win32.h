@@ -42,12 +42,22 @@ struct MenuObject;
 using HMENU = MenuObject*;
 struct AccelObject;
 using HACCEL = AccelObject*;
+struct RegionObject;
+using HRGN = RegionObject*;
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 
 struct POINT {
   LONG x;
   LONG y;
+};
+
+// A rectangle in pixels: left and top inside, right and bottom outside.
+struct RECT {
+  LONG left;
+  LONG top;
+  LONG right;
+  LONG bottom;
 };
 
 struct MSG {
@@ -106,6 +116,9 @@ inline constexpr s32 SW_SHOWNORMAL = 1;
 inline constexpr UINT PM_NOREMOVE = 0x0000;
 inline constexpr UINT PM_REMOVE = 0x0001;
 
+// RedrawWindow flags.
+inline constexpr UINT RDW_FRAME = 0x0400;
+
 // GetSystemMetrics indices.
 inline constexpr s32 SM_CXSCREEN = 0;
 inline constexpr s32 SM_CYSCREEN = 1;
@@ -129,9 +142,11 @@ inline constexpr LANGID SUBLANGID(LANGID id) { return static_cast<LANGID>(id >> 
 // --- window and messages ---------------------------------------------------
 // One game window at a time. CreateWindowExA sends WM_CREATE to the class's
 // procedure before it returns; focus changes send WM_ACTIVATEAPP; keyboard
-// events are queued as WM_KEYDOWN / WM_KEYUP for PeekMessageA (never sent to
-// the procedure, since the game never dispatches); DestroyWindow sends
-// WM_DESTROY. A popup as large as the screen is a full-screen window, any
+// events are queued as WM_KEYDOWN / WM_KEYUP for PeekMessageA and
+// GetMessageA (they reach a procedure only through DispatchMessageA);
+// DestroyWindow sends WM_DESTROY and drops the window's queued messages.
+// PostQuitMessage marks the queue: once nothing else is queued, WM_QUIT is
+// taken from it. A popup as large as the screen is a full-screen window, any
 // other size a plain window of that size.
 ATOM RegisterClassExA(const WNDCLASSEXA* wc);
 HWND CreateWindowExA(DWORD exStyle, const char* className, const char* title, DWORD style, s32 x,
@@ -147,10 +162,33 @@ BOOL SetWindowTextA(HWND hwnd, const char* text);
 HICON LoadIconA(HINSTANCE instance, const char* name);
 HCURSOR LoadCursorA(HINSTANCE instance, const char* name);
 HACCEL LoadAcceleratorsA(HINSTANCE instance, const char* name);
-// Pumps SDL events into the queue, then takes the oldest message.
+// Pumps SDL events into the queue, then takes the oldest message that
+// matches the window (null: any) and the message range (0, 0: any); when
+// none does and a quit was posted, WM_QUIT (for a null window filter and a
+// range that holds it), whose removal clears the posted quit.
 BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
+// The same message PeekMessageA would remove: 1 for a message, 0 for
+// WM_QUIT. With nothing queued and no quit posted it returns -1 at once
+// where the window system would wait: the game only drains the queue with
+// it and never waits for input this way.
+BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
+// Posts WM_QUIT with the exit code as its wParam.
+void PostQuitMessage(s32 exitCode);
+// Key messages are never turned into character messages here (the game
+// reads no characters); the result is 1 for a key message, else 0.
+BOOL TranslateMessage(const MSG* msg);
+// The accelerator tables hold no entries: nothing is translated and the
+// result is 0.
+s32 TranslateAcceleratorA(HWND hwnd, HACCEL accel, MSG* msg);
+// Sends the message to its window's procedure and returns the answer; 0 for
+// a message of no live window.
+LRESULT DispatchMessageA(const MSG* msg);
 LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 s32 GetSystemMetrics(s32 index);
+// The windows here have no menu bar and no frame of their own to draw:
+// both succeed for a live window and draw nothing; a dead handle fails.
+BOOL DrawMenuBar(HWND hwnd);
+BOOL RedrawWindow(HWND hwnd, const RECT* update, HRGN region, UINT flags);
 // An SDL message box; without a display it writes the text to stderr and
 // returns IDOK at once, never blocking.
 s32 MessageBoxA(HWND hwnd, const char* text, const char* caption, UINT type);

@@ -1,6 +1,7 @@
 // The game window over SDL2: window classes, one SDL window per created
-// window, the message queue that PeekMessageA drains, the cursor count,
-// message boxes and the screen size. Called on the main thread only.
+// window, the message queue that PeekMessageA and GetMessageA drain (with
+// the posted quit), dispatching, the cursor count, message boxes and the
+// screen size. Called on the main thread only.
 #include <SDL.h>
 
 #include <cstdio>
@@ -50,6 +51,9 @@ struct WindowState {
   // a stale handle is still memory of ours and is recognised as dead.
   std::vector<std::unique_ptr<WindowObject>> windows;
   std::deque<MSG> queue;
+  // PostQuitMessage's mark: WM_QUIT comes once nothing else is queued.
+  bool quitPosted = false;
+  s32 quitCode = 0;
   HWND focus = nullptr;
   bool closeRequested = false;
   bool glLoaded = false;
@@ -358,14 +362,56 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) HandleEvent(e);
   }
-  std::deque<MSG>& queue = State().queue;
+  WindowState& s = State();
+  std::deque<MSG>& queue = s.queue;
   for (auto it = queue.begin(); it != queue.end(); ++it) {
     if (!MessageMatches(*it, hwnd, filterMin, filterMax)) continue;
     if (msg != nullptr) *msg = *it;
     if ((removeFlags & PM_REMOVE) != 0) queue.erase(it);
     return TRUE;
   }
+  // The quit belongs to no window; a filter by window never takes it.
+  MSG quit{};
+  quit.message = WM_QUIT;
+  quit.wParam = static_cast<WPARAM>(s.quitCode);
+  quit.time = timeGetTime();
+  if (s.quitPosted && hwnd == nullptr && MessageMatches(quit, nullptr, filterMin, filterMax)) {
+    if (msg != nullptr) *msg = quit;
+    if ((removeFlags & PM_REMOVE) != 0) s.quitPosted = false;
+    return TRUE;
+  }
   return FALSE;
+}
+
+BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
+  if (msg == nullptr) return -1;
+  if (PeekMessageA(msg, hwnd, filterMin, filterMax, PM_REMOVE) == FALSE) return -1;
+  return msg->message == WM_QUIT ? 0 : 1;
+}
+
+void PostQuitMessage(s32 exitCode) {
+  State().quitPosted = true;
+  State().quitCode = exitCode;
+}
+
+BOOL TranslateMessage(const MSG* msg) {
+  if (msg == nullptr) return FALSE;
+  switch (msg->message) {
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP: return TRUE;
+    default: return FALSE;
+  }
+}
+
+s32 TranslateAcceleratorA(HWND, HACCEL, MSG*) { return 0; }
+
+LRESULT DispatchMessageA(const MSG* msg) {
+  if (msg == nullptr) return 0;
+  WindowObject* w = LiveWindow(msg->hwnd);
+  if (w == nullptr || w->procedure == nullptr) return 0;
+  return w->procedure(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
 LRESULT DefWindowProcA(HWND, UINT, WPARAM, LPARAM) {
@@ -381,6 +427,12 @@ s32 GetSystemMetrics(s32 index) {
     return index == SM_CXSCREEN ? 640 : 480;
   }
   return index == SM_CXSCREEN ? mode.w : mode.h;
+}
+
+BOOL DrawMenuBar(HWND hwnd) { return LiveWindow(hwnd) != nullptr ? TRUE : FALSE; }
+
+BOOL RedrawWindow(HWND hwnd, const RECT*, HRGN, UINT) {
+  return LiveWindow(hwnd) != nullptr ? TRUE : FALSE;
 }
 
 s32 MessageBoxA(HWND hwnd, const char* text, const char* caption, UINT type) {

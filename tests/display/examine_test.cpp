@@ -195,6 +195,17 @@ TEST_F(ExamineTest, CapacitiesAreNeverOverrun) {
   EXPECT_EQ(PC.DD, &PC.DDDriver[0]);
 }
 
+// Destroying the hidden window posts the quit; the drain loop takes every
+// message up to it and the quit itself, so none reaches the game's loops.
+TEST_F(ExamineTest, HiddenWindowIsDrainedUpToItsQuit) {
+  ASSERT_EQ(ExamineMachine(), 1);
+  EXPECT_EQ(myglobs.hWndMain, nullptr);
+  EXPECT_EQ(myglobs.msg.message, WM_QUIT);
+  EXPECT_TRUE(LinesInOrder({"ExamineProc", "END SELECT DRIVERS"}));
+  MSG msg{};
+  EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+}
+
 TEST_F(ExamineTest, MissingHiddenWindowDoesNotStopTheExamination) {
   SetExamineWindowFactory([] { return HWND{nullptr}; });
   ASSERT_EQ(ExamineMachine(), 1);  // returns: the drain loop is not waited for

@@ -66,6 +66,23 @@ TEST_F(FrameworkTest, SoftwareCreationStepsAndTeardown) {
   EXPECT_EQ(LogLines(), DestroyLines());
 }
 
+// The clean-up releases the framework and leaves the quit message, which a
+// message loop run afterwards ends on.
+TEST_F(FrameworkTest, CleanUpAndQuitReleasesEverythingAndPostsTheQuit) {
+  Examine(SoftwareOnlyProfile());
+  ASSERT_EQ(CreateD3DApp(nullptr), 1);
+  MSG msg{};
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  }
+  AppCleanUpAndQuit();
+  EXPECT_EQ(myglobs.bQuit, 1);
+  EXPECT_EQ(d3dappi.lpDD, nullptr);
+  EXPECT_EQ(DDrawLiveObjectCount(), 0);
+  EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), 0);
+  EXPECT_EQ(msg.message, WM_QUIT);
+  EXPECT_EQ(msg.wParam, WPARAM{0});
+}
+
 TEST_F(FrameworkTest, Direct3DCreationStepsAndTeardown) {
   Examine(DefaultMachineProfile());
   ASSERT_EQ(RenderMode, RENDER_D3D);

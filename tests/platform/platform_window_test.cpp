@@ -1,6 +1,7 @@
 // The window stand-in under SDL's offscreen driver: class registration,
 // creation and destruction messages, the message queue fed from SDL events,
-// focus and close requests, and message boxes that never block.
+// the posted quit and dispatching, focus and close requests, and message
+// boxes that never block.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -186,6 +187,59 @@ TEST_F(PlatformWindow, KeysAreQueuedAndNeverSent) {
   EXPECT_EQ(msg.wParam, WPARAM{0x1B});
   EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
   EXPECT_TRUE(SentMessages(WM_KEYDOWN, WM_KEYUP).empty());
+}
+
+TEST_F(PlatformWindow, PostedQuitComesAfterTheQueuedMessagesAndEndsGetMessage) {
+  HWND w = Create();
+  ASSERT_NE(w, nullptr);
+  Drain();
+  MSG msg{};
+  EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), -1);  // nothing could arrive
+  PushKey(SDL_KEYDOWN, SDLK_SPACE, SDL_SCANCODE_SPACE);
+  PostQuitMessage(3);
+
+  // Filtered by window or by a range without it, the quit is not taken.
+  ASSERT_TRUE(PeekMessageA(&msg, w, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, WM_KEYDOWN);
+  EXPECT_FALSE(PeekMessageA(&msg, w, 0, 0, PM_REMOVE));
+  EXPECT_FALSE(PeekMessageA(&msg, nullptr, WM_KEYDOWN, WM_KEYUP, PM_REMOVE));
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
+  EXPECT_EQ(msg.message, WM_QUIT);
+
+  PushKey(SDL_KEYUP, SDLK_SPACE, SDL_SCANCODE_SPACE);
+  ASSERT_EQ(GetMessageA(&msg, nullptr, 0, 0), 1);  // queued messages first
+  EXPECT_EQ(msg.message, WM_KEYUP);
+  ASSERT_EQ(GetMessageA(&msg, nullptr, 0, 0), 0);
+  EXPECT_EQ(msg.message, WM_QUIT);
+  EXPECT_EQ(msg.hwnd, nullptr);
+  EXPECT_EQ(msg.wParam, WPARAM{3});
+  EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), -1);  // taken once
+  EXPECT_EQ(GetMessageA(nullptr, nullptr, 0, 0), -1);
+}
+
+TEST_F(PlatformWindow, DispatchSendsToTheLiveWindowsProcedure) {
+  HWND w = Create();
+  ASSERT_NE(w, nullptr);
+  Drain();
+  gSent.clear();
+  PushKey(SDL_KEYDOWN, SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+  MSG msg{};
+  ASSERT_EQ(GetMessageA(&msg, nullptr, 0, 0), 1);
+  EXPECT_EQ(TranslateAcceleratorA(w, LoadAcceleratorsA(nullptr, "AppAccel"), &msg), 0);
+  EXPECT_TRUE(TranslateMessage(&msg));
+  EXPECT_TRUE(gSent.empty());
+  DispatchMessageA(&msg);
+  ASSERT_EQ(gSent.size(), 1u);
+  EXPECT_EQ(gSent[0].hwnd, w);
+  EXPECT_EQ(gSent[0].message, WM_KEYDOWN);
+  EXPECT_EQ(gSent[0].wParam, WPARAM{0x1B});
+  EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));  // no character message
+
+  // A message of a window that is gone reaches no procedure.
+  DestroyWindow(w);
+  gSent.clear();
+  EXPECT_EQ(DispatchMessageA(&msg), 0);
+  EXPECT_TRUE(gSent.empty());
 }
 
 TEST_F(PlatformWindow, FullQueueDropsTheOldest) {

@@ -22,7 +22,10 @@
 #include <vector>
 
 #include "assets/character_models.h"
+#include "assets/course_playfields.h"
 #include "assets/file_formats.h"
+#include "assets/model_constants.h"
+#include "assets/moving_objects.h"
 #include "assets/track.h"
 #include "platform/types.h"
 #include "race/race_state.h"
@@ -404,6 +407,12 @@ TEST_F(MkDataTest, EveryCourseIsAClosedLoopOnFloorWithItsGridLapLineAndFixedObje
 
     // Objects the scenery code reads at fixed numbers.
     const int sections = static_cast<int>(g.sections.size());
+    // The track loader turns the moving objects by number: each must be an
+    // object of the file, not a section or past the end.
+    for (const ObjectRange& r : MovingObjectRanges(c)) {
+      EXPECT_GE(r.first, sections) << "moving objects " << r.first << "-" << r.last;
+      EXPECT_LT(r.last, sections + static_cast<int>(g.objects.size())) << "moving objects " << r.first << "-" << r.last;
+    }
     for (const auto& [id, polygons] : Needs[c - 1].minPolygons) {
       ASSERT_GE(id, sections);
       const GeoObject& o = g.objects[std::size_t(id - sections)];
@@ -466,11 +475,9 @@ TEST_F(MkDataTest, PlayfieldIsSolidUnderTheTrackAndPagesKeepTheKeyWhereMeant) {
   for (int c = 1; c <= 4; ++c) {
     const CourseFileNames* f = CourseFiles(c);
     SCOPED_TRACE(f->name);
-    static constexpr float Bounds[4][5] = {{-476.8025f, 543.5865f, 631.40845f, -564.62445f, 25.0f},
-                                           {-476.8025f, 543.4885f, 631.40845f, -564.7224f, 25.0f},
-                                           {-450.8096f, 424.0889f, 445.7539f, -472.4747f, 25.0f},
-                                           {-366.7468f, 279.8381f, 192.39217f, -279.3009f, 30.0f}};
-    const float* b = Bounds[c - 1];
+    const CoursePlayfield* field = CoursePlayfieldOf(c);
+    ASSERT_NE(field, nullptr);
+    const float* b = field->bounds;
     const std::vector<u8> map = Tree().Read(f->tileMap);
     ASSERT_EQ(map.size(), CourseMapBytes);
     for (int snow = 0; snow < 2; ++snow) {
@@ -478,7 +485,7 @@ TEST_F(MkDataTest, PlayfieldIsSolidUnderTheTrackAndPagesKeepTheKeyWhereMeant) {
       ASSERT_EQ(ply.size(), std::size_t(PlayfieldFileWidth * PlayfieldFileHeight * 3));
       // The playfield texel test of the race rules, on the RGB tiles.
       auto solid = [&](float x, float z) {
-        const float s = b[4];
+        const float s = field->scale;
         const int col = int(32 * (x - b[0] * s) / ((b[2] - b[0]) * s / 128));
         const int row = int(32 * (z - b[3] * s) / ((b[1] - b[3]) * s / 128));
         if (col < 0 || col > 4095 || row < 0 || row > 4095) return false;
@@ -597,8 +604,6 @@ V3 PoseVertex(const ModelFileVertex& v, const AnimFrameRecord& f, int limbLift) 
           t[0] * body[0][2] + t[1] * body[1][2] + t[2] * body[2][2]};
 }
 
-constexpr int LimbLifts[10] = {35, 30, 36, 35, 10, 35, 35, 35, 35, 35};
-
 TEST_F(MkDataTest, ModelsFitTheArraysFaceOutAndAnimateInWholePoses) {
   int limbs = 0, vertices = 0, polygons = 0, frames = 0;
   std::vector<ParsedModel> models(CharacterModelFileCount);
@@ -640,9 +645,9 @@ TEST_F(MkDataTest, ModelsFitTheArraysFaceOutAndAnimateInWholePoses) {
     for (int l = 0; l < limbCount; ++l) {
       const ModelFileLimb& limb = model.file.limbs[std::size_t(l)];
       const AnimFrameRecord& f = pose[std::size_t(28 * limbCount + l)];
-      EXPECT_GE(f.ty + 16 * LimbLifts[m], 0) << "limb " << l;
+      EXPECT_GE(f.ty + 16 * CharacterModelConstants[m].limbLift, 0) << "limb " << l;
       std::vector<V3> w;
-      for (const auto& v : limb.vertices) w.push_back(PoseVertex(v, f, LimbLifts[m]));
+      for (const auto& v : limb.vertices) w.push_back(PoseVertex(v, f, CharacterModelConstants[m].limbLift));
       // The middle of each closed part of the limb (a limb may have several,
       // like two tails): the vertices its polygons join.
       std::vector<std::size_t> part(w.size());
@@ -765,7 +770,7 @@ TEST_F(MkDataTest, ModelsFitTheArraysFaceOutAndAnimateInWholePoses) {
         if (limb[k / 6] < 0) limb[k / 6] = l;
         EXPECT_EQ(l, limb[k / 6]) << "a ring lies in one limb";
         const V3 p = PoseVertex(fenwy.file.limbs[std::size_t(l)].vertices[std::size_t(local)],
-                                poses[1][std::size_t(pose * limbCount + l)], LimbLifts[1]);
+                                poses[1][std::size_t(pose * limbCount + l)], CharacterModelConstants[1].limbLift);
         centre[k / 6] = {centre[k / 6].x + p.x / 6, centre[k / 6].y + p.y / 6, centre[k / 6].z + p.z / 6};
       }
       EXPECT_NE(limb[0], limb[1]);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "assets/model_constants.h"
 #include "course_plan.h"
 #include "sample_tree.h"
 #include "tree_writer.h"
@@ -43,8 +44,6 @@ const Style Styles[10] = {
     {"MDRUMV", {100, 80, 140}, {190, 190, 200}, 1.3, 5},
     {"SBRISKO", {230, 190, 50}, {255, 240, 190}, 1.1, 0},
 };
-
-const int LimbLift[10] = {35, 30, 36, 35, 10, 35, 35, 35, 35, 35};
 
 // The 64 x 64 cell of each character on the character pages (4 x 4 cells),
 // clear of the flame cells (u 128-159, v 64-127, cell 6) and of character
@@ -694,7 +693,7 @@ CharacterData BuildCharacter(int model) {
 
   // The poses, split over the model's animation files.
   const double k = Styles[model].scale;
-  const double ground = -16.0 * LimbLift[model];
+  const double ground = -16.0 * CharacterModelConstants[model].limbLift;
   std::vector<AnimFrameRecord> frames;
   for (int pose = 0; pose < PoseCount; ++pose) {
     for (const LimbPose& p : Pose(figure, k, PoseFor(pose))) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "assets/course_playfields.h"
+
 namespace tarvex::mkdata {
 
 namespace {
@@ -75,46 +77,6 @@ const CourseDesign Designs[5] = {
       {26, 72, 62}, {50, 100, 90}, {250, 240, 122}, {20, 30, 60}, {90, 60, 140},
       {250, 250, 250}}},
 };
-
-void AddRange(std::vector<int>& list, int first, int last) {
-  for (int i = first; i <= last; ++i) list.push_back(i);
-}
-
-// The objects the track loader makes moving, by course (its own table).
-std::vector<int> MovingObjects(int course) {
-  std::vector<int> v;
-  switch (course) {
-    case 1:
-      AddRange(v, 498, 500);
-      v.insert(v.end(), {502, 503});
-      AddRange(v, 541, 549);
-      v.insert(v.end(), {600, 601});
-      AddRange(v, 604, 607);
-      break;
-    case 2:
-      v.push_back(707);
-      v.push_back(892);
-      AddRange(v, 896, 899);
-      AddRange(v, 981, 989);
-      v.insert(v.end(), {991, 992, 1005});
-      AddRange(v, 1012, 1015);
-      break;
-    case 3:
-      AddRange(v, 777, 781);
-      AddRange(v, 838, 846);
-      AddRange(v, 880, 925);
-      AddRange(v, 979, 984);
-      break;
-    case 4:
-      v.insert(v.end(), {780, 783, 784, 786, 789, 807, 808});
-      AddRange(v, 972, 982);
-      AddRange(v, 987, 991);
-      AddRange(v, 993, 997);
-      break;
-    case 5: v.push_back(830); break;
-  }
-  return v;
-}
 
 RoleObject MakeRole(int id, Role role, int index, int polygons = 0, int kind = 0) {
   RoleObject r;
@@ -311,7 +273,6 @@ CoursePlan MakeCoursePlan(int course) {
   plan.switchCount = design.switchCount;
   plan.theme = design.theme;
   plan.roles = Roles(course);
-  plan.movingObjects = MovingObjects(course);
   static constexpr int SceneryPages[5] = {5, 4, 7, 9, 6};
   plan.sceneryPage = SceneryPages[plan.course - 1];
 
@@ -367,19 +328,13 @@ CoursePlan MakeCoursePlan(int course) {
   for (TrackPose& p : plan.samples) p.h = plan.HeightAt(p.s);
 
   // The playfield rectangle of the course set-up (world units).
-  static constexpr double Bounds[4][5] = {
-      {-476.8025, 543.5865, 631.40845, -564.62445, 25.0},
-      {-476.8025, 543.4885, 631.40845, -564.7224, 25.0},
-      {-450.8096, 424.0889, 445.7539, -472.4747, 25.0},
-      {-366.7468, 279.8381, 192.39217, -279.3009, 30.0},
-  };
-  if (course >= 1 && course <= 4) {
-    const auto& b = Bounds[course - 1];
+  if (const CoursePlayfield* field = CoursePlayfieldOf(course)) {
+    const double scale = field->scale;
     plan.hasPlayfield = true;
-    plan.fieldX0 = b[0] * b[4];
-    plan.fieldZ0 = b[1] * b[4];
-    plan.fieldX1 = b[2] * b[4];
-    plan.fieldZ1 = b[3] * b[4];
+    plan.fieldX0 = field->bounds[0] * scale;
+    plan.fieldZ0 = field->bounds[1] * scale;
+    plan.fieldX1 = field->bounds[2] * scale;
+    plan.fieldZ1 = field->bounds[3] * scale;
   }
   return plan;
 }

@@ -84,7 +84,6 @@ struct CoursePlan {
   int objectCount = 0;     // sections plus objects in the geometry file
   int switchCount = 0;     // collision switches the scenery code reads
   std::vector<RoleObject> roles;
-  std::vector<int> movingObjects;  // object numbers the track loader makes moving
   CourseTheme theme;
   // Pages of the course's own texture roles (page numbers of the course).
   int floorPage = 0, wallPage = 1, decorPage = 2, objectPage = 3, sceneryPage = 5;

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "devices/cd_music.h"
-#include "platform/mci.h"
+#include "devices/cd_tracks.h"
+#include "platform/disc_tracks.h"
 #include "sample_tree.h"
 
 namespace tarvex::mkdata {

@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "devices/sound.h"
+#include "devices/sound_files.h"
+#include "platform/mmio.h"
 #include "sample_tree.h"
 
 namespace tarvex::mkdata {
