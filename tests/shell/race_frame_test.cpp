@@ -129,7 +129,8 @@ struct Expect {
     t.push_back("StepGroundEffects");
     for (int v = 0; v < views; ++v) t.push_back("SpawnGroundEffect(" + std::to_string(v) + ")");
     t.push_back("UpdateBlinkTimers(0," + std::to_string(racerCount) + ")");
-    Append(t, {"RenderRace", "EndRaceFrame(1)", "PXL_RenderRaceFrame", "Flip"});
+    Append(t, {"RenderRace", "EndRaceFrame(1)", "AdvanceLapTimers", "UpdateAmbientSounds",
+               "UpdateFlightSound", "PXL_RenderRaceFrame", "Flip"});
     return t;
   }
 };
@@ -280,14 +281,20 @@ TEST_F(RaceFrameTest, SkippedFrameIsSimulatedButNeitherDrawnNorPresented) {
   for (const char* absent : {"RenderRace", "PXL_RenderRaceFrame", "UpdateBlinkTimers(0,5)"}) {
     EXPECT_EQ(std::find(trace.begin(), trace.end(), absent), trace.end()) << absent;
   }
-  EXPECT_NE(std::find(trace.begin(), trace.end(), "EndRaceFrame(1)"), trace.end());
+  EXPECT_EQ(AnimFrame, 2);  // the frame end ran
   EXPECT_EQ(DDrawPresentCount(), presents);
 }
 
 TEST_F(RaceFrameTest, Direct3DFrameShowsTheBackBuffer) {
   RenderMode = RENDER_D3D;
   RaceFrame();
-  EXPECT_EQ(trace.back(), "EndRaceFrame(1)");
+  // The frame ends with the end of the simulated frame: nothing is drawn
+  // after it.
+  const Trace tail = StillTraced({"RenderRace", "EndRaceFrame(1)", "AdvanceLapTimers",
+                                  "UpdateAmbientSounds", "UpdateFlightSound"},
+                                 trace);
+  ASSERT_GE(trace.size(), tail.size());
+  EXPECT_TRUE(std::equal(tail.begin(), tail.end(), trace.end() - static_cast<long>(tail.size())));
   EXPECT_EQ(std::find(trace.begin(), trace.end(), "Flip"), trace.end());
   EXPECT_EQ(std::find(trace.begin(), trace.end(), "PXL_RenderRaceFrame"), trace.end());
 }
@@ -327,8 +334,11 @@ TEST_F(RaceFrameTest, CountdownSoundsPlayOnTheirFrames) {
     s32 countdown, go;
     const char* sound;
   };
-  for (const Case& c : {Case{59, 0, "PlaySoundEffect(53,0,0,0)"}, Case{29, 0, "PlaySoundEffect(54,0,0,0)"},
-                        Case{0, 60, "PlaySoundEffect(55,0,0,0)"}}) {
+  // The end of the simulated frame counts the countdown down before the
+  // sounds are chosen: 60 becomes 59, 30 becomes 29, and 1 becomes 0 with
+  // GoTimer 60.
+  for (const Case& c : {Case{60, 0, "PlaySoundEffect(53,0,0,0)"}, Case{30, 0, "PlaySoundEffect(54,0,0,0)"},
+                        Case{1, 0, "PlaySoundEffect(55,0,0,0)"}}) {
     trace.clear();
     RaceCountdown = c.countdown;
     GoTimer = c.go;
@@ -350,9 +360,6 @@ TEST_F(RaceFrameTest, DrawnFramesNeverRunAboveThirtyAFrameSecond) {
 
 TEST_F(RaceFrameTest, FrameSkipDrawsEveryOtherFrameAndPacesEachPairToFifteen) {
   SkipFrames = 1;
-  unbuilt::SetHook([](const std::string& entry) {
-    if (entry == "EndRaceFrame(1)") ++AnimFrame;
-  });
   int presented = 0;
   DWORD pairStart = FakeNow;
   for (int frame = 0; frame < 20; ++frame) {
