@@ -6,6 +6,11 @@ namespace tarvex {
 
 ViewCamera ViewCameras[4];
 CameraRecord CameraRecords[4];
+s32 TrackCamPoint[4] = {-1, -1, -1, -1};
+s32 TrackCamShot[4];
+s32 TrackCamParam[4];
+s32 TrackCamTimer[4];
+s32 TrackCamCursor[4];
 
 s32 ViewClipLeft = 0;
 s32 ViewClipRight = 0;

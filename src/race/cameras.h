@@ -15,6 +15,14 @@ struct CameraRecord {
   s32 view;
 };
 extern ViewCamera ViewCameras[4];
+// The trackside director of each view: the camera point in use (-1 none),
+// the shot and its parameter from the script, the shot timer and the script
+// cursor.
+extern s32 TrackCamPoint[4];
+extern s32 TrackCamShot[4];
+extern s32 TrackCamParam[4];
+extern s32 TrackCamTimer[4];
+extern s32 TrackCamCursor[4];
 extern CameraRecord CameraRecords[4];
 
 // The current view's clip rectangle, projection centre and scales.

@@ -4,6 +4,12 @@
 
 namespace tarvex {
 
+s32 AuraSwing = 0;
+s32 AuraSwingSpeed = 0;
+s32 AuraSwing2 = 0;
+s32 AuraSwingSpeed2 = 0;
+HomingAttack HomingAttacks[HomingAttackCount];
+
 void UpdateRacerControl(Racer* racer, u16 pad) {
   Unbuilt("UpdateRacerControl", {racer - Players, pad});
 }

@@ -1,0 +1,31 @@
+// Collectables: the rings thrown toward a magnet and the sparkle-burst
+// requests the pick-ups leave for the racer effects. The pick-up rules
+// arrive with the collectables.
+#pragma once
+
+#include "platform/types.h"
+
+namespace tarvex {
+
+// A ring flying toward its racer; 1/256 world unit, y pointing down.
+struct HomingCollectable {
+  s32 x, y, z;
+  s32 vx, vy, vz;
+  s32 life;    // frames left; 0 = free
+  // The racer it flies to, as racer index + 1; negated when the homing does
+  // not depend on the racer's magnet (rings thrown out by course machinery).
+  s32 target;
+};
+
+inline constexpr int HomingCollectableCount = 32;
+// Written round-robin through FrameCounters[12].
+extern HomingCollectable HomingCollectables[HomingCollectableCount];
+
+// Burst requests (x, y, z in 1/256 world unit, y down); an x of 0 is no
+// request. The racer effects consume and clear them.
+extern s32 RingBurstPos[3];
+extern s32 MagnetBurstPos[3];
+extern s32 RespawnBurstPos[3];
+extern s32 PickupBurstPos[3];
+
+}  // namespace tarvex

@@ -1,0 +1,7 @@
+#include "race/course_scenery.h"
+
+namespace tarvex {
+
+ObjectPhaseBlock ObjectPhases;
+
+}  // namespace tarvex

@@ -1,0 +1,20 @@
+// The course scenery framework's shared animation state of the item boxes,
+// emeralds, tokens and the ring-dash pad. The scenery code arrives with the
+// course scenery.
+#pragma once
+
+#include "platform/types.h"
+
+namespace tarvex {
+
+struct ObjectPhaseBlock {
+  s32 boxAngle[3];   // rotY of item boxes 1-3
+  s32 boxRate[3];    // spin speed of each box: 64 at rest, 256 when hit
+  s32 emeraldAngle;
+  s32 tokenAngle;
+  s32 padBaseY;      // rest height of the ring-dash pad
+  s32 padPhase;      // bob and sway of the pad, 0..8191
+};
+extern ObjectPhaseBlock ObjectPhases;
+
+}  // namespace tarvex

@@ -1,0 +1,390 @@
+#include "race/race_hash.h"
+
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include "assets/track.h"
+#include "net/network.h"
+#include "race/collectables.h"
+#include "race/computer_racers.h"
+#include "race/course_scenery.h"
+#include "race/race_rules.h"
+#include "race/race_state.h"
+#include "race/racer_control.h"
+#include "race/racer_effects.h"
+
+namespace tarvex {
+
+namespace {
+
+using Kind = RaceStateField::Kind;
+
+class Describer {
+ public:
+  explicit Describer(std::vector<RaceStateField>& out) : out_(out) {}
+
+  // A single global.
+  template <class T>
+  void Global(const char* group, T& value) {
+    Int(group, -1, "", -1, value);
+  }
+  template <class T, std::size_t N>
+  void GlobalArray(const char* group, T (&values)[N]) {
+    for (std::size_t k = 0; k < N; ++k) Int(group, -1, "", static_cast<s32>(k), values[k]);
+  }
+  // A field of record `index` of a group.
+  template <class T>
+  void Field(const char* group, s32 index, const char* name, T& value) {
+    Int(group, index, name, -1, value);
+  }
+  template <class T, std::size_t N>
+  void FieldArray(const char* group, s32 index, const char* name, T (&values)[N]) {
+    for (std::size_t k = 0; k < N; ++k) Int(group, index, name, static_cast<s32>(k), values[k]);
+  }
+  void Ref(const char* group, s32 index, const char* name, Racer*& pointer) {
+    out_.push_back({group, index, name, -1, Kind::RacerRef, 4, &pointer});
+  }
+  void Ref(const char* group, s32 index, const char* name, Particle*& pointer) {
+    out_.push_back({group, index, name, -1, Kind::ParticleRef, 4, &pointer});
+  }
+  template <class T>
+  void Int(const char* group, s32 index, const char* name, s32 element, T& value) {
+    static_assert(std::is_integral_v<T>, "the snapshot writes integers only");
+    out_.push_back({group, index, name, element, Kind::Int, static_cast<u8>(sizeof(T)), &value});
+  }
+
+ private:
+  std::vector<RaceStateField>& out_;
+};
+
+// Every racer field the simulation reads, in record order. Left out:
+// animEntry and animFrameIndex (the frame drawn; they differ between a live
+// race and its replay while the computer racers wait in the start
+// animation), animPtr (a pointer; the animation code adds its list index),
+// progressBest and wrongWayTimer (the HUD's), blinkTimer and faceState (the
+// cosmetic generator's), pad, the matrix caches, netSlotUsed, status and
+// netName.
+void DescribeRacer(Describer& d, s32 i, Racer& r) {
+  const char* g = "Players";
+#define TARVEX_RACER_FIELD(f) d.Field(g, i, #f, r.f)
+#define TARVEX_RACER_ARRAY(f) d.FieldArray(g, i, #f, r.f)
+  TARVEX_RACER_FIELD(x);
+  TARVEX_RACER_FIELD(y);
+  TARVEX_RACER_FIELD(z);
+  TARVEX_RACER_FIELD(pitch);
+  TARVEX_RACER_FIELD(heading);
+  TARVEX_RACER_FIELD(roll);
+  TARVEX_RACER_FIELD(rings);
+  TARVEX_RACER_FIELD(prevX);
+  TARVEX_RACER_FIELD(prevY);
+  TARVEX_RACER_FIELD(prevZ);
+  TARVEX_RACER_FIELD(velX);
+  TARVEX_RACER_FIELD(velY);
+  TARVEX_RACER_FIELD(velZ);
+  TARVEX_RACER_FIELD(floorY);
+  TARVEX_RACER_FIELD(offTrack);
+  TARVEX_RACER_FIELD(noSlopeTimer);
+  TARVEX_RACER_FIELD(speedFwd);
+  TARVEX_RACER_FIELD(speedSide);
+  TARVEX_RACER_FIELD(progress);
+  TARVEX_RACER_ARRAY(lapTime);
+  TARVEX_RACER_FIELD(place);
+  TARVEX_RACER_FIELD(lap);
+  TARVEX_RACER_FIELD(checkpointFlag);
+  TARVEX_RACER_FIELD(lineCode);
+  TARVEX_RACER_FIELD(itemKind);
+  TARVEX_RACER_FIELD(itemTimer);
+  TARVEX_RACER_FIELD(sinkDepth);
+  TARVEX_RACER_FIELD(brakeState);
+  TARVEX_RACER_FIELD(skidDir);
+  TARVEX_RACER_FIELD(headingSmooth);
+  TARVEX_RACER_FIELD(onGround);
+  TARVEX_RACER_FIELD(jumpButton);
+  TARVEX_RACER_FIELD(jumpRising);
+  TARVEX_RACER_FIELD(trailActive);
+  TARVEX_RACER_FIELD(trailActive2);
+  TARVEX_RACER_FIELD(dashLength);
+  TARVEX_RACER_FIELD(attackTimer);
+  TARVEX_RACER_FIELD(abilityFlag);
+  TARVEX_RACER_FIELD(magnetTimer);
+  TARVEX_RACER_FIELD(chargeLevel);
+  TARVEX_RACER_FIELD(boostTimer);
+  TARVEX_RACER_FIELD(channelSection);
+  TARVEX_RACER_FIELD(airTime);
+  TARVEX_RACER_FIELD(animId);
+  TARVEX_RACER_FIELD(animClock);
+  TARVEX_RACER_FIELD(inChannel);
+  TARVEX_RACER_FIELD(level);
+  TARVEX_RACER_FIELD(floorIndex);
+  TARVEX_RACER_FIELD(floorQuad);
+  TARVEX_RACER_FIELD(floorFound);
+  TARVEX_RACER_FIELD(floorFoundPrev);
+  TARVEX_RACER_FIELD(normalX);
+  TARVEX_RACER_FIELD(normalY);
+  TARVEX_RACER_FIELD(normalZ);
+  TARVEX_RACER_FIELD(wallContact);
+  TARVEX_RACER_FIELD(channelEntry);
+  TARVEX_RACER_FIELD(channelAcross);
+  TARVEX_RACER_FIELD(channelAlong);
+  TARVEX_RACER_FIELD(yawOffset);
+  TARVEX_RACER_FIELD(channelSpeedA);
+  TARVEX_RACER_FIELD(channelSpeedB);
+  TARVEX_RACER_FIELD(turnInput);
+  TARVEX_RACER_FIELD(wallBroken);
+  TARVEX_RACER_FIELD(lean);
+  TARVEX_RACER_FIELD(dropY);
+  TARVEX_RACER_FIELD(animPrev);
+  TARVEX_RACER_FIELD(pendingSound);
+  TARVEX_RACER_FIELD(controlFlag);
+  TARVEX_RACER_FIELD(type);
+  TARVEX_RACER_FIELD(aiSpringFlight);
+  TARVEX_RACER_FIELD(abilityState);
+  TARVEX_RACER_FIELD(markerHeight);
+  TARVEX_RACER_FIELD(auraSize);
+
+  TARVEX_RACER_FIELD(aiTopSpeed);
+  TARVEX_RACER_FIELD(aiAccel);
+  TARVEX_RACER_FIELD(aiTargetHeading);
+  TARVEX_RACER_FIELD(lockFrames);
+  TARVEX_RACER_FIELD(aiDrag);
+  TARVEX_RACER_FIELD(aiGrip);
+  TARVEX_RACER_FIELD(aiSection);
+  TARVEX_RACER_FIELD(aiCarrotDist);
+  TARVEX_RACER_FIELD(aiCarrotSpeed);
+  TARVEX_RACER_FIELD(aiCarrotAccel);
+  TARVEX_RACER_FIELD(aiRespawnX);
+  TARVEX_RACER_FIELD(aiRespawnY);
+  TARVEX_RACER_FIELD(aiRespawnZ);
+  TARVEX_RACER_FIELD(aiTargetX);
+  TARVEX_RACER_FIELD(aiTargetY);
+  TARVEX_RACER_FIELD(aiTargetZ);
+  TARVEX_RACER_FIELD(aiLastX);
+  TARVEX_RACER_FIELD(aiLastZ);
+  TARVEX_RACER_FIELD(aiNodeCount);
+  TARVEX_RACER_FIELD(aiSectionLength);
+  TARVEX_RACER_FIELD(aiRingWrite);
+  TARVEX_RACER_FIELD(aiRingRead);
+  TARVEX_RACER_FIELD(aiRespawnTimer);
+  TARVEX_RACER_FIELD(aiRespawnSection);
+  TARVEX_RACER_FIELD(aiHeadingHold);
+  TARVEX_RACER_FIELD(aiResync);
+  TARVEX_RACER_ARRAY(aiRingStart);
+  TARVEX_RACER_ARRAY(aiRingSection);
+  TARVEX_RACER_ARRAY(aiRingCount);
+  TARVEX_RACER_FIELD(aiNode);
+  TARVEX_RACER_FIELD(aiRunDistance);
+  TARVEX_RACER_FIELD(aiCarrotMax);
+  TARVEX_RACER_FIELD(aiCarrotLead);
+  TARVEX_RACER_FIELD(aiNoise);
+  TARVEX_RACER_FIELD(aiSpeedUsed);
+  TARVEX_RACER_FIELD(aiLastKey);
+  TARVEX_RACER_FIELD(aiCarrotUp);
+  TARVEX_RACER_FIELD(aiCarrotBrake);
+  TARVEX_RACER_FIELD(hitFlag);
+  TARVEX_RACER_FIELD(aiTurnTimer);
+  TARVEX_RACER_FIELD(aiTurnRate);
+  TARVEX_RACER_FIELD(collisionRadius);
+  TARVEX_RACER_FIELD(aiLanePos);
+  TARVEX_RACER_FIELD(aiWander);
+  TARVEX_RACER_FIELD(aiLaneTarget);
+  TARVEX_RACER_FIELD(aiReverse);
+  TARVEX_RACER_FIELD(aiBrakeCount);
+  TARVEX_RACER_FIELD(aiLane);
+  TARVEX_RACER_FIELD(aiWanderClock);
+  TARVEX_RACER_FIELD(aiStuckTimer);
+  TARVEX_RACER_FIELD(aiAirMoveTimer);
+  TARVEX_RACER_FIELD(aiRequest);
+  TARVEX_RACER_FIELD(wallsOff);
+  TARVEX_RACER_FIELD(aiCarrotRun);
+
+  TARVEX_RACER_FIELD(modelIndex);
+  TARVEX_RACER_FIELD(trailLength);
+  TARVEX_RACER_FIELD(markRing);
+  TARVEX_RACER_FIELD(animStepped);
+  TARVEX_RACER_FIELD(balloons);
+  TARVEX_RACER_FIELD(slowZone);
+#undef TARVEX_RACER_FIELD
+#undef TARVEX_RACER_ARRAY
+}
+
+s32 ClampCount(s32 count, s32 capacity) {
+  if (count < 0) return 0;
+  return count > capacity ? capacity : count;
+}
+
+template <class T, std::size_t N>
+s32 RefIndex(const T* pointer, const T (&pool)[N]) {
+  if (pointer == nullptr) return -1;
+  const auto at = reinterpret_cast<std::uintptr_t>(pointer);
+  const auto first = reinterpret_cast<std::uintptr_t>(&pool[0]);
+  const auto end = reinterpret_cast<std::uintptr_t>(&pool[0] + N);
+  if (at < first || at >= end || (at - first) % sizeof(T) != 0) return -2;
+  return static_cast<s32>((at - first) / sizeof(T));
+}
+
+void AppendLittleEndian(std::vector<u8>& bytes, u64 value, unsigned size) {
+  for (unsigned k = 0; k < size; ++k) bytes.push_back(static_cast<u8>(value >> (8 * k)));
+}
+
+u64 ReadInt(const void* address, unsigned size) {
+  switch (size) {
+    case 1: { u8 v; std::memcpy(&v, address, 1); return v; }
+    case 2: { u16 v; std::memcpy(&v, address, 2); return v; }
+    case 4: { u32 v; std::memcpy(&v, address, 4); return v; }
+    default: { u64 v; std::memcpy(&v, address, 8); return v; }
+  }
+}
+
+}  // namespace
+
+void DescribeRaceState(std::vector<RaceStateField>& fields) {
+  Describer d(fields);
+
+  // The race's set-up.
+  d.Global("GameMode", GameMode);
+  d.Global("SubMode", SubMode);
+  d.Global("Course", Course);
+  d.Global("PlayerCount", PlayerCount);
+  d.Global("RacerCount", RacerCount);
+  d.Global("MirrorMode", MirrorMode);
+  d.Global("Weather", Weather);
+
+  // Race progress.
+  d.Global("RacePhase", RacePhase);
+  d.Global("RaceCountdown", RaceCountdown);
+  d.Global("GoTimer", GoTimer);
+  d.Global("AllPlayersGo", AllPlayersGo);
+  d.Global("RaceEndReason", RaceEndReason);
+  d.Global("EndSequenceFrames", EndSequenceFrames);
+  d.Global("FinishedCount", FinishedCount);
+  d.Global("TokenCount", TokenCount);
+  d.Global("EmeraldTaken", EmeraldTaken);
+  d.Global("BumpSoundTimer", BumpSoundTimer);
+  d.GlobalArray("RaceOrder", RaceOrder);
+
+  // Frame counters and cursors: the cyclic counters, the homing pools'
+  // cursors and the random cursors. The particle cursor [11] is left out:
+  // decoration particles (the ones it places) are spawned during the start
+  // countdown, whose length differs between a live race and its playback.
+  for (int k = 0; k <= 8; ++k) d.Int("FrameCounters", -1, "", k, FrameCounters[k]);
+  d.Int("FrameCounters", -1, "", 12, FrameCounters[12]);
+  d.Int("FrameCounters", -1, "", 13, FrameCounters[13]);
+  d.Global("AnimFrame", AnimFrame);
+  d.Global("RandomWordPtr", RandomWordPtr);
+  d.Global("RandomByteIndex", RandomByteIndex);
+
+  // The racers of the race.
+  const s32 racers = ClampCount(RacerCount, 5);
+  for (s32 i = 0; i < racers; ++i) DescribeRacer(d, i, Players[i]);
+  for (s32 k = 0; k < 4; ++k) d.Ref("PlayersPtr", k, "", PlayersPtr[k]);
+
+  // The computer drivers.
+  for (s32 k = 0; k < 5; ++k) d.Ref("RacerTable", k, "", RacerTable[k]);
+  d.Global("AIBaseSpeed", AIBaseSpeed);
+  d.Global("AISpeed", AISpeed);
+  d.Global("AIStartDelay", AIStartDelay);
+  d.Global("AIStartNode", AIStartNode);
+  d.Global("CarrotUp", CarrotUp);
+  d.Global("CarrotBrake", CarrotBrake);
+  d.Global("CarrotLead", CarrotLead);
+  d.Global("CarrotMax", CarrotMax);
+  d.Global("SwerveOffset", SwerveOffset);
+  d.Global("SwerveCount", SwerveCount);
+  d.Global("TagRange", TagRange);
+  d.Global("CatchUpRange", CatchUpRange);
+  d.Global("GapLow", GapLow);
+  d.Global("GapHigh", GapHigh);
+  d.Global("GapDivisor", GapDivisor);
+
+  // Racer control: the aura spring and the homing attacks with the
+  // particles they drive (entries 60-63).
+  d.Global("AuraSwing", AuraSwing);
+  d.Global("AuraSwingSpeed", AuraSwingSpeed);
+  d.Global("AuraSwing2", AuraSwing2);
+  d.Global("AuraSwingSpeed2", AuraSwingSpeed2);
+  for (s32 k = 0; k < HomingAttackCount; ++k) {
+    HomingAttack& attack = HomingAttacks[k];
+    d.Field("HomingAttacks", k, "timer", attack.timer);
+    if (attack.timer == 0) continue;
+    d.Ref("HomingAttacks", k, "target", attack.target);
+    d.Ref("HomingAttacks", k, "sprite", attack.sprite);
+  }
+  for (s32 k = ParticleCount - HomingAttackCount; k < ParticleCount; ++k) {
+    Particle& p = Particles[k];
+    d.Field("Particles", k, "life", p.life);
+    if (p.life <= 0) continue;
+    d.Field("Particles", k, "x", p.x);
+    d.Field("Particles", k, "y", p.y);
+    d.Field("Particles", k, "z", p.z);
+    d.Field("Particles", k, "vx", p.vx);
+    d.Field("Particles", k, "vy", p.vy);
+    d.Field("Particles", k, "vz", p.vz);
+    d.Field("Particles", k, "ay", p.ay);
+  }
+
+  // Collectables: the homing rings, the burst requests (they decide how
+  // many random words the racer effects draw) and the rings' respawn timers.
+  for (s32 k = 0; k < HomingCollectableCount; ++k) {
+    HomingCollectable& ring = HomingCollectables[k];
+    d.Field("HomingCollectables", k, "life", ring.life);
+    if (ring.life == 0) continue;
+    d.Field("HomingCollectables", k, "x", ring.x);
+    d.Field("HomingCollectables", k, "y", ring.y);
+    d.Field("HomingCollectables", k, "z", ring.z);
+    d.Field("HomingCollectables", k, "vx", ring.vx);
+    d.Field("HomingCollectables", k, "vy", ring.vy);
+    d.Field("HomingCollectables", k, "vz", ring.vz);
+    d.Field("HomingCollectables", k, "target", ring.target);
+  }
+  d.GlobalArray("RingBurstPos", RingBurstPos);
+  d.GlobalArray("MagnetBurstPos", MagnetBurstPos);
+  d.GlobalArray("RespawnBurstPos", RespawnBurstPos);
+  d.GlobalArray("PickupBurstPos", PickupBurstPos);
+  if (TrackPoints != nullptr) {
+    const s32 rings = ClampCount(TrackPointCount, TrackPointMax);
+    for (s32 k = 0; k < rings; ++k) d.Field("TrackPoints", k, "respawnTimer", TrackPoints[k].respawnTimer);
+  }
+
+  // Course scenery: the item boxes' spin speeds (a hit box sparkles, with
+  // random words, while it spins fast); the spin angles are the drawing's.
+  d.GlobalArray("ObjectPhases.boxRate", ObjectPhases.boxRate);
+
+  // Later parts of the race add their state here, in the order of the frame.
+}
+
+void SnapshotRaceState(std::vector<u8>& bytes) {
+  std::vector<RaceStateField> fields;
+  DescribeRaceState(fields);
+  for (const RaceStateField& f : fields) {
+    switch (f.kind) {
+      case Kind::Int:
+        AppendLittleEndian(bytes, ReadInt(f.address, f.size), f.size);
+        break;
+      case Kind::RacerRef:
+        AppendLittleEndian(bytes, static_cast<u32>(RefIndex(*static_cast<Racer**>(f.address), Players)), 4);
+        break;
+      case Kind::ParticleRef:
+        AppendLittleEndian(bytes, static_cast<u32>(RefIndex(*static_cast<Particle**>(f.address), Particles)),
+                           4);
+        break;
+    }
+  }
+}
+
+u64 RaceStateHash() {
+  std::vector<u8> bytes;
+  SnapshotRaceState(bytes);
+  return Fnv1a64(bytes.data(), bytes.size());
+}
+
+u64 Fnv1a64(const u8* data, std::size_t size) {
+  u64 hash = 0xCBF29CE484222325ull;
+  for (std::size_t k = 0; k < size; ++k) {
+    hash ^= data[k];
+    hash *= 0x100000001B3ull;
+  }
+  return hash;
+}
+
+}  // namespace tarvex

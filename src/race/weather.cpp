@@ -1,0 +1,7 @@
+#include "race/weather.h"
+
+namespace tarvex {
+
+s32 LightningFrames = 0;
+
+}  // namespace tarvex

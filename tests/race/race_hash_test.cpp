@@ -1,0 +1,297 @@
+// The race-state hash: every described field changes it, what the drawing,
+// the HUD, the cosmetic generator and the playback bookkeeping write does
+// not, and the snapshot does not depend on pointer values.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "assets/track.h"
+#include "devices/input.h"
+#include "race/cameras.h"
+#include "race/collectables.h"
+#include "race/computer_racers.h"
+#include "race/course_scenery.h"
+#include "race/ghosts_demos.h"
+#include "race/race_hash.h"
+#include "race/race_rules.h"
+#include "race/race_state.h"
+#include "race/racer_control.h"
+#include "race/racer_effects.h"
+#include "race/racer_layout.h"
+#include "race/weather.h"
+#include "shell/loops.h"
+#include "softrender/presentation.h"
+
+namespace tarvex {
+namespace {
+
+using testing::RacerField;
+
+std::string FieldName(const RaceStateField& f) {
+  std::string name = f.group;
+  if (f.index >= 0) name += "[" + std::to_string(f.index) + "]";
+  if (f.name[0] != '\0') name += std::string(".") + f.name;
+  if (f.element >= 0) name += "[" + std::to_string(f.element) + "]";
+  return name;
+}
+
+// A race in full swing: five racers with distinct values in every field,
+// every homing attack and homing ring in flight, rings away.
+class RaceHashTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedPoints_ = TrackPoints;
+    savedPointCount_ = TrackPointCount;
+    TrackPoints = points_;
+    Populate();
+  }
+  void TearDown() override {
+    TrackPoints = savedPoints_;
+    TrackPointCount = savedPointCount_;
+    ResetRaceState();
+    for (Racer& r : Players) std::memset(&r, 0, sizeof r);
+  }
+
+  void Populate() {
+    TrackPoints = points_;
+    TrackPointCount = 3;
+    ResetRaceState();
+    GameMode = 0;
+    SubMode = 0;
+    Course = 2;
+    PlayerCount = 1;
+    RacerCount = 5;
+    for (int i = 0; i < 6; ++i) {
+      u8* bytes = reinterpret_cast<u8*>(&Players[i]);
+      for (std::size_t k = 0; k < sizeof(Racer); ++k) bytes[k] = static_cast<u8>(k * 7 + i * 31 + 1);
+      Players[i].animPtr = nullptr;
+      Players[i].pad = i < 4 ? &PlayerPad[i] : nullptr;
+    }
+    for (int k = 0; k < HomingAttackCount; ++k) {
+      HomingAttacks[k] = {20 + k, &Players[(k + 1) % 5], &Particles[60 + k]};
+      Particles[60 + k].life = static_cast<s16>(5 + k);
+      Particles[60 + k].x = 1000 * k;
+    }
+    for (int k = 0; k < HomingCollectableCount; ++k) {
+      HomingCollectables[k] = {k, 2 * k, 3 * k, 4 * k, 5 * k, 6 * k, 100 + k, (k % 5) + 1};
+    }
+    for (int k = 0; k < 3; ++k) points_[k] = {k, k, k, 30 + k};
+  }
+
+  TrackPoint points_[3] = {};
+  TrackPoint* savedPoints_ = nullptr;
+  s32 savedPointCount_ = 0;
+};
+
+TEST_F(RaceHashTest, EveryHashedFieldChangesTheHash) {
+  std::vector<RaceStateField> fields;
+  DescribeRaceState(fields);
+  ASSERT_GT(fields.size(), 5u * 100u);
+  const u64 base = RaceStateHash();
+  for (const RaceStateField& f : fields) {
+    const std::string name = FieldName(f);
+    switch (f.kind) {
+      case RaceStateField::Kind::Int: {
+        u8* low = static_cast<u8*>(f.address);  // the low byte on this little-endian machine
+        *low ^= 1;
+        EXPECT_NE(RaceStateHash(), base) << name;
+        *low ^= 1;
+        break;
+      }
+      case RaceStateField::Kind::RacerRef: {
+        Racer*& ref = *static_cast<Racer**>(f.address);
+        Racer* const was = ref;
+        ref = was == &Players[3] ? &Players[4] : &Players[3];
+        EXPECT_NE(RaceStateHash(), base) << name;
+        if (was != nullptr) {
+          ref = nullptr;
+          EXPECT_NE(RaceStateHash(), base) << name << " null";
+        }
+        ref = was;
+        break;
+      }
+      case RaceStateField::Kind::ParticleRef: {
+        Particle*& ref = *static_cast<Particle**>(f.address);
+        Particle* const was = ref;
+        ref = was == &Particles[0] ? &Particles[1] : &Particles[0];
+        EXPECT_NE(RaceStateHash(), base) << name;
+        ref = was;
+        break;
+      }
+    }
+    ASSERT_EQ(RaceStateHash(), base) << name << " was not restored";
+  }
+}
+
+// Bytes that may hold anything without changing the hash.
+struct Ignored {
+  std::string name;
+  void* address;
+  std::size_t size;
+};
+
+TEST_F(RaceHashTest, DrawingHudCosmeticAndPlaybackStateLeaveTheHashAlone) {
+  std::vector<Ignored> ignored;
+  auto add = [&](const std::string& name, void* address, std::size_t size) {
+    ignored.push_back({name, address, size});
+  };
+#define TARVEX_IGNORE(x) add(#x, &(x), sizeof(x))
+  const RacerField racerFields[] = {
+      TARVEX_RACER_FIELD(animEntry),      TARVEX_RACER_FIELD(animPtr),    TARVEX_RACER_FIELD(progressBest),
+      TARVEX_RACER_FIELD(animFrameIndex), TARVEX_RACER_FIELD(pad),        TARVEX_RACER_FIELD(wrongWayTimer),
+      TARVEX_RACER_FIELD(blinkTimer),     TARVEX_RACER_FIELD(faceState),  TARVEX_RACER_FIELD(matrixValid),
+      TARVEX_RACER_FIELD(bodyMatrix),     TARVEX_RACER_FIELD(partMatrices), TARVEX_RACER_FIELD(limbCacheValid),
+      TARVEX_RACER_FIELD(netSlotUsed),    TARVEX_RACER_FIELD(status),     TARVEX_RACER_FIELD(netName),
+  };
+  for (int i = 0; i < 5; ++i) {
+    for (const RacerField& f : racerFields) {
+      add("Players[" + std::to_string(i) + "]." + f.name, reinterpret_cast<u8*>(&Players[i]) + f.offset, f.size);
+    }
+  }
+  add("Players[5] (the lobby model)", &Players[5], sizeof(Racer));
+  TARVEX_IGNORE(EffectCycle16);
+  TARVEX_IGNORE(EffectPhase);
+  TARVEX_IGNORE(AuraPhase);
+  TARVEX_IGNORE(CyclePhase);
+  TARVEX_IGNORE(FrameCounters[9]);
+  TARVEX_IGNORE(FrameCounters[10]);
+  TARVEX_IGNORE(FrameCounters[11]);
+  TARVEX_IGNORE(FrameCounters[14]);
+  TARVEX_IGNORE(FrameCount);
+  TARVEX_IGNORE(CountdownHoldStart);
+  TARVEX_IGNORE(DemoPlayPos);
+  TARVEX_IGNORE(DemoFrameCount);
+  TARVEX_IGNORE(PlayState);
+  TARVEX_IGNORE(ViewCount);
+  TARVEX_IGNORE(TimeOfDay);
+  TARVEX_IGNORE(EndOrbitAngle);
+  TARVEX_IGNORE(Paused);
+  TARVEX_IGNORE(PauseCursor);
+  TARVEX_IGNORE(FadeLevel);
+  TARVEX_IGNORE(FadeState);
+  TARVEX_IGNORE(FadeStep);
+  TARVEX_IGNORE(PlayerPad);
+  TARVEX_IGNORE(MenuPad);
+  TARVEX_IGNORE(LightningFrames);
+  TARVEX_IGNORE(GroundMarkHeads);
+  TARVEX_IGNORE(TrackCamPoint);
+  TARVEX_IGNORE(TrackCamTimer);
+  TARVEX_IGNORE(ObjectPhases.boxAngle);
+  TARVEX_IGNORE(ObjectPhases.emeraldAngle);
+  TARVEX_IGNORE(ObjectPhases.tokenAngle);
+  TARVEX_IGNORE(ObjectPhases.padPhase);
+  TARVEX_IGNORE(ObjectPhases.padBaseY);
+  for (int k = 0; k < 60; ++k) add("Particles[" + std::to_string(k) + "]", &Particles[k], sizeof(Particle));
+  for (int k = 60; k < 64; ++k) {
+    Particle& p = Particles[k];
+    const std::string n = "Particles[" + std::to_string(k) + "].";
+    add(n + "frame", &p.frame, sizeof p.frame);
+    add(n + "frameClock", &p.frameClock, sizeof p.frameClock);
+    add(n + "flags", &p.flags, sizeof p.flags);
+    add(n + "page", &p.page, sizeof p.page);
+  }
+#undef TARVEX_IGNORE
+
+  const u64 base = RaceStateHash();
+  for (const Ignored& g : ignored) {
+    std::vector<u8> saved(static_cast<u8*>(g.address), static_cast<u8*>(g.address) + g.size);
+    for (std::size_t k = 0; k < g.size; ++k) static_cast<u8*>(g.address)[k] ^= 0x5A;
+    EXPECT_EQ(RaceStateHash(), base) << g.name;
+    std::memcpy(g.address, saved.data(), g.size);
+  }
+}
+
+TEST_F(RaceHashTest, OnlyTheRacersOfTheRaceAndThePoolEntriesInUseCount) {
+  struct Case {
+    const char* what;
+    void (*setUp)();
+    void* address;
+    std::size_t size;
+  };
+  const Case cases[] = {
+      {"racer 2 with two racers", [] { RacerCount = 2; }, &Players[2].x, sizeof(s32)},
+      {"racer 4 with four racers", [] { RacerCount = 4; }, &Players[4].speedFwd, sizeof(s32)},
+      {"a free homing ring", [] { HomingCollectables[7].life = 0; }, &HomingCollectables[7].x, sizeof(s32)},
+      {"the target of a free homing attack", [] { HomingAttacks[2].timer = 0; }, &HomingAttacks[2].target,
+       sizeof(Racer*)},
+      {"a spent attack particle", [] { Particles[61].life = 0; }, &Particles[61].x, sizeof(s32)},
+      {"rings past the course's count", [] { TrackPointCount = 2; }, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    Populate();
+    c.setUp();
+    void* address = c.address != nullptr ? c.address : &TrackPoints[2].respawnTimer;
+    const std::size_t size = c.address != nullptr ? c.size : sizeof(s32);
+    const u64 base = RaceStateHash();
+    for (std::size_t k = 0; k < size; ++k) static_cast<u8*>(address)[k] ^= 0x33;
+    EXPECT_EQ(RaceStateHash(), base) << c.what;
+  }
+}
+
+TEST_F(RaceHashTest, TheRacerFieldsHashedAndLeftOutNameTheWholeRecord) {
+  std::vector<RaceStateField> fields;
+  DescribeRaceState(fields);
+  std::vector<RacerField> covered;
+  const auto* first = reinterpret_cast<const u8*>(&Players[0]);
+  for (const RaceStateField& f : fields) {
+    if (std::string(f.group) != "Players" || f.index != 0) continue;
+    const std::size_t offset = static_cast<std::size_t>(static_cast<const u8*>(f.address) - first);
+    covered.push_back({f.name, offset, f.size, f.size});
+  }
+  for (const RacerField& f : {TARVEX_RACER_FIELD(animEntry), TARVEX_RACER_FIELD(animPtr),
+                              TARVEX_RACER_FIELD(progressBest), TARVEX_RACER_FIELD(animFrameIndex),
+                              TARVEX_RACER_FIELD(pad), TARVEX_RACER_FIELD(wrongWayTimer),
+                              TARVEX_RACER_FIELD(blinkTimer), TARVEX_RACER_FIELD(faceState),
+                              TARVEX_RACER_FIELD(matrixValid), TARVEX_RACER_FIELD(bodyMatrix),
+                              TARVEX_RACER_FIELD(partMatrices), TARVEX_RACER_FIELD(limbCacheValid),
+                              TARVEX_RACER_FIELD(netSlotUsed), TARVEX_RACER_FIELD(status),
+                              TARVEX_RACER_FIELD(netName)}) {
+    covered.push_back(f);
+  }
+  testing::ExpectCoversRacer(covered);
+}
+
+TEST_F(RaceHashTest, SnapshotIsTheFieldsBackToBackWithPointersAsIndices) {
+  std::vector<RaceStateField> fields;
+  DescribeRaceState(fields);
+  std::size_t bytes = 0;
+  for (const RaceStateField& f : fields) bytes += f.size;
+  std::vector<u8> a;
+  SnapshotRaceState(a);
+  EXPECT_EQ(a.size(), bytes);
+
+  // The first homing attack's target, Players[1], is written as index 1.
+  std::size_t at = 0;
+  for (const RaceStateField& f : fields) {
+    if (std::string(f.group) == "HomingAttacks" && f.index == 0 && std::string(f.name) == "target") break;
+    at += f.size;
+  }
+  ASSERT_LT(at + 4, a.size());
+  EXPECT_EQ(std::vector<u8>(a.begin() + static_cast<long>(at), a.begin() + static_cast<long>(at) + 4),
+            (std::vector<u8>{1, 0, 0, 0}));
+
+  // A target outside the racer array is told apart from null and from any racer.
+  Racer stranger{};
+  HomingAttacks[0].target = &stranger;
+  std::vector<u8> c;
+  SnapshotRaceState(c);
+  EXPECT_NE(a, c);
+  HomingAttacks[0].target = nullptr;
+  std::vector<u8> d;
+  SnapshotRaceState(d);
+  EXPECT_NE(c, d);
+}
+
+TEST(RaceHashFnv, KnownVectors) {
+  // The published FNV-1a 64-bit values.
+  EXPECT_EQ(Fnv1a64(nullptr, 0), 0xCBF29CE484222325ull);
+  const u8 a[] = {'a'};
+  EXPECT_EQ(Fnv1a64(a, 1), 0xAF63DC4C8601EC8Cull);
+  const u8 foobar[] = {'f', 'o', 'o', 'b', 'a', 'r'};
+  EXPECT_EQ(Fnv1a64(foobar, 6), 0x85944171F73967E8ull);
+}
+
+}  // namespace
+}  // namespace tarvex
