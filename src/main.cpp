@@ -1,9 +1,13 @@
-// The process entry: hands the command line to WinMain as the game expects.
+// The process entry: Ctrl+C and the termination signals become a request to
+// close the game window, then the command line goes to WinMain as the game
+// expects.
 #include <string>
 
+#include "platform/win32.h"
 #include "shell/winmain.h"
 
 int main(int argc, char** argv) {
+  tarvex::CatchEndSignals();
   std::string cmdLine;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) cmdLine += ' ';

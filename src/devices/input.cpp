@@ -280,6 +280,7 @@ void GetPads() {
   }
   // The window manager's close button counts as Alt+F4: on this system the
   // window manager usually takes Alt+F4 itself and asks the window to close.
+  // Ctrl+C and the termination signals make the same request.
   const bool altF4 = (KeyState[56] != 0 || KeyState[184] != 0) && KeyState[62] != 0;
   if (altF4 || WindowCloseRequested()) {
     DebugLog("QuitTarvex called from GetPads (Alt_F4)\n");

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <thread>
 
 namespace tarvex {
 
@@ -19,6 +20,11 @@ DWORD timeGetTime() {
   auto now = std::chrono::steady_clock::now().time_since_epoch();
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
   return static_cast<DWORD>(static_cast<u64>(ms));
+}
+
+void Sleep(DWORD milliseconds) {
+  if (milliseconds == 0 || gTimeSource.load(std::memory_order_acquire) != nullptr) return;
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 void SetTimeSource(TimeSource source) { gTimeSource.store(source, std::memory_order_release); }

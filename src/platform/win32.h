@@ -189,14 +189,24 @@ s32 GetSystemMetrics(s32 index);
 // both succeed for a live window and draw nothing; a dead handle fails.
 BOOL DrawMenuBar(HWND hwnd);
 BOOL RedrawWindow(HWND hwnd, const RECT* update, HRGN region, UINT flags);
-// An SDL message box; without a display it writes the text to stderr and
+// An SDL message box; without a display, or when the environment variable
+// TARVEX_TEST_MESSAGEBOX_LOG is set to 1 (runs that nobody watches, on a real
+// display such as Xvfb), it writes "MessageBox: caption: text" to stderr and
 // returns IDOK at once, never blocking.
 s32 MessageBoxA(HWND hwnd, const char* text, const char* caption, UINT type);
 
 // The SDL window behind a handle (for the display stand-ins), or null.
 ::SDL_Window* SdlWindowOf(HWND hwnd);
-// 1 once the user asked the window manager to close the game window.
+// 1 once the user asked the window manager to close the game window, or once
+// one of the signals of CatchEndSignals arrived.
 BOOL WindowCloseRequested();
+// From now on Ctrl+C (SIGINT), SIGTERM and SIGHUP ask the game to close like
+// the window manager's close button: WindowCloseRequested reports them, and
+// the game ends its own way, on its own thread, where it reads the request.
+// The handler does nothing but set the request. A signal the process was
+// started with ignored stays ignored. Called once by the process entry,
+// before any SDL start (SDL then leaves these signals alone).
+void CatchEndSignals();
 
 // --- system services ----------------------------------------------------------
 // The program's own path with backslashes for slashes ("\usr\games\tarvex"),

@@ -1,10 +1,15 @@
 // The game window over SDL2: window classes, one SDL window per created
 // window, the message queue that PeekMessageA and GetMessageA drain (with
-// the posted quit), dispatching, the cursor count, message boxes and the
-// screen size. Called on the main thread only.
+// the posted quit), dispatching, the cursor count, message boxes, the screen
+// size, and the close request that the window manager or an end signal
+// makes. Called on the main thread only, but for the signal handler, which
+// only sets the request.
 #include <SDL.h>
+#include <signal.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -68,6 +73,19 @@ WindowState& State() {
 IconObject gIcon;
 CursorObject gCursor;
 AccelObject gAccel;
+
+// The last of the end signals that arrived, 0 for none. Set by the signal
+// handler, which may run on any thread; read by WindowCloseRequested.
+std::atomic<int> gEndSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free flag");
+
+void RequestCloseOnSignal(int sig) { gEndSignal.store(sig, std::memory_order_relaxed); }
+
+// The switch that turns message boxes into lines on stderr.
+bool MessageBoxesLogged() {
+  const char* value = std::getenv("TARVEX_TEST_MESSAGEBOX_LOG");
+  return value != nullptr && std::strcmp(value, "1") == 0;
+}
 
 bool SameClassName(const std::string& a, const char* b) {
   // Windows class names are not case-sensitive.
@@ -438,9 +456,10 @@ BOOL RedrawWindow(HWND hwnd, const RECT*, HRGN, UINT) {
 s32 MessageBoxA(HWND hwnd, const char* text, const char* caption, UINT type) {
   const char* body = text != nullptr ? text : "";
   const char* title = caption != nullptr ? caption : "";
-  // Without a display (headless driver, or no video at all) a box could
-  // never be answered; the text goes to stderr instead.
-  if (StartVideo() && !HeadlessDriver()) {
+  // Without a display (headless driver, or no video at all), or in a run
+  // that nobody watches, a box could never be answered; the text goes to
+  // stderr instead.
+  if (!MessageBoxesLogged() && StartVideo() && !HeadlessDriver()) {
     Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
     if ((type & 0xF0u) == MB_ICONSTOP) {
       flags = SDL_MESSAGEBOX_ERROR;
@@ -462,6 +481,25 @@ s32 MessageBoxA(HWND hwnd, const char* text, const char* caption, UINT type) {
   return w != nullptr ? w->sdl : nullptr;
 }
 
-BOOL WindowCloseRequested() { return State().closeRequested ? TRUE : FALSE; }
+BOOL WindowCloseRequested() {
+  return State().closeRequested || gEndSignal.load(std::memory_order_relaxed) != 0 ? TRUE : FALSE;
+}
+
+void CatchEndSignals() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  struct sigaction action {};
+  action.sa_handler = RequestCloseOnSignal;
+  sigemptyset(&action.sa_mask);
+  // Interrupted reads, writes and sleeps carry on: the game notices the
+  // request where it reads its pads, not in the middle of a file.
+  action.sa_flags = SA_RESTART;
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    // A signal the program was started with ignored (nohup, a background
+    // job of a shell) stays ignored.
+    struct sigaction before {};
+    if (sigaction(sig, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    sigaction(sig, &action, nullptr);
+  }
+}
 
 }  // namespace tarvex

@@ -54,7 +54,7 @@ enum class FrameOutcome {
 };
 // One race frame: the steps from the message peek to the pacing.
 FrameOutcome RaceFrame();
-// The busy-wait at the end of a frame: 30 frames a second at most for a drawn
+// The wait at the end of a frame: 30 frames a second at most for a drawn
 // frame; 15 for every second skipped frame.
 void PaceFrame(bool skipped);
 

@@ -192,17 +192,33 @@ s32 MillisecondsSince(DWORD start) {
   return std::abs(static_cast<s32>(timeGetTime() - start));
 }
 
+// How long before the end of a frame's wait the pacing stops sleeping and
+// watches the clock: more than a sleep oversleeps on a busy machine.
+constexpr s32 PaceSpinMilliseconds = 2;
+
+// Waits until 1000 / (ms since the frame began + 1) is `limit` or less, and
+// leaves that value in MeasuredFPS. The wait ends on the same reading of the
+// clock as a pure busy-wait would; only the bulk of it before that is slept.
+void WaitForFrameRate(s32 limit) {
+  // The first elapsed time that meets the limit.
+  const s32 due = 1000 / (limit + 1);
+  for (;;) {
+    const s32 elapsed = MillisecondsSince(FrameStartTime);
+    MeasuredFPS = 1000 / (elapsed + 1);
+    if (MeasuredFPS <= limit) return;
+    if (due - elapsed > PaceSpinMilliseconds) {
+      Sleep(static_cast<DWORD>(due - elapsed - PaceSpinMilliseconds));
+    }
+  }
+}
+
 }  // namespace
 
 void PaceFrame(bool skipped) {
   if (!skipped) {
-    do {
-      MeasuredFPS = 1000 / (MillisecondsSince(FrameStartTime) + 1);
-    } while (MeasuredFPS > 30);
+    WaitForFrameRate(30);
   } else if (AnimFrame % 2 == 0) {
-    do {
-      MeasuredFPS = 1000 / (MillisecondsSince(FrameStartTime) + 1);
-    } while (MeasuredFPS > 15);
+    WaitForFrameRate(15);
   }
 }
 

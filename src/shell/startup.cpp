@@ -2,9 +2,9 @@
 // suppression, the display-mode choice and the game window's procedure.
 #include "shell/startup.h"
 
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "assets/character_models.h"
 #include "assets/level_start.h"
@@ -53,25 +53,18 @@ const char* const AutoRunValue = "NoDriveTypeAutoRun";
 
 // Set once the start-up wrote 0xFF over the user's auto-run value; cleared
 // when the value has been written back. However the program ends after the
-// change (a start-up failure, a failed present, a signal), the user's value
-// is written back, so it is never lost; a value the user did not have is
-// never created.
+// change, the user's value is written back, so it is never lost: the
+// shut-down writes it, WinMain's own returns write it, and any other exit
+// (a call of exit anywhere) writes it at exit. Ctrl+C and the termination
+// signals take the shut-down's path (they ask the window to close). A value
+// the user did not have is never created.
 bool AutoRunChanged = false;
 
-void RestoreAutoRunOnSignal(int sig) {
-  RestoreCDAutoRun();
-  std::signal(sig, SIG_DFL);
-  std::raise(sig);
-}
-
-void GuardAutoRun() {
+void RestoreAutoRunAtExit() {
   static bool installed = false;
   if (installed) return;
   installed = true;
   std::atexit(RestoreCDAutoRun);
-  std::signal(SIGINT, RestoreAutoRunOnSignal);
-  std::signal(SIGTERM, RestoreAutoRunOnSignal);
-  std::signal(SIGHUP, RestoreAutoRunOnSignal);
 }
 
 // WinMain's returns: the window gone or a start-up failure.
@@ -80,20 +73,29 @@ s32 EndWinMain() {
   return 0;
 }
 
-// Start-up step 1: the working folder is the program's folder.
+// The working folder is the program's folder: the program's path up to its
+// last backslash, however long the path is.
 void SetWorkingFolder(HINSTANCE hInstance) {
-  char path[260] = {};
-  GetModuleFileNameA(hInstance, path, sizeof path);
-  for (int i = static_cast<int>(std::strlen(path)) - 1; i >= 1; --i) {
+  constexpr std::size_t LongestPath = std::size_t{1} << 20;
+  std::vector<char> path(260, '\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameA(hInstance, path.data(), static_cast<DWORD>(path.size()));
+    // A path that fills the buffer may have been cut short: read it again
+    // into a larger one.
+    if (n + std::size_t{1} < path.size() || path.size() >= LongestPath) break;
+    path.assign(path.size() * 2, '\0');
+  }
+  for (int i = static_cast<int>(std::strlen(path.data())) - 1; i >= 1; --i) {
     if (path[i] == '\\') {
       path[i] = '\0';
       break;
     }
   }
-  SetCurrentDirectoryA(path);
+  SetCurrentDirectoryA(path.data());
 }
 
-// Start-up step 8: the renderer choice screen, Direct3D mode only.
+// The renderer choice screen, Direct3D mode only: it may switch to the
+// software renderer.
 void RunRendererSwitch() {
   const s32 before = RenderMode;
   const s32 result = SwitchDriverScreen();
@@ -109,8 +111,8 @@ void RunRendererSwitch() {
   InSwitchDriverScreen = 0;
 }
 
-// Start-up step 12: the 8-bit palette object on the front buffer; a failure
-// is logged and start-up goes on.
+// The 8-bit palette object on the front buffer; a failure is logged and
+// start-up goes on.
 void CreateStartupPalette() {
   MakePaletteTables(LogoPalette, 0);
   if (d3dappi.lpDD == nullptr || d3dappi.lpFrontBuffer == nullptr) return;
@@ -131,6 +133,7 @@ HINSTANCE GameInstance() {
 }
 
 void DisableCDAutoRun() {
+  RestoreAutoRunAtExit();
   HKEY key = nullptr;
   if (RegOpenKeyExA(HKEY_CURRENT_USER, AutoRunKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
   DWORD size = 4;
@@ -140,7 +143,6 @@ void DisableCDAutoRun() {
     SavedAutoRun[1] = SavedAutoRun[2] = SavedAutoRun[3] = 0;
   } else {
     static const BYTE Off[4] = {0xFF, 0, 0, 0};
-    GuardAutoRun();
     AutoRunChanged = true;
     RegSetValueExA(key, AutoRunValue, 0, REG_BINARY, Off, 4);
   }
@@ -321,24 +323,24 @@ LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 s32 WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, char* lpCmdLine, s32 nCmdShow) {
-  // 1-3: working folder, clock estimate, CD auto-run off.
+  // Working folder, clock estimate, CD auto-run off.
   SetWorkingFolder(hInstance);
   CalculateClockSpeed();
   DisableCDAutoRun();
 
-  // 4: settings.
+  // Defaults, then the settings files over them.
   InitOptionDefaults();
   InitNetworkDefaults();
   const s32 settingsLoaded = LoadGameState();
   LoadNetworkState();
 
-  // 5: the machine.
+  // The machine: drivers, devices, display modes, the renderer.
   std::memset(&d3dappi, 0, sizeof d3dappi);
   ExamineMachine();
   if (RenderMode == RENDER_D3D) d3d_alpha = PC.D3D != nullptr ? PC.D3D->bAlphaBlend : 0;
   DebugLog("d3d_alpha=%s\n", d3d_alpha == 1 ? "TRUE" : "FALSE");
 
-  // 6: the game window.
+  // The game window.
   myglobs.hInstance = hInstance;
   myglobs.hPrevInstance = hPrevInstance;
   myglobs.lpCmdLine = lpCmdLine;
@@ -373,7 +375,7 @@ s32 WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, char* lpCmdLine, s32 n
   D3DAppIClearGlobals();
   d3dappi.hwnd = hWndGame;
 
-  // 7: keys, generator, sound and input.
+  // Keys, generator, sound and input.
   DebugLog("InitTarvex_A\n");
   DIInstance = hInstance;
   InitDefaultKeyMap();
@@ -384,12 +386,12 @@ s32 WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, char* lpCmdLine, s32 n
   InitDirectSound();
   InitDirectInput();
 
-  // 8-10: renderer choice, display mode, the framework.
+  // Renderer choice, display mode, the framework.
   if (RenderMode == RENDER_D3D) RunRendererSwitch();
   ChooseDisplayMode(settingsLoaded);
   if (CreateD3DApp(lpCmdLine) == 0) return EndWinMain();
 
-  // 11-12: screen size, second block, views, 8-bit palette.
+  // Screen size, second block, views, 8-bit palette.
   SWIDTH = d3dappi.ClientWidth;
   SHEIGHT = d3dappi.ClientHeight;
   if (SBPP == 8) Allocate8BitTextureArea();
@@ -399,7 +401,7 @@ s32 WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, char* lpCmdLine, s32 n
   StoreGameViewport();
   if (RenderMode == RENDER_SOFT && SBPP == 8) CreateStartupPalette();
 
-  // 13: COM and the network events, then the game.
+  // COM and the network events, then the game.
   CoInitialize(nullptr);
   CreateHandshake();
   RunGame();

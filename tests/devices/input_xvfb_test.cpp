@@ -1,7 +1,9 @@
 // A key pressed in the real game window reaches KeyState and the pad words:
 // the test binary runs itself again under Xvfb (the X11 video driver, a
 // window of platform/win32.h, the input devices on it) and, inside, presses
-// keys with xdotool. Skipped where xvfb-run or xdotool are missing.
+// keys with xdotool. Nobody answers a message box there: the run turns boxes
+// into lines on stderr (TARVEX_TEST_MESSAGEBOX_LOG), and the probe shows a box
+// does not block it. Skipped where xvfb-run or xdotool are missing.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -104,6 +106,14 @@ void RunProbe(const std::filesystem::path& folder) {
     EXPECT_TRUE(released) << key.name;
     report << key.name << (held && released ? " ok" : " FAILED") << std::endl;
   }
+
+  // On a real display a box would wait for an answer that never comes.
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(MessageBoxA(window, "Nobody answers this box", "Tarvex", MB_OK), IDOK);
+  const std::string boxes = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(boxes.find("MessageBox: Tarvex: Nobody answers this box"), std::string::npos) << boxes;
+  report << "message box logged" << std::endl;
+
   CloseDirectInput();
   DestroyWindow(window);
   hWndGame = nullptr;
@@ -140,7 +150,8 @@ TEST(InputXvfbTest, KeyPressedInTheWindowReachesKeyState) {
     const int server = 200 + static_cast<int>((::getpid() * 7 + attempt * 97) % 600);
     const std::string command =
         "cd '" + folder.string() + "' && " + ProbeVariable + "='" + folder.string() +
-        "' LSAN_OPTIONS='" + lsan + "' SDL_VIDEODRIVER=x11 timeout -k 5 150 xvfb-run -a -n " +
+        "' LSAN_OPTIONS='" + lsan +
+        "' TARVEX_TEST_MESSAGEBOX_LOG=1 SDL_VIDEODRIVER=x11 timeout -k 5 150 xvfb-run -a -n " +
         std::to_string(server) + " -s '-screen 0 640x480x24' '" + self.string() +
         "' --gtest_filter=" + filter + " > child.out 2>&1";
     status = RunCommand(command);

@@ -1,8 +1,9 @@
 // End-to-end runs of the real game binary: start-up, the logo and title
-// screens, shut-down. Each test copies the binary into a fresh folder of its
-// own (the game makes its own folder its working folder, so its files land
-// there), runs it headless as a child process with a time-out, and checks the
-// log, the settings files and the registry stand-in it leaves behind.
+// screens, shut-down, and ending the game from outside with a signal. Each
+// test copies the binary into a fresh folder of its own (the game makes its
+// own folder its working folder, so its files land there), runs it headless
+// as a child process with a time-out, and checks the log, the settings files
+// and the registry stand-in it leaves behind.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -318,11 +319,17 @@ void WriteAutoRun(const fs::path& configHome, const std::vector<u8>& bytes) {
 struct RunOptions {
   std::string lang = "en_US.UTF-8";
   std::string videoDriver = "offscreen";
+  // Keeps the title up this long before it ends the game (0: it ends the
+  // game at once).
+  int titleHoldMs = 0;
+  // Sent to the game once the title runs (0: none).
+  int signalOnTitle = 0;
 };
 
 struct RunResult {
   bool exited = false;  // ended by itself, not by a signal or the time-out
   int exitCode = -1;
+  bool signalSent = false;
   std::string output;  // the child's stdout and stderr
   std::string log;     // tarvex.log as the run left it
   std::vector<std::string> rawLines;
@@ -339,13 +346,20 @@ struct RunResult {
 class EndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* binary = std::getenv("TARVEX_BINARY");
-    if (binary == nullptr || binary[0] == '\0') binary = TARVEX_BINARY_PATH;
     std::string pattern = (fs::temp_directory_path() / "tarvex-e2e-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << "cannot make a temporary folder";
     root_ = pattern;
-    fs::create_directory(GameFolder());
     fs::create_directory(ConfigHome());
+    UseGameFolder(root_ / "game");
+  }
+
+  // Puts a copy of the binary into the folder (made with its parents) and
+  // runs the game from there.
+  void UseGameFolder(const fs::path& folder) {
+    const char* binary = std::getenv("TARVEX_BINARY");
+    if (binary == nullptr || binary[0] == '\0') binary = TARVEX_BINARY_PATH;
+    game_ = folder;
+    fs::create_directories(GameFolder());
     fs::copy_file(binary, GameBinary());
     fs::permissions(GameBinary(), fs::perms::owner_all);
   }
@@ -356,7 +370,8 @@ class EndToEnd : public ::testing::Test {
     fs::remove_all(root_, ignored);
   }
 
-  fs::path GameFolder() const { return root_ / "game"; }
+  fs::path Root() const { return root_; }
+  fs::path GameFolder() const { return game_; }
   fs::path ConfigHome() const { return root_ / "config"; }
   fs::path GameBinary() const { return GameFolder() / "tarvex"; }
   fs::path GameFile(const char* name) const { return GameFolder() / name; }
@@ -370,9 +385,13 @@ class EndToEnd : public ::testing::Test {
         {"ALSOFT_DRIVERS", "null"},
         {"LANG", options.lang},
         {"XDG_CONFIG_HOME", ConfigHome().string()},
+        // Nobody answers a message box in these runs.
+        {"TARVEX_TEST_MESSAGEBOX_LOG", "1"},
+        {"TARVEX_TEST_TITLE_HOLD_MS", std::to_string(options.titleHoldMs)},
     };
     // LC_ALL and LC_MESSAGES would take precedence over LANG.
     const std::set<std::string> removed = {"LC_ALL", "LC_MESSAGES"};
+    const fs::path logPath = GameFile("tarvex.log");
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
       const std::string entry = *e;
@@ -392,9 +411,23 @@ class EndToEnd : public ::testing::Test {
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    // The game starts with the end signals unblocked and at their defaults,
+    // whatever this process was given.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, sig);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+    const int spawned =
+        posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     if (spawned != 0) {
       ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(spawned);
       return result;
@@ -408,6 +441,11 @@ class EndToEnd : public ::testing::Test {
       if (done < 0) {
         ADD_FAILURE() << "waitpid: " << std::strerror(errno);
         return result;
+      }
+      if (options.signalOnTitle != 0 && !result.signalSent &&
+          ReadText(logPath).find("unbuilt: TitleScreen\n") != std::string::npos) {
+        ::kill(pid, options.signalOnTitle);
+        result.signalSent = true;
       }
       if (std::chrono::steady_clock::now() > deadline) {
         ::kill(pid, SIGKILL);
@@ -442,6 +480,7 @@ class EndToEnd : public ::testing::Test {
 
  private:
   fs::path root_;
+  fs::path game_;
 };
 
 // CPUSPEED as the clock measurement logged it, or -1.
@@ -701,6 +740,75 @@ TEST_F(EndToEndFailedStart, NoWindowEndsWithoutShutDownAndKeepsTheUsersValue) {
   const std::optional<RegistryValue> after = ReadAutoRun(ConfigHome());
   ASSERT_TRUE(after.has_value());
   EXPECT_EQ(after->data, users);
+}
+
+// --- ending the game from outside -------------------------------------------
+
+struct EndSignalCase {
+  const char* name;
+  int signal;
+  std::optional<std::vector<u8>> autoRunBefore;  // nullopt: absent
+};
+
+void PrintTo(const EndSignalCase& c, std::ostream* os) { *os << c.name; }
+
+class EndToEndEndSignal : public EndToEnd, public ::testing::WithParamInterface<EndSignalCase> {};
+
+// A signal while the title runs ends the game as closing the window does:
+// the quit from the pad reading, the whole shut-down, the settings saved and
+// the user's auto-run value back as it was (or still absent).
+TEST_P(EndToEndEndSignal, EndsTheGameLikeClosingTheWindow) {
+  const EndSignalCase& c = GetParam();
+  if (c.autoRunBefore) WriteAutoRun(ConfigHome(), *c.autoRunBefore);
+  // Far longer than any start-up: the game can only end early by the signal.
+  const RunResult run = Run({.titleHoldMs = 45000, .signalOnTitle = c.signal});
+  ASSERT_TRUE(run.signalSent) << "the title never ran\n" << run.Describe();
+  ExpectCleanEnd(run);
+  EXPECT_TRUE(LinesInOrder(run.lines, {"QuitTarvex called from GetPads (Alt_F4)", "QuitTarvex",
+                                       "FreeTrackArrays done"}))
+      << run.Describe();
+  EXPECT_EQ(ReadBytes(GameFile("tarvex.inf")).size(), 160u);
+  EXPECT_EQ(ReadBytes(GameFile("network.inf")), DefaultNetworkImage());
+  const std::optional<RegistryValue> after = ReadAutoRun(ConfigHome());
+  ASSERT_EQ(after.has_value(), c.autoRunBefore.has_value()) << run.Describe();
+  if (after) {
+    EXPECT_EQ(after->type, REG_BINARY);
+    EXPECT_EQ(after->data, *c.autoRunBefore);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, EndToEndEndSignal,
+    ::testing::Values(EndSignalCase{"Interrupt", SIGINT, std::vector<u8>{0x91, 0, 0, 0}},
+                      EndSignalCase{"Terminate", SIGTERM, std::vector<u8>{0x91, 0, 0, 0}},
+                      EndSignalCase{"HangUp", SIGHUP, std::vector<u8>{0x91, 0, 0, 0}},
+                      // Whether the signals are caught does not depend on the
+                      // registry.
+                      EndSignalCase{"InterruptWithoutAutoRunValue", SIGINT, std::nullopt}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// --- the working folder --------------------------------------------------------
+
+class EndToEndWorkingFolder : public EndToEnd {};
+
+// However long the program's path, its files land beside it and nowhere else.
+TEST_F(EndToEndWorkingFolder, DeepFolderKeepsTheFilesBesideTheBinary) {
+  fs::path deep = Root();
+  for (int level = 0; deep.string().size() <= 320; ++level) {
+    deep /= "level" + std::to_string(level) + "-" + std::string(48, 'x');
+  }
+  UseGameFolder(deep);
+  ASSERT_GT(GameFolder().string().size(), 300u);
+  const RunResult run = Run();
+  ExpectCleanEnd(run);
+  EXPECT_EQ(ReadBytes(GameFile("tarvex.inf")).size(), 160u);
+  EXPECT_EQ(ReadBytes(GameFile("network.inf")).size(), 88u);
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(Root())) {
+    const std::string name = entry.path().filename().string();
+    if (name == "tarvex.log" || name == "tarvex.inf" || name == "network.inf") {
+      EXPECT_EQ(entry.path().parent_path(), GameFolder()) << entry.path();
+    }
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -237,6 +238,29 @@ TEST(PlatformTimer, SourceCanBeReplacedAndRestored) {
   DWORD elapsed = timeGetTime() - first;  // unsigned: correct across a wrap
   EXPECT_GE(elapsed, 15u);
   EXPECT_LT(elapsed, 60000u);
+}
+
+TEST(PlatformTimer, SleepLastsAtLeastItsTimeOnTheRealClock) {
+  const auto start = Clock::now();
+  Sleep(25);
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(25));
+}
+
+// Under a test clock time moves only as the test says: a sleep returns at
+// once instead of waiting for real time that the clock would never show.
+TEST(PlatformTimer, SleepReturnsAtOnceUnderATestClock) {
+  SetTimeSource(FixedTime);
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  std::thread([done] {
+    Sleep(3600u * 1000u);
+    done->store(true);
+  }).detach();
+  const auto give_up = Clock::now() + std::chrono::seconds(30);
+  while (!done->load() && Clock::now() < give_up) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  SetTimeSource(nullptr);
+  EXPECT_TRUE(done->load()) << "an hour's sleep under a test clock did not return";
 }
 
 // --- registry ----------------------------------------------------------------

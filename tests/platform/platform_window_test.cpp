@@ -1,10 +1,11 @@
 // The window stand-in under SDL's offscreen driver: class registration,
 // creation and destruction messages, the message queue fed from SDL events,
-// the posted quit and dispatching, focus and close requests, and message
-// boxes that never block.
+// the posted quit and dispatching, focus and close requests (also from
+// signals), and message boxes that never block.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -304,6 +305,36 @@ TEST_F(PlatformWindow, QuitAndCloseOnlySetTheFlag) {
   EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
   EXPECT_TRUE(WindowCloseRequested());
   EXPECT_TRUE(IsWindow(second));
+}
+
+// Ctrl+C and the termination signals are a close request like the window
+// manager's: the process lives on and the game sees the request. Each case
+// runs in a fresh process, so no earlier close request is left over.
+TEST(PlatformEndSignals, SignalIsACloseRequestAndTheProcessLivesOn) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    EXPECT_EXIT(
+        {
+          CatchEndSignals();
+          if (WindowCloseRequested()) std::exit(2);
+          std::raise(sig);
+          std::exit(WindowCloseRequested() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << "signal " << sig;
+  }
+}
+
+TEST(PlatformEndSignals, SignalStartedIgnoredStaysIgnored) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::signal(SIGHUP, SIG_IGN);
+        CatchEndSignals();
+        std::raise(SIGHUP);
+        std::exit(WindowCloseRequested() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(PlatformWindow, NoWindowNoMessages) {

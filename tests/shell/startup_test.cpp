@@ -275,13 +275,29 @@ TEST_F(AutoRunTest, ValueIsWrittenBackHoweverTheProcessEnds) {
       },
       ::testing::ExitedWithCode(3), "");
   EXPECT_EQ(AutoRunValue(), "91 00 00 00");
+  // A termination signal writes nothing where it lands: it only asks the game
+  // to close, and the game's own end writes the value back.
+  EXPECT_EXIT(
+      {
+        CatchEndSignals();
+        DisableCDAutoRun();
+        std::raise(SIGTERM);
+        std::exit(AutoRunValue() == "FF 00 00 00" && WindowCloseRequested() ? 3 : 4);
+      },
+      ::testing::ExitedWithCode(3), "");
+  EXPECT_EQ(AutoRunValue(), "91 00 00 00");
+}
+
+// With no value to write back, the value stays absent however the process
+// ends.
+TEST_F(AutoRunTest, AbsentValueStaysAbsentAtExit) {
   EXPECT_EXIT(
       {
         DisableCDAutoRun();
-        std::raise(SIGTERM);
+        std::exit(3);
       },
-      ::testing::KilledBySignal(SIGTERM), "");
-  EXPECT_EQ(AutoRunValue(), "91 00 00 00");
+      ::testing::ExitedWithCode(3), "");
+  EXPECT_EQ(AutoRunValue(), "absent");
 }
 
 }  // namespace
