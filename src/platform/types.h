@@ -16,7 +16,7 @@ using u32 = std::uint32_t;
 using s64 = std::int64_t;
 using u64 = std::uint64_t;
 
-// 32-bit arithmetic that wraps the way the original 32-bit code did, without
+// Two's-complement 32-bit arithmetic that wraps on overflow, without
 // relying on signed overflow (undefined in C++).
 constexpr s32 WrapAdd(s32 a, s32 b) { return static_cast<s32>(static_cast<u32>(a) + static_cast<u32>(b)); }
 constexpr s32 WrapSub(s32 a, s32 b) { return static_cast<s32>(static_cast<u32>(a) - static_cast<u32>(b)); }

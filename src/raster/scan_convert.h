@@ -5,7 +5,7 @@
 // Numbers: screen x in 22.10 with the half-pixel bias (+512), texel
 // coordinates and light in 16.16, every division truncating toward zero,
 // arithmetic right shifts (floor for negatives). Attributes wrap in 32 bits
-// as they did on the original 32-bit machine; edge x is kept in 64 bits.
+// (two's complement, modulo 2^32); edge x is kept in 64 bits.
 #pragma once
 
 #include <algorithm>
