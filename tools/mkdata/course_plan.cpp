@@ -106,7 +106,7 @@ std::vector<int> MovingObjects(int course) {
       AddRange(v, 979, 984);
       break;
     case 4:
-      v.insert(v.end(), {780, 783, 784, 786, 789, 807, 808});
+      v = {780, 783, 784, 786, 789, 807, 808};
       AddRange(v, 972, 982);
       AddRange(v, 987, 991);
       AddRange(v, 993, 997);
