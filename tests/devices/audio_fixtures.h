@@ -21,7 +21,9 @@ namespace tarvex::testing {
 inline void PutLE(std::vector<u8>& out, u32 value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<u8>(value >> (8 * i)));
 }
-inline void PutId(std::vector<u8>& out, const char* id) { out.insert(out.end(), id, id + 4); }
+inline void PutId(std::vector<u8>& out, const char* id) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<u8>(id[i]));
+}
 
 // A chunk: its id, then its size and bytes as given (the size may lie).
 inline void PutChunk(std::vector<u8>& out, const char* id, const std::vector<u8>& body,

@@ -47,7 +47,7 @@ class GeneratedTree {
     std::string pattern = (fs::temp_directory_path() / "tarvex-mkdata-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) return;
     root_ = pattern;
-    const std::string command = "'" + MkDataProgram().string() + "' '" + root_.string() + "'";
+    const std::string command = '\'' + MkDataProgram().string() + "' '" + root_.string() + "'";
     status_ = std::system(command.c_str());
   }
   ~GeneratedTree() {

@@ -223,16 +223,16 @@ Canvas SceneryPage() {
         page.FillRect(c.u0 + x, c.v0 + y, 16, 16, ((x + y) / 16) % 2 ? Rgb{200, 190, 150} : Rgb{150, 120, 90});
       }
     }
-    page.TextOutlined(c.u0 + 32, c.v0 + 32, "T" + Number(i), 2, White, Black);
+    page.TextOutlined(c.u0 + 32, c.v0 + 32, 'T' + Number(i), 2, White, Black);
   }
   // Water frames at (144, 192) and (144, 216), tiles at (192, 64/128/192).
   for (int f = 0; f < 2; ++f) {
     page.FillRect(144, 192 + f * 24, 48, 24, f ? waterLight : water);
-    page.Text(148, 194 + f * 24, "W" + Number(f), 1, White);
+    page.Text(148, 194 + f * 24, 'W' + Number(f), 1, White);
   }
   for (int i = 0; i < 3; ++i) {
     page.FillRect(192, 64 + i * 64, 64, 64, i % 2 ? Rgb{210, 200, 160} : Rgb{160, 130, 100});
-    page.TextOutlined(224, 96 + i * 64, "S" + Number(i), 2, White, Black);
+    page.TextOutlined(224, 96 + i * 64, 'S' + Number(i), 2, White, Black);
   }
   // The animated strip: bars that move when its texture coordinates cycle.
   for (int y = 32; y < 64; y += 4) page.FillRect(240, y, 16, 2, y % 8 ? Yellow : Rgb{240, 90, 20});
