@@ -317,7 +317,7 @@ std::vector<u8> WriteAIFile(const AIFile& file) {
 }
 
 // ---------------------------------------------------------------------------
-// Terrain header
+// Terrain file
 
 bool TerrainHeader::Read(ByteReader& in) {
   for (u32& o : offsets) {
@@ -335,6 +335,181 @@ void TerrainHeader::Write(ByteWriter& out) const {
   out.S32(gridOriginZ);
   out.S32(gridCellX);
   out.S32(gridCellZ);
+}
+
+s32 TerrainHeader::Count(TerrainArray a) const {
+  const int i = static_cast<int>(a);
+  if (a == TerrainArray::Grid) return CollGridEntries;
+  return counts[i < static_cast<int>(TerrainArray::Grid) ? i : i - 1];
+}
+
+std::size_t TerrainHeader::RecordBytes(TerrainArray a) {
+  switch (a) {
+    case TerrainArray::Vertices: return CollVertex::kBytes;
+    case TerrainArray::FloorQuads: return FloorQuad::kBytes;
+    case TerrainArray::Floors: return CollFloor::kBytes;
+    case TerrainArray::Walls: return CollWall::kBytes;
+    case TerrainArray::WallPoints: return CollWallPoint::kBytes;
+    case TerrainArray::Sections: return ChannelSection::kBytes;
+    case TerrainArray::Rows: return ChannelRow::kBytes;
+    case TerrainArray::Grid: return 2;
+    case TerrainArray::Lists: return CollListEntry::kBytes;
+    case TerrainArray::Switches: return CollSwitch::kBytes;
+  }
+  return 0;
+}
+
+namespace {
+
+// Takes one record's bytes and decodes them.
+template <class Record>
+bool ReadDecoded(ByteReader& in, Record& out) {
+  u8 bytes[Record::kBytes];
+  if (!in.Bytes(bytes, sizeof bytes)) return false;
+  out = Record::Decode(bytes);
+  return true;
+}
+
+}  // namespace
+
+bool CollVertex::Read(ByteReader& in) { return ReadDecoded(in, *this); }
+void CollVertex::Write(ByteWriter& out) const {
+  out.S16(x);
+  out.S16(y);
+  out.S16(z);
+}
+
+bool FloorQuad::Read(ByteReader& in) { return ReadDecoded(in, *this); }
+void FloorQuad::Write(ByteWriter& out) const {
+  for (u16 v : q) out.U16(v);
+  out.S16(nx);
+  out.S16(ny);
+  out.S16(nz);
+}
+
+bool CollFloor::Read(ByteReader& in) { return ReadDecoded(in, *this); }
+void CollFloor::Write(ByteWriter& out) const {
+  out.S16(firstQuad);
+  out.S16(quadCount);
+  out.S16(centreX);
+  out.S16(centreZ);
+  out.S32(radiusSquared);
+  out.S16(launch);
+  out.S16(level);
+}
+
+bool CollWall::Read(ByteReader& in) { return ReadDecoded(in, *this); }
+void CollWall::Write(ByteWriter& out) const {
+  out.S16(firstPoint);
+  out.U8(pointCount);
+  out.U8(push);
+  out.U8(breakable);
+  out.U8(heightLimited);
+  out.U16(levelMask);
+  out.S16(centreX);
+  out.S16(centreZ);
+  out.S32(radiusSquared);
+}
+
+bool CollWallPoint::Read(ByteReader& in) { return ReadDecoded(in, *this); }
+void CollWallPoint::Write(ByteWriter& out) const {
+  out.S16(x);
+  out.S16(y);
+  out.S16(z);
+}
+
+bool ChannelSection::Read(ByteReader& in) { return ReadDecoded(in, *this); }
+void ChannelSection::Write(ByteWriter& out) const {
+  for (s16 v : {firstRow, rowCount, firstFloor, lastFloor, pointX, pointY, pointZ, length, width, entryFloors,
+                heading}) {
+    out.S16(v);
+  }
+}
+
+bool ChannelRow::Read(ByteReader& in) { return ReadDecoded(in, *this); }
+void ChannelRow::Write(ByteWriter& out) const {
+  for (const CollVertex& c : corner) c.Write(out);
+  out.S16(nx);
+  out.S16(ny);
+  out.S16(nz);
+  out.S16(unused);
+  out.S16(yaw);
+}
+
+bool CollCellGrid::Read(ByteReader& in) {
+  for (s16& s : start) {
+    if (!in.S16(s)) return false;
+  }
+  return true;
+}
+void CollCellGrid::Write(ByteWriter& out) const {
+  for (s16 s : start) out.S16(s);
+}
+
+bool CollListEntry::Read(ByteReader& in) { return in.U16(word); }
+void CollListEntry::Write(ByteWriter& out) const { out.U16(word); }
+
+bool CollSwitch::Read(ByteReader& in) { return ReadDecoded(in, *this); }
+void CollSwitch::Write(ByteWriter& out) const {
+  out.S16(wallA);
+  out.S16(wallB);
+  out.S16(altMaskA);
+  out.S16(altMaskB);
+  out.S16(state);
+  out.S16(ringCost);
+}
+
+TerrainHeader TerrainFileHeader(const TerrainFile& file) {
+  TerrainHeader h{};
+  const std::size_t counts[TerrainArrayCount] = {
+      file.vertices.size(), file.floorQuads.size(), file.floors.size(), file.walls.size(),
+      file.wallPoints.size(), file.sections.size(), file.rows.size(), file.grid.size(),
+      file.cellLists.size(), file.switches.size(),
+  };
+  std::size_t at = TerrainHeader::kBytes;
+  for (int i = 0; i < TerrainArrayCount; ++i) {
+    h.offsets[i] = static_cast<u32>(at);
+    at += counts[i] * TerrainHeader::RecordBytes(static_cast<TerrainArray>(i));
+    at = (at + 3) & ~std::size_t{3};
+  }
+  int c = 0;
+  for (int i = 0; i < TerrainArrayCount; ++i) {
+    if (i != static_cast<int>(TerrainArray::Grid)) h.counts[c++] = static_cast<s32>(counts[i]);
+  }
+  h.gridOriginX = file.gridOriginX;
+  h.gridOriginZ = file.gridOriginZ;
+  h.gridCellX = file.gridCellX;
+  h.gridCellZ = file.gridCellZ;
+  return h;
+}
+
+std::vector<u8> WriteTerrainFile(const TerrainFile& file) {
+  const TerrainHeader header = TerrainFileHeader(file);
+  ByteWriter out;
+  header.Write(out);
+  // Pads to where the next array starts.
+  auto padTo = [&out](u32 offset) { out.Fill(offset - out.bytes.size(), 0); };
+  padTo(header.Offset(TerrainArray::Vertices));
+  for (const auto& v : file.vertices) v.Write(out);
+  padTo(header.Offset(TerrainArray::FloorQuads));
+  for (const auto& q : file.floorQuads) q.Write(out);
+  padTo(header.Offset(TerrainArray::Floors));
+  for (const auto& f : file.floors) f.Write(out);
+  padTo(header.Offset(TerrainArray::Walls));
+  for (const auto& w : file.walls) w.Write(out);
+  padTo(header.Offset(TerrainArray::WallPoints));
+  for (const auto& p : file.wallPoints) p.Write(out);
+  padTo(header.Offset(TerrainArray::Sections));
+  for (const auto& s : file.sections) s.Write(out);
+  padTo(header.Offset(TerrainArray::Rows));
+  for (const auto& r : file.rows) r.Write(out);
+  padTo(header.Offset(TerrainArray::Grid));
+  for (s16 g : file.grid) out.S16(g);
+  padTo(header.Offset(TerrainArray::Lists));
+  for (s16 e : file.cellLists) out.S16(e);
+  padTo(header.Offset(TerrainArray::Switches));
+  for (const auto& s : file.switches) s.Write(out);
+  return std::move(out.bytes);
 }
 
 // ---------------------------------------------------------------------------

@@ -4,7 +4,8 @@
 // that go field by field (little-endian unless a record says big-endian),
 // the whole-file writers, and the file-name tables by course and character.
 //
-// All files are headerless; their sizes and counts are listed here too.
+// No file but the terrain file has a header; sizes and counts are listed
+// here too.
 #pragma once
 
 #include <array>
@@ -256,10 +257,41 @@ struct AIFile {
 std::vector<u8> WriteAIFile(const AIFile& file);
 
 // ---------------------------------------------------------------------------
-// Terrain file bin\extras\<course>.ter: read raw (its layout belongs to the
-// collision code); only its header and its size limit are shared here.
+// Terrain file bin\extras\<course>.ter: the course's collision block, read
+// whole into TerrainData and used in place by the floor queries and the
+// movement step. All values are little-endian; y grows downward.
+//
+//   TerrainHeader (92 bytes): ten byte offsets from the file start and
+//   thirteen values; then the arrays in the header's order, each starting on
+//   a 4-byte boundary: an array of 6-, 14-, 22-, 34- or 2-byte records with
+//   an odd count is followed by 2 bytes of padding.
+//
+// Every record also decodes straight from its bytes (Decode, no bounds
+// check: the caller has checked the block), which is how the loaded block is
+// read in place; Read takes the record from a stream.
 
 inline constexpr std::size_t TerrainDataBytes = 87040;
+inline constexpr int CollGridSide = 32;  // cells per side
+inline constexpr int CollGridEntries = CollGridSide * CollGridSide;
+
+// Little-endian words at any byte address.
+inline u16 LoadLE16(const u8* p) { return static_cast<u16>(p[0] | p[1] << 8); }
+inline s16 LoadLES16(const u8* p) { return static_cast<s16>(LoadLE16(p)); }
+inline u32 LoadLE32(const u8* p) {
+  return static_cast<u32>(p[0]) | static_cast<u32>(p[1]) << 8 | static_cast<u32>(p[2]) << 16 |
+         static_cast<u32>(p[3]) << 24;
+}
+inline s32 LoadLES32(const u8* p) { return static_cast<s32>(LoadLE32(p)); }
+inline void StoreLE16(u8* p, u16 v) {
+  p[0] = static_cast<u8>(v);
+  p[1] = static_cast<u8>(v >> 8);
+}
+
+// The header's arrays in file order: the index of each in offsets[].
+enum class TerrainArray : int {
+  Vertices, FloorQuads, Floors, Walls, WallPoints, Sections, Rows, Grid, Lists, Switches,
+};
+inline constexpr int TerrainArrayCount = 10;
 
 struct TerrainHeader {  // 92 bytes
   static constexpr std::size_t kBytes = 92;
@@ -267,10 +299,190 @@ struct TerrainHeader {  // 92 bytes
                     // channel sections, channel rows, grid, cell lists, switches
   s32 counts[9];    // vertices, floor quads, floors, walls, wall points,
                     // channel sections, channel rows, cell-list entries, switches
-  s32 gridOriginX, gridOriginZ, gridCellX, gridCellZ;
+  s32 gridOriginX, gridOriginZ, gridCellX, gridCellZ;  // world units
+  bool Read(ByteReader& in);
+  void Write(ByteWriter& out) const;
+
+  u32 Offset(TerrainArray a) const { return offsets[static_cast<int>(a)]; }
+  // Records in an array (the grid has no count: always CollGridEntries).
+  s32 Count(TerrainArray a) const;
+  // Bytes of one record of an array (the grid's are its s16 entries).
+  static std::size_t RecordBytes(TerrainArray a);
+};
+
+// A collision vertex, in world units.
+struct CollVertex {  // 6 bytes
+  static constexpr std::size_t kBytes = 6;
+  s16 x, y, z;
+  static CollVertex Decode(const u8* p) { return {LoadLES16(p), LoadLES16(p + 2), LoadLES16(p + 4)}; }
   bool Read(ByteReader& in);
   void Write(ByteWriter& out) const;
 };
+
+// One quad of a floor polygon (elements of CollEdges).
+struct FloorQuad {  // 14 bytes
+  static constexpr std::size_t kBytes = 14;
+  u16 q[4];        // byte offsets into the vertex array (index x 6)
+  s16 nx, ny, nz;  // surface normal x 4096 (a level floor has ny = -4096)
+  static FloorQuad Decode(const u8* p) {
+    return {{LoadLE16(p), LoadLE16(p + 2), LoadLE16(p + 4), LoadLE16(p + 6)},
+            LoadLES16(p + 8), LoadLES16(p + 10), LoadLES16(p + 12)};
+  }
+  bool Read(ByteReader& in);
+  void Write(ByteWriter& out) const;
+};
+
+// A floor polygon: a strip of quads, each quad's edge q0->q1 crossing the
+// strip, in order along it.
+struct CollFloor {  // 16 bytes
+  static constexpr std::size_t kBytes = 16;
+  s16 firstQuad, quadCount;
+  s16 centreX, centreZ;  // bounding circle
+  s32 radiusSquared;
+  s16 launch;  // 0 none; bit 15 bumper, bit 14 vertical spring, bits 0-11 strength
+  s16 level;   // layer 0..15
+  static CollFloor Decode(const u8* p) {
+    return {LoadLES16(p),      LoadLES16(p + 2),  LoadLES16(p + 4), LoadLES16(p + 6),
+            LoadLES32(p + 8),  LoadLES16(p + 12), LoadLES16(p + 14)};
+  }
+  bool Read(ByteReader& in);
+  void Write(ByteWriter& out) const;
+};
+
+// A one-sided wall polyline. The level mask is written in place during a
+// race (switches swap it, a broken wall gets 0x0080).
+struct CollWall {  // 16 bytes
+  static constexpr std::size_t kBytes = 16;
+  static constexpr std::size_t kLevelMaskAt = 6;
+  s16 firstPoint;
+  u8 pointCount;     // segments = points - 1
+  u8 push;           // added toward the back side on a bounce
+  u8 breakable;      // non-zero: a fast racer breaks through
+  u8 heightLimited;  // non-zero: a racer above the top passes over
+  u16 levelMask;     // bit n: the wall exists on level n
+  s16 centreX, centreZ;
+  s32 radiusSquared;
+  static CollWall Decode(const u8* p) {
+    return {LoadLES16(p), p[2], p[3], p[4], p[5], LoadLE16(p + 6), LoadLES16(p + 8), LoadLES16(p + 10),
+            LoadLES32(p + 12)};
+  }
+  bool Read(ByteReader& in);
+  void Write(ByteWriter& out) const;
+};
+
+// A point of a wall polyline; y is the height of the wall's top there.
+struct CollWallPoint {  // 6 bytes
+  static constexpr std::size_t kBytes = 6;
+  s16 x, y, z;
+  static CollWallPoint Decode(const u8* p) { return {LoadLES16(p), LoadLES16(p + 2), LoadLES16(p + 4)}; }
+  bool Read(ByteReader& in);
+  void Write(ByteWriter& out) const;
+};
+
+// A channel section (elements of PathSections): floors firstFloor ..
+// firstFloor + entryFloors - 1 lie over rows 0 .. entryFloors - 1, floors
+// lastFloor - entryFloors + 1 .. lastFloor over the last entryFloors rows.
+struct ChannelSection {  // 22 bytes
+  static constexpr std::size_t kBytes = 22;
+  s16 firstRow, rowCount;
+  s16 firstFloor, lastFloor;
+  s16 pointX, pointY, pointZ;  // the chase camera's point while in a channel
+  s16 length;       // along the axis, world units
+  s16 width;        // across, world units
+  s16 entryFloors;  // entry floor polygons at each end
+  s16 heading;      // of the along axis, 12-bit angle
+  static ChannelSection Decode(const u8* p) {
+    return {LoadLES16(p),      LoadLES16(p + 2),  LoadLES16(p + 4),  LoadLES16(p + 6),
+            LoadLES16(p + 8),  LoadLES16(p + 10), LoadLES16(p + 12), LoadLES16(p + 14),
+            LoadLES16(p + 16), LoadLES16(p + 18), LoadLES16(p + 20)};
+  }
+  bool Read(ByteReader& in);
+  void Write(ByteWriter& out) const;
+};
+
+// A row of a channel section (elements of PathProfiles): P0->P1 is the
+// along edge at across 0, P3->P2 the one at the full width.
+struct ChannelRow {  // 34 bytes
+  static constexpr std::size_t kBytes = 34;
+  CollVertex corner[4];  // P0..P3
+  s16 nx, ny, nz;        // surface normal x 4096
+  s16 unused;
+  s16 yaw;  // body yaw offset of racers on this row, 12-bit
+  static ChannelRow Decode(const u8* p) {
+    return {{CollVertex::Decode(p), CollVertex::Decode(p + 6), CollVertex::Decode(p + 12),
+             CollVertex::Decode(p + 18)},
+            LoadLES16(p + 24), LoadLES16(p + 26), LoadLES16(p + 28), LoadLES16(p + 30), LoadLES16(p + 32)};
+  }
+  bool Read(ByteReader& in);
+  void Write(ByteWriter& out) const;
+};
+
+// The cell grid: 32 x 32 s16 entries, entry cz * 32 + cx the start of the
+// cell's list in CollLists (in 16-bit units).
+struct CollCellGrid {  // 2048 bytes
+  static constexpr std::size_t kBytes = CollGridEntries * 2;
+  std::array<s16, CollGridEntries> start;
+  static s16 Entry(const u8* grid, int cx, int cz) { return LoadLES16(grid + 2 * (cz * CollGridSide + cx)); }
+  bool Read(ByteReader& in);
+  void Write(ByteWriter& out) const;
+};
+
+// An entry of a cell list: a run of entries ends at one with bit 15 set; a
+// list whose first entry is -1 is empty.
+struct CollListEntry {  // 2 bytes
+  static constexpr std::size_t kBytes = 2;
+  static constexpr u16 kLast = 0x8000;
+  static constexpr u16 kWall = 0x4000;  // else a floor polygon
+  static constexpr u16 kIndexMask = 0x0FFF;
+  static constexpr u16 kEmpty = 0xFFFF;
+  u16 word;
+  bool last() const { return (word & kLast) != 0; }
+  bool wall() const { return (word & kWall) != 0; }
+  s32 index() const { return word & kIndexMask; }
+  static CollListEntry Decode(const u8* p) { return {LoadLE16(p)}; }
+  bool Read(ByteReader& in);
+  void Write(ByteWriter& out) const;
+};
+
+// A switch: its trigger zone is the bounding circle and level mask of its
+// walls. The alternate masks and the state are written in place during a
+// race (firing swaps the masks with the walls' and disarms it).
+struct CollSwitch {  // 12 bytes
+  static constexpr std::size_t kBytes = 12;
+  static constexpr std::size_t kAltMaskAAt = 4;
+  static constexpr std::size_t kAltMaskBAt = 6;
+  static constexpr std::size_t kStateAt = 8;
+  s16 wallA, wallB;        // wallB -1: none
+  s16 altMaskA, altMaskB;  // alternate level masks of the walls
+  s16 state;               // 1 armed, 0 fired
+  s16 ringCost;
+  static CollSwitch Decode(const u8* p) {
+    return {LoadLES16(p), LoadLES16(p + 2), LoadLES16(p + 4), LoadLES16(p + 6), LoadLES16(p + 8),
+            LoadLES16(p + 10)};
+  }
+  bool Read(ByteReader& in);
+  void Write(ByteWriter& out) const;
+};
+
+// A whole terrain file, for the writer and tests; the header's offsets and
+// counts follow from the arrays.
+struct TerrainFile {
+  std::vector<CollVertex> vertices;
+  std::vector<FloorQuad> floorQuads;
+  std::vector<CollFloor> floors;
+  std::vector<CollWall> walls;
+  std::vector<CollWallPoint> wallPoints;
+  std::vector<ChannelSection> sections;
+  std::vector<ChannelRow> rows;
+  std::array<s16, CollGridEntries> grid{};
+  std::vector<s16> cellLists;  // CollListEntry words
+  std::vector<CollSwitch> switches;
+  s32 gridOriginX = -16384, gridOriginZ = -16384, gridCellX = 1024, gridCellZ = 1024;
+};
+// The header that WriteTerrainFile writes for a file: arrays back to back in
+// the header's order after the header, each padded to 4 bytes.
+TerrainHeader TerrainFileHeader(const TerrainFile& file);
+std::vector<u8> WriteTerrainFile(const TerrainFile& file);
 
 // ---------------------------------------------------------------------------
 // Tile map <course>\<course>.map: 256 x 256 tile numbers, row-major (entry

@@ -7,6 +7,7 @@
 #include "assets/track.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -37,6 +38,9 @@ s32 TrackPathLength = 0;
 
 u8 VisibilityRows[VisibilityRowMax * GeoVisibilityRowBytes];
 u8 TerrainData[TerrainDataBytes];
+std::string TerrainFileName;
+AssetRead TerrainFileRead = AssetRead::Missing;
+s32 TerrainDataLength = 0;
 
 AILineRecord AILine[AILineCount];
 AISectionRecord AISections[AISectionCount];
@@ -357,6 +361,51 @@ class GeometryLoader {
   std::vector<GeoObjectVertex> objectVertices_;
 };
 
+// How far loads have filled the track arrays: past that they are still as
+// allocated (value-initialised, all zero), so clearing them before a load
+// need only reach that far. Arrays of another allocation than the one noted
+// are cleared whole.
+using TrackArrayIds = std::array<const void*, 5>;
+TrackArrayIds CurrentTrackArrays() { return {VisObj, TrackVertices, TrackPolygons, TrackPoints, TrackPathBlock}; }
+
+struct FilledTrackArrays {
+  TrackArrayIds arrays{};
+  s32 objects = 0, vertices = 0, polygons = 0, points = 0, pathPoints = 0;
+};
+FilledTrackArrays Filled;
+
+template <class Record>
+void ClearRecords(Record* records, s32 count) {
+  std::memset(static_cast<void*>(records), 0, static_cast<std::size_t>(count) * sizeof(Record));
+}
+
+void ClearFilledTrackArrays() {
+  if (Filled.arrays != CurrentTrackArrays()) {
+    Filled = {};
+    Filled.objects = VisObjMax;
+    Filled.vertices = TrackVertexMax;
+    Filled.polygons = TrackPolygonMax;
+    Filled.points = TrackPointMax;
+    Filled.pathPoints = TrackPathPointMax;
+  }
+  ClearRecords(VisObj, Filled.objects);
+  ClearRecords(TrackVertices, Filled.vertices);
+  ClearRecords(TrackPolygons, Filled.polygons);
+  ClearRecords(TrackPoints, Filled.points);
+  ClearRecords(TrackPathBlock, Filled.pathPoints);
+  std::memset(VisibilityRows, 0, sizeof VisibilityRows);
+}
+
+void NoteFilledTrackArrays() {
+  Filled.arrays = CurrentTrackArrays();
+  Filled.objects = VisObjCount;
+  Filled.vertices = TrackVertexCount;
+  Filled.polygons = TrackPolygonCount;
+  Filled.points = TrackPointCount;
+  Filled.pathPoints = 0;
+  for (s32 n : PathCount) Filled.pathPoints += n;
+}
+
 bool TrackArraysExist() {
   return VisObj != nullptr && TrackVertices != nullptr && TrackPolygons != nullptr &&
          TrackPoints != nullptr && TrackPathBlock != nullptr;
@@ -373,7 +422,10 @@ void LoadTrack3FromBytes(const char* name, const u8* data, std::size_t size) {
     AssetFaults("LoadTrack3", name).Report(kNoArrays, "not loaded: no track arrays");
     return;
   }
+  // Nothing of the previous course or scene stays past what this file fills.
+  ClearFilledTrackArrays();
   GeometryLoader(name, data, size).Run();
+  NoteFilledTrackArrays();
 }
 
 void LoadTrack3(const char* name) {
@@ -411,24 +463,36 @@ void UpdateObjectVertices() {
   }
 }
 
-void LoadTerrainFromBytes(const char* /*name*/, const u8* data, std::size_t size) {
-  if (size != 0) std::memcpy(TerrainData, data, std::min(size, TerrainDataBytes));
+void LoadTerrainFromBytes(const char* name, const u8* data, std::size_t size) {
+  TerrainFileName = name != nullptr ? name : "";
+  std::memset(TerrainData, 0, sizeof TerrainData);
+  TerrainDataLength = 0;
+  if (size > TerrainDataBytes) {
+    TerrainFileRead = AssetRead::TooLong;
+    return;
+  }
+  TerrainFileRead = AssetRead::Read;
+  if (size != 0) std::memcpy(TerrainData, data, size);
+  TerrainDataLength = static_cast<s32>(size);
 }
 
 void LoadTerrain(const char* name) {
   DebugLog("LoadTerrain\n");
   std::vector<u8> bytes;
   const AssetRead read = ReadAssetFile(name, TerrainDataBytes, bytes);
-  if (read == AssetRead::Missing) return;
-  if (read == AssetRead::TooLong) {
-    AssetFaults("LoadTerrain", name).Report(kTooLong, "is longer than the terrain block; not loaded");
-    return;
-  }
-  LoadTerrainFromBytes(name, bytes.data(), bytes.size());
+  if (read == AssetRead::Read) return LoadTerrainFromBytes(name, bytes.data(), bytes.size());
+  LoadTerrainFromBytes(name, nullptr, 0);
+  TerrainFileRead = read;
 }
 
 void LoadAIFromBytes(const char* name, const u8* data, std::size_t size) {
   AssetFaults faults("LoadAI", name);
+  // A short file leaves zeros, not the previous course's tables.
+  std::fill_n(AILine, AILineCount, AILineRecord{});
+  std::fill_n(AISections, AISectionCount, AISectionRecord{});
+  std::memset(AIBlock, 0, sizeof AIBlock);
+  std::memset(AICellGrid, 0, sizeof AICellGrid);
+  std::memset(AITail, 0, sizeof AITail);
   ByteReader in(data, size);
   bool whole = true;
   for (AILineRecord& r : AILine) {

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
+#include "assets/asset_files.h"
 #include "assets/file_formats.h"
 #include "platform/types.h"
 
@@ -84,8 +86,15 @@ extern s32 TrackPathLength;  // PathCount[3]
 // Rows of one bit per track object; kept, read by nothing.
 extern u8 VisibilityRows[VisibilityRowMax * GeoVisibilityRowBytes];
 
-// The course's collision block, read raw.
+// The course's collision block, read raw (its layout: file_formats.h; its
+// set-up and queries: race/terrain.h).
 extern u8 TerrainData[TerrainDataBytes];
+// What the last LoadTerrain did: the name it was given, whether the file was
+// read, missing or refused as too long, and how many bytes it read (0 when
+// missing or refused).
+extern std::string TerrainFileName;
+extern AssetRead TerrainFileRead;
+extern s32 TerrainDataLength;
 
 // The computer-racer tables.
 extern AILineRecord AILine[AILineCount];
@@ -95,18 +104,22 @@ extern u8 AICellGrid[AICellGridBytes];
 extern u8 AITail[AITailCapacity];
 
 // Loads a geometry file into the track arrays (logs "LoadTrack3(<name>)").
-// A missing file leaves the four counts 0 and everything else as it was.
+// A missing file leaves the four counts 0 and everything else as it was;
+// a file that opens clears the arrays first, so a short one leaves nothing
+// of the previous course.
 void LoadTrack3(const char* name);
 // The same from bytes already read (the fuzz targets and tests use it).
 void LoadTrack3FromBytes(const char* name, const u8* data, std::size_t size);
 // After a course's LoadTrack3: marks its moving objects and moves the
 // vertices of the others to world coordinates.
 void UpdateObjectVertices();
-// Reads the terrain file into TerrainData (a file longer than the block is
-// refused).
+// Clears TerrainData and reads the terrain file into it; a file longer than
+// the block is refused (nothing read). InitCollisionPointers reports what was
+// wrong.
 void LoadTerrain(const char* name);
 void LoadTerrainFromBytes(const char* name, const u8* data, std::size_t size);
-// Reads the computer-racer file (big-endian words) into the AI tables.
+// Reads the computer-racer file (big-endian words) into the AI tables,
+// cleared first when the file opens.
 void LoadAI(const char* name);
 void LoadAIFromBytes(const char* name, const u8* data, std::size_t size);
 // Reads the 65536-byte tile map into CourseMap.

@@ -131,6 +131,8 @@ std::vector<RecordCase> RecordCases() {
   for (s64 i = 0; i < 10; ++i) terrain.push_back({L32, 0x10203040 + i * 0x01010101});  // offsets
   for (s64 i = 0; i < 9; ++i) terrain.push_back({L32, -0x2F1F0F01 + i * 0x01010101});  // counts
   terrain = terrain + F(L32, {-0x0A0B0C0D, 0x0E0F1011, 0x12131415, -0x16171819});  // grid origin, cells
+  Layout grid;
+  for (s64 i = 0; i < 1024; ++i) grid.push_back({L16, (i * 37 + (i >> 5) * 11) % 30000 - 15000});
   Layout palette;
   for (s64 k = 0; k < 768; ++k) palette.push_back({B8, (k * 7 + k / 256 * 5 + 3) & 0xFF});
 
@@ -194,6 +196,59 @@ std::vector<RecordCase> RecordCases() {
                             return Vals(r.offsets, r.counts, r.gridOriginX, r.gridOriginZ, r.gridCellX,
                                         r.gridCellZ);
                           }),
+      Case<CollVertex>("terrain vertex",  // x, y, z
+                       F(L16, {0x0102, -0x0304, 0x0506}),
+                       [](const CollVertex& r) { return Vals(r.x, r.y, r.z); }),
+      Case<FloorQuad>("terrain floor quad",  // q0..q3 (vertex byte offsets), nx, ny, nz
+                      F(L16, {0x0006, 0x0C12, 0x1E24, 0xF006, 0x0102, -0x0FF0, 0x0304}),
+                      [](const FloorQuad& r) { return Vals(r.q, r.nx, r.ny, r.nz); }),
+      Case<CollFloor>("terrain floor",  // first quad, count, centre x, z, radius squared, launch, level
+                      F(L16, {0x0102, 0x0304, -0x0506, 0x0708}) + F(L32, {0x090A0B0C}) +
+                          F(L16, {-0x3F0E, 0x000F}),
+                      [](const CollFloor& r) {
+                        return Vals(r.firstQuad, r.quadCount, r.centreX, r.centreZ, r.radiusSquared, r.launch,
+                                    r.level);
+                      }),
+      Case<CollWall>("terrain wall",  // first point, points, push, breakable, height-limited, mask, centre, r²
+                     F(L16, {0x0102}) + F(B8, {0x11, 0x22, 0x33, 0x44}) + F(L16, {0xF0E1, -0x0506, 0x0708}) +
+                         F(L32, {0x090A0B0C}),
+                     [](const CollWall& r) {
+                       return Vals(r.firstPoint, r.pointCount, r.push, r.breakable, r.heightLimited, r.levelMask,
+                                   r.centreX, r.centreZ, r.radiusSquared);
+                     }),
+      Case<CollWallPoint>("terrain wall point",  // x, top y, z
+                          F(L16, {-0x0102, 0x0304, -0x0506}),
+                          [](const CollWallPoint& r) { return Vals(r.x, r.y, r.z); }),
+      Case<ChannelSection>("terrain channel section",  // first row, rows, first and last floor, point x y z,
+                                                        // length, width, entry floors, heading
+                           F(L16, {0x0102, 0x0304, 0x0506, 0x0708, -0x090A, 0x0B0C, -0x0D0E, 0x0F10, 0x1112,
+                                   0x1314, 0x0A15}),
+                           [](const ChannelSection& r) {
+                             return Vals(r.firstRow, r.rowCount, r.firstFloor, r.lastFloor, r.pointX, r.pointY,
+                                         r.pointZ, r.length, r.width, r.entryFloors, r.heading);
+                           }),
+      Case<ChannelRow>("terrain channel row",  // P0..P3 (x, y, z), nx, ny, nz, unused, yaw
+                       F(L16, {0x0102, -0x0304, 0x0506, 0x0708, 0x090A, -0x0B0C, 0x0D0E, 0x0F10, 0x1112, -0x1314,
+                               0x1516, 0x1718, 0x191A, -0x1B1C, 0x1D1E, 0x1F20, 0x2122}),
+                       [](const ChannelRow& r) {
+                         std::vector<s64> v;
+                         for (const CollVertex& c : r.corner) {
+                           for (s64 f : Vals(c.x, c.y, c.z)) v.push_back(f);
+                         }
+                         for (s64 f : Vals(r.nx, r.ny, r.nz, r.unused, r.yaw)) v.push_back(f);
+                         return v;
+                       }),
+      Case<CollCellGrid>("terrain cell grid", grid, [](const CollCellGrid& r) {
+        std::vector<s64> v(r.start.begin(), r.start.end());
+        return v;
+      }),
+      Case<CollListEntry>("terrain cell list entry", F(L16, {0xC123}),
+                          [](const CollListEntry& r) { return Vals(r.word); }),
+      Case<CollSwitch>("terrain switch",  // wall A, wall B, alternate masks A and B, state, ring cost
+                       F(L16, {0x0102, -0x0001, -0x0506, 0x0708, 0x0001, 0x03E8}),
+                       [](const CollSwitch& r) {
+                         return Vals(r.wallA, r.wallB, r.altMaskA, r.altMaskB, r.state, r.ringCost);
+                       }),
       Case<RGBPixel>("picture pixel",  // R, G, B
                      F(B8, {0xC8, 0x64, 0x32}), [](const RGBPixel& r) { return Vals(r.r, r.g, r.b); }),
       Case<Page256Head>("palettised page head",  // 768 palette bytes, width, height

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -356,6 +357,7 @@ TEST_F(AssetsAI, BigEndianWordsBecomeNativeAndTheTailFollowsTheCourse) {
   // The last word of a record: flags in byte 14, branchNode in byte 15.
   EXPECT_EQ(bytes[16 + 14], 2);
   EXPECT_EQ(bytes[16 + 15], 1);
+  bytes.push_back(0x44);  // one tail byte more than the island reads
   WriteGameFile("ai\\aistuffi.bin", bytes);
   AITail[800] = 0x77;
   Course = 1;
@@ -371,7 +373,7 @@ TEST_F(AssetsAI, BigEndianWordsBecomeNativeAndTheTailFollowsTheCourse) {
   EXPECT_EQ(AIBlock[5], 9);
   EXPECT_EQ(AICellGrid[1023], 8);
   EXPECT_EQ(AITail[799], 0x33);
-  EXPECT_EQ(AITail[800], 0x77);
+  EXPECT_EQ(AITail[800], 0);  // cleared before the load, and not read from the file
   EXPECT_NE(Log().find("LoadAI\n"), std::string::npos);
   EXPECT_EQ(Log().find("LoadAI: "), std::string::npos);
 }
@@ -465,17 +467,71 @@ TEST_F(AssetsTileMap, TerrainFillsWhatTheFileHoldsAndRefusesALongerOne) {
   WriteGameFile("bin\\extras\\island.ter", std::vector<u8>(1000, 1));
   LoadTerrain("bin\\extras\\island.ter");
   EXPECT_EQ(TerrainData[999], 1);
-  EXPECT_EQ(TerrainData[1000], 0x55);
+  EXPECT_EQ(TerrainData[1000], 0);  // cleared: no bytes of the previous course stay
+  EXPECT_EQ(TerrainDataLength, 1000);
+  EXPECT_EQ(TerrainFileRead, AssetRead::Read);
+  EXPECT_EQ(TerrainFileName, "bin\\extras\\island.ter");
   EXPECT_NE(Log().find("LoadTerrain\n"), std::string::npos);
 
+  // Refused whole; the collision set-up reports it (race/terrain).
   WriteGameFile("long.ter", std::vector<u8>(TerrainDataBytes + 1, 2));
   LoadTerrain("long.ter");
-  EXPECT_EQ(TerrainData[0], 1);
-  EXPECT_NE(Log().find("LoadTerrain: long.ter is longer than the terrain block; not loaded"), std::string::npos);
+  EXPECT_EQ(TerrainData[0], 0);
+  EXPECT_EQ(TerrainData[999], 0);
+  EXPECT_EQ(TerrainDataLength, 0);
+  EXPECT_EQ(TerrainFileRead, AssetRead::TooLong);
 
   WriteGameFile("full.ter", std::vector<u8>(TerrainDataBytes, 4));
   LoadTerrain("full.ter");
   EXPECT_EQ(TerrainData[TerrainDataBytes - 1], 4);
+  EXPECT_EQ(TerrainDataLength, static_cast<s32>(TerrainDataBytes));
+
+  LoadTerrain("missing.ter");
+  EXPECT_EQ(TerrainData[0], 0);
+  EXPECT_EQ(TerrainData[TerrainDataBytes - 1], 0);
+  EXPECT_EQ(TerrainDataLength, 0);
+  EXPECT_EQ(TerrainFileRead, AssetRead::Missing);
+  EXPECT_EQ(TerrainFileName, "missing.ter");
+}
+
+// A short file after a whole one: every array the loaders fill holds zeros
+// past what the short file gave, not the previous course's records.
+TEST_F(AssetsTrack, AShortFileLeavesNothingOfThePreviousCourse) {
+  WriteGameFile("a.bin", WriteGeometryFile(SmallCourse()));
+  LoadTrack3("a.bin");
+  ASSERT_EQ(VisObjCount, 2);
+  WriteGameFile("short.bin", Cut(4 + 100));  // cut in the visibility rows
+  LoadTrack3("short.bin");
+  EXPECT_EQ(VisObjCount, 0);
+  const auto zero = [](const auto& record) {
+    const u8* b = reinterpret_cast<const u8*>(&record);
+    return std::all_of(b, b + sizeof record, [](u8 v) { return v == 0; });
+  };
+  EXPECT_TRUE(zero(VisObj[0]));
+  EXPECT_TRUE(zero(VisObj[1]));
+  for (int i = 0; i < 8; ++i) EXPECT_TRUE(zero(TrackVertices[i])) << i;
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(zero(TrackPolygons[i])) << i;
+  EXPECT_TRUE(zero(TrackPoints[1]));
+  EXPECT_TRUE(zero(TrackPathBlock[0]));
+  EXPECT_EQ(VisibilityRows[GeoVisibilityRowBytes + 5], 0);
+}
+
+TEST_F(AssetsAI, AShortFileLeavesNothingOfThePreviousCourse) {
+  Course = 1;
+  WriteGameFile("a.bin", WriteAIFile(SampleAI(800)));
+  LoadAI("a.bin");
+  ASSERT_EQ(AICellGrid[1023], 8);
+  const std::vector<u8> whole = WriteAIFile(SampleAI(800));
+  WriteGameFile("short.bin", std::vector<u8>(whole.begin(), whole.begin() + 16 * 10));
+  LoadAI("short.bin");
+  EXPECT_EQ(AILine[9].ax, 9);
+  EXPECT_EQ(AILine[10].ax, 0);
+  EXPECT_EQ(AILine[1023].az, 0);
+  EXPECT_EQ(AISections[0].count, 0);
+  EXPECT_EQ(AIBlock[5], 0);
+  EXPECT_EQ(AICellGrid[1023], 0);
+  EXPECT_EQ(AITail[0], 0);
+  EXPECT_EQ(AITail[799], 0);
 }
 
 }  // namespace
