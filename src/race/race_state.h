@@ -14,6 +14,7 @@ struct Racer {
   s16 lap;          // laps completed, 0..3
   s16 controlFlag;  // 1 for racers 0-4 every unpaused race frame
   s16 type;         // character 0-9
+  s16 modelIndex;   // character model drawn
   char netName[16]; // the network player's name (lobby records)
   u16* pad;         // racers 0-3: the device pad word driving it, or null
 };
@@ -52,6 +53,12 @@ extern s32 CyclePhase[3];
 // Cursors into the race-time random tables.
 extern s32 RandomWordPtr;
 extern s32 RandomByteIndex;
+
+// The race start: one racer's record for its character, the race-wide state,
+// and the end reason, fade and phase of the coming race.
+void ResetRacer(Racer* racer, s32 character);
+void ResetRaceState();
+void InitRaceStartState();
 
 // Advances the race's frame counters and lap timers.
 void EndRaceFrame(s32 simulate);
