@@ -1,6 +1,25 @@
 #include "assets/level_start.h"
 
-#include "shell/unbuilt.h"
+#include "assets/character_models.h"
+#include "assets/course_setup.h"
+#include "assets/file_formats.h"
+#include "assets/lighting_tints.h"
+#include "assets/texture_pages.h"
+#include "assets/track.h"
+#include "d3d/buckets.h"
+#include "display/framework.h"
+#include "frontend/save_block.h"
+#include "net/network.h"
+#include "race/cameras.h"
+#include "race/course_effects.h"
+#include "race/course_light.h"
+#include "race/ghosts_demos.h"
+#include "race/race_setup.h"
+#include "race/race_state.h"
+#include "race/terrain.h"
+#include "shell/function_keys.h"
+#include "shell/settings.h"
+#include "softrender/sky_playfield.h"
 
 namespace tarvex {
 
@@ -12,9 +31,181 @@ s32 SkyObject = -1;
 void* ParallaxBuffer = nullptr;
 void* ParallaxBuffer2 = nullptr;
 
-void InitLevel() { Unbuilt("InitLevel"); }
-void ResetView() { Unbuilt("ResetView"); }
-void BuildTileUVTable() { Unbuilt("BuildTileUVTable"); }
-void SetDrawDistance(s32 distance) { Unbuilt("SetDrawDistance", {distance}); }
+s32 ParallaxWidth = 0;
+s32 ParallaxHeight = 0;
+s32 ParallaxPitch = 0;
+
+s32 DrawDistance = 0;
+s32 FarClipZ = 0;
+float FarClipZf = 0.0f;
+s32 DepthBand[DepthBandCount];
+float DepthBandScale[DepthBandCount];
+
+float TileUVs[TileUVCount][8];
+
+s32 MultiplayerRace = 0;
+s32 CourseBestLap = 0;
+s32 CourseBestLapByType[10];
+
+namespace {
+
+constexpr int RaceCount = 5;
+
+// The save block's record rows a race's best laps come from: the row over
+// all characters and the characters' row; -1 when the race copies none.
+struct BestLapRows {
+  int course, character;
+};
+
+BestLapRows BestLapRowsOfRace() {
+  if (SubMode == 0 && (GameMode == 0 || GameMode == 1 || GameMode == 4)) return {1, 1};
+  if (GameMode == 2 && SubMode == 0) return {4, 3};
+  if (GameMode == 2 && SubMode == 1) return {5, 5};
+  return {-1, -1};
+}
+
+void CopyBestLaps() {
+  const BestLapRows rows = BestLapRowsOfRace();
+  if (rows.course < 0 || Course < 1 || Course > SaveCourseCount) return;
+  const int column = Course - 1;
+  CourseBestLap = SaveBlock.courseRecord[rows.course][column];
+  for (int c = 0; c < SaveCharacterCount; ++c) {
+    CourseBestLapByType[c] = SaveBlock.characterRecord[c].rows[rows.character][column];
+  }
+}
+
+void ResetCameras() {
+  if (NetGame != 0) {
+    if (PlayerSlot < 4) ResetCamera(&Players[PlayerSlot], &ViewCameras[PlayerSlot]);
+    return;
+  }
+  for (s32 v = 0; v < ViewCount && v < 4; ++v) ResetCamera(&Players[v], &ViewCameras[v]);
+}
+
+}  // namespace
+
+void InitLevel() {
+  MultiplayerRace = GameMode == 1 ? 1 : 0;
+  ResetRaceState();
+  SetParallaxSize();
+  InitCourse(Course);
+  if (TrackPoints != nullptr) {
+    for (int i = 0; i < TrackPointMax; ++i) TrackPoints[i].respawnTimer = 0;
+  }
+  InitCollisionPointers();
+  // Each view's playfield quad shows a little less than half the tile page
+  // each way, so no neighbouring texel bleeds into the edges.
+  static constexpr float CornerUV[4][2] = {{0.0001f, 0.0001f}, {0.4999f, 0.0001f}, {0.4999f, 0.4999f}, {0.0001f, 0.4999f}};
+  for (auto& quad : PlayfieldQuad) {
+    for (int k = 0; k < 4; ++k) {
+      quad[k].u = CornerUV[k][0];
+      quad[k].v = CornerUV[k][1];
+    }
+  }
+  SetStartGrid();
+  for (int i = 0; i < RaceCount; ++i) ResetRacer(&Players[i], Players[i].type);
+  if (GameSettings.Ghost == 1 && GameMode == 2 && (SubMode == 0 || SubMode == 1) && GhostPresent != 0) {
+    Players[1].type = static_cast<s16>(GhostCharacter);
+    Players[1].modelIndex = static_cast<s16>(GhostCharacter);
+  }
+  InitRacerStates();
+  SharedCameraState = 0;
+  RaceCountdown = PlayState == 0 ? 210 : 80;
+  ResetCameras();
+  InitCourseObjects();
+  InitAmbientParticles();
+  InitRaceStartState();
+  CopyBestLaps();
+  SetDrawDistance(DrawDistanceNear + (DrawDistanceFar - DrawDistanceNear) / 4 * GameSettings.DrawDistanceStep);
+  AssignCharacterPolygonPages();
+  for (s32& life : GroundEffectLife) life = 0;
+  GroundEffectCursor = 0;
+  if (RenderMode == RENDER_SOFT) PXL_BuildParallaxReflection();
+}
+
+void ResetView() {
+  MirrorMode = 0;
+  ViewRecord* gameView = &ViewRecords[GameViewRecordIndex];
+  if (RenderMode == RENDER_D3D) {
+    D3D_BeginFrame();
+    SetViewport(gameView);
+    D3D_EndFrame();
+  } else {
+    SetViewport(gameView);
+  }
+  SetDrawDistance(DrawDistanceFar);
+  CameraRecord& camera = CameraRecords[0];
+  for (int i = 0; i < 3; ++i) {
+    camera.posFx[i] = 0;
+    camera.pos[i] = 0;
+  }
+  camera.pitch = 0;
+  camera.yaw = 0;
+  BuildCameraMatrix(&camera);
+  SetCamera(&camera, 0);
+  RaceCountdown = -1;
+  PlayState = 0;
+  LightningFrames = 0;
+  HotKeyHeld = 1;
+  EndSequenceFrames = 1;
+}
+
+void SetDrawDistance(s32 distance) {
+  DrawDistance = distance;
+  FarClipZ = distance * 8;
+  FarClipZf = static_cast<float>(FarClipZ);
+  const s32 step = distance / 32;
+  s32 band = distance + 1;
+  for (int i = 0; i < DepthBandCount; ++i) {
+    DepthBand[i] = band;
+    DepthBandScale[i] = static_cast<float>(1.0 / (8.0 * band));
+    band -= step;
+  }
+}
+
+void SetParallaxSize() {
+  if (RenderMode == RENDER_D3D) {
+    ParallaxWidth = SkyWidth;
+    ParallaxHeight = SkyHeight;
+  } else {
+    const bool twoViews = ViewCount == 2;
+    const bool sideBySide = twoViews && GameSettings.SplitVertical == 1;
+    const bool stacked = twoViews && !sideBySide;
+    const s64 w = sideBySide ? GameViewWidth : ViewRecords[0].width;
+    const s64 h = stacked ? GameViewHeight : ViewRecords[0].height;
+    const s64 width = w * 3328 / 640, height = h * 256 / 480;
+    ParallaxWidth = static_cast<s32>(width < 3328 ? width : 3328);
+    ParallaxHeight = static_cast<s32>(height < 256 ? height : 256);
+  }
+  ParallaxPitch = ParallaxWidth * 2;
+}
+
+void ReloadParallax() {
+  if (RenderMode != RENDER_SOFT) return;
+  SetParallaxSize();
+  switch (Course) {
+    case 1: PXL_LoadIslandParallax(); break;
+    case 2: PXL_LoadCityParallax(); break;
+    case 3: PXL_LoadFactoryParallax(); break;
+    case 4: PXL_LoadRuinParallax(); break;
+    case 5:
+      PXL_LoadAndScaleParallax(EmeraldSkyFile, ParallaxWidth, ParallaxHeight);
+      SetParallaxLightSource();
+      return;
+    default: return;
+  }
+  PXL_BuildParallaxReflection();
+}
+
+void BuildTileUVTable() {
+  constexpr float e = 0.001f;
+  constexpr float eighth = 0.125f;
+  for (int i = 0; i < TileUVCount; ++i) {
+    const float c = static_cast<float>(i & 7) / 8.0f;
+    const float r = static_cast<float>((i >> 3) & 7) / 8.0f;
+    const float corners[8] = {c + e, r + e, c + eighth - e, r + e, c + eighth - e, r + eighth - e, c + e, r + eighth - e};
+    for (int k = 0; k < 8; ++k) TileUVs[i][k] = corners[k];
+  }
+}
 
 }  // namespace tarvex

@@ -1,5 +1,7 @@
 // Level start and view reset: loading a course and bringing every race step
-// to its start, the draw distance, and the sky pictures.
+// to its start, the view reset before a scene, the draw distance and its
+// depth bands, the size of the software sky picture, and the texture
+// coordinates of the playfield tiles.
 #pragma once
 
 #include "platform/types.h"
@@ -15,9 +17,47 @@ extern s32 SkyObject;
 extern void* ParallaxBuffer;
 extern void* ParallaxBuffer2;
 
+// The size in pixels the sky picture is scaled to; the pitch is twice the
+// width.
+extern s32 ParallaxWidth;
+extern s32 ParallaxHeight;
+extern s32 ParallaxPitch;
+
+// The far limit in depth-bucket units (camera depth / 8), the same in camera
+// depth, and as a float.
+extern s32 DrawDistance;
+extern s32 FarClipZ;
+extern float FarClipZf;
+// The software renderer's 16 depth bands and 1 / (8 x band).
+inline constexpr int DepthBandCount = 16;
+extern s32 DepthBand[DepthBandCount];
+extern float DepthBandScale[DepthBandCount];
+
+// The playfield tiles' texture coordinates for the Direct3D playfield: tile
+// i (column i & 7, row (i >> 3) & 7 of an 8 x 8 grid) has four corners of
+// (u, v); entries 64-127 repeat 0-63.
+inline constexpr int TileUVCount = 128;
+extern float TileUVs[TileUVCount][8];
+
+// 1 when the race being started is a multiplayer or network race.
+extern s32 MultiplayerRace;
+// The current course's best lap over all characters and by character, from
+// the live save block's record rows for the kind of race.
+extern s32 CourseBestLap;
+extern s32 CourseBestLapByType[10];
+
+// Loads the course (Course 1-5) and brings the race state, cameras, course
+// objects, particles, records and draw distance to the race's start. The
+// caller logs "InitLevel OK.".
 void InitLevel();
+// The game view, draw distance and first camera before a new scene.
 void ResetView();
-void BuildTileUVTable();
+// d in bucket units, at most 1023.
 void SetDrawDistance(s32 distance);
+void SetParallaxSize();
+// Software renderer: the sky picture at the current view size, and its
+// reflection.
+void ReloadParallax();
+void BuildTileUVTable();
 
 }  // namespace tarvex

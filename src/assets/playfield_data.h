@@ -20,4 +20,10 @@ inline constexpr int PlayfieldTileTexels = 32 * 32;
 inline constexpr int PlayfieldTileMax = 256;
 extern u16 PlayfieldTiles[PlayfieldTileMax * PlayfieldTileTexels];
 
+// The course's playfield rectangle in world units (x0, z0, x1, z1) and its
+// tile scale, set by the course set-up (the emerald course keeps the last
+// course's).
+extern float PlayfieldBounds[4];
+extern float PlayfieldScale;
+
 }  // namespace tarvex

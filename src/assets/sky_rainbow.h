@@ -1,6 +1,7 @@
-// The rainbow painters of the course light (painted into the sky picture on
-// a rainy day). They belong with the course-light code; until it is built
-// they stand here as placeholders so the sky loaders can call them.
+// The rainbow of a rainy day, painted into the sky picture as it is loaded
+// (courses 1-4 with Weather 1 and TimeOfDay 1): general\rainbow.raw, one half
+// of the arc, is laid over the sky twice, mirrored for the left half,
+// centred opposite the course's sun.
 #pragma once
 
 #include "platform/types.h"
@@ -8,7 +9,7 @@
 namespace tarvex {
 
 // Paints the rainbow into the software sky picture (width x height pixels of
-// 15 or 16 bits).
+// the current depth, 15 or 16 bits).
 void PXL_AddRainbow(void* sky, s32 width, s32 height);
 // Paints the rainbow into a width x height RGB sky strip.
 void D3D_AddRainbow(u8* rgb, s32 width, s32 height);

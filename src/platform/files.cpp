@@ -88,9 +88,17 @@ std::string MapGamePath(const char* gamePath) {
   return result;
 }
 
+namespace {
+std::vector<GameFileOpen>* FileTrace = nullptr;
+}  // namespace
+
+void SetGameFileTrace(std::vector<GameFileOpen>* trace) { FileTrace = trace; }
+
 std::FILE* OpenGameFile(const char* gamePath, const char* mode) {
   if (gamePath == nullptr || mode == nullptr) return nullptr;
-  return std::fopen(MapGamePath(gamePath).c_str(), mode);
+  std::FILE* file = std::fopen(MapGamePath(gamePath).c_str(), mode);
+  if (FileTrace != nullptr) FileTrace->push_back({gamePath, mode, file != nullptr});
+  return file;
 }
 
 int RemoveGameFile(const char* gamePath) {

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace tarvex {
 
@@ -17,6 +18,16 @@ std::string MapGamePath(const char* gamePath);
 
 // fopen of the mapped path.
 std::FILE* OpenGameFile(const char* gamePath, const char* mode);
+// A test hook: while a trace is set, every call of OpenGameFile appends the
+// game path as the caller wrote it, the mode and whether the file opened, in
+// call order. Null stops the recording.
+struct GameFileOpen {
+  std::string path;
+  std::string mode;
+  bool opened;
+};
+void SetGameFileTrace(std::vector<GameFileOpen>* trace);
+
 // remove of the mapped path; 0 on success.
 int RemoveGameFile(const char* gamePath);
 

@@ -23,6 +23,11 @@ s32 ViewCentreY = 0;
 s32 ViewScaleX = 256;
 s32 ViewScaleY = 256;
 
+ViewRecord ViewRecords[ViewRecordCount];
+s32 GameViewWidth = 0;
+s32 GameViewHeight = 0;
+s32 SharedCameraState = 0;
+
 void SetScreenDimensions() { Unbuilt("SetScreenDimensions"); }
 void SetViewportSize() { Unbuilt("SetViewportSize"); }
 void StoreGameViewport() { Unbuilt("StoreGameViewport"); }
@@ -36,6 +41,13 @@ void UpdateChaseCamera(Racer* racer, ViewCamera* viewCamera, CameraRecord* /*rec
 void UpdateTracksideCamera(Racer* racer, ViewCamera* viewCamera, CameraRecord* /*record*/,
                            s32 view) {
   Unbuilt("UpdateTracksideCamera", {racer - Players, viewCamera - ViewCameras, view});
+}
+
+void SetViewport(ViewRecord* record) { Unbuilt("SetViewport", {record - ViewRecords}); }
+void SetCamera(CameraRecord* record, s32 view) { Unbuilt("SetCamera", {record - CameraRecords, view}); }
+void BuildCameraMatrix(CameraRecord* record) { Unbuilt("BuildCameraMatrix", {record - CameraRecords}); }
+void ResetCamera(Racer* racer, ViewCamera* viewCamera) {
+  Unbuilt("ResetCamera", {racer - Players, viewCamera - ViewCameras});
 }
 
 }  // namespace tarvex

@@ -11,8 +11,20 @@ namespace tarvex {
 struct ViewCamera {
   s32 mode;
 };
+// What the renderers read of one view's camera: position in 20.12 and in
+// whole units (x, height, z), the 12-bit angles, the view direction
+// (4096 = 1.0), their float twins and the rotation matrices (rows the world
+// axes, columns the camera axes; the fourth row and column unused).
 struct CameraRecord {
-  s32 view;
+  s32 posFx[3];
+  s32 pos[3];
+  s32 pitch;
+  s32 yaw;
+  s32 dir[3];
+  float posF[3];
+  float pitchF, yawF;
+  s32 matrix[4][4];
+  float matrixF[4][4];
 };
 extern ViewCamera ViewCameras[4];
 // The trackside director of each view: the camera point in use (-1 none),
@@ -39,6 +51,32 @@ extern s32 ViewCentreY;
 extern s32 ViewScaleX;
 extern s32 ViewScaleY;
 
+// One view's rectangle (screen pixels, right and bottom inclusive) and
+// projection.
+struct ViewRecord {
+  s32 clipLeft, clipTop, clipRight, clipBottom;
+  s32 radiusScale;
+  s32 scaleX, scaleY;
+  s32 centreX, centreY;
+  s32 width, height;
+  s32 clipLeftFx, clipRightFx;
+  s32 clipLeft16, clipRight16;
+  s32 rowSkip, rowSkip2;
+  s32 bucketOffset;
+};
+// The four split-screen views, the game view and the whole screen.
+inline constexpr int ViewRecordCount = 6;
+inline constexpr int GameViewRecordIndex = 4;
+inline constexpr int ScreenViewRecordIndex = 5;
+extern ViewRecord ViewRecords[ViewRecordCount];
+// The game view's size at the chosen view size.
+extern s32 GameViewWidth;
+extern s32 GameViewHeight;
+
+// The camera word the race start clears and that the start camera and the
+// trackside director share.
+extern s32 SharedCameraState;
+
 void SetScreenDimensions();
 void SetViewportSize();
 void StoreGameViewport();
@@ -46,5 +84,13 @@ void SetViewportLayout();
 void CycleCameraMode(ViewCamera* viewCamera, u16 pad);
 void UpdateChaseCamera(Racer* racer, ViewCamera* viewCamera, CameraRecord* record);
 void UpdateTracksideCamera(Racer* racer, ViewCamera* viewCamera, CameraRecord* record, s32 view);
+// Makes a view current (and, in Direct3D mode, the device viewport).
+void SetViewport(ViewRecord* record);
+// Makes a camera current for a view.
+void SetCamera(CameraRecord* record, s32 view);
+// Fills a camera record's matrix from its angles.
+void BuildCameraMatrix(CameraRecord* record);
+// Places a view's camera behind its racer at the race start.
+void ResetCamera(Racer* racer, ViewCamera* viewCamera);
 
 }  // namespace tarvex

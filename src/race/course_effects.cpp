@@ -14,14 +14,19 @@ void UpdateGroundMarks() { Unbuilt("UpdateGroundMarks"); }
 void UpdateParticles() { Unbuilt("UpdateParticles"); }
 void SpawnTrackSparkles() { Unbuilt("SpawnTrackSparkles"); }
 
+s32 GroundEffectLife[GroundEffectCount];
+s32 GroundEffectCursor = 0;
+
 void InitWeather() { Unbuilt("InitWeather"); }
 void UpdateWeather() { Unbuilt("UpdateWeather"); }
 void StepGroundEffects() { Unbuilt("StepGroundEffects"); }
 void SpawnGroundEffect(s32 view) { Unbuilt("SpawnGroundEffect", {view}); }
 
+void InitCourseObjects() { Unbuilt("InitCourseObjects"); }
 void UpdateCourseObjects() { Unbuilt("UpdateCourseObjects"); }
 void AnimateCourseObjects() { Unbuilt("AnimateCourseObjects"); }
 
+void InitAmbientParticles() { Unbuilt("InitAmbientParticles"); }
 void UpdateAmbientParticles() { Unbuilt("UpdateAmbientParticles"); }
 
 }  // namespace tarvex

@@ -15,14 +15,22 @@ void UpdateGroundMarks();
 void UpdateParticles();
 void SpawnTrackSparkles();
 
+// The ground effects: frames left in each of the 16 slots (0 free) and the
+// round-robin cursor of the next spawn.
+inline constexpr int GroundEffectCount = 16;
+extern s32 GroundEffectLife[GroundEffectCount];
+extern s32 GroundEffectCursor;
+
 void InitWeather();
 void UpdateWeather();
 void StepGroundEffects();
 void SpawnGroundEffect(s32 view);
 
+void InitCourseObjects();
 void UpdateCourseObjects();
 void AnimateCourseObjects();
 
+void InitAmbientParticles();
 void UpdateAmbientParticles();
 
 }  // namespace tarvex

@@ -7,5 +7,8 @@ void ChooseWeather();
 void InitRivalRace();
 void InitPodium();
 void ResetRaceStart();
+// The racers' places on the start grid, and their start states.
+void SetStartGrid();
+void InitRacerStates();
 
 }  // namespace tarvex

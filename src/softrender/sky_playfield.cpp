@@ -1,0 +1,7 @@
+#include "softrender/sky_playfield.h"
+
+namespace tarvex {
+
+PlayfieldVertex PlayfieldQuad[4][4];
+
+}  // namespace tarvex

@@ -1,0 +1,450 @@
+// The course set-ups: page roles, playfield rectangles, the island's snow
+// tile, the emerald course's differences, sky names, the course light, the
+// built-in palettes, the gradient strips, the item model's page and the
+// rainbow.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "assets/course_setup.h"
+#include "assets/course_start_fixture.h"
+#include "assets/sky_rainbow.h"
+#include "raster/palette.h"
+#include "shell/tables.h"
+#include "support/log_lines.h"
+
+namespace tarvex {
+namespace {
+
+using testing::CourseStartTest;
+using testing::InOrder;
+using testing::WriteGameFile;
+
+class CourseSetupTest : public CourseStartTest {
+ protected:
+  void SetUpCourse(s32 course, s32 weather = 0, s32 time = 1, s32 renderMode = RENDER_SOFT) {
+    Course = course;
+    Weather = weather;
+    TimeOfDay = time;
+    RenderMode = renderMode;
+    ClearTrace();
+    InitCourse(course);
+  }
+  bool Opened(const std::string& name) const {
+    const std::vector<std::string> reads = Reads();
+    return std::find(reads.begin(), reads.end(), name) != reads.end();
+  }
+};
+
+const s32 Renderers[2] = {RENDER_SOFT, RENDER_D3D};
+
+// --- roles, rectangles and tile map --------------------------------------------
+
+TEST_F(CourseSetupTest, PageRolesOfEachCourse) {
+  // Slots 32 to 44; slot 42, the sky's page count, is the start-up's.
+  struct Case {
+    s32 course, skyPages;
+    s32 roles[13];
+  };
+  const Case cases[] = {
+      {1, 4, {7, 8, 4, 9, 10, 11, 11, 5, 13, 13, 4, 17, 19}},
+      {2, 4, {11, 12, 5, 10, 13, 14, 14, 4, 15, 15, 4, 19, 21}},
+      {3, 4, {9, 10, 4, 11, 12, 13, 13, 7, 15, 15, 4, 19, 21}},
+      {4, 4, {10, 11, 5, 12, 13, 14, 14, 9, 15, 15, 4, 19, 21}},
+      {5, 4, {7, 8, 9, 10, 11, 12, 12, 6, 13, 13, 4, 17, 17}},
+      {1, 1, {7, 8, 4, 9, 10, 11, 11, 5, 13, 13, 1, 14, 16}},
+      {5, 1, {7, 8, 9, 10, 11, 12, 12, 6, 13, 13, 1, 14, 14}},
+  };
+  for (s32 renderMode : Renderers) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE("course " + std::to_string(c.course) + " sky pages " + std::to_string(c.skyPages) + " mode " +
+                   std::to_string(renderMode));
+      for (int slot = TPSLOT_EFFECTS; slot <= TPSLOT_FREE; ++slot) TPageRole[slot] = -9;
+      TPageRole[PARALLAXTPAGENUM] = c.skyPages;
+      SetUpCourse(c.course, 0, 1, renderMode);
+      for (int k = 0; k < 13; ++k) EXPECT_EQ(TPageRole[TPSLOT_EFFECTS + k], c.roles[k]) << "slot " << 32 + k;
+    }
+  }
+}
+
+TEST_F(CourseSetupTest, PlayfieldRectangleOfEachCourseAndTheEmeraldKeepsThePrevious) {
+  struct Case {
+    s32 course;
+    float bounds[4];
+    float scale;
+  };
+  const Case cases[] = {
+      {1, {-476.8025f, 543.5865f, 631.40845f, -564.62445f}, 25.0f},
+      {2, {-476.8025f, 543.4885f, 631.40845f, -564.7224f}, 25.0f},
+      {3, {-450.8096f, 424.0889f, 445.7539f, -472.4747f}, 25.0f},
+      {4, {-366.7468f, 279.8381f, 192.39217f, -279.3009f}, 30.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.course);
+    SetUpCourse(c.course);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(PlayfieldBounds[i], c.bounds[i]) << i;
+    EXPECT_EQ(PlayfieldScale, c.scale);
+  }
+  // The emerald course after the ruin: the ruin's rectangle and map stay.
+  for (std::size_t i = 0; i < CourseMapSize; ++i) CourseMap[i] = static_cast<u8>(i % 120);
+  for (s32 renderMode : Renderers) {
+    SetUpCourse(5, 2, 1, renderMode);
+    EXPECT_EQ(PlayfieldBounds[0], -366.7468f);
+    EXPECT_EQ(PlayfieldBounds[3], -279.3009f);
+    EXPECT_EQ(PlayfieldScale, 30.0f);
+    for (std::size_t i = 0; i < CourseMapSize; ++i) ASSERT_EQ(CourseMap[i], i % 120) << i;
+  }
+}
+
+TEST_F(CourseSetupTest, EmeraldLoadsNoWeatherStripTilesOrMapAndNoSnow) {
+  for (s32 renderMode : Renderers) {
+    SCOPED_TRACE(renderMode);
+    SetUpCourse(5, 2, 3, renderMode);
+    for (const std::string& read : Reads()) {
+      EXPECT_EQ(read.find("plop"), std::string::npos) << read;
+      EXPECT_EQ(read.find("flake"), std::string::npos) << read;
+      EXPECT_EQ(read.find(".ply"), std::string::npos) << read;
+      EXPECT_EQ(read.find(".map"), std::string::npos) << read;
+      EXPECT_EQ(read.find("snow"), std::string::npos) << read;
+    }
+    EXPECT_TRUE(Opened("emerald\\cas00.raw"));
+    EXPECT_TRUE(Opened("emerald\\parallax\\_e.raw"));
+    EXPECT_TRUE(Opened("emerald\\map_e.raw"));
+    // Tinted with (0, 0, 0), which leaves the colours as loaded.
+    EXPECT_TRUE(InOrder(Placeholders(), {"TintCharacterGouraudTables(0,0,0)", "TintTrackGourauds(0,0,0)"}));
+  }
+}
+
+TEST_F(CourseSetupTest, IslandInSnowSetsOneTileOfItsMap) {
+  WriteGameFile("island\\island.map", std::vector<u8>(CourseMapSize, 3));
+  WriteGameFile("city\\city.map", std::vector<u8>(CourseMapSize, 3));
+  struct Case {
+    s32 course, weather;
+    u8 tile;
+  };
+  for (const Case& c : {Case{1, 2, 85}, Case{1, 0, 3}, Case{1, 1, 3}, Case{2, 2, 3}}) {
+    SCOPED_TRACE(c.course * 10 + c.weather);
+    SetUpCourse(c.course, c.weather);
+    EXPECT_EQ(CourseMap[49 * 256 + 79], c.tile);
+    EXPECT_EQ(CourseMap[12622], 3);
+    EXPECT_EQ(CourseMap[12624], 3);
+  }
+}
+
+TEST_F(CourseSetupTest, SnowPagesOnlyWhereTheCourseHasThem) {
+  SetUpCourse(2, 2);
+  const std::vector<std::string> reads = Reads();
+  ASSERT_GE(reads.size(), 15u);
+  EXPECT_EQ(reads[9], "island\\island02.raw");
+  EXPECT_EQ(reads[8], "city\\snow\\cit_s_06.raw");
+  EXPECT_EQ(reads[5], "general\\player00.raw");
+  EXPECT_TRUE(Opened("general\\flake.raw"));
+  EXPECT_TRUE(Opened("city\\snow\\city_s.ply"));
+  EXPECT_TRUE(Opened("city\\city.map"));
+}
+
+TEST_F(CourseSetupTest, ItemModelTakesTheFirstCharacterPage) {
+  for (s32 course = 1; course <= 5; ++course) {
+    for (TrackPolygon& p : ItemModelPolygons) p.page = 0xEE;
+    SetUpCourse(course);
+    const s32 expected[5] = {4, 5, 4, 5, 9};
+    for (const TrackPolygon& p : ItemModelPolygons) EXPECT_EQ(p.page, expected[course - 1]) << course;
+  }
+}
+
+// --- palette ----------------------------------------------------------------------
+
+TEST_F(CourseSetupTest, EightBitSetUpInstallsTheCoursePaletteExceptInAReplay) {
+  struct Case {
+    s32 sbpp, renderMode, playState;
+    bool installed;
+  };
+  const Case cases[] = {{8, RENDER_SOFT, 0, true},  {8, RENDER_SOFT, 1, true}, {8, RENDER_SOFT, 2, false},
+                        {16, RENDER_SOFT, 0, false}, {8, RENDER_D3D, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sbpp * 100 + c.renderMode * 10 + c.playState);
+    SBPP = c.sbpp;
+    PlayState = c.playState;
+    SetUpCourse(3, 0, 1, c.renderMode);
+    const std::vector<std::string> calls = Placeholders();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "MakePaletteTables(69905)"), c.installed ? 1 : 0);
+    if (c.installed) {
+      EXPECT_EQ(calls.front(), "MakePaletteTables(69905)");
+    }
+  }
+}
+
+TEST(CoursePalettes, NineDistinctPalettesWithBlackFirst) {
+  std::set<std::vector<u8>> distinct;
+  for (s32 course = 1; course <= 5; ++course) {
+    for (bool snow : {false, true}) {
+      const u8* palette = CoursePalette(course, snow);
+      ASSERT_NE(palette, nullptr);
+      EXPECT_EQ(palette[0] | palette[1] | palette[2], 0);
+      distinct.insert(std::vector<u8>(palette, palette + CoursePaletteBytes));
+    }
+  }
+  EXPECT_EQ(distinct.size(), 9u);
+  EXPECT_EQ(CoursePalette(5, true), CoursePalette(5, false));
+  EXPECT_EQ(CoursePalette(0, false), nullptr);
+  EXPECT_EQ(CoursePalette(6, false), nullptr);
+}
+
+// --- skies and the course light -------------------------------------------------
+
+TEST_F(CourseSetupTest, SkyLoadersReadTheirCoursesPictureForTheWeatherAndTime) {
+  struct Case {
+    void (*load)();
+    s32 weather, time;
+    const char* sky;
+  };
+  const Case cases[] = {
+      {PXL_LoadCityParallax, 1, 3, "city\\parallax\\_c_r_n.raw"},
+      {D3D_LoadCityParallax, 1, 3, "city\\parallax\\_c_r_n.raw"},
+      {PXL_LoadFactoryParallax, 0, 1, "factory\\parallax\\_f.raw"},
+      {D3D_LoadFactoryParallax, 0, 1, "factory\\parallax\\_f.raw"},
+      {PXL_LoadIslandParallax, 2, 0, "island\\parallax\\_i_s_dd.raw"},
+      {PXL_LoadIslandParallax, 2, 2, "island\\parallax\\_i_s_dd.raw"},
+      {D3D_LoadRuinParallax, 0, 0, "ruin\\parallax\\_r_dd.raw"},
+      {PXL_LoadRuinParallax, 2, 3, "ruin\\parallax\\_r_s_n.raw"},
+      {D3D_LoadIslandParallax, 1, 2, "island\\parallax\\_i_r_dd.raw"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sky);
+    Course = 1;
+    Weather = c.weather;
+    TimeOfDay = c.time;
+    ParallaxWidth = 1664;
+    ParallaxHeight = 128;
+    ClearTrace();
+    FirstLogMessage = 1;
+    c.load();
+    EXPECT_EQ(Reads(), std::vector<std::string>{c.sky});
+    EXPECT_NE(Log().find("SetParallaxLightSource\n"), std::string::npos);
+  }
+}
+
+TEST(CourseLight, ChosenByCourseWeatherAndTimeAndStretched) {
+  struct Case {
+    s32 course, weather, time;
+    s32 sunX;
+    s32 light[3];
+  };
+  const Case cases[] = {
+      {1, 0, 1, 1576, {0, 67, 255}},    // (68, 117, 254)
+      {1, 0, 0, 2644, {255, 138, 0}},   // dusk (238, 191, 135)
+      {1, 0, 2, 2644, {255, 138, 0}},
+      {2, 2, 3, 617, {0, 6, 255}},      // (6, 8, 83)
+      {3, 0, 1, 1664, {0, 131, 255}},   // factory: row 3 (99, 179, 254)
+      {4, 0, 1, 1607, {0, 144, 255}},   // ruin: row 2 (199, 224, 243)
+      {2, 2, 1, 1804, {255, 0, 255}},    // (255, 251, 255)
+      {5, 0, 1, 832, {255, 255, 255}},  // grey (128, 128, 128) becomes white
+      {5, 2, 3, 832, {255, 255, 255}},
+  };
+  const s32 saved[3] = {Course, Weather, TimeOfDay};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.course * 100 + c.weather * 10 + c.time);
+    Course = c.course;
+    Weather = c.weather;
+    TimeOfDay = c.time;
+    SetParallaxLightSource();
+    EXPECT_EQ(LightSourceX, c.sunX);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(CourseLight[k], c.light[k]) << k;
+  }
+  Course = saved[0];
+  Weather = saved[1];
+  TimeOfDay = saved[2];
+}
+
+// --- the gradient strip --------------------------------------------------------------
+
+// The 48 draws of the strip's corner colours from a seed, as 0/1 (1: the
+// bright value); entry 8 wraps to entry 0.
+struct Draws {
+  int v[9][6];  // entry, then top r, g, b, bottom r, g, b
+};
+
+Draws DrawsOfSeed(u32 seed) {
+  srand(seed);
+  Draws d{};
+  for (int k = 0; k < 8; ++k) {
+    for (int a = 0; a < 6; ++a) d.v[k][a] = rand() <= 16384 ? 1 : 0;
+  }
+  for (int a = 0; a < 6; ++a) d.v[8][a] = d.v[0][a];
+  return d;
+}
+
+// The 49th value of the seed's sequence: what follows the strip's draws.
+s32 FortyNinthOf(u32 seed) {
+  srand(seed);
+  for (int i = 0; i < 48; ++i) rand();
+  return rand();
+}
+
+class GradientTest : public CourseStartTest {};
+
+TEST_F(GradientTest, SoftwareStripHasTheDrawnColoursAtTheBlockEdgesAndWraps) {
+  for (s32 depth : {15, 16}) {
+    SCOPED_TRACE(depth);
+    SBPP = depth;
+    std::vector<u16> page(65536, 0xABCD);
+    TPageSlot[9] = page.data();
+    TPageRole[TPSLOT_EFFECTS] = 9;
+    const u32 seed = 4242;
+    const Draws d = DrawsOfSeed(seed);
+    srand(seed);
+    PXL_BuildGradientTPage();
+    const s32 next = rand();
+    EXPECT_EQ(next, FortyNinthOf(seed));
+    // 31.5 and 0.5 are whole 31 and 0.
+    auto pack = [&](int r, int g, int b) {
+      return static_cast<u16>(depth == 16 ? (r << 11 | g << 6 | b) : (r << 10 | g << 5 | b));
+    };
+    for (int k = 0; k < 8; ++k) {
+      EXPECT_EQ(page[240 * 256 + 16 * k], pack(31 * d.v[k][0], 31 * d.v[k][1], 31 * d.v[k][2])) << k;
+      EXPECT_EQ(page[255 * 256 + 16 * k], pack(31 * d.v[k][3], 31 * d.v[k][4], 31 * d.v[k][5])) << k;
+    }
+    // The last column of block 7 heads toward entry 0's colour: 15 sixteenths
+    // of the way from 0.5 to 31.5 is 29.5, whole 29.
+    int top[3];
+    for (int c = 0; c < 3; ++c) {
+      const s32 from = d.v[7][c] ? 0x1F8000 : 0x8000, to = d.v[0][c] ? 0x1F8000 : 0x8000;
+      top[c] = (from + 15 * ((to - from) / 16)) >> 16;
+    }
+    EXPECT_EQ(page[240 * 256 + 127], pack(top[0], top[1], top[2]));
+    // Rows 240-255 of columns 0-127 only.
+    for (int i = 0; i < 65536; ++i) {
+      const bool strip = i >= 240 * 256 && i % 256 < 128;
+      if (!strip) {
+        ASSERT_EQ(page[i], 0xABCD) << i;
+      }
+    }
+    TPageSlot[9] = nullptr;
+  }
+}
+
+TEST_F(GradientTest, Direct3DStripAvoidsTheColourKey) {
+  // A seed whose strip draws the key (0, bright, 0) on a top edge.
+  u32 seed = 1;
+  auto keyed = [](const Draws& d, int k, int side) {
+    return d.v[k][3 * side] == 0 && d.v[k][3 * side + 1] == 1 && d.v[k][3 * side + 2] == 0;
+  };
+  for (;; ++seed) {
+    const Draws d = DrawsOfSeed(seed);
+    bool found = false;
+    for (int k = 0; k < 8; ++k) found = found || keyed(d, k, 0);
+    if (found) break;
+  }
+  const Draws d = DrawsOfSeed(seed);
+  std::vector<u8> page(TPageRGBBytes, 0x5A);
+  TPage[12] = page.data();
+  TPageRole[TPSLOT_EFFECTS] = 12;
+  srand(seed);
+  D3D_BuildGradientTPage();
+  const s32 next = rand();
+  EXPECT_EQ(next, FortyNinthOf(seed));
+  int keys = 0;
+  for (int k = 0; k < 8; ++k) {
+    for (int side = 0; side < 2; ++side) {
+      const u8* texel = &page[((side == 0 ? 240 : 255) * 256 + 16 * k) * 3];
+      if (keyed(d, k, side)) {
+        ++keys;
+        EXPECT_EQ(texel[0], 0);
+        EXPECT_EQ(texel[1], 255);
+        EXPECT_EQ(texel[2], 31) << k;
+      } else {
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(texel[c], d.v[k][3 * side + c] ? 255 : 0) << k << " " << side;
+      }
+    }
+  }
+  EXPECT_GT(keys, 0);
+  for (std::size_t i = 0; i < page.size(); ++i) {
+    const std::size_t texel = i / 3;
+    const bool strip = texel >= 240 * 256 && texel % 256 < 128;
+    if (!strip) {
+      ASSERT_EQ(page[i], 0x5A) << i;
+    }
+  }
+  TPage[12] = nullptr;
+}
+
+TEST_F(GradientTest, WithoutItsPageNothingIsDrawn) {
+  TPageRole[TPSLOT_EFFECTS] = 9;
+  TPageSlot[9] = nullptr;
+  TPage[9] = nullptr;
+  srand(77);
+  const s32 first = rand();
+  srand(77);
+  PXL_BuildGradientTPage();
+  D3D_BuildGradientTPage();
+  EXPECT_EQ(rand(), first);
+}
+
+// --- the rainbow ---------------------------------------------------------------------
+
+class RainbowTest : public CourseStartTest {
+ protected:
+  // A rainbow picture bright only in its first column.
+  void WriteRainbow() {
+    std::vector<u8> picture(256 * 256 * 3, 0);
+    for (int y = 0; y < 256; ++y) {
+      for (int c = 0; c < 3; ++c) picture[(y * 256) * 3 + c] = 255;
+    }
+    WriteGameFile("general\\rainbow.raw", picture);
+  }
+};
+
+TEST_F(RainbowTest, SoftwareSkyGetsHalfTheRainbowOppositeTheSun) {
+  WriteRainbow();
+  SBPP = 16;
+  Course = 1;  // sun at 2644: the rainbow centred on column 980
+  const s32 w = 3328, h = 256;
+  std::vector<u16> sky(static_cast<std::size_t>(w) * h, 0);
+  PXL_AddRainbow(sky.data(), w, h);
+  // The right half starts at 980 + 448 - 128 = 1300 with the picture's first
+  // column; the left half is mirrored, so its last column (404 + 255) is
+  // the picture's first. Half of white (31, 62, 31 in the 16-bit page form).
+  const u16 half = 15 << 11 | 31 << 5 | 15;
+  for (int y : {0, 100, 255}) {
+    EXPECT_EQ(sky[y * w + 1300], half) << y;
+    EXPECT_EQ(sky[y * w + 659], half) << y;
+    EXPECT_EQ(sky[y * w + 1301], 0) << y;
+    EXPECT_EQ(sky[y * w + 404], 0) << y;
+  }
+  std::size_t painted = 0;
+  for (u16 p : sky) painted += p != 0;
+  EXPECT_EQ(painted, 2u * h);
+}
+
+TEST_F(RainbowTest, Direct3DStripWrapsAndSaturates) {
+  WriteRainbow();
+  Course = 4;  // ruin, row 2: sun 1662; centre (1662 + 1664) % 3328 = 3326
+  const s32 w = 1664, h = 128;
+  std::vector<u8> strip(static_cast<std::size_t>(w) * h * 3, 200);
+  D3D_AddRainbow(strip.data(), w, h);
+  // Centre 3326 * 1664 / 3328 = 1663; right half from 1663 + 224 - 64 = 1823,
+  // wrapping to column 159; the left half's last column 1663 - 288 + 127.
+  auto at = [&](int x, int y) { return strip[(static_cast<std::size_t>(y) * w + x) * 3]; };
+  EXPECT_EQ(at(159, 0), 255);
+  EXPECT_EQ(at(1375 + 127, 127), 255);
+  EXPECT_EQ(at(160, 0), 200);
+  EXPECT_EQ(at(1375, 0), 200);
+}
+
+TEST_F(RainbowTest, WithoutThePictureNothingIsPainted) {
+  SBPP = 15;
+  Course = 2;
+  std::vector<u16> sky(3328 * 256, 0x1234);
+  PXL_AddRainbow(sky.data(), 3328, 256);
+  for (u16 p : sky) ASSERT_EQ(p, 0x1234);
+  std::vector<u8> strip(1664 * 128 * 3, 7);
+  D3D_AddRainbow(strip.data(), 1664, 128);
+  for (u8 b : strip) ASSERT_EQ(b, 7);
+}
+
+}  // namespace
+}  // namespace tarvex

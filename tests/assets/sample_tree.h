@@ -1,0 +1,80 @@
+// The sample data tree that tools/mkdata writes, made once per test program
+// in a temporary folder (the mkdata program sits beside the game binary)
+// and removed when the program ends.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+namespace tarvex::testing {
+
+class SampleTree {
+ public:
+  // The tree's folder, empty when mkdata could not write it.
+  static const std::filesystem::path& Root() {
+    static const std::unique_ptr<SampleTree> tree(new SampleTree);
+    return tree->root_;
+  }
+  // The path on this system of a game path under the tree.
+  static std::filesystem::path PathOf(const std::string& gamePath) {
+    std::string p = gamePath;
+    std::replace(p.begin(), p.end(), '\\', '/');
+    return Root() / p;
+  }
+
+  // Only the process that made the tree removes it (a death test's child
+  // ends with its own copy of this object).
+  ~SampleTree() {
+    std::error_code ignored;
+    if (!root_.empty() && ::getpid() == owner_) std::filesystem::remove_all(root_, ignored);
+  }
+
+ private:
+  SampleTree() : owner_(::getpid()) {
+    namespace fs = std::filesystem;
+    const fs::path mkdata = fs::path(TARVEX_BINARY_PATH).parent_path() / "mkdata";
+    std::string pattern = (fs::temp_directory_path() / "tarvex-tree-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return;
+    const std::string command = "'" + mkdata.string() + "' '" + pattern + "' > /dev/null";
+    if (std::system(command.c_str()) == 0) {
+      root_ = pattern;
+    } else {
+      std::error_code ignored;
+      fs::remove_all(pattern, ignored);
+    }
+  }
+
+  std::filesystem::path root_;
+  pid_t owner_;
+};
+
+// Moves one file of the tree aside for the life of the object.
+class FileMovedAside {
+ public:
+  explicit FileMovedAside(const std::string& gamePath)
+      : path_(SampleTree::PathOf(gamePath)), aside_(path_.string() + ".aside") {
+    std::error_code e;
+    std::filesystem::rename(path_, aside_, e);
+    moved_ = !e;
+  }
+  ~FileMovedAside() {
+    std::error_code ignored;
+    if (moved_) std::filesystem::rename(aside_, path_, ignored);
+  }
+  FileMovedAside(const FileMovedAside&) = delete;
+  FileMovedAside& operator=(const FileMovedAside&) = delete;
+  bool moved() const { return moved_; }
+
+ private:
+  std::filesystem::path path_, aside_;
+  bool moved_ = false;
+};
+
+}  // namespace tarvex::testing
