@@ -9,6 +9,9 @@ namespace tarvex {
 // One view's camera state and its matrices; the fields arrive with the
 // cameras themselves.
 struct ViewCamera {
+  // The camera position (-x, h, -z) in world units x 16; the racer sounds
+  // measure their distance from it.
+  s32 camX, camY, camZ;
   s32 mode;
 };
 // What the renderers read of one view's camera: position in 20.12 and in

@@ -8,14 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "devices/audio_fixtures.h"
 #include "devices/input.h"
 #include "devices/input_fixture.h"
 #include "devices/pad_readers.h"
+#include "devices/sound.h"
 #include "frontend/menu_vars.h"
 #include "platform/dinput.h"
+#include "platform/dsound.h"
 #include "race/ghosts_demos.h"
 #include "race/race_state.h"
 #include "shell/loops.h"
+#include "shell/scratch_folder.h"
 #include "shell/settings.h"
 #include "shell/unbuilt.h"
 #include "softrender/presentation.h"
@@ -33,7 +37,17 @@ class InputPadReaderTest : public testing::InputTest {
   void SetUp() override {
     InputTest::SetUp();
     ASSERT_EQ(InitDirectInput(), 0);
-    unbuilt::SetTrace(&trace);
+    // The sounds the pad readers play: the pause and the four join sounds,
+    // long tones that are still playing when the test looks.
+    for (const SoundEffectFile& e : SoundEffectList) {
+      if (e.id != 0 && e.id != 27 && e.id != 28 && e.id != 34 && e.id != 35) continue;
+      std::string path = e.file;
+      for (char& c : path) c = c == '\\' ? '/' : c;
+      testing::WriteBytes(path, testing::ToneWave(400, 2000));
+    }
+    GameSettings.SFXVolume = 8;
+    InitDirectSound();
+    ASSERT_NE(lpDS, nullptr);
     for (Racer& r : Players) r.pad = nullptr;
     Players[0].pad = &Pads[0];
     Players[1].pad = &Pads[1];
@@ -63,12 +77,16 @@ class InputPadReaderTest : public testing::InputTest {
   void TearDown() override {
     for (Racer& r : Players) r.pad = nullptr;
     MirrorMode = 0;
+    CloseDirectSound();
     InputTest::TearDown();
   }
-  bool Traced(const std::string& entry) const {
-    return std::find(trace.begin(), trace.end(), entry) != trace.end();
+  // The sound is playing in its slot.
+  static bool Played(s32 id) {
+    DWORD status = 0;
+    SoundBuffer[id]->GetStatus(&status);
+    return (status & DSBSTATUS_PLAYING) != 0;
   }
-  std::vector<std::string> trace;
+  testing::ScratchFolder folder_;
 };
 
 TEST_F(InputPadReaderTest, MenuWordIsEveryDeviceAndEscapeIsB) {
@@ -89,7 +107,7 @@ TEST_F(InputPadReaderTest, JoiningTakesTheFirstFreeDevicePressingAOrC) {
   EXPECT_EQ(JoinPlayerPad(2), 3);
   EXPECT_EQ(Players[2].pad, &Pads[0]);
   EXPECT_EQ(WorkArea[22], 0);
-  EXPECT_TRUE(Traced("PlaySoundEffect(35,0,0,0)"));
+  EXPECT_TRUE(Played(35));
   EXPECT_EQ(IsPadAssigned(&Pads[0]), 1);
   EXPECT_EQ(IsPadAssigned(&Pads[2]), 0);
 
@@ -104,7 +122,7 @@ TEST_F(InputPadReaderTest, JoiningTakesTheFirstFreeDevicePressingAOrC) {
   EXPECT_EQ(JoinPlayerPad(3), 4);
   EXPECT_EQ(Players[3].pad, &Pads[1]);
   EXPECT_EQ(WorkArea[23], 1);
-  EXPECT_TRUE(Traced("PlaySoundEffect(34,0,0,0)"));
+  EXPECT_TRUE(Played(34));
 }
 
 TEST_F(InputPadReaderTest, JoiningByGamePadRecordsItsNumber) {
@@ -116,7 +134,7 @@ TEST_F(InputPadReaderTest, JoiningByGamePadRecordsItsNumber) {
   EXPECT_EQ(JoinPlayerPad(0), 1);
   EXPECT_EQ(Players[0].pad, &Pads[2]);
   EXPECT_EQ(WorkArea[20], 0x10000);
-  EXPECT_TRUE(Traced("PlaySoundEffect(28,0,0,0)"));
+  EXPECT_TRUE(Played(28));
 }
 
 TEST_F(InputPadReaderTest, CountdownMasksTheRaceWord) {
@@ -333,7 +351,7 @@ TEST_F(InputPadReaderTest, StartOpensThePauseMenuOnlyInARunningLiveRace) {
                         Case{"countdown", 0, 5, 0, 0, 0, false},
                         Case{"demo", 0, 0, 1, 0, 0, false}, Case{"ended", 0, 0, 0, 3, 0, false},
                         Case{"start still held", 0, 0, 0, 0, 1, false}}) {
-    trace.clear();
+    StopSFX(0);
     Paused = 0;
     PauseMenuLocked = 0;
     FadeState = c.fade;
@@ -345,7 +363,7 @@ TEST_F(InputPadReaderTest, StartOpensThePauseMenuOnlyInARunningLiveRace) {
     Hold({P1Start});
     ReadRacePads();
     EXPECT_EQ(Paused, c.opens ? 1 : 0) << c.what;
-    EXPECT_EQ(Traced("PlaySoundEffect(0,0,0,0)"), c.opens) << c.what;
+    EXPECT_EQ(Played(0), c.opens) << c.what;
   }
 }
 

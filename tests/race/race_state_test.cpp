@@ -211,19 +211,21 @@ TEST_F(RaceStateTest, UnsimulatedFrameEndLeavesCountdownTimersAndSoundsAlone) {
 }
 
 TEST_F(RaceStateTest, SimulatedFrameEndRunsLapTimersAndSoundsExceptOnSceneCourses) {
+  // The racer sounds take the player's queued sound (played and cleared).
   struct Case {
     s32 course;
-    std::vector<std::string> calls;
+    s16 pendingAfter;
   };
-  for (const Case& c : {Case{1, {"AdvanceLapTimers", "UpdateAmbientSounds", "UpdateFlightSound"}},
-                        Case{5, {"AdvanceLapTimers", "UpdateAmbientSounds", "UpdateFlightSound"}},
-                        Case{6, {"AdvanceLapTimers"}}}) {
+  for (const Case& c : {Case{1, -1}, Case{5, -1}, Case{6, 29}}) {
     Course = c.course;
+    Players[0].pendingSound = 29;
     std::vector<std::string> trace;
     unbuilt::SetTrace(&trace);
     EndRaceFrame(1);
-    EXPECT_EQ(trace, c.calls) << c.course;
+    EXPECT_EQ(trace, std::vector<std::string>{"AdvanceLapTimers"}) << c.course;
+    EXPECT_EQ(Players[0].pendingSound, c.pendingAfter) << c.course;
   }
+  Players[0].pendingSound = -1;
 }
 
 TEST_F(RaceStateTest, BumpSoundHoldOffCountsDownToZero) {
