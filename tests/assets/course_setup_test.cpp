@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -179,13 +178,16 @@ TEST_F(CourseSetupTest, EightBitSetUpInstallsTheCoursePaletteExceptInAReplay) {
 }
 
 TEST(CoursePalettes, NineDistinctPalettesWithBlackFirst) {
-  std::set<std::vector<u8>> distinct;
+  std::vector<const u8*> distinct;
   for (s32 course = 1; course <= 5; ++course) {
     for (bool snow : {false, true}) {
       const u8* palette = CoursePalette(course, snow);
       ASSERT_NE(palette, nullptr);
       EXPECT_EQ(palette[0] | palette[1] | palette[2], 0);
-      distinct.insert(std::vector<u8>(palette, palette + CoursePaletteBytes));
+      const bool seen = std::any_of(distinct.begin(), distinct.end(), [palette](const u8* other) {
+        return std::memcmp(other, palette, CoursePaletteBytes) == 0;
+      });
+      if (!seen) distinct.push_back(palette);
     }
   }
   EXPECT_EQ(distinct.size(), 9u);

@@ -42,7 +42,7 @@ class SampleTree {
     const fs::path mkdata = fs::path(TARVEX_BINARY_PATH).parent_path() / "mkdata";
     std::string pattern = (fs::temp_directory_path() / "tarvex-tree-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) return;
-    const std::string command = "'" + mkdata.string() + "' '" + pattern + "' > /dev/null";
+    const std::string command = '\'' + mkdata.string() + "' '" + pattern + "' > /dev/null";
     if (std::system(command.c_str()) == 0) {
       root_ = pattern;
     } else {

@@ -31,9 +31,9 @@ using testing::RacerField;
 
 std::string FieldName(const RaceStateField& f) {
   std::string name = f.group;
-  if (f.index >= 0) name += "[" + std::to_string(f.index) + "]";
+  if (f.index >= 0) name += '[' + std::to_string(f.index) + ']';
   if (f.name[0] != '\0') name += std::string(".") + f.name;
-  if (f.element >= 0) name += "[" + std::to_string(f.element) + "]";
+  if (f.element >= 0) name += '[' + std::to_string(f.element) + ']';
   return name;
 }
 
