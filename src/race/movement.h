@@ -6,5 +6,7 @@
 namespace tarvex {
 
 void MoveCharacter(Racer* racer);
+// Racer control inside a channel section, in place of free control.
+void SteerInChannel(Racer* racer, u16 pad);
 
 }  // namespace tarvex

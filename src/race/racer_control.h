@@ -1,14 +1,40 @@
-// Racer control from pad words, racer-racer collision, homing attacks and the
-// computer drivers.
+// Racer control from pad words (turning, speed, jumps, spin charge and dash,
+// drifts and brakes, each character's special move), floor springs, the
+// homing attacks, racer-racer collision and the nearest-point searches. The
+// computer drivers themselves live elsewhere; their two entry points stay
+// declared here.
 #pragma once
 
+#include "assets/track.h"
 #include "race/race_state.h"
 #include "race/racer_effects.h"
 
 namespace tarvex {
 
+// The driving constants of one character. Speeds are 20.12 per frame, the
+// turn rate in 12-bit angle units per frame.
+struct CharacterPhysicsRow {
+  s32 topSpeed;       // forward speed up to which the racer accelerates
+  s32 accel;          // acceleration and braking step (used x 3 / 2)
+  s32 turnRate;       // heading change per frame with left or right held
+  s32 grip;           // sideways speed removed per frame
+  s32 drag;           // forward speed removed per frame (used x 2)
+  s32 jumpPower;      // jump strength (used halved); 0: no jump
+  s32 abilitySpeed;   // top speed during flight, glide or attack
+  s32 rollSpeed;      // top speed while rolling, and the full dash speed
+  s32 waterSpeed;     // top speed while sunk in water (half while sinking)
+  s32 offTrackSpeed;  // top speed on the off-track mark
+};
+inline constexpr int CharacterTypeCount = 10;
+// Indexed by Racer::type.
+extern const CharacterPhysicsRow CharacterPhysics[CharacterTypeCount];
+
+// The previous position of the racer last controlled, as it was before that
+// call moved prevX/prevY/prevZ on: the position two frames back.
+extern s32 ControlPrevPos[3];
+
 // The spring that wobbles the magnet aura (and its twin for the second
-// multiplayer racer): angle and speed.
+// multiplayer racer): angle and speed. A take-off restarts it.
 extern s32 AuraSwing;
 extern s32 AuraSwingSpeed;
 extern s32 AuraSwing2;
@@ -22,12 +48,52 @@ struct HomingAttack {
   Particle* sprite;
 };
 inline constexpr int HomingAttackCount = 4;
+inline constexpr int HomingSpriteFirst = ParticleCount - HomingAttackCount;  // 60
 // The slot cursor is FrameCounters[13].
 extern HomingAttack HomingAttacks[HomingAttackCount];
 
+// The action buttons: jump and the special moves.
+inline constexpr u16 PAD_ACTION = 0x0620;
+
+// One frame of a pad-driven racer: heading, speeds, jumps and gravity, the
+// character's move, then the horizontal position.
 void UpdateRacerControl(Racer* racer, u16 pad);
-void CollideRacers(s32 a, s32 b);
+// The take-off vertical velocity for a jump of the given strength; on a
+// slope it may also rewrite velX, velY and velZ.
+s32 JumpOffGround(Racer* racer, s32 strength);
+// Fires the spring or bumper of the floor under the racer; 1 when it did.
+s32 ApplyFloorSpring(Racer* racer);
+// The launch word of a collision floor: 0 none; bit 15 bumper, bit 14
+// vertical spring, low 12 bits the strength.
+s32 FloorLaunchWord(s32 floorIndex);
+
+// Target lock and fire of the homing characters (4 and 8); action non-zero
+// fires at the locked target.
+void LaunchHomingAttack(Racer* racer, s32 action);
+// Steers, trails and hit-tests the four homing attacks; once per frame after
+// the particles have moved.
 void UpdateHomingAttacks();
+
+// Contact between Players[a] and Players[b] during this frame's motion, with
+// the bump sound, the bounce and the face reactions.
+void CollideRacers(s32 a, s32 b);
+// The bounce of two racers that touched at the given positions (20.12).
+void BounceRacers(Racer* a, Racer* b, const s32 contactA[3], const s32 contactB[3]);
+
+// Index of the nearest of count path records (their ax and stored az) to
+// the world point (x, -z) in whole units; ties go to the later record; -1
+// for an empty list.
+s32 FindNearest2DShort(const AILineRecord* list, s32 x, s32 z, s32 count);
+// Index of the nearest of count points to (x, y, z); ties keep the earlier
+// point; 0 for an empty list.
+s32 FindNearest3D(const TrackPathPoint* list, s32 x, s32 y, s32 z, s32 count);
+
+// floor(sqrt(value)).
+u32 IntegerSquareRoot(u64 value);
+// The direction (first, second) as an angle: atan2(first, second) x 4096 x
+// 1/(2 pi), truncated toward zero, before it is reduced to 12 bits.
+s32 Atan2Angle(s32 first, s32 second);
+
 void UpdateComputerRival();
 void UpdateComputerRacers();
 
