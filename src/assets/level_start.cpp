@@ -27,7 +27,6 @@ s32 DrawDistanceFar = 1023;
 s32 DrawDistanceFarAlt = 639;
 s32 DrawDistanceNear = 255;
 s32 SkyObject = -1;
-s32 MultiplayerRace = 0;
 
 void* ParallaxBuffer = nullptr;
 void* ParallaxBuffer2 = nullptr;

@@ -12,8 +12,6 @@ extern s32 DrawDistanceFar;
 extern s32 DrawDistanceFarAlt;
 extern s32 DrawDistanceNear;
 extern s32 SkyObject;
-// 1 when the race was started in multiplayer (GameMode 1).
-extern s32 MultiplayerRace;
 
 // The sky pictures, allocated with std::malloc on first use.
 extern void* ParallaxBuffer;

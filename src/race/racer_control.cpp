@@ -13,6 +13,7 @@
 #include "devices/input.h"
 #include "net/network.h"
 #include "race/movement.h"
+#include "race/terrain.h"
 #include "shell/settings.h"
 #include "shell/tables.h"
 #include "shell/unbuilt.h"

@@ -63,9 +63,6 @@ void UpdateRacerControl(Racer* racer, u16 pad);
 s32 JumpOffGround(Racer* racer, s32 strength);
 // Fires the spring or bumper of the floor under the racer; 1 when it did.
 s32 ApplyFloorSpring(Racer* racer);
-// The launch word of a collision floor: 0 none; bit 15 bumper, bit 14
-// vertical spring, low 12 bits the strength.
-s32 FloorLaunchWord(s32 floorIndex);
 
 // Target lock and fire of the homing characters (4 and 8); action non-zero
 // fires at the locked target.

@@ -465,6 +465,11 @@ s32 GetGroundHeightAtPoint(const s32* point, s32 level) {
   return GetFloorHeightAt(static_cast<s32>(x * 4096), static_cast<s32>(z * 4096), level);
 }
 
+s32 FloorLaunchWord(s32 floorIndex) {
+  if (floorIndex < 0 || floorIndex >= CollFloorCount) return 0;
+  return CollFloorAt(floorIndex).launch;
+}
+
 s32 FindGroundPolygon(s32 x, s32 limit, s32 z) {
   const s32 cx = ((x >> 12) - GridOriginX) / GridCellX;
   const s32 cz = ((z >> 12) - GridOriginZ) / GridCellZ;

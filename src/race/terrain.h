@@ -82,6 +82,10 @@ s32 GetGroundHeightAtPoint(const s32* point, s32 level);
 // The highest floor below limit at the point, any level (sets FoundFloor and
 // FoundFloorQuad); 0 when none or outside the grid.
 s32 FindGroundPolygon(s32 x, s32 limit, s32 z);
+// The launch word of a collision floor: 0 none; bit 15 bumper, bit 14
+// vertical spring, low 12 bits the strength. 0 for an index that names no
+// floor of the block.
+s32 FloorLaunchWord(s32 floorIndex);
 
 // ---------------------------------------------------------------------------
 // The records of the block. Indices are those of the block's own arrays,

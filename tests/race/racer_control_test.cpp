@@ -15,6 +15,7 @@
 #include "net/network.h"
 #include "race/race_state.h"
 #include "race/racer_control.h"
+#include "support/terrain_block.h"
 #include "race/racer_effects.h"
 #include "shell/settings.h"
 #include "shell/tables.h"
@@ -51,6 +52,7 @@ class RacerControlTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    InstallEmptyTerrain();
     GameMode = 0;
     RacerCount = 5;
     GameSettings.CatchUp = 0;
@@ -88,8 +90,13 @@ class RacerControlTest : public ::testing::Test {
 
   // The floor under the racer carries this launch word.
   static void GiveFloorLaunchWord(Racer& r, s32 word) {
+    testing::TerrainBlock block;
+    const s32 floor = block.Square(-2000, -2000, 2000, 2000, 0, 0);
+    TerrainFile file = block.Finish();
+    file.floors[floor].launch = static_cast<s16>(word);
+    testing::LoadTerrainBlock(file);
+    r.floorIndex = floor;
     r.floorFound = 1;
-    unbuilt::PushResult("FloorLaunchWord", word);
   }
 };
 
