@@ -17,6 +17,7 @@
 #include "assets/texture_pages.h"
 #include "assets/track.h"
 #include "display/framework.h"
+#include "support/byte_builder.h"
 
 namespace tarvex {
 namespace {
@@ -24,22 +25,7 @@ namespace {
 using testing::AssetTest;
 using testing::WriteGameFile;
 
-// Bytes appended field by field.
-struct Bytes {
-  Bytes& U8(s64 v) {
-    bytes.push_back(static_cast<u8>(v));
-    return *this;
-  }
-  Bytes& Le16(s64 v) { return U8(v).U8(v >> 8); }
-  Bytes& Le32(s64 v) { return U8(v).U8(v >> 8).U8(v >> 16).U8(v >> 24); }
-  Bytes& Be16(s64 v) { return U8(v >> 8).U8(v); }
-  Bytes& Be32(s64 v) { return U8(v >> 24).U8(v >> 16).U8(v >> 8).U8(v); }
-  Bytes& Run(std::initializer_list<s64> values) {
-    for (s64 v : values) U8(v);
-    return *this;
-  }
-  std::vector<u8> bytes;
-};
+using testing::Bytes;
 
 // A field of a record's layout: its width and byte order, and the value the
 // reader must give for it.

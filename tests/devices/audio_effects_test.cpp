@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "devices/audio_fixtures.h"
+#include "devices/sound_slots.h"
 #include "devices/sound.h"
 #include "platform/dsound.h"
 #include "race/race_state.h"
@@ -68,26 +69,10 @@ bool Eventually(const std::function<bool()>& condition) {
   return condition();
 }
 
-DWORD Status(s32 id) {
-  DWORD status = 0;
-  SoundBuffer[id]->GetStatus(&status);
-  return status;
-}
-LONG Volume(s32 id) {
-  LONG v = 0;
-  SoundBuffer[id]->GetVolume(&v);
-  return v;
-}
-DWORD Frequency(s32 id) {
-  DWORD f = 0;
-  SoundBuffer[id]->GetFrequency(&f);
-  return f;
-}
-DWORD Position(s32 id) {
-  DWORD play = 0, write = 0;
-  SoundBuffer[id]->GetCurrentPosition(&play, &write);
-  return play;
-}
+using testing::Status;
+using testing::Volume;
+using testing::Frequency;
+using testing::Position;
 
 class AudioEffects : public ::testing::Test {
  protected:

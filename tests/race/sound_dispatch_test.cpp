@@ -8,6 +8,7 @@
 #include <string>
 
 #include "devices/audio_fixtures.h"
+#include "devices/sound_slots.h"
 #include "devices/sound.h"
 #include "net/network.h"
 #include "platform/dsound.h"
@@ -26,26 +27,10 @@ constexpr s32 StepLeft = 3, RunLoop = 5, JetLoop = 6, Jump = 7, FlightLoop = 11,
 constexpr s32 Looped = 0x10000;
 constexpr DWORD LoopingStatus = DSBSTATUS_PLAYING | DSBSTATUS_LOOPING;
 
-DWORD Status(s32 id) {
-  DWORD status = 0;
-  SoundBuffer[id]->GetStatus(&status);
-  return status;
-}
-LONG Volume(s32 id) {
-  LONG v = 0;
-  SoundBuffer[id]->GetVolume(&v);
-  return v;
-}
-DWORD Frequency(s32 id) {
-  DWORD f = 0;
-  SoundBuffer[id]->GetFrequency(&f);
-  return f;
-}
-DWORD Position(s32 id) {
-  DWORD play = 0, write = 0;
-  SoundBuffer[id]->GetCurrentPosition(&play, &write);
-  return play;
-}
+using testing::Status;
+using testing::Volume;
+using testing::Frequency;
+using testing::Position;
 
 // The frequency of a loop played at `level` (pitch × 99900 / 255 + 100) and
 // the volume at a distance d, with the master volume -4 of option 8

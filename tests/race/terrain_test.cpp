@@ -17,6 +17,7 @@
 #include "assets/file_formats.h"
 #include "assets/track.h"
 #include "support/terrain_block.h"
+#include "support/byte_builder.h"
 
 namespace tarvex {
 namespace {
@@ -29,20 +30,7 @@ using Block = testing::TerrainBlock;
 using testing::Fx;
 using testing::kLevelNormalY;
 
-// Bytes appended field by field, little-endian.
-struct Bytes {
-  Bytes& U8(s64 v) {
-    bytes.push_back(static_cast<u8>(v));
-    return *this;
-  }
-  Bytes& Le16(s64 v) { return U8(v).U8(v >> 8); }
-  Bytes& Le32(s64 v) { return U8(v).U8(v >> 8).U8(v >> 16).U8(v >> 24); }
-  Bytes& Le16s(std::initializer_list<s64> values) {
-    for (s64 v : values) Le16(v);
-    return *this;
-  }
-  std::vector<u8> bytes;
-};
+using testing::Bytes;
 
 // The minimal course of a flat square, its perimeter wall and two switches
 // whose trigger walls are in no list.

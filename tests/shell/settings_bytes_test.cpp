@@ -7,18 +7,12 @@
 #include <vector>
 
 #include "shell/settings.h"
+#include "support/byte_builder.h"
 
 namespace tarvex {
 namespace {
 
-struct Bytes {
-  Bytes& U8(u32 v) {
-    bytes.push_back(static_cast<u8>(v));
-    return *this;
-  }
-  Bytes& Le32(u32 v) { return U8(v).U8(v >> 8).U8(v >> 16).U8(v >> 24); }
-  std::vector<u8> bytes;
-};
+using testing::Bytes;
 
 // The word at a tarvex.inf offset: four bytes of their own, some negative.
 s32 WordAt(std::size_t offset) {
