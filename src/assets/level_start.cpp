@@ -3,6 +3,7 @@
 #include "assets/character_models.h"
 #include "assets/course_setup.h"
 #include "assets/file_formats.h"
+#include "assets/level_start_steps.h"
 #include "assets/lighting_tints.h"
 #include "assets/texture_pages.h"
 #include "assets/track.h"
@@ -76,23 +77,34 @@ void CopyBestLaps() {
 
 void ResetCameras() {
   if (NetGame != 0) {
-    if (PlayerSlot < 4) ResetCamera(&Players[PlayerSlot], &ViewCameras[PlayerSlot]);
+    if (PlayerSlot < 4) LevelSteps.ResetCamera(&Players[PlayerSlot], &ViewCameras[PlayerSlot]);
     return;
   }
-  for (s32 v = 0; v < ViewCount && v < 4; ++v) ResetCamera(&Players[v], &ViewCameras[v]);
+  for (s32 v = 0; v < ViewCount && v < 4; ++v) LevelSteps.ResetCamera(&Players[v], &ViewCameras[v]);
+}
+
+void RunCourseSetUp(s32 course) {
+  switch (course) {
+    case 1: return LevelSteps.InitIsland();
+    case 2: return LevelSteps.InitCity();
+    case 3: return LevelSteps.InitFactory();
+    case 4: return LevelSteps.InitRuin();
+    case 5: return LevelSteps.InitEmerald();
+    default: return;
+  }
 }
 
 }  // namespace
 
 void InitLevel() {
   MultiplayerRace = GameMode == 1 ? 1 : 0;
-  ResetRaceState();
-  SetParallaxSize();
-  InitCourse(Course);
+  LevelSteps.ResetRaceState();
+  LevelSteps.SetParallaxSize();
+  RunCourseSetUp(Course);
   if (TrackPoints != nullptr) {
     for (int i = 0; i < TrackPointMax; ++i) TrackPoints[i].respawnTimer = 0;
   }
-  InitCollisionPointers();
+  LevelSteps.InitCollisionPointers();
   // Each view's playfield quad shows a little less than half the tile page
   // each way, so no neighbouring texel bleeds into the edges.
   static constexpr float CornerUV[4][2] = {{0.0001f, 0.0001f}, {0.4999f, 0.0001f}, {0.4999f, 0.4999f}, {0.0001f, 0.4999f}};
@@ -102,25 +114,26 @@ void InitLevel() {
       quad[k].v = CornerUV[k][1];
     }
   }
-  SetStartGrid();
-  for (int i = 0; i < RaceCount; ++i) ResetRacer(&Players[i], Players[i].type);
+  LevelSteps.SetStartGrid();
+  for (int i = 0; i < RaceCount; ++i) LevelSteps.ResetRacer(&Players[i], Players[i].type);
   if (GameSettings.Ghost == 1 && GameMode == 2 && (SubMode == 0 || SubMode == 1) && GhostPresent != 0) {
     Players[1].type = static_cast<s16>(GhostCharacter);
     Players[1].modelIndex = static_cast<s16>(GhostCharacter);
   }
-  InitRacerStates();
+  LevelSteps.InitRacerStates();
   SharedCameraState = 0;
   RaceCountdown = PlayState == 0 ? 210 : 80;
   ResetCameras();
-  InitCourseObjects();
-  InitAmbientParticles();
-  InitRaceStartState();
+  LevelSteps.InitCourseObjects();
+  LevelSteps.InitAmbientParticles();
+  LevelSteps.InitRaceStartState();
   CopyBestLaps();
-  SetDrawDistance(DrawDistanceNear + (DrawDistanceFar - DrawDistanceNear) / 4 * GameSettings.DrawDistanceStep);
-  AssignCharacterPolygonPages();
+  LevelSteps.SetDrawDistance(DrawDistanceNear +
+                             (DrawDistanceFar - DrawDistanceNear) / 4 * GameSettings.DrawDistanceStep);
+  LevelSteps.AssignCharacterPolygonPages();
   for (s32& life : GroundEffectLife) life = 0;
   GroundEffectCursor = 0;
-  if (RenderMode == RENDER_SOFT) PXL_BuildParallaxReflection();
+  if (RenderMode == RENDER_SOFT) LevelSteps.PXL_BuildParallaxReflection();
 }
 
 void ResetView() {
@@ -207,5 +220,27 @@ void BuildTileUVTable() {
     for (int k = 0; k < 8; ++k) TileUVs[i][k] = corners[k];
   }
 }
+
+constexpr LevelStartSteps GameLevelStartSteps = {
+    .ResetRaceState = ResetRaceState,
+    .SetParallaxSize = SetParallaxSize,
+    .InitIsland = InitIsland,
+    .InitCity = InitCity,
+    .InitFactory = InitFactory,
+    .InitRuin = InitRuin,
+    .InitEmerald = InitEmerald,
+    .InitCollisionPointers = InitCollisionPointers,
+    .SetStartGrid = SetStartGrid,
+    .ResetRacer = ResetRacer,
+    .InitRacerStates = InitRacerStates,
+    .ResetCamera = ResetCamera,
+    .InitCourseObjects = InitCourseObjects,
+    .InitAmbientParticles = InitAmbientParticles,
+    .InitRaceStartState = InitRaceStartState,
+    .SetDrawDistance = SetDrawDistance,
+    .AssignCharacterPolygonPages = AssignCharacterPolygonPages,
+    .PXL_BuildParallaxReflection = PXL_BuildParallaxReflection,
+};
+LevelStartSteps LevelSteps = GameLevelStartSteps;
 
 }  // namespace tarvex

@@ -1,7 +1,8 @@
 // The level start and the course set-ups under test: the asset fixture's
 // scratch folder and saved renderer globals, plus the race-wide globals the
 // level start writes (saved and put back around each test), and one trace of
-// every file opened for reading and every placeholder called, in call order.
+// every file opened for reading, every placeholder called and every level
+// start step a test's table records, in call order.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -144,16 +145,31 @@ class CourseStartTest : public AssetTest {
     }
     return out;
   }
-  // Reads as "open <path>" and placeholder calls, interleaved in call order.
+  // The level start steps recorded, in order.
+  std::vector<std::string> Steps() const {
+    std::vector<std::string> out;
+    for (const GameFileOpen& e : events_) {
+      if (e.mode == "step") out.push_back(e.path);
+    }
+    return out;
+  }
+  // Reads as "open <path>", placeholder calls and recorded steps,
+  // interleaved in call order.
   std::vector<std::string> Events() const {
     std::vector<std::string> out;
     for (const GameFileOpen& e : events_) {
-      if (e.mode == "unbuilt") out.push_back(e.path);
+      if (e.mode == "unbuilt" || e.mode == "step") out.push_back(e.path);
       if (e.mode == "rb") out.push_back("open " + e.path);
     }
     return out;
   }
   void ClearTrace() { events_.clear(); }
+
+ public:
+  // Records a step of the level start ("Name" or "Name(a,b)") in the trace.
+  void NoteStep(const std::string& entry) { events_.push_back({entry, "step", true}); }
+
+ protected:
 
   // Saves a global now and puts it back after the test.
   template <class T>

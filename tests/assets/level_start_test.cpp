@@ -1,22 +1,29 @@
 // The level start: the files each course opens, by weather, time of day and
 // renderer, the order of the race-start steps around the course set-up, the
-// race-start values, the draw distance and its bands, the sky size, the
-// playfield tile coordinates and the view reset.
+// race-start values, the terrain block of the course, the draw distance and
+// its bands, the sky size, the playfield tile coordinates and the view reset.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "assets/course_start_fixture.h"
+#include "assets/file_formats.h"
 #include "assets/level_start.h"
+#include "assets/level_start_steps.h"
 #include "display/framework.h"
 #include "frontend/screens.h"
+#include "race/terrain.h"
 #include "shell/debug_log.h"
 #include "shell/loop_steps.h"
 #include "shell/loops.h"
+#include "softrender/presentation.h"
 #include "support/log_lines.h"
 
 namespace tarvex {
@@ -25,6 +32,8 @@ namespace {
 using testing::CourseStartTest;
 using testing::FileMovedAside;
 using testing::InOrder;
+using testing::SampleTree;
+using testing::WriteGameFile;
 
 // --- the files of each course, written out from the course tables -----------
 
@@ -166,8 +175,48 @@ std::string Describe(const Variant& v) {
          (v.lowMemory ? " low video memory" : "");
 }
 
+const char* const SetUpNames[5] = {"InitIsland", "InitCity", "InitFactory", "InitRuin", "InitEmerald"};
+
+// The steps of a level start of one racer's view, with the draw distance of
+// the fixture's step setting 2.
+std::vector<std::string> ExpectedSteps(int course, Renderer renderer,
+                                       const std::vector<std::string>& cameras = {"ResetCamera(0,0)"}) {
+  std::vector<std::string> out = {"ResetRaceState", "SetParallaxSize", SetUpNames[course - 1], "InitCollisionPointers",
+                                  "SetStartGrid"};
+  for (int i = 0; i < 5; ++i) out.push_back("ResetRacer(" + std::to_string(i) + "," + std::to_string(i) + ")");
+  out.push_back("InitRacerStates");
+  out.insert(out.end(), cameras.begin(), cameras.end());
+  for (const char* step : {"InitCourseObjects", "InitAmbientParticles", "InitRaceStartState", "SetDrawDistance(639)",
+                           "AssignCharacterPolygonPages"}) {
+    out.push_back(step);
+  }
+  if (renderer == Renderer::Software) out.push_back("PXL_BuildParallaxReflection");
+  return out;
+}
+
 class LevelStartTest : public CourseStartTest {
  protected:
+  void SetUp() override {
+    CourseStartTest::SetUp();
+    Keep(FinishedCount);
+    Keep(RaceEndReason);
+    Keep(GoTimer);
+    Keep(CyclePhase);
+    Keep(FadeLevel);
+    Keep(FadeState);
+    Keep(FadeStep);
+    Keep(RacePhase);
+    Keep(TrackCamPoint);
+    Recording = this;
+    LevelSteps = RecordingSteps();
+  }
+  void TearDown() override {
+    LevelSteps = GameLevelStartSteps;
+    Recording = nullptr;
+    InstallEmptyTerrain();
+    CourseStartTest::TearDown();
+  }
+
   void Start(const Variant& v) {
     Course = v.course;
     Weather = v.weather;
@@ -178,7 +227,115 @@ class LevelStartTest : public CourseStartTest {
     ClearTrace();
     InitLevel();
   }
+
+  // What the camera reset found when the cameras were reset, and what the
+  // racers' starting states found of racer 1 (-1 until then).
+  s32 cameraStateAtCameras = -1;
+  s32 countdownAtCameras = -1;
+  s32 racer1TypeAtRacerStates = -1;
+
+ private:
+  static void Note(const char* name, std::initializer_list<long> args = {}) {
+    std::string entry = name;
+    if (args.size() > 0) {
+      entry += '(';
+      for (const long* a = args.begin(); a != args.end(); ++a) {
+        if (a != args.begin()) entry += ',';
+        entry += std::to_string(*a);
+      }
+      entry += ')';
+    }
+    Recording->NoteStep(entry);
+  }
+
+  // A table whose every entry records its call in the trace, then runs the
+  // game's own step, so the level start's effects are the game's and its
+  // order is recorded whether a step is built or a placeholder. An entry
+  // left out here is null and fails the test.
+  static LevelStartSteps RecordingSteps() {
+    LevelStartSteps s{};
+    s.ResetRaceState = [] {
+      Note("ResetRaceState");
+      GameLevelStartSteps.ResetRaceState();
+    };
+    s.SetParallaxSize = [] {
+      Note("SetParallaxSize");
+      GameLevelStartSteps.SetParallaxSize();
+    };
+    s.InitIsland = [] {
+      Note("InitIsland");
+      GameLevelStartSteps.InitIsland();
+    };
+    s.InitCity = [] {
+      Note("InitCity");
+      GameLevelStartSteps.InitCity();
+    };
+    s.InitFactory = [] {
+      Note("InitFactory");
+      GameLevelStartSteps.InitFactory();
+    };
+    s.InitRuin = [] {
+      Note("InitRuin");
+      GameLevelStartSteps.InitRuin();
+    };
+    s.InitEmerald = [] {
+      Note("InitEmerald");
+      GameLevelStartSteps.InitEmerald();
+    };
+    s.InitCollisionPointers = [] {
+      Note("InitCollisionPointers");
+      GameLevelStartSteps.InitCollisionPointers();
+    };
+    s.SetStartGrid = [] {
+      Note("SetStartGrid");
+      GameLevelStartSteps.SetStartGrid();
+    };
+    s.ResetRacer = [](Racer* racer, s32 character) {
+      Note("ResetRacer", {racer - Players, character});
+      GameLevelStartSteps.ResetRacer(racer, character);
+    };
+    s.InitRacerStates = [] {
+      Note("InitRacerStates");
+      Recording->racer1TypeAtRacerStates = Players[1].type;
+      GameLevelStartSteps.InitRacerStates();
+    };
+    s.ResetCamera = [](Racer* racer, ViewCamera* viewCamera) {
+      Note("ResetCamera", {racer - Players, viewCamera - ViewCameras});
+      Recording->cameraStateAtCameras = SharedCameraState;
+      Recording->countdownAtCameras = RaceCountdown;
+      GameLevelStartSteps.ResetCamera(racer, viewCamera);
+    };
+    s.InitCourseObjects = [] {
+      Note("InitCourseObjects");
+      GameLevelStartSteps.InitCourseObjects();
+    };
+    s.InitAmbientParticles = [] {
+      Note("InitAmbientParticles");
+      GameLevelStartSteps.InitAmbientParticles();
+    };
+    s.InitRaceStartState = [] {
+      Note("InitRaceStartState");
+      GameLevelStartSteps.InitRaceStartState();
+    };
+    s.SetDrawDistance = [](s32 distance) {
+      Note("SetDrawDistance", {distance});
+      GameLevelStartSteps.SetDrawDistance(distance);
+    };
+    s.AssignCharacterPolygonPages = [] {
+      Note("AssignCharacterPolygonPages");
+      GameLevelStartSteps.AssignCharacterPolygonPages();
+    };
+    s.PXL_BuildParallaxReflection = [] {
+      Note("PXL_BuildParallaxReflection");
+      GameLevelStartSteps.PXL_BuildParallaxReflection();
+    };
+    return s;
+  }
+
+  static LevelStartTest* Recording;
 };
+
+LevelStartTest* LevelStartTest::Recording = nullptr;
 
 // --- the files -----------------------------------------------------------------
 
@@ -242,8 +399,8 @@ TEST_F(LevelStartTest, CityAtNightInTheRainInSoftwareAtSixteenBits) {
   std::vector<std::string> pages;
   for (int p = 0; p <= 14; ++p) pages.push_back("LoadTPageRAW(" + std::to_string(p) + ")");
   EXPECT_TRUE(InOrder(testing::ReadLines("tarvex.log"), pages));
-  EXPECT_TRUE(InOrder(Placeholders(), {"TintCharacterGouraudTables(51,0,255)", "TintTrackGourauds(51,0,255)",
-                                       "InitCollisionPointers"}));
+  EXPECT_TRUE(InOrder(Events(), {"InitCity", "TintCharacterGouraudTables(51,0,255)", "TintTrackGourauds(51,0,255)",
+                                 "InitCollisionPointers"}));
 }
 
 // --- the order of the race-start steps ---------------------------------------
@@ -263,21 +420,31 @@ TEST_F(LevelStartTest, RaceStartStepsRunInOrderAroundTheCourseSetUp) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.renderer == Renderer::Software ? "software" : "Direct3D");
     Start({3, c.renderer, 0, 1});
-    std::vector<std::string> wanted = {"ResetRaceState"};
+    // Every step once, in order, none left out.
+    const std::vector<std::string> steps = ExpectedSteps(3, c.renderer);
+    EXPECT_EQ(Steps(), steps);
+    // The set-up's own work lies between its call and the terrain set-up.
+    std::vector<std::string> wanted = {"ResetRaceState", "SetParallaxSize", "InitFactory"};
     wanted.insert(wanted.end(), c.setUp.begin(), c.setUp.end());
-    const std::vector<std::string> after = {"InitCollisionPointers", "SetStartGrid", "ResetRacer(0,0)", "ResetRacer(1,1)",
-                                            "ResetRacer(2,2)", "ResetRacer(3,3)", "ResetRacer(4,4)", "InitRacerStates",
-                                            "ResetCamera(0,0)", "InitCourseObjects", "InitAmbientParticles",
-                                            "InitRaceStartState"};
-    wanted.insert(wanted.end(), after.begin(), after.end());
-    if (c.renderer == Renderer::Software) wanted.push_back("PXL_BuildParallaxReflection");
+    wanted.insert(wanted.end(), steps.begin() + 3, steps.end());
     EXPECT_TRUE(InOrder(Events(), wanted));
     // The reflection is the software renderer's alone, and the last step.
-    const std::vector<std::string> calls = Placeholders();
     if (c.renderer == Renderer::Software) {
-      EXPECT_EQ(calls.back(), "PXL_BuildParallaxReflection");
+      EXPECT_EQ(Steps().back(), "PXL_BuildParallaxReflection");
     } else {
+      const std::vector<std::string> calls = Placeholders();
       EXPECT_EQ(std::count(calls.begin(), calls.end(), "PXL_BuildParallaxReflection"), 0);
+    }
+  }
+}
+
+TEST_F(LevelStartTest, EachCourseTakesTheSameStepsThroughItsOwnSetUp) {
+  for (int course = 1; course <= 5; ++course) {
+    for (Renderer renderer : {Renderer::Software, Renderer::Direct3D}) {
+      const Variant v{course, renderer, 0, 1};
+      SCOPED_TRACE(Describe(v));
+      Start(v);
+      EXPECT_EQ(Steps(), ExpectedSteps(course, renderer));
     }
   }
 }
@@ -302,10 +469,11 @@ TEST_F(LevelStartTest, CamerasResetPerViewOrOnlyTheNetworkPlayersOwn) {
     PlayerSlot = c.slot;
     Start({5, Renderer::Software, 0, 1});
     std::vector<std::string> cameras;
-    for (const std::string& call : Placeholders()) {
+    for (const std::string& call : Steps()) {
       if (call.rfind("ResetCamera", 0) == 0) cameras.push_back(call);
     }
     EXPECT_EQ(cameras, c.cameras);
+    EXPECT_EQ(Steps(), ExpectedSteps(5, Renderer::Software, c.cameras));
   }
 }
 
@@ -331,6 +499,10 @@ TEST_F(LevelStartTest, SetsTheRaceStartValues) {
     EXPECT_EQ(RaceCountdown, c.countdown);
     EXPECT_EQ(MultiplayerRace, c.multiplayer);
     EXPECT_EQ(SharedCameraState, 0);
+    // The cameras are reset with the camera word cleared and the countdown
+    // already set.
+    EXPECT_EQ(cameraStateAtCameras, 0);
+    EXPECT_EQ(countdownAtCameras, c.countdown);
     for (int i = 0; i < TrackPointMax; ++i) ASSERT_EQ(TrackPoints[i].respawnTimer, 0) << i;
     for (s32 life : GroundEffectLife) EXPECT_EQ(life, 0);
     EXPECT_EQ(GroundEffectCursor, 0);
@@ -343,6 +515,69 @@ TEST_F(LevelStartTest, SetsTheRaceStartValues) {
     }
     // DrawDistanceStep 2 between the start-up limits 255 and 1023.
     EXPECT_EQ(DrawDistance, 639);
+  }
+}
+
+TEST_F(LevelStartTest, RacersAndTheRaceStateStartAfresh) {
+  struct Case {
+    s32 gameMode, subMode, racePhase;
+  };
+  for (const Case& c : {Case{0, 0, 2}, Case{1, 0, 3}, Case{2, 0, 4}, Case{2, 2, 5}, Case{3, 0, 1}}) {
+    SCOPED_TRACE(c.gameMode * 10 + c.subMode);
+    GameMode = c.gameMode;
+    SubMode = c.subMode;
+    // What the last race left.
+    for (int i = 0; i < 5; ++i) {
+      Racer& r = Players[i];
+      r.type = static_cast<s16>(i);
+      r.modelIndex = 9;
+      r.lap = 3;
+      r.checkpointFlag = 0;
+      r.velX = r.velY = r.velZ = 500;
+      r.rings = 40;
+      r.progress = 12345;
+      r.onGround = 0;
+      r.animPrev = 4;
+      r.pendingSound = 6;
+    }
+    FinishedCount = 3;
+    RaceEndReason = 2;
+    GoTimer = 9;
+    CyclePhase[0] = CyclePhase[1] = CyclePhase[2] = 5;
+    FadeLevel = 0;
+    FadeState = 2;
+    FadeStep = 0;
+    RacePhase = 0;
+    for (s32& point : TrackCamPoint) point = 17;
+
+    Start({5, Renderer::Software, 0, 1});
+    for (int i = 0; i < 5; ++i) {
+      SCOPED_TRACE(i);
+      const Racer& r = Players[i];
+      EXPECT_EQ(r.type, i);
+      EXPECT_EQ(r.modelIndex, i);
+      EXPECT_EQ(r.lap, 0);
+      EXPECT_EQ(r.checkpointFlag, 1);
+      EXPECT_EQ(r.velX, 0);
+      EXPECT_EQ(r.velY, 0);
+      EXPECT_EQ(r.velZ, 0);
+      EXPECT_EQ(r.rings, 0);
+      EXPECT_EQ(r.progress, 0u);
+      EXPECT_EQ(r.onGround, 1);
+      EXPECT_EQ(r.animPrev, -1);
+      EXPECT_EQ(r.pendingSound, -1);
+    }
+    EXPECT_EQ(FinishedCount, 0);
+    EXPECT_EQ(RaceEndReason, 0);
+    EXPECT_EQ(GoTimer, 0);
+    EXPECT_EQ((std::vector<s32>(CyclePhase, CyclePhase + 3)), (std::vector<s32>{123, 700, 2011}));
+    // The race start's fade, phase and trackside cameras, set after the race
+    // state is cleared.
+    EXPECT_EQ(FadeLevel, -256);
+    EXPECT_EQ(FadeState, 1);
+    EXPECT_EQ(FadeStep, 4);
+    EXPECT_EQ(RacePhase, c.racePhase);
+    for (s32 point : TrackCamPoint) EXPECT_EQ(point, -1);
   }
 }
 
@@ -363,8 +598,10 @@ TEST_F(LevelStartTest, TimeAttackGhostTakesTheGhostsCharacter) {
     Players[1].type = 1;
     Players[1].modelIndex = 1;
     Start({5, Renderer::Software, 0, 1});
-    // Racer 1 is reset with its own character first.
-    EXPECT_TRUE(InOrder(Placeholders(), {"ResetRacer(1,1)", "InitRacerStates"}));
+    // Racer 1 is reset with its own character first, and takes the ghost's
+    // before the racers' starting states are set.
+    EXPECT_TRUE(InOrder(Steps(), {"ResetRacer(1,1)", "InitRacerStates"}));
+    EXPECT_EQ(racer1TypeAtRacerStates, c.ghost ? 7 : 1);
     EXPECT_EQ(Players[1].type, c.ghost ? 7 : 1);
     EXPECT_EQ(Players[1].modelIndex, c.ghost ? 7 : 1);
   }
@@ -405,7 +642,9 @@ TEST_F(LevelStartTest, MissingFilesAreSkippedAndTheRestStillLoads) {
   const FileMovedAside sky("city\\parallax\\_c.raw");
   const FileMovedAside geometry("city\\city_b.bin");
   const FileMovedAside ai("ai\\aistuffc.bin");
+  const FileMovedAside terrain("bin\\extras\\city.ter");  // should the tree have one
   ASSERT_TRUE(page.moved() && sky.moved() && geometry.moved() && ai.moved());
+  ASSERT_FALSE(std::filesystem::exists(SampleTree::PathOf("bin\\extras\\city.ter")));
   for (Renderer renderer : {Renderer::Software, Renderer::Direct3D}) {
     SCOPED_TRACE(renderer == Renderer::Software ? "software" : "Direct3D");
     FirstLogMessage = 1;
@@ -414,7 +653,8 @@ TEST_F(LevelStartTest, MissingFilesAreSkippedAndTheRestStillLoads) {
     Start(v);
     EXPECT_EQ(Reads(), ExpectedReads(v));
     const std::vector<std::string> missing = MissingReads();
-    EXPECT_TRUE(InOrder(missing, {"city\\city00.raw", "city\\parallax\\_c.raw", "city\\city_b.bin", "ai\\aistuffc.bin"}));
+    EXPECT_TRUE(InOrder(missing, {"city\\city00.raw", "city\\parallax\\_c.raw", "city\\city_b.bin",
+                                  "bin\\extras\\city.ter", "ai\\aistuffc.bin"}));
     // The track loader leaves its counts at 0; only the Direct3D page loader
     // logs a missing page.
     EXPECT_EQ(VisObjCount, 0);
@@ -422,8 +662,12 @@ TEST_F(LevelStartTest, MissingFilesAreSkippedAndTheRestStillLoads) {
     EXPECT_NE(log.find("LoadTrack3(city\\city_b.bin)\n"), std::string::npos);
     const bool logged = log.find("ERROR : File city\\city00.raw error No such file or directory\n") != std::string::npos;
     EXPECT_EQ(logged, renderer == Renderer::Direct3D) << log;
-    // The steps after the set-up still run.
-    EXPECT_TRUE(InOrder(Placeholders(), {"InitCollisionPointers", "SetStartGrid", "InitRaceStartState"}));
+    // Without its terrain file the course runs on the empty terrain, and the
+    // steps after the set-up still run.
+    EXPECT_NE(log.find("InitCollisionPointers: bin\\extras\\city.ter is missing; empty terrain\n"), std::string::npos)
+        << log;
+    EXPECT_EQ(CollFloorCount, 0);
+    EXPECT_EQ(Steps(), ExpectedSteps(2, renderer));
   }
 }
 
@@ -460,18 +704,94 @@ TEST_F(LevelStartTest, MissingFilesAreSkippedAndTheRestStillLoads) {
 
 TEST_F(LevelStartTest, TheRaceSetUpLogsInitLevelOKAndTheRaceStarts) {
   UseSampleTree();
-  for (bool missingGeometry : {false, true}) {
-    SCOPED_TRACE(missingGeometry ? "without its geometry" : "whole tree");
+  const std::string noTerrain = "InitCollisionPointers: bin\\extras\\city.ter is missing; empty terrain";
+  struct Case {
+    const char* label;
+    const char* aside;        // the file moved away, or null
+    const char* terrainLine;  // the collision set-up's line, or null when not asked for
+  };
+  const Case cases[] = {
+      {"whole tree", nullptr, nullptr},
+      {"without its geometry", "city\\city_b.bin", nullptr},
+      {"without its terrain", "bin\\extras\\city.ter", noTerrain.c_str()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
     FirstLogMessage = 1;
     {
       std::unique_ptr<FileMovedAside> aside;
-      if (missingGeometry) aside = std::make_unique<FileMovedAside>("city\\city_b.bin");
+      if (c.aside != nullptr) aside = std::make_unique<FileMovedAside>(c.aside);
+      ASSERT_TRUE(c.aside == nullptr || !std::filesystem::exists(SampleTree::PathOf(c.aside)));
       EXPECT_EXIT(RunRaceSetUpFlow(), ::testing::ExitedWithCode(0), "");
     }
     const std::vector<std::string> log = testing::ReadLines("tarvex.log");
-    EXPECT_TRUE(InOrder(log, {"InitCity", "LoadTPageRAW(0)", "LoadTPageRAW(14)", "LoadTrack3(city\\city_b.bin)",
-                              "LoadCharacterGouraudTables", "InitLevel OK.", "MAIN GAME LOOP!"}));
+    std::vector<std::string> wanted = {"InitCity", "LoadTPageRAW(0)", "LoadTPageRAW(14)",
+                                       "LoadTrack3(city\\city_b.bin)", "LoadCharacterGouraudTables"};
+    if (c.terrainLine != nullptr) wanted.push_back(c.terrainLine);
+    wanted.insert(wanted.end(), {"InitLevel OK.", "MAIN GAME LOOP!"});
+    EXPECT_TRUE(InOrder(log, wanted));
   }
+}
+
+// --- the terrain block ---------------------------------------------------------
+
+// A terrain of one level square floor 100 units up over -2000..2000, on a
+// grid of its own origin and cell size.
+TerrainFile RaisedSquareTerrain() {
+  TerrainFile f;
+  f.vertices = {{-2000, -100, 2000}, {2000, -100, 2000}, {2000, -100, -2000}, {-2000, -100, -2000}};
+  f.floorQuads = {{{0, 6, 12, 18}, 0, -4096, 0}};
+  f.floors = {{0, 1, 0, 0, 8410000, 0, 0}};
+  f.cellLists = {static_cast<s16>(CollListEntry::kLast)};
+  f.gridOriginX = -12288;
+  f.gridOriginZ = -8192;
+  f.gridCellX = 768;
+  f.gridCellZ = 512;
+  return f;
+}
+
+TEST_F(LevelStartTest, TheCourseTerrainFileSetsUpTheCollisionBlock) {
+  UseSampleTree();
+  const std::string name = "bin\\extras\\city.ter";
+  const FileMovedAside treeTerrain(name);  // should the tree have one
+  const TerrainFile file = RaisedSquareTerrain();
+  struct RemovedAfter {
+    std::filesystem::path path;
+    ~RemovedAfter() {
+      std::error_code ignored;
+      std::filesystem::remove(path, ignored);
+    }
+  } written{SampleTree::PathOf(name)};
+  WriteGameFile(name, WriteTerrainFile(file));
+
+  for (Renderer renderer : {Renderer::Software, Renderer::Direct3D}) {
+    SCOPED_TRACE(renderer == Renderer::Software ? "software" : "Direct3D");
+    FirstLogMessage = 1;
+    Start({2, renderer, 0, 1});
+    EXPECT_EQ(Log().find("InitCollisionPointers:"), std::string::npos) << Log();
+    EXPECT_EQ((std::vector<s32>{CollVertexCount, CollEdgeCount, CollFloorCount, CollWallCount, CollListLength,
+                                CollSwitchCount}),
+              (std::vector<s32>{4, 1, 1, 0, 1, 0}));
+    EXPECT_EQ(GridOriginX, file.gridOriginX);
+    EXPECT_EQ(GridOriginZ, file.gridOriginZ);
+    EXPECT_EQ(GridCellX, file.gridCellX);
+    EXPECT_EQ(GridCellZ, file.gridCellZ);
+    EXPECT_EQ(GetFloorHeightAt(0, 0, 15), -100 * 4096);
+  }
+
+  // The next race's course without its file: the empty terrain, never the
+  // last course's block, and the line naming the file.
+  std::filesystem::remove(written.path);
+  FirstLogMessage = 1;
+  Start({2, Renderer::Software, 0, 1});
+  EXPECT_NE(Log().find("InitCollisionPointers: bin\\extras\\city.ter is missing; empty terrain\n"),
+            std::string::npos)
+      << Log();
+  EXPECT_EQ(CollFloorCount, 0);
+  EXPECT_EQ(GridOriginX, -16384);
+  EXPECT_EQ(GridCellX, 1024);
+  EXPECT_EQ(GetFloorHeightAt(0, 0, 15), 0);
+  EXPECT_EQ(Steps(), ExpectedSteps(2, Renderer::Software));
 }
 
 // --- draw distance, sky size, tile coordinates ---------------------------------
@@ -507,6 +827,7 @@ TEST_F(LevelStartTest, DrawDistanceByTheStepSetting) {
     GameSettings.DrawDistanceStep = step;
     Start({5, Renderer::Software, 0, 1});
     EXPECT_EQ(DrawDistance, expected[step]) << step;
+    EXPECT_TRUE(InOrder(Steps(), {"SetDrawDistance(" + std::to_string(expected[step]) + ")"})) << step;
   }
 }
 
