@@ -37,6 +37,8 @@ s32 AltF4HoldOff = 0;
 
 namespace {
 
+PadSource ScriptedPads = nullptr;
+
 constexpr const char* PadTypesFile = "joystick.inf";
 
 // The pad bit of each keyboard function, in KeyMap order: start, left,
@@ -258,20 +260,26 @@ void ReadKeyboardState() {
   if (lpKeyboard->GetDeviceState(sizeof KeyState, KeyState) != DI_OK) lpKeyboard->Acquire();
 }
 
+void SetPadSource(PadSource source) { ScriptedPads = source; }
+
 void GetPads() {
   for (PadWord& pad : Pads) pad = 0;
 
-  if (KeyboardAcquired) {
-    ReadKeyboardState();
-    for (int p = 0; p < 2; ++p) {
-      for (int f = 0; f < 10; ++f) {
-        if (KeyHeld(KeyMap[10 * p + f])) Pads[p] |= KeyFunctionBits[f];
+  if (ScriptedPads != nullptr) {
+    std::memset(KeyState, 0, sizeof KeyState);
+    ScriptedPads(Pads);
+  } else {
+    if (KeyboardAcquired) {
+      ReadKeyboardState();
+      for (int p = 0; p < 2; ++p) {
+        for (int f = 0; f < 10; ++f) {
+          if (KeyHeld(KeyMap[10 * p + f])) Pads[p] |= KeyFunctionBits[f];
+        }
       }
     }
-  }
-
-  for (int j = 0; j < 4; ++j) {
-    if (JoystickOpen[j]) Pads[2 + j] = ReadGamePad(j);
+    for (int j = 0; j < 4; ++j) {
+      if (JoystickOpen[j]) Pads[2 + j] = ReadGamePad(j);
+    }
   }
 
   if (AltF4HoldOff > 0) {

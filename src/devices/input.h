@@ -79,6 +79,15 @@ void MatchPadTypes();
 // Reads every device into the pad words; Alt+F4 (or the window's close
 // button) ends the game.
 void GetPads();
+
+// Test interface: a function that gives the seven device words in place of
+// the keyboard and the game pads, for tests and the headless race runner
+// that drive the game's own pad readers with scripted words. GetPads clears
+// the words and the key state (no key is held) and calls it instead of
+// reading the devices; the close-request test still follows. Null restores
+// the devices.
+using PadSource = void (*)(PadWord (&pads)[PadCount]);
+void SetPadSource(PadSource source);
 // Fills PlayerPad for one race frame from the pads, a demo, a replay or the
 // ghost, and records the live words.
 void ReadRacePads();

@@ -36,6 +36,15 @@ extern s32 PauseConfirmLatch;
 // screen or a present failed). The quit entries end the process.
 void RunGame();
 
+// The race set-up, also run for the same race again: the views, the weather
+// or the network game info, the course and the per-race state. False when a
+// network game's info was refused. The outer loop runs it before a race, and
+// so does the headless race runner (tools/racerun).
+bool RaceSetUp();
+// The race loop entry (the rival race and the podium start here too): what
+// is set before the first race frame.
+void RaceLoopEntry();
+
 // 0, or the chosen entry + 1 (1 continue, 2 restart, 3 leave).
 s32 UpdatePauseMenuCursor();
 void CopyNetworkPlayerNames();

@@ -115,70 +115,6 @@ bool TakeNetworkGameInfo() {
   return true;
 }
 
-// Sets up a race, or the same race again: the views, the weather or the
-// network game info, the course, and the per-race state. False when a network
-// game's info was refused.
-bool RaceSetUp() {
-  LoopSteps.SetViewportLayout();
-  if (NetGame == 0) {
-    LoopSteps.ChooseWeather();
-    NetCatchUp = 0;
-  } else if (!TakeNetworkGameInfo()) {
-    return false;
-  }
-  LoopSteps.InitLevel();
-  DebugLog("InitLevel OK.\n");
-  DrawPolyCount = 0;
-  ObjectsDrawnCount = 0;
-  EffectCycle16 = 0;
-  EffectPhase = 0;
-  GouraudFlag = GameSettings.Gouraud == 1 ? 0x40 : 0;
-  AnimFrame = 0;
-  ViewClipLeft = 0;
-  ViewClipRight = SWIDTH - 1;
-  ViewClipTop = 0;
-  ViewClipBottom = SHEIGHT - 1;
-  ViewCentreX = SWIDTH / 2;
-  ViewCentreY = SHEIGHT / 2;
-  ViewScaleX = SWIDTH * 256 / 320;
-  ViewScaleY = SHEIGHT * 256 / 240;
-  FadeState = 1;
-  FadeLevel = -256;
-  if (PlayState == 0) DemoStride = DemoPadWords / (PlayerCount > 0 ? PlayerCount : 1);
-  CDMusicState = 0;
-  LoopSteps.ChooseCourseTrack();
-  NetFrame = 0;
-  NetGameFailed = 0;
-  FirstNetFrameDone = 0;
-  for (s32& go : GoReceived) go = 0;
-  AllPlayersGo = (NetGame != 0 && NetSyncMode == 3) ? 0 : 1;
-  return true;
-}
-
-void RaceLoopEntry() {
-  SkyObject = -1;
-  MirrorMode = PlayState == 1 ? 0 : 1 - TitleAngle / 2048;
-  if (Course != 5) LoopSteps.InitWeather();
-  HotKeyHeld = 1;
-  GrabLatch = 1;
-  HudNoticeTimer = 0;
-  ShowMiniMap = GameSettings.MiniMap;
-  FrameStartTime = timeGetTime();
-  MeasuredFPS = 15;
-  RaceStartTime = static_cast<s32>(timeGetTime() / 1000);
-  DebugLog("MAIN GAME LOOP!\n");
-  MenuVars[11] = 2;
-  ScreenClearCount = 2;
-  NetStateBroadcast = (NetGame != 0 && IsHost == 0 && NetSyncMode == 3) ? 1 : 0;
-  if (PlayState != 0 && GameSettings.CDMusic == 1) {
-    SavedSFXVolume = GameSettings.SFXVolume;
-    GameSettings.SFXVolume = GameSettings.SFXVolume * 3 / 4;
-    if (GameSettings.SFXVolume < 1) GameSettings.SFXVolume = 1;
-    LoopSteps.SetSFXVolume();
-  }
-  if (PlayState == 0) EmeraldTallyShown = 0;
-}
-
 // Stores the emeralds won in the save block; with all seven, character 9
 // becomes available.
 void StoreEmeraldProgress() {
@@ -369,6 +305,70 @@ Step RaceLoop() {
 }
 
 }  // namespace
+
+// Sets up a race, or the same race again: the views, the weather or the
+// network game info, the course, and the per-race state. False when a network
+// game's info was refused.
+bool RaceSetUp() {
+  LoopSteps.SetViewportLayout();
+  if (NetGame == 0) {
+    LoopSteps.ChooseWeather();
+    NetCatchUp = 0;
+  } else if (!TakeNetworkGameInfo()) {
+    return false;
+  }
+  LoopSteps.InitLevel();
+  DebugLog("InitLevel OK.\n");
+  DrawPolyCount = 0;
+  ObjectsDrawnCount = 0;
+  EffectCycle16 = 0;
+  EffectPhase = 0;
+  GouraudFlag = GameSettings.Gouraud == 1 ? 0x40 : 0;
+  AnimFrame = 0;
+  ViewClipLeft = 0;
+  ViewClipRight = SWIDTH - 1;
+  ViewClipTop = 0;
+  ViewClipBottom = SHEIGHT - 1;
+  ViewCentreX = SWIDTH / 2;
+  ViewCentreY = SHEIGHT / 2;
+  ViewScaleX = SWIDTH * 256 / 320;
+  ViewScaleY = SHEIGHT * 256 / 240;
+  FadeState = 1;
+  FadeLevel = -256;
+  if (PlayState == 0) DemoStride = DemoPadWords / (PlayerCount > 0 ? PlayerCount : 1);
+  CDMusicState = 0;
+  LoopSteps.ChooseCourseTrack();
+  NetFrame = 0;
+  NetGameFailed = 0;
+  FirstNetFrameDone = 0;
+  for (s32& go : GoReceived) go = 0;
+  AllPlayersGo = (NetGame != 0 && NetSyncMode == 3) ? 0 : 1;
+  return true;
+}
+
+void RaceLoopEntry() {
+  SkyObject = -1;
+  MirrorMode = PlayState == 1 ? 0 : 1 - TitleAngle / 2048;
+  if (Course != 5) LoopSteps.InitWeather();
+  HotKeyHeld = 1;
+  GrabLatch = 1;
+  HudNoticeTimer = 0;
+  ShowMiniMap = GameSettings.MiniMap;
+  FrameStartTime = timeGetTime();
+  MeasuredFPS = 15;
+  RaceStartTime = static_cast<s32>(timeGetTime() / 1000);
+  DebugLog("MAIN GAME LOOP!\n");
+  MenuVars[11] = 2;
+  ScreenClearCount = 2;
+  NetStateBroadcast = (NetGame != 0 && IsHost == 0 && NetSyncMode == 3) ? 1 : 0;
+  if (PlayState != 0 && GameSettings.CDMusic == 1) {
+    SavedSFXVolume = GameSettings.SFXVolume;
+    GameSettings.SFXVolume = GameSettings.SFXVolume * 3 / 4;
+    if (GameSettings.SFXVolume < 1) GameSettings.SFXVolume = 1;
+    LoopSteps.SetSFXVolume();
+  }
+  if (PlayState == 0) EmeraldTallyShown = 0;
+}
 
 void RunGame() {
   Step step = Step::OuterLoop;

@@ -111,6 +111,13 @@ void RunRendererSwitch() {
   InSwitchDriverScreen = 0;
 }
 
+}  // namespace
+
+HINSTANCE GameInstance() {
+  static int module;
+  return reinterpret_cast<HINSTANCE>(&module);
+}
+
 // The 8-bit palette object on the front buffer; a failure is logged and
 // start-up goes on.
 void CreateStartupPalette() {
@@ -123,13 +130,6 @@ void CreateStartupPalette() {
   }
   r = d3dappi.lpFrontBuffer->SetPalette(TarvexPalette);
   if (r != DD_OK) LogFailedCall("d3dappi.lpFrontBuffer->SetPalette(TarvexPalette)", r);
-}
-
-}  // namespace
-
-HINSTANCE GameInstance() {
-  static int module;
-  return reinterpret_cast<HINSTANCE>(&module);
 }
 
 void DisableCDAutoRun() {

@@ -22,6 +22,9 @@ void RestoreCDAutoRun();
 void ChooseDisplayMode(s32 settingsLoaded);
 s32 IsDisplayModeListed(s32 width, s32 height, s32 bpp);
 void InitTarvex_B();
+// At 8 bits per pixel: the start-up palette's tables and the DirectDraw
+// palette object on the front buffer; a failure is logged and start-up goes on.
+void CreateStartupPalette();
 void DetectLanguage();
 // Run the full release once, then end the process with exit code 0.
 [[noreturn]] void ShutDown();

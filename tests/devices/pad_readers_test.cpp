@@ -179,6 +179,35 @@ TEST_F(InputPadReaderTest, OnePlayerIsDrivenByEveryDeviceSeveralByTheirOwn) {
   EXPECT_EQ(PlayerPad[2], PAD_A);
 }
 
+// A pad source stands for every device while installed: the keys held are
+// not read (Escape would add B to the menu word), and the race players'
+// words come from the device words their racers point at, with bits no
+// keyboard makes. Removing it reads the devices again.
+TEST_F(InputPadReaderTest, PadSourceStandsForTheDevicesUntilRemoved) {
+  struct Removed {
+    ~Removed() { SetPadSource(nullptr); }
+  } removed;
+  Hold({P1A, DIK_ESCAPE});
+  SetPadSource([](PadWord (&pads)[PadCount]) {
+    pads[1] = PAD_C | PAD_Y;
+    pads[2] = PAD_Z | PAD_SHIFT;
+  });
+  ReadMenuPads();
+  EXPECT_EQ(MenuPad, PAD_C | PAD_Y | PAD_Z | PAD_SHIFT);
+
+  GameMode = 1;
+  PlayerCount = 2;
+  Players[0].pad = &Pads[2];
+  Players[1].pad = &Pads[1];
+  ReadRacePads();
+  EXPECT_EQ(PlayerPad[0], PAD_Z | PAD_SHIFT);
+  EXPECT_EQ(PlayerPad[1], PAD_C | PAD_Y);
+
+  SetPadSource(nullptr);
+  ReadMenuPads();
+  EXPECT_EQ(MenuPad, PAD_A | PAD_B);
+}
+
 TEST_F(InputPadReaderTest, MirrorSwapsOnlyOneSidedPairs) {
   MirrorMode = 1;
   struct Case {

@@ -1,0 +1,437 @@
+// The headless race runner as a user runs it: the built program (beside the
+// game binary) in a folder holding the sample tree that mkdata writes, or in
+// an empty folder. The command line and the pad script are checked before
+// anything starts; a run prints a line per frame in a fixed shape, the same
+// lines every run and at every colour depth, with the start countdown's
+// pre-roll before frame 0.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tarvex {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr auto RunTimeLimit = std::chrono::seconds(120);
+
+fs::path RacerunProgram() { return TARVEX_RACERUN_PATH; }
+fs::path MkDataProgram() { return fs::path(TARVEX_BINARY_PATH).parent_path() / "mkdata"; }
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+struct RunResult {
+  bool exited = false;  // ended by itself with an exit status (no signal, no time-out)
+  int status = -1;
+  std::string out, err;
+  std::vector<std::string> lines;  // of out
+
+  std::string Describe() const {
+    return "exit status " + std::to_string(status) + (exited ? "" : " (did not exit)") +
+           "\n--- stderr ---\n" + err;
+  }
+  // A sanitizer's report means the run went wrong whatever its status.
+  bool Clean() const {
+    return err.find("Sanitizer") == std::string::npos &&
+           err.find("runtime error") == std::string::npos;
+  }
+};
+
+// Runs racerun with these arguments in `folder`; its output goes to files
+// beside the folder.
+RunResult RunRacerun(const fs::path& folder, const std::vector<std::string>& args) {
+  RunResult result;
+  const fs::path outPath = folder.string() + ".out";
+  const fs::path errPath = folder.string() + ".err";
+  std::vector<std::string> argStrings = {RacerunProgram().string()};
+  argStrings.insert(argStrings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argStrings) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
+        ::chdir(folder.c_str()) != 0) {
+      ::_exit(127);
+    }
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  if (child < 0) {
+    ADD_FAILURE() << "cannot start racerun";
+    return result;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + RunTimeLimit;
+  int wstatus = 0;
+  for (;;) {
+    const pid_t done = ::waitpid(child, &wstatus, WNOHANG);
+    if (done == child) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &wstatus, 0);
+      ADD_FAILURE() << "racerun did not end within the time limit";
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  result.exited = WIFEXITED(wstatus);
+  result.status = result.exited ? WEXITSTATUS(wstatus) : -1;
+  result.out = ReadText(outPath);
+  result.err = ReadText(errPath);
+  result.lines = SplitLines(result.out);
+  return result;
+}
+
+// A single race of five racers with one player on course 2.
+std::vector<std::string> RaceArgs(int frames, std::vector<std::string> more = {}) {
+  std::vector<std::string> args = {"--course", "2",  "--chars",  "3,1,4,0,2",
+                                   "--racers", "5",  "--players", "1",
+                                   "--frames", std::to_string(frames)};
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+// The sample tree is written once for the suite; an empty folder stands for
+// a folder without data.
+class RacerunTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string pattern = (fs::temp_directory_path() / "tarvex-racerun-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return;
+    root_ = new fs::path(pattern);
+    fs::create_directory(Tree());
+    fs::create_directory(Empty());
+    const std::string command =
+        "'" + MkDataProgram().string() + "' '" + Tree().string() + "' > /dev/null";
+    treeMade_ = std::system(command.c_str()) == 0;
+  }
+  static void TearDownTestSuite() {
+    if (root_ == nullptr) return;
+    std::error_code ignored;
+    fs::remove_all(*root_, ignored);
+    delete root_;
+    root_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_NE(root_, nullptr) << "no temporary folder";
+  }
+
+  static fs::path Tree() { return *root_ / "tree"; }
+  static fs::path Empty() { return *root_ / "empty"; }
+  // Writes a pad script beside the folders; its path.
+  static std::string WriteScript(const std::string& name, const std::string& text) {
+    const fs::path path = *root_ / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path.string();
+  }
+
+  // A run in the sample tree that must succeed.
+  static RunResult RunInTree(const std::vector<std::string>& args) {
+    EXPECT_TRUE(treeMade_) << "mkdata did not write the sample tree";
+    RunResult r = RunRacerun(Tree(), args);
+    EXPECT_TRUE(r.exited && r.status == 0 && r.Clean()) << r.Describe();
+    return r;
+  }
+
+  static fs::path* root_;
+  static bool treeMade_;
+};
+
+fs::path* RacerunTest::root_ = nullptr;
+bool RacerunTest::treeMade_ = false;
+
+// The kinds of line a run prints, as the word they start with and the
+// fields after it: "pre <k> <hash>", "frame <n> <hash>", and
+// "racer <i> <x> <y> <z> <heading> <speedFwd> <lap> <place>".
+enum class Line { Pre, Frame, Racer };
+
+std::vector<std::string> Words(const std::string& line) {
+  std::vector<std::string> words;
+  std::istringstream in(line);
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+bool IsNumber(const std::string& w, bool negative) {
+  std::size_t i = negative && w.size() > 1 && w[0] == '-' ? 1 : 0;
+  if (i == w.size()) return false;
+  for (; i < w.size(); ++i) {
+    if (w[i] < '0' || w[i] > '9') return false;
+  }
+  return true;
+}
+
+bool IsHash(const std::string& w) {
+  if (w.size() != 16) return false;
+  for (char c : w) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+// The line's number (k, n or i) when it is a line of that kind in its exact
+// shape, else -1.
+long Number(const std::string& line, Line kind) {
+  const std::vector<std::string> w = Words(line);
+  // Words separated by single blanks, nothing before or after.
+  std::string joined;
+  for (const std::string& x : w) joined += (joined.empty() ? "" : " ") + x;
+  if (joined != line || w.size() < 2 || !IsNumber(w[1], false)) return -1;
+  switch (kind) {
+    case Line::Pre:
+    case Line::Frame:
+      if (w.size() != 3 || w[0] != (kind == Line::Pre ? "pre" : "frame")) return -1;
+      if (!IsHash(w[2])) return -1;
+      break;
+    case Line::Racer:
+      if (w.size() != 9 || w[0] != "racer" || w[1].size() != 1) return -1;
+      for (std::size_t k = 2; k < 9; ++k) {
+        if (!IsNumber(w[k], true)) return -1;
+      }
+      break;
+  }
+  return std::stol(w[1]);
+}
+
+int CountOf(const std::vector<std::string>& lines, Line kind) {
+  int n = 0;
+  for (const std::string& line : lines) n += Number(line, kind) >= 0 ? 1 : 0;
+  return n;
+}
+
+TEST_F(RacerunTest, BadCommandLinesAreRefusedWithTheirReason) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {{}, "--course, --chars, --racers, --players and --frames are all needed"},
+      {RaceArgs(5, {"--racers", "0"}), "--racers must be 1 to 5 (got \"0\")"},
+      {RaceArgs(5, {"--racers", "6"}), "--racers must be 1 to 5 (got \"6\")"},
+      {RaceArgs(5, {"--players", "5"}), "--players must be 1 to 4 (got \"5\")"},
+      {RaceArgs(5, {"--racers", "2", "--players", "3"}),
+       "--players (3) cannot be more than --racers (2)"},
+      {RaceArgs(5, {"--chars", "0,1,2,3"}),
+       "--chars takes five characters, one for each racer slot (got 4)"},
+      {RaceArgs(5, {"--chars", "0,1,2,3,4,5"}),
+       "--chars takes five characters, one for each racer slot (got 6)"},
+      {RaceArgs(5, {"--chars", "0,1,2,3,10"}), "--chars takes five characters 0 to 9"},
+      {RaceArgs(5, {"--chars", "0,1,,3,4"}), "--chars takes five characters 0 to 9"},
+      {RaceArgs(5, {"--chars", "0,1,2,3,-1"}), "--chars takes five characters 0 to 9"},
+      {RaceArgs(5, {"--course", "0"}), "unknown course 0 (the courses are 1 to 5)"},
+      {RaceArgs(5, {"--course", "6"}), "unknown course 6 (the courses are 1 to 5)"},
+      {RaceArgs(5, {"--course", "island"}), "--course must be a number (got \"island\")"},
+      {RaceArgs(-1), "--frames must be a frame count of 0 or more (got \"-1\")"},
+      {RaceArgs(5, {"--frames", "9x"}), "--frames must be a frame count of 0 or more"},
+      {RaceArgs(5, {"--mode", "5"}), "--mode must be a GameMode 0 to 4"},
+      {RaceArgs(5, {"--submode", "4"}), "--submode must be a SubMode 0 to 3"},
+      {RaceArgs(5, {"--weather", "3"}), "--weather must be 0 (clear), 1 (rain) or 2 (snow)"},
+      {RaceArgs(5, {"--time", "4"}), "--time must be a time of day 0 to 3"},
+      {RaceArgs(5, {"--soft", "24"}), "--soft must be 8, 15 or 16 (got \"24\")"},
+      {RaceArgs(5, {"--soft", "8", "--d3d"}), "--soft and --d3d choose different renderers"},
+      {RaceArgs(5, {"--grab-every", "0"}), "--grab-every must be a frame count of 1 or more"},
+      {RaceArgs(5, {"--laps", "3"}), "unknown option \"--laps\""},
+      {RaceArgs(5, {"--pads"}), "--pads needs a value"},
+  };
+  // The command line is judged before the data is looked for: the empty
+  // folder gives the same answers.
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += a + " ";
+    SCOPED_TRACE(shown);
+    const RunResult r = RunRacerun(Empty(), c.args);
+    EXPECT_TRUE(r.exited && r.status == 2 && r.Clean()) << r.Describe();
+    EXPECT_NE(r.err.find(std::string("racerun: ") + c.message), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("usage: racerun"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+  }
+}
+
+TEST_F(RacerunTest, MalformedPadScriptLineIsRefusedWithItsNumber) {
+  struct Case {
+    const char* text;
+    int line;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"0 10 0\n", 1, "expected FROM TO PLAYER WORD (e.g. \"0 99 0 0x0400\"), found 3 fields"},
+      {"0 10 0 0x0400 9\n", 1, "expected FROM TO PLAYER WORD"},
+      {"# accelerate\n0 99 0 0x0400\n\n5 x 0 0x1000\n", 4,
+       "TO must be a frame number 0 or more (got \"x\")"},
+      {"-1 3 0 0x0400\n", 1, "FROM must be a frame number 0 or more"},
+      {"\n\t\n 9 2 0 0x0400\n", 3, "TO comes before FROM"},
+      {"0 1 4 0x0400\n", 1, "PLAYER must be 0 to 3 (got \"4\")"},
+      {"0 1 0 1024\n", 1, "WORD must be a pad word in hex, 0x0000 to 0xFFFF (got \"1024\")"},
+      {"0 1 0 0x10000\n", 1, "WORD must be a pad word in hex"},
+      {"0 1 0 0x\n", 1, "WORD must be a pad word in hex"},
+      {"0 1 0 0x04g0\n", 1, "WORD must be a pad word in hex"},
+      {"0 1 0 0x0400 # held\r\n2 3 1 0xFFFF\r\n4 5 x 0x1\r\n", 3, "PLAYER must be 0 to 3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string script = WriteScript("bad.pads", c.text);
+    const RunResult r = RunRacerun(Empty(), RaceArgs(5, {"--pads", script}));
+    EXPECT_TRUE(r.exited && r.status == 2 && r.Clean()) << r.Describe();
+    const std::string wanted = script + ":" + std::to_string(c.line) + ": " + c.message;
+    EXPECT_NE(r.err.find(wanted), std::string::npos) << "wanted: " << wanted << "\n" << r.err;
+    EXPECT_TRUE(r.out.empty());
+  }
+
+  // A script that is not there, or a folder in its place.
+  for (const std::string& path : {std::string("no-such.pads"), root_->string()}) {
+    const RunResult r = RunRacerun(Empty(), RaceArgs(5, {"--pads", path}));
+    EXPECT_TRUE(r.exited && r.status == 2 && r.Clean()) << r.Describe();
+    EXPECT_NE(r.err.find("racerun: cannot read the pad script \"" + path + "\""),
+              std::string::npos)
+        << r.err;
+  }
+}
+
+TEST_F(RacerunTest, FolderWithoutTheDataSaysWhichFileIsMissing) {
+  // Each course's geometry file is the first thing looked for.
+  const char* geometry[] = {"island/island_e.bin", "city/city_b.bin", "factory/factry_e.bin",
+                            "ruin/ruin_d.bin", "emerald/emrald_b.bin"};
+  for (int course = 1; course <= 5; ++course) {
+    SCOPED_TRACE(course);
+    const RunResult r = RunRacerun(Empty(), RaceArgs(5, {"--course", std::to_string(course)}));
+    EXPECT_TRUE(r.exited && r.status == 1 && r.Clean()) << r.Describe();
+    EXPECT_NE(r.err.find("racerun: no data tree in the working folder: "), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find(std::string(geometry[course - 1]) + " is missing"), std::string::npos)
+        << r.err;
+    EXPECT_TRUE(r.out.empty());
+  }
+}
+
+TEST_F(RacerunTest, ShortRunPrintsFramesRacersAndTheEnd) {
+  struct Case {
+    std::vector<std::string> args;
+    int racers;
+  };
+  const Case cases[] = {
+      {RaceArgs(4, {"--racer-state"}), 5},
+      {RaceArgs(3, {"--racer-state", "--mode", "1", "--racers", "2", "--players", "2"}), 2},
+      {RaceArgs(3, {"--racer-state", "--mode", "2", "--racers", "1"}), 1},
+  };
+  for (const Case& c : cases) {
+    const int frames = std::stoi(c.args[9]);
+    SCOPED_TRACE(frames);
+    const RunResult r = RunInTree(c.args);
+    ASSERT_FALSE(r.lines.empty());
+    std::size_t at = 0;
+    // Pre-roll lines numbered from 0, then frames 0 to N-1, each followed
+    // by one line per racer in slot order.
+    long pre = 0;
+    while (at < r.lines.size() && Number(r.lines[at], Line::Pre) >= 0) {
+      EXPECT_EQ(Number(r.lines[at], Line::Pre), pre++);
+      ++at;
+      for (int i = 0; i < c.racers; ++i, ++at) {
+        ASSERT_LT(at, r.lines.size());
+        EXPECT_EQ(Number(r.lines[at], Line::Racer), i) << r.lines[at];
+      }
+    }
+    for (long f = 0; f < frames; ++f) {
+      ASSERT_LT(at, r.lines.size());
+      EXPECT_EQ(Number(r.lines[at], Line::Frame), f) << r.lines[at];
+      ++at;
+      for (int i = 0; i < c.racers; ++i, ++at) {
+        ASSERT_LT(at, r.lines.size());
+        EXPECT_EQ(Number(r.lines[at], Line::Racer), i) << r.lines[at];
+      }
+    }
+    ASSERT_EQ(at + 1, r.lines.size()) << r.out;
+    EXPECT_EQ(r.lines[at], "end frames frames " + std::to_string(frames));
+  }
+
+  // Without --racer-state only the frame lines; no frames at all leaves the
+  // pre-roll and the end.
+  const RunResult plain = RunInTree(RaceArgs(2));
+  EXPECT_EQ(CountOf(plain.lines, Line::Racer), 0);
+  EXPECT_EQ(CountOf(plain.lines, Line::Frame), 2);
+  const RunResult none = RunInTree(RaceArgs(0));
+  EXPECT_EQ(CountOf(none.lines, Line::Frame), 0);
+  ASSERT_FALSE(none.lines.empty());
+  EXPECT_EQ(none.lines.back(), "end frames frames 0");
+}
+
+TEST_F(RacerunTest, SameRaceGivesTheSameLinesEveryRunAndAtEveryDepth) {
+  const std::string script = WriteScript("drive.pads",
+                                         "# accelerate, then turn and jump\n"
+                                         "0 200 0 0x0400\n"
+                                         "40 80 0 0x4000   # left\n"
+                                         "60 61 0 0x0100\n");
+  const std::vector<std::string> args = RaceArgs(120, {"--pads", script, "--racer-state"});
+  const RunResult first = RunInTree(args);
+  const RunResult again = RunInTree(args);
+  EXPECT_EQ(CountOf(first.lines, Line::Frame), 120);
+  EXPECT_EQ(first.out, again.out);
+  // Nothing the race reads comes from the renderer.
+  for (const char* depth : {"8", "15"}) {
+    std::vector<std::string> at = args;
+    at.insert(at.end(), {"--soft", depth});
+    EXPECT_EQ(RunInTree(at).out, first.out) << "at " << depth << " bits per pixel";
+  }
+}
+
+TEST_F(RacerunTest, UnbuiltOptionsAreAcceptedAndSaySo) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* notice;
+  };
+  const Case cases[] = {
+      {{"--d3d"}, "racerun: the Direct3D renderer is not built yet"},
+      {{"--grab", "grabs", "--grab-every", "10"}, "racerun: screen grabs are not built yet"},
+      {{"--record", "race.dem"}, "racerun: demo recording is not built yet"},
+      {{"--demo", "race.dem"}, "racerun: demo play-back is not built yet"},
+  };
+  const RunResult plain = RunInTree(RaceArgs(3));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.notice);
+    const RunResult r = RunInTree(RaceArgs(3, c.args));
+    EXPECT_NE(r.err.find(c.notice), std::string::npos) << r.err;
+    // The race itself is the one run without them.
+    EXPECT_EQ(r.out, plain.out);
+  }
+  EXPECT_FALSE(fs::exists(Tree() / "race.dem"));
+  EXPECT_FALSE(fs::exists(Tree() / "grabs"));
+}
+
+// A live race counts down from 210; frame 0 is the frame on which the
+// countdown reaches 60, so 150 frames come before it.
+TEST_F(RacerunTest, LiveRaceHasAPreRollOf150Frames) {
+  const RunResult r = RunInTree(RaceArgs(3));
+  EXPECT_EQ(r.err.find("left the start countdown"), std::string::npos) << r.err;
+  ASSERT_EQ(CountOf(r.lines, Line::Pre), 150) << r.out;
+  EXPECT_EQ(Number(r.lines[0], Line::Pre), 0);
+  EXPECT_EQ(Number(r.lines[149], Line::Pre), 149);
+  EXPECT_EQ(Number(r.lines[150], Line::Frame), 0);
+}
+
+}  // namespace
+}  // namespace tarvex

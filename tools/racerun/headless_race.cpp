@@ -1,0 +1,283 @@
+#include "headless_race.h"
+
+#include <atomic>
+#include <cinttypes>
+#include <cstring>
+#include <string>
+
+#include "assets/file_formats.h"
+#include "assets/level_start.h"
+#include "devices/cd_music.h"
+#include "devices/input.h"
+#include "devices/sound.h"
+#include "display/examine.h"
+#include "display/framework.h"
+#include "net/network.h"
+#include "platform/files.h"
+#include "platform/timer.h"
+#include "race/cameras.h"
+#include "race/race_hash.h"
+#include "race/race_state.h"
+#include "raster/palette.h"
+#include "shell/loop_steps.h"
+#include "shell/loops.h"
+#include "shell/settings.h"
+#include "shell/startup.h"
+#include "shell/tables.h"
+#include "shell/winmain.h"
+#include "softrender/presentation.h"
+
+namespace tarvex::racerun {
+
+namespace {
+
+// The runner's clock: every reading moves it on by one millisecond, so a
+// frame's pacing wait ends after a few dozen readings instead of a thirtieth
+// of a second, and every run reads the same times.
+std::atomic<DWORD> ClockNow{0x00100000};
+DWORD RunnerClock() { return ClockNow.fetch_add(1, std::memory_order_relaxed); }
+
+// The script and the frame whose pads the devices give: -1 during the
+// pre-roll, whose pads are zero.
+const PadScript* Script = nullptr;
+s64 PadFrame = -1;
+
+// Player p's words come from device word p: keyboard 1, keyboard 2, game
+// pad 0, game pad 1. A one-player race reads every device at once, so a
+// word of a player not in the race would reach racer 0: only the race's
+// players are given theirs.
+void ScriptedPadWords(PadWord (&pads)[PadCount]) {
+  if (Script == nullptr || PadFrame < 0) return;
+  for (int p = 0; p < PlayerCount && p < 4; ++p) pads[p] = Script->Word(PadFrame, p);
+}
+
+// The weather and time of day the command line gave; the game's choice for
+// what it left open.
+const Options* Chosen = nullptr;
+void ChooseRunnerWeather() {
+  if (!Chosen->weather || !Chosen->timeOfDay) GameOuterLoopSteps.ChooseWeather();
+  if (Chosen->weather) Weather = *Chosen->weather;
+  if (Chosen->timeOfDay) TimeOfDay = *Chosen->timeOfDay;
+}
+
+bool FileThere(const char* gamePath) {
+  std::FILE* f = OpenGameFile(gamePath, "rb");
+  if (f == nullptr) return false;
+  std::fclose(f);
+  return true;
+}
+
+// The game's start-up steps a race needs, in the game's order: settings
+// defaults (no settings file is read, so every run starts alike), the machine
+// examined, the game window, keys, the generator, sound and input, the
+// software renderer at the chosen depth, the second start-up block, the
+// views and the 8-bit palette. The renderer choice screen is not shown: the
+// software renderer is chosen as that screen chooses it. False when the
+// display framework cannot be made.
+bool StartGame(int depth) {
+  InitOptionDefaults();
+  InitNetworkDefaults();
+
+  std::memset(&d3dappi, 0, sizeof d3dappi);
+  ExamineMachine();
+
+  HINSTANCE instance = GameInstance();
+  myglobs.hInstance = instance;
+  myglobs.hPrevInstance = nullptr;
+  static char commandLine[] = "";
+  myglobs.lpCmdLine = commandLine;
+  myglobs.nCmdShow = SW_SHOWNORMAL;
+  myglobs.bClearsOn = 1;
+  myglobs.bStatsA = 1;
+  myglobs.bStatsB = 1;
+  myglobs.bRestart = 0;
+  WNDCLASSEXA wc = {};
+  wc.cbSize = sizeof wc;
+  wc.style = CS_NOCLOSE | CS_HREDRAW | CS_VREDRAW;
+  wc.lpfnWndProc = WindowProc;
+  wc.hInstance = instance;
+  wc.lpszMenuName = "BackBuffer";
+  wc.lpszClassName = "BackBuffer";
+  if (RegisterClassExA(&wc) == 0) return false;
+  hWndGame = CreateWindowExA(0x01000008u, "BackBuffer", "BackBuffer", WS_POPUP, 0, 0,
+                             GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
+                             nullptr, instance, nullptr);
+  if (hWndGame == nullptr) return false;
+  myglobs.hWndMain = hWndGame;
+  ShowWindow(hWndGame, SW_SHOWNORMAL);
+  UpdateWindow(hWndGame);
+  SetFocus(hWndGame);
+  D3DAppIClearGlobals();
+  d3dappi.hwnd = hWndGame;
+
+  DIInstance = instance;
+  InitDefaultKeyMap();
+  srand(timeGetTime());
+  RandomByteIndex = 0;
+  RandomWordPtr = 0;
+  InitDirectSound();
+  InitDirectInput();
+
+  if (RenderMode != RENDER_SOFT) {
+    PC.bNativeSoftware = RenderMode;
+    PC.DD = &PC.DDDriver[0];
+    RenderMode = RENDER_SOFT;
+  }
+  GameSettings.SoftBpp = depth;
+  ChooseDisplayMode(1);
+  if (CreateD3DApp(myglobs.lpCmdLine) == 0) return false;
+
+  SWIDTH = d3dappi.ClientWidth;
+  SHEIGHT = d3dappi.ClientHeight;
+  if (SBPP == 8) Allocate8BitTextureArea();
+  InitTarvex_B();
+  SetScreenDimensions();
+  SetViewportSize();
+  StoreGameViewport();
+  if (SBPP == 8) CreateStartupPalette();
+  CoInitialize(nullptr);
+  CreateHandshake();
+  return true;
+}
+
+// What the menus leave for a race: the course, the modes, the counts, the
+// characters of the five racer slots, and each player's device.
+void ChooseRace(const Options& o) {
+  // The menus are entered with the view reset.
+  ResetView();
+  NetGame = 0;
+  NetRace = 0;
+  PlayState = 0;
+  Course = o.course;
+  GameMode = o.mode;
+  SubMode = o.submode;
+  RacerCount = o.racers;
+  PlayerCount = o.players;
+  ViewCount = o.players;
+  for (int i = 0; i < 5; ++i) {
+    Players[i].type = static_cast<s16>(o.chars[i]);
+    ChosenCharacter[i] = o.chars[i];
+  }
+  for (int i = 0; i < 4; ++i) Players[i].pad = i < o.players ? &Pads[i] : nullptr;
+}
+
+// Releases the devices and the framework; nothing is saved.
+void StopGame() {
+  SetPadSource(nullptr);
+  StopLoopedSFX();
+  StopCD();
+  CloseCDDevice();
+  CloseDirectInput();
+  CloseDirectSound();
+  D3DAppDestroy();
+  if (hWndGame != nullptr) DestroyWindow(hWndGame);
+  hWndGame = nullptr;
+  SetTimeSource(nullptr);
+}
+
+void PrintRacers(std::FILE* out) {
+  for (int i = 0; i < RacerCount && i < 5; ++i) {
+    const Racer& r = Players[i];
+    std::fprintf(out, "racer %d %d %d %d %d %d %d %d\n", i, r.x, r.y, r.z, r.heading, r.speedFwd,
+                 r.lap, r.place);
+  }
+}
+
+// What ended the race loop, for the last line, when it was not the race's
+// own end or the frame count.
+const char* LeftReason(FrameOutcome outcome) {
+  switch (outcome) {
+    case FrameOutcome::Failed: return "failed";
+    case FrameOutcome::RaceSetUp: return "restart";
+    default: return "left";
+  }
+}
+
+}  // namespace
+
+std::string MissingDataFile(const Options& options) {
+  const CourseFileNames* course = CourseFiles(options.course);
+  if (course == nullptr) return {};
+  for (const char* file : {course->geometry, course->ai}) {
+    if (file != nullptr && !FileThere(file)) return MapGamePath(file);
+  }
+  for (const CharacterFileNames& character : CharacterFiles) {
+    if (!FileThere(character.model)) return MapGamePath(character.model);
+  }
+  return {};
+}
+
+int RunHeadlessRace(const Options& options, const PadScript& script, std::FILE* out) {
+  SetTimeSource(RunnerClock);
+  if (!StartGame(options.depth)) {
+    std::fprintf(stderr, "racerun: the display framework could not be made (see tarvex.log)\n");
+    StopGame();
+    return ExitFailed;
+  }
+  if (SBPP != options.depth) {
+    std::fprintf(stderr, "racerun: the software renderer runs at %d bits per pixel, not %d\n", SBPP,
+                 options.depth);
+  }
+
+  ChooseRace(options);
+  Chosen = &options;
+  LoopSteps.ChooseWeather = ChooseRunnerWeather;
+  RaceSetUp();
+  LoopSteps.ChooseWeather = GameOuterLoopSteps.ChooseWeather;
+  if (RaceCountdown <= 60) {
+    std::fprintf(stderr,
+                 "racerun: InitLevel left the start countdown at %d: the race has no pre-roll "
+                 "and frame 0 is the first frame\n",
+                 RaceCountdown);
+  }
+  RaceLoopEntry();
+
+  Script = &script;
+  SetPadSource(ScriptedPadWords);
+
+  // Frame 0 is the frame on which the countdown reaches 60 (the race resets
+  // its random cursors then, and a replay starts its pad stream there); the
+  // frames before it are the pre-roll.
+  s64 preRoll = 0;
+  s64 frames = 0;
+  bool started = false;
+  std::string reason = "frames";
+  int status = ExitOk;
+  for (;;) {
+    // The race loop's own end: the race over and its fade-out done.
+    if (RaceEndReason != 0 && FadeState == 0) {
+      reason = std::to_string(RaceEndReason);
+      break;
+    }
+    if (!started && RaceCountdown <= 60) started = true;
+    if (started && frames >= options.frames) break;
+
+    PadFrame = started ? frames : -1;
+    const FrameOutcome outcome = RaceFrame();
+    const u64 hash = RaceStateHash();
+    if (started) {
+      std::fprintf(out, "frame %" PRId64 " %016" PRIx64 "\n", frames, hash);
+      ++frames;
+    } else {
+      std::fprintf(out, "pre %" PRId64 " %016" PRIx64 "\n", preRoll, hash);
+      ++preRoll;
+    }
+    if (options.racerState) PrintRacers(out);
+    if (outcome != FrameOutcome::Continue) {
+      reason = LeftReason(outcome);
+      if (outcome == FrameOutcome::Failed) {
+        std::fprintf(stderr, "racerun: the frame could not be presented (see tarvex.log)\n");
+        status = ExitFailed;
+      }
+      break;
+    }
+  }
+  std::fprintf(out, "end %s frames %" PRId64 "\n", reason.c_str(), frames);
+  std::fflush(out);
+
+  Script = nullptr;
+  StopGame();
+  return status;
+}
+
+}  // namespace tarvex::racerun

@@ -1,0 +1,73 @@
+// racerun: the game's race frame run headless from a command line, on the
+// data tree in the working folder. It prints one line per frame with the
+// race-state hash (and, when asked, each racer's position, speed, lap and
+// place), so that races can be run, compared and measured without a window.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "headless_race.h"
+#include "options.h"
+#include "pad_script.h"
+
+namespace {
+
+using namespace tarvex::racerun;
+
+int Usage(const std::string& error) {
+  std::fprintf(stderr, "racerun: %s\n%s", error.c_str(), UsageText());
+  return ExitUsage;
+}
+
+// The options accepted before the game can do what they ask.
+void SayWhatIsNotBuilt(const Options& o) {
+  if (o.direct3d) {
+    std::fprintf(stderr,
+                 "racerun: the Direct3D renderer is not built yet; the race runs on the software "
+                 "renderer at %d bits per pixel\n",
+                 o.depth);
+  }
+  if (!o.grabFolder.empty() || o.grabEvery != 0) {
+    std::fprintf(stderr, "racerun: screen grabs are not built yet; no frames are grabbed\n");
+  }
+  if (!o.recordFile.empty()) {
+    std::fprintf(stderr, "racerun: demo recording is not built yet; nothing is written to %s\n",
+                 o.recordFile.c_str());
+  }
+  if (!o.demoFile.empty()) {
+    std::fprintf(stderr,
+                 "racerun: demo play-back is not built yet; %s is not read and the race runs "
+                 "live\n",
+                 o.demoFile.c_str());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // No window and no sound device, unless the caller chose others; before
+  // anything starts SDL or OpenAL.
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("ALSOFT_DRIVERS", "null", 0);
+
+  Options options;
+  std::string error;
+  if (!ParseOptions(argc, argv, &options, &error)) return Usage(error);
+  PadScript script;
+  if (!options.pads.empty() && !script.Load(options.pads, &error)) {
+    std::fprintf(stderr, "racerun: %s\n", error.c_str());
+    return ExitUsage;
+  }
+  if (const std::string missing = MissingDataFile(options); !missing.empty()) {
+    std::fprintf(stderr,
+                 "racerun: no data tree in the working folder: %s is missing (run racerun in the "
+                 "folder that holds the data; mkdata DIR writes a sample tree)\n",
+                 missing.c_str());
+    return ExitFailed;
+  }
+  SayWhatIsNotBuilt(options);
+
+  static char buffer[1 << 16];
+  std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+  return RunHeadlessRace(options, script, stdout);
+}

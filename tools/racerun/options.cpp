@@ -1,0 +1,185 @@
+#include "options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+namespace tarvex::racerun {
+
+namespace {
+
+// A whole decimal number within [low, high].
+bool ParseNumber(std::string_view text, long low, long high, int* value) {
+  if (text.empty() || text.size() > 12) return false;
+  const std::string copy(text);
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(copy.c_str(), &end, 10);
+  if (errno != 0 || end != copy.c_str() + copy.size() || v < low || v > high) return false;
+  // No sign or blanks before the digits.
+  if (copy[0] < '0' || copy[0] > '9') {
+    if (!(copy[0] == '-' && copy.size() > 1 && copy[1] >= '0' && copy[1] <= '9')) return false;
+  }
+  *value = static_cast<int>(v);
+  return true;
+}
+
+// Five characters "A,B,C,D,E", each 0-9.
+bool ParseCharacters(std::string_view text, int (&chars)[5], std::string* error) {
+  int count = 0;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    const std::size_t end = comma == std::string_view::npos ? text.size() : comma;
+    const std::string_view item = text.substr(start, end - start);
+    int c = 0;
+    if (!ParseNumber(item, 0, 9, &c)) {
+      *error = "--chars takes five characters 0 to 9, as 0,1,2,3,4 (got \"" + std::string(text) +
+               "\")";
+      return false;
+    }
+    if (count < 5) chars[count] = c;
+    ++count;
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  if (count != 5) {
+    *error = "--chars takes five characters, one for each racer slot (got " +
+             std::to_string(count) + ")";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const char* UsageText() {
+  return "usage: racerun --course N --chars A,B,C,D,E --racers N --players N --frames N\n"
+         "               [--mode M --submode S] [--pads FILE] [--weather W] [--time T]\n"
+         "               [--racer-state] [--soft 8|15|16 | --d3d]\n"
+         "               [--grab DIR --grab-every N] [--record FILE] [--demo FILE]\n"
+         "  --course N      course 1 to 5\n"
+         "  --chars         the characters (0 to 9) of racer slots 0 to 4\n"
+         "  --racers N      racers in the race, 1 to 5\n"
+         "  --players N     players driven by pads, 1 to 4 and at most --racers\n"
+         "  --frames N      frames to run after the start countdown's pre-roll\n"
+         "  --mode M        GameMode, 0 to 4 (default 0, a single race)\n"
+         "  --submode S     SubMode, 0 to 3 (default 0)\n"
+         "  --pads FILE     pad script: lines FROM TO PLAYER 0xWORD, # comments\n"
+         "  --weather W     0 clear, 1 rain, 2 snow (default: the game's choice)\n"
+         "  --time T        time of day 0 to 3 (default: the game's choice)\n"
+         "  --racer-state   each racer's x y z heading speedFwd lap place after each frame\n"
+         "  --soft D        software renderer at D bits per pixel (default 16)\n"
+         "  --d3d           the Direct3D renderer\n"
+         "Run it in the folder that holds the data tree (mkdata DIR writes a sample one).\n";
+}
+
+bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
+  bool haveCourse = false, haveChars = false, haveRacers = false, havePlayers = false,
+       haveFrames = false, haveSoft = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view name = argv[i];
+    // The option's value: the next argument.
+    auto value = [&](std::string_view* out) {
+      if (i + 1 >= argc) {
+        *error = std::string(name) + " needs a value";
+        return false;
+      }
+      *out = argv[++i];
+      return true;
+    };
+    // A numeric option within [low, high], with what it means for the message.
+    auto number = [&](long low, long high, const char* range, int* out) {
+      std::string_view text;
+      if (!value(&text)) return false;
+      if (!ParseNumber(text, low, high, out)) {
+        *error = std::string(name) + " must be " + range + " (got \"" + std::string(text) + "\")";
+        return false;
+      }
+      return true;
+    };
+    std::string_view text;
+    if (name == "--course") {
+      if (!value(&text)) return false;
+      if (!ParseNumber(text, -2147483647L, 2147483647L, &o->course)) {
+        *error = "--course must be a number (got \"" + std::string(text) + "\")";
+        return false;
+      }
+      if (o->course < 1 || o->course > 5) {
+        *error = "unknown course " + std::string(text) + " (the courses are 1 to 5)";
+        return false;
+      }
+      haveCourse = true;
+    } else if (name == "--chars") {
+      if (!value(&text) || !ParseCharacters(text, o->chars, error)) return false;
+      haveChars = true;
+    } else if (name == "--racers") {
+      if (!number(1, 5, "1 to 5", &o->racers)) return false;
+      haveRacers = true;
+    } else if (name == "--players") {
+      if (!number(1, 4, "1 to 4", &o->players)) return false;
+      havePlayers = true;
+    } else if (name == "--frames") {
+      if (!number(0, 2147483647L, "a frame count of 0 or more", &o->frames)) return false;
+      haveFrames = true;
+    } else if (name == "--mode") {
+      if (!number(0, 4, "a GameMode 0 to 4", &o->mode)) return false;
+    } else if (name == "--submode") {
+      if (!number(0, 3, "a SubMode 0 to 3", &o->submode)) return false;
+    } else if (name == "--pads") {
+      if (!value(&text)) return false;
+      o->pads = text;
+    } else if (name == "--weather") {
+      int w = 0;
+      if (!number(0, 2, "0 (clear), 1 (rain) or 2 (snow)", &w)) return false;
+      o->weather = w;
+    } else if (name == "--time") {
+      int t = 0;
+      if (!number(0, 3, "a time of day 0 to 3", &t)) return false;
+      o->timeOfDay = t;
+    } else if (name == "--racer-state") {
+      o->racerState = true;
+    } else if (name == "--soft") {
+      if (!value(&text)) return false;
+      if (text != "8" && text != "15" && text != "16") {
+        *error = "--soft must be 8, 15 or 16 (got \"" + std::string(text) + "\")";
+        return false;
+      }
+      o->depth = text == "8" ? 8 : (text == "15" ? 15 : 16);
+      haveSoft = true;
+    } else if (name == "--d3d") {
+      o->direct3d = true;
+    } else if (name == "--grab") {
+      if (!value(&text)) return false;
+      o->grabFolder = text;
+    } else if (name == "--grab-every") {
+      if (!number(1, 2147483647L, "a frame count of 1 or more", &o->grabEvery)) return false;
+    } else if (name == "--record") {
+      if (!value(&text)) return false;
+      o->recordFile = text;
+    } else if (name == "--demo") {
+      if (!value(&text)) return false;
+      o->demoFile = text;
+    } else {
+      *error = "unknown option \"" + std::string(name) + "\"";
+      return false;
+    }
+  }
+  if (!haveCourse || !haveChars || !haveRacers || !havePlayers || !haveFrames) {
+    *error = "--course, --chars, --racers, --players and --frames are all needed";
+    return false;
+  }
+  if (haveSoft && o->direct3d) {
+    *error = "--soft and --d3d choose different renderers: give one of them";
+    return false;
+  }
+  if (o->players > o->racers) {
+    *error = "--players (" + std::to_string(o->players) + ") cannot be more than --racers (" +
+             std::to_string(o->racers) + ")";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tarvex::racerun

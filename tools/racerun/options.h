@@ -1,0 +1,37 @@
+// The runner's command line: what race to run, for how many frames, with
+// which pads, and what to print.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace tarvex::racerun {
+
+struct Options {
+  int course = 0;           // 1-5
+  int chars[5] = {};        // the five racers' characters, 0-9
+  int racers = 0;           // RacerCount, 1-5
+  int players = 0;          // PlayerCount, 1-4 and at most racers
+  int frames = 0;           // frames 0 to frames-1 after the pre-roll
+  int mode = 0;             // GameMode
+  int submode = 0;          // SubMode
+  std::string pads;         // the pad script, or empty for none
+  std::optional<int> weather;    // 0 clear, 1 rain, 2 snow; else the game's choice
+  std::optional<int> timeOfDay;  // 0-3; else the game's choice
+  bool racerState = false;  // a racer line per racer after each frame line
+  int depth = 16;           // software renderer bits per pixel: 8, 15 or 16
+  bool direct3d = false;
+  std::string grabFolder;
+  int grabEvery = 0;
+  std::string recordFile;
+  std::string demoFile;
+};
+
+// Reads argv into the options. False with the reason in *error when the
+// command line is not a valid one.
+bool ParseOptions(int argc, char** argv, Options* options, std::string* error);
+
+// The usage text, one option a line.
+const char* UsageText();
+
+}  // namespace tarvex::racerun
