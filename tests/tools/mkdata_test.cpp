@@ -3,7 +3,10 @@
 // each course a closed, drivable loop with its racing line, grid and lap line
 // on the floor; computer-racer paths along the track; solid playfield under
 // the track; character models that fit the model arrays with animations of
-// whole poses; and the game's own loaders reading the tree back.
+// whole poses; the game's own loaders reading the tree back; and each
+// course's terrain file taken by the terrain checks, with floors under the
+// racing line and the grid at the drawn heights, walls facing the right way,
+// armed switches and a deck over the track on the level above.
 //
 // The tests run the built mkdata program (it sits beside the game binary)
 // into a scratch folder and read what it wrote with the shared record
@@ -29,6 +32,7 @@
 #include "assets/track.h"
 #include "platform/types.h"
 #include "race/race_state.h"
+#include "race/terrain.h"
 #include "shell/debug_log.h"
 
 namespace tarvex {
@@ -225,14 +229,17 @@ struct CourseNeeds {
   int minObjects;
   int pad;
   std::vector<std::pair<int, int>> minPolygons;  // object, polygons
+  s32 startLevel;     // the racers' level at the start
+  s32 switches;       // collision switches the scenery code reads
+  s32 firstSpecialFloor;  // floor numbers from here on have a meaning of their own
 };
 
 const CourseNeeds Needs[5] = {
-    {608, 503, {{503, 72}, {426, 55}}},
-    {1016, 899, {{899, 72}, {696, 122}}},
-    {985, 780, {{780, 72}, {783, 105}, {788, 29}, {789, 37}}},
-    {1007, 784, {{784, 72}}},
-    {892, 830, {{830, 72}}},
+    {608, 503, {{503, 72}, {426, 55}}, 0, 2, 4096},
+    {1016, 899, {{899, 72}, {696, 122}}, 2, 3, 501},
+    {985, 780, {{780, 72}, {783, 105}, {788, 29}, {789, 37}}, 0, 3, 4096},
+    {1007, 784, {{784, 72}}, 0, 2, 63},
+    {892, 830, {{830, 72}}, 2, 2, 4096},
 };
 
 // --- tests --------------------------------------------------------------------------
@@ -261,6 +268,8 @@ TEST_F(MkDataTest, WritesEveryFileOfTheCoursesAndCharactersInItsSize) {
       EXPECT_EQ(t.Size(f->tileMap), long(CourseMapBytes));
     }
     EXPECT_GT(t.Size(f->geometry), 0);
+    EXPECT_GT(t.Size(f->terrain), long(TerrainHeader::kBytes));
+    EXPECT_LE(t.Size(f->terrain), long(TerrainDataBytes));
     EXPECT_EQ(t.Size(f->ai), long(AIFixedBytes + AITailBytesForCourse(c)));
     for (int weather = 0; weather < 3; ++weather) {
       for (int time = 0; time < 4; ++time) {
@@ -863,6 +872,326 @@ TEST_F(MkDataLoaderTest, LoadersReadTheWholeTreeBackWithoutAFault) {
   const std::string log = Log();
   for (const char* loader : {"LoadTrack3:", "LoadAI:", "LoadMap:", "LoadModel:", "LoadAnimation:", "LoadGouraudTable:"}) {
     EXPECT_EQ(log.find(loader), std::string::npos) << log;
+  }
+}
+
+
+// --- the terrain files -----------------------------------------------------------------
+
+// The up-facing floors the geometry draws: the section quads and the quads
+// of the objects (moved to their pivots), in stored coordinates.
+std::vector<FloorQuad> DrawnFloors(const GeometryFile& g) {
+  std::vector<FloorQuad> all = SectionQuads(g);
+  for (const GeoObject& o : g.objects) {
+    auto at = [&](u16 i) {
+      const GeoObjectVertex& v = o.vertices[i];
+      return StoredPoint{double(o.head.pivotX + v.x), double(o.head.pivotY + v.y), -double(o.head.pivotZ + v.z)};
+    };
+    for (const GeoQuad& q : o.quads) all.push_back({{at(q.d), at(q.c), at(q.b), at(q.a)}});
+  }
+  std::vector<FloorQuad> up;
+  for (const FloorQuad& q : all) {
+    const double ux = q.c[1].x - q.c[0].x, uz = q.c[1].z - q.c[0].z;
+    const double vx = q.c[2].x - q.c[1].x, vz = q.c[2].z - q.c[1].z;
+    if (uz * vx - ux * vz > 0) up.push_back(q);
+  }
+  return up;
+}
+
+// Heights of the drawn floors under (x, z), split as the terrain splits a
+// quad (corners 0-2).
+std::vector<double> DrawnHeightsAt(const std::vector<FloorQuad>& quads, double x, double z) {
+  std::vector<double> heights;
+  for (const FloorQuad& q : quads) {
+    std::vector<FloorQuad> one{q};
+    double h = 0;
+    if (FloorHeightAt(one, x, z, h)) heights.push_back(h);
+  }
+  return heights;
+}
+
+// The floor heights of the terrain come from whole-unit edge points and
+// truncated per-unit steps: on these gentle slopes that stays within half a
+// unit of the plane through the same vertices (the racing line's own points
+// are whole units too).
+constexpr double kHeightSlack = 0.5;
+
+// Terrain heights (20.12, y down) as stored heights (whole units, up).
+double Up(s32 terrainY) { return -terrainY / 4096.0; }
+
+struct QuadCorners {
+  CollVertex v[4];
+};
+QuadCorners CornersOf(s32 quad) {
+  const auto q = CollEdgeAt(quad);
+  return {{CollVertexAtOffset(q.q[0]), CollVertexAtOffset(q.q[1]), CollVertexAtOffset(q.q[2]),
+           CollVertexAtOffset(q.q[3])}};
+}
+
+// Whether the cell list of the cell holding (x, z) (whole units) names an
+// entry.
+bool CellLists(s32 x, s32 z, u16 entry) {
+  const s32 cx = (x - GridOriginX) / GridCellX, cz = (z - GridOriginZ) / GridCellZ;
+  if (cx < 0 || cx >= CollGridSide || cz < 0 || cz >= CollGridSide) return false;
+  for (s32 i = CollGridAt(cx, cz); i < CollListLength; ++i) {
+    const CollListEntry e = CollListAt(i);
+    if (e.word == CollListEntry::kEmpty) return false;
+    if ((e.word & ~CollListEntry::kLast) == entry) return true;
+    if (e.last()) return false;
+  }
+  return false;
+}
+
+bool InAnyCellList(u16 entry) {
+  for (s32 i = 0; i < CollListLength; ++i) {
+    const CollListEntry e = CollListAt(i);
+    if (e.word != CollListEntry::kEmpty && (e.word & ~CollListEntry::kLast) == entry) return true;
+  }
+  return false;
+}
+
+class MkDataTerrainTest : public MkDataLoaderTest {
+ protected:
+  void TearDown() override {
+    InstallEmptyTerrain();
+    MkDataLoaderTest::TearDown();
+  }
+  // Loads course c's terrain file as the course set-up does.
+  static void LoadCourseTerrain(int c) {
+    LoadTerrain(CourseFiles(c)->terrain);
+    InitCollisionPointers();
+  }
+};
+
+TEST_F(MkDataTerrainTest, EveryTerrainFilePassesTheChecksAndLoadsWithoutTheFaultLine) {
+  for (int c = 1; c <= CourseCount; ++c) {
+    const CourseFileNames* f = CourseFiles(c);
+    SCOPED_TRACE(f->name);
+    const std::vector<u8> bytes = Tree().Read(f->terrain);
+    ASSERT_GT(bytes.size(), TerrainHeader::kBytes);
+    ASSERT_LE(bytes.size(), TerrainDataBytes);
+    const char* fault = CheckTerrainBlock(bytes.data(), bytes.size());
+    EXPECT_EQ(fault, nullptr) << fault;
+    LoadCourseTerrain(c);
+    EXPECT_EQ(TerrainFileRead, AssetRead::Read);
+    EXPECT_EQ(TerrainDataLength, s32(bytes.size()));
+    EXPECT_EQ(CollVertices, TerrainData + LoadLE32(bytes.data()));
+    // The limits of the numbers that index other tables.
+    EXPECT_LE(CollEdgeCount, s32(AIBlockBytes));
+    EXPECT_LE(CollFloorCount, Needs[c - 1].firstSpecialFloor);
+    EXPECT_LE(CollWallCount, 4096);
+    // Everything lies inside the grid (whose cells are the lists').
+    const s32 endX = GridOriginX + CollGridSide * GridCellX, endZ = GridOriginZ + CollGridSide * GridCellZ;
+    for (s32 i = 0; i < CollVertexCount; ++i) {
+      const CollVertex v = CollVertexAtOffset(u16(i * CollVertex::kBytes));
+      EXPECT_TRUE(v.x >= GridOriginX && v.x < endX && v.z >= GridOriginZ && v.z < endZ) << "vertex " << i;
+      EXPECT_LT(v.y, 0) << "vertex " << i << " above the ground plane";
+    }
+    for (s32 i = 0; i < CollWallPointCount; ++i) {
+      const CollWallPoint p = CollWallPointAt(i);
+      EXPECT_TRUE(p.x >= GridOriginX && p.x < endX && p.z >= GridOriginZ && p.z < endZ) << "wall point " << i;
+    }
+  }
+  EXPECT_EQ(Log().find("InitCollisionPointers:"), std::string::npos) << Log();
+}
+
+TEST_F(MkDataTerrainTest, FloorsLieUnderTheRacingLineAndTheGridAtTheGeometrysHeights) {
+  for (int c = 1; c <= CourseCount; ++c) {
+    const CourseFileNames* f = CourseFiles(c);
+    SCOPED_TRACE(f->name);
+    GeometryFile g;
+    ASSERT_TRUE(ParseGeometry(Tree().Read(f->geometry), g));
+    const std::vector<FloorQuad> sections = SectionQuads(g);
+    LoadCourseTerrain(c);
+    const s32 level = Needs[c - 1].startLevel;
+    // The racing line, on the floor the racers start on: by level, and as
+    // the highest floor below a point 100 units above it.
+    for (std::size_t i = 0; i < g.paths[3].size(); ++i) {
+      const StoredPoint p = Stored(g.paths[3][i]);
+      double drawn = 0;
+      ASSERT_TRUE(FloorHeightAt(sections, p.x, p.z, drawn)) << "node " << i;
+      const s32 x = s32(p.x) * 4096, z = s32(p.z) * 4096;
+      const s32 h = GetFloorHeightAt(x, z, level);
+      EXPECT_NEAR(Up(h), drawn, kHeightSlack) << "node " << i;
+      EXPECT_NEAR(Up(h), p.y, kHeightSlack) << "node " << i;
+      EXPECT_EQ(FindGroundPolygon(x, h - 100 * 4096, z), h) << "node " << i;
+      EXPECT_EQ(CollFloorAt(FoundFloor).level, level) << "node " << i;
+    }
+    // Podium, grid and reverse start: on level floor, and so is the floor
+    // around each point (the podium's outer places stand 100 units from the
+    // track's edges).
+    ASSERT_GE(g.paths[4].size(), 11u);
+    for (std::size_t i = 0; i < g.paths[4].size(); ++i) {
+      const StoredPoint p = Stored(g.paths[4][i]);
+      double drawn = 0;
+      ASSERT_TRUE(FloorHeightAt(sections, p.x, p.z, drawn)) << "start point " << i;
+      for (int dx = -60; dx <= 60; dx += 60) {
+        for (int dz = -60; dz <= 60; dz += 60) {
+          const s32 x = (s32(p.x) + dx) * 4096, z = (s32(p.z) + dz) * 4096;
+          const s32 h = GetFloorHeightAt(x, z, level);
+          EXPECT_NEAR(Up(h), drawn, kHeightSlack) << "start point " << i << " " << dx << "," << dz;
+          ASSERT_EQ(FindGroundPolygon(x, h - 100 * 4096, z), h) << "start point " << i;
+          const CollFloor floor = CollFloorAt(FoundFloor);
+          EXPECT_EQ(floor.level, level);
+          EXPECT_LE(CollEdgeAt(floor.firstQuad + FoundFloorQuad).ny, -3784) << "start point " << i;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(MkDataTerrainTest, TerrainFloorsAreTheDrawnFloorsWoundForTheInsideTest) {
+  for (int c = 1; c <= CourseCount; ++c) {
+    const CourseFileNames* f = CourseFiles(c);
+    SCOPED_TRACE(f->name);
+    GeometryFile g;
+    ASSERT_TRUE(ParseGeometry(Tree().Read(f->geometry), g));
+    const std::vector<FloorQuad> drawn = DrawnFloors(g);
+    LoadCourseTerrain(c);
+    ASSERT_GT(CollFloorCount, 0);
+    for (s32 floor = 0; floor < CollFloorCount; ++floor) {
+      const CollFloor fl = CollFloorAt(floor);
+      EXPECT_GE(fl.level, Needs[c - 1].startLevel) << "floor " << floor;
+      for (s32 k = 0; k < fl.quadCount; ++k) {
+        const s32 quad = fl.firstQuad + k;
+        const QuadCorners q = CornersOf(quad);
+        // The middle of the quad in whole units: inside it and no other quad
+        // of its floor, in its floor's circle and its cell's list.
+        const s32 mx = (q.v[0].x + q.v[1].x + q.v[2].x + q.v[3].x) / 4;
+        const s32 mz = (q.v[0].z + q.v[1].z + q.v[2].z + q.v[3].z) / 4;
+        const s32 x = mx * 4096, z = mz * 4096;
+        ASSERT_EQ(IsPointInFloorPolygon(x, z, floor), 1) << "floor " << floor << " quad " << k;
+        EXPECT_EQ(HitFloorQuad, k) << "floor " << floor;
+        EXPECT_EQ(HitFloorLevel, fl.level);
+        const s64 dx = mx - fl.centreX, dz = mz - fl.centreZ;
+        EXPECT_LT(dx * dx + dz * dz, fl.radiusSquared) << "floor " << floor;
+        EXPECT_TRUE(CellLists(mx, mz, u16(floor))) << "floor " << floor;
+        // Drawn at the same height.
+        const double h = Up(GetFloorPolygonHeight(x, z, floor, k));
+        bool found = false;
+        for (double d : DrawnHeightsAt(drawn, mx, mz)) found = found || std::abs(d - h) <= kHeightSlack;
+        EXPECT_TRUE(found) << "no drawn floor at height " << h << " under floor " << floor << " quad " << k;
+        // The normal: unit length x 4096, up, square to the quad's diagonals.
+        const auto e = CollEdgeAt(quad);
+        const double n[3] = {double(e.nx), double(e.ny), double(e.nz)};
+        EXPECT_NEAR(std::hypot(n[0], n[1], n[2]), 4096, 8) << "quad " << quad;
+        EXPECT_LT(e.ny, 0) << "quad " << quad;
+        for (int d = 0; d < 2; ++d) {
+          const CollVertex &a = q.v[d], &b = q.v[d + 2];
+          const double dd[3] = {double(b.x - a.x), double(b.y - a.y), double(b.z - a.z)};
+          const double along = std::hypot(dd[0], dd[1], dd[2]);
+          EXPECT_LT(std::abs(n[0] * dd[0] + n[1] * dd[1] + n[2] * dd[2]) / (4096 * along), 0.01) << "quad " << quad;
+        }
+      }
+    }
+  }
+}
+
+TEST_F(MkDataTerrainTest, WallsTurnTheirBacksToTheFloorAndSwitchesAreArmedTriggersInNoList) {
+  for (int c = 1; c <= CourseCount; ++c) {
+    const CourseFileNames* f = CourseFiles(c);
+    SCOPED_TRACE(f->name);
+    GeometryFile g;
+    ASSERT_TRUE(ParseGeometry(Tree().Read(f->geometry), g));
+    LoadCourseTerrain(c);
+    const auto& line = g.paths[3];
+    std::set<s32> triggers;
+    ASSERT_EQ(CollSwitchCount, Needs[c - 1].switches);
+    for (s32 i = 0; i < CollSwitchCount; ++i) {
+      const CollSwitch sw = CollSwitchAt(i);
+      EXPECT_EQ(sw.state, 1) << "switch " << i << " armed";
+      ASSERT_GE(sw.wallA, 0);
+      ASSERT_LT(sw.wallA, CollWallCount);
+      EXPECT_TRUE(sw.wallB == -1 || (sw.wallB >= 0 && sw.wallB < CollWallCount));
+      for (s32 w : {s32(sw.wallA), s32(sw.wallB)}) {
+        if (w < 0) continue;
+        triggers.insert(w);
+        EXPECT_FALSE(InAnyCellList(u16(CollListEntry::kWall | w))) << "trigger wall " << w;
+        // Its zone lies on the track, where racers on the start level run.
+        const CollWall wall = CollWallAt(w);
+        EXPECT_NE(wall.levelMask & (1u << Needs[c - 1].startLevel), 0u);
+        EXPECT_LT(GetFloorHeightAt(wall.centreX * 4096, wall.centreZ * 4096, Needs[c - 1].startLevel), 0);
+      }
+    }
+    int walls = 0;
+    for (s32 w = 0; w < CollWallCount; ++w) {
+      if (triggers.count(w) != 0) continue;
+      ++walls;
+      const CollWall wall = CollWallAt(w);
+      EXPECT_EQ(wall.push, 0);
+      EXPECT_EQ(wall.breakable, 0);
+      ASSERT_GE(wall.pointCount, 2);
+      for (s32 k = 0; k + 1 < wall.pointCount; ++k) {
+        const CollWallPoint a = CollWallPointAt(wall.firstPoint + k), b = CollWallPointAt(wall.firstPoint + k + 1);
+        // The nearest racing-line node to the segment lies behind it: a
+        // racer crossing it from the track is bounced.
+        const double mx = (a.x + b.x) / 2.0, mz = (a.z + b.z) / 2.0;
+        StoredPoint near{};
+        double best = 1e18;
+        for (const auto& node : line) {
+          const StoredPoint p = Stored(node);
+          const double d = std::hypot(p.x - mx, p.z - mz);
+          if (d < best) {
+            best = d;
+            near = p;
+          }
+        }
+        EXPECT_LT(Cross2(near.x - a.x, near.z - a.z, b.x - a.x, b.z - a.z), 0) << "wall " << w << " segment " << k;
+        // Every cell the segment passes lists the wall, and its circle holds
+        // the segment.
+        const double length = std::hypot(double(b.x - a.x), double(b.z - a.z));
+        const int steps = std::max(1, int(length / 64));
+        for (int t = 0; t <= steps; ++t) {
+          const s32 x = s32(std::lround(a.x + (b.x - a.x) * double(t) / steps));
+          const s32 z = s32(std::lround(a.z + (b.z - a.z) * double(t) / steps));
+          EXPECT_TRUE(CellLists(x, z, u16(CollListEntry::kWall | w))) << "wall " << w << " at " << x << "," << z;
+          const s64 dx = x - wall.centreX, dz = z - wall.centreZ;
+          EXPECT_LE(dx * dx + dz * dz, wall.radiusSquared) << "wall " << w;
+        }
+      }
+    }
+    EXPECT_GE(walls, 2 * 32);
+  }
+}
+
+TEST_F(MkDataTerrainTest, ADeckOnTheLevelAboveStandsOverPartOfTheTrack) {
+  for (int c = 1; c <= CourseCount; ++c) {
+    const CourseFileNames* f = CourseFiles(c);
+    SCOPED_TRACE(f->name);
+    LoadCourseTerrain(c);
+    const s32 level = Needs[c - 1].startLevel;
+    int decks = 0;
+    for (s32 floor = 0; floor < CollFloorCount; ++floor) {
+      const CollFloor deck = CollFloorAt(floor);
+      if (deck.level <= level) continue;
+      ++decks;
+      const QuadCorners q = CornersOf(deck.firstQuad + deck.quadCount / 2);
+      const s32 x = (q.v[0].x + q.v[1].x + q.v[2].x + q.v[3].x) / 4 * 4096;
+      const s32 z = (q.v[0].z + q.v[1].z + q.v[2].z + q.v[3].z) / 4 * 4096;
+      // The track below, the deck well above it; a racer on the track is
+      // not taken up to the deck.
+      const s32 track = GetFloorHeightAt(x, z, level);
+      const s32 top = GetFloorHeightAt(x, z, deck.level);
+      ASSERT_LT(track, 0);
+      EXPECT_LT(top, track - 300 * 4096);
+      // The highest floor below a point: the deck from above it, the track
+      // from under it.
+      EXPECT_EQ(FindGroundPolygon(x, top - 64 * 4096, z), top);
+      EXPECT_EQ(FoundFloor, floor);
+      EXPECT_EQ(FindGroundPolygon(x, top + 64 * 4096, z), track);
+      EXPECT_EQ(CollFloorAt(FoundFloor).level, level);
+    }
+    EXPECT_EQ(decks, 1);
+    // Its rails exist on its level alone and are in the lists.
+    int rails = 0;
+    for (s32 w = 0; w < CollWallCount; ++w) {
+      const u16 mask = CollWallAt(w).levelMask;
+      if (mask == 0xFFFF) continue;
+      EXPECT_EQ(mask, 1u << (level + 1)) << "wall " << w;
+      EXPECT_TRUE(InAnyCellList(u16(CollListEntry::kWall | w))) << "wall " << w;
+      ++rails;
+    }
+    EXPECT_EQ(rails, 2);
   }
 }
 

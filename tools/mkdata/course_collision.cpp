@@ -36,138 +36,194 @@ void Circle(const std::vector<std::pair<double, double>>& points, double margin,
   r2 = static_cast<s32>(std::ceil(r * r));
 }
 
-}  // namespace
-
-CollisionBlock BuildCollisionBlock(const CoursePlan& plan) {
-  CollisionBlock block;
-  const double half = plan.width / 2;
-
-  // Vertex 2i is the right-hand edge of sample i, 2i + 1 the left-hand one.
-  for (const TrackPose& p : plan.samples) {
-    const Vec3 r = p.Across(half), l = p.Across(-half);
-    block.vertices.push_back({S16(r.x), S16(-r.y), S16(r.z)});
-    block.vertices.push_back({S16(l.x), S16(-l.y), S16(l.z)});
+// The block as it grows, with the plan-view box of every floor and wall for
+// the cell lists. Positions come in the plan's frame (y up) and are stored
+// in the terrain's (y down).
+class BlockBuilder {
+ public:
+  // A floor vertex; its index.
+  int AddVertex(Vec3 p) {
+    file_.vertices.push_back({S16(p.x), S16(-p.y), S16(p.z)});
+    return static_cast<int>(file_.vertices.size()) - 1;
   }
-  auto vertexAt = [&](int index) {
-    const CollisionBlock::Vertex& v = block.vertices[index];
-    return Vec3{static_cast<double>(v.x), -static_cast<double>(v.y), static_cast<double>(v.z)};
-  };
 
-  // Quad i runs from sample i to sample i + 1: q0, q1 cross the strip from
-  // right to left, and the next quad starts on this one's q3, q2.
-  for (int i = 0; i < SampleCount; ++i) {
-    const int j = (i + 1) % SampleCount;
-    CollisionBlock::Quad q{};
-    const int ids[4] = {2 * i, 2 * i + 1, 2 * j + 1, 2 * j};
-    for (int k = 0; k < 4; ++k) q.q[k] = static_cast<u16>(ids[k] * 6);
-    Vec3 n = Cross(vertexAt(ids[2]) - vertexAt(ids[0]), vertexAt(ids[3]) - vertexAt(ids[1]));
+  // A floor quad over four vertices: q0 -> q1 crosses the strip, q3 -> q2
+  // is the edge the next quad of the strip starts on.
+  void AddQuad(int v0, int v1, int v2, int v3) {
+    FloorQuad q{};
+    const int ids[4] = {v0, v1, v2, v3};
+    for (int k = 0; k < 4; ++k) q.q[k] = static_cast<u16>(ids[k] * CollVertex::kBytes);
+    // The plane's normal from the diagonals, pointing up, in the terrain's
+    // frame (ny < 0).
+    Vec3 n = Cross(At(v2) - At(v0), At(v3) - At(v1));
     if (n.y < 0) n = n * -1;
     n = Normalised(n);
     q.nx = S16(n.x * 4096);
     q.ny = S16(-n.y * 4096);
     q.nz = S16(n.z * 4096);
     if (q.ny == 0) q.ny = -4096;
-    block.quads.push_back(q);
+    file_.floorQuads.push_back(q);
   }
+  int QuadCount() const { return static_cast<int>(file_.floorQuads.size()); }
 
-  // One floor polygon and two walls per segment.
-  std::vector<Box> floorBoxes, wallBoxes;
-  for (int seg = 0; seg < SegmentCount; ++seg) {
+  // A floor polygon over quads first .. first + count - 1; its index.
+  int AddFloor(int first, int count, int level) {
     std::vector<std::pair<double, double>> points;
     Box box;
-    for (int i = 0; i <= SamplesPerSegment; ++i) {
-      const int s = (seg * SamplesPerSegment + i) % SampleCount;
-      for (int k = 0; k < 2; ++k) {
-        const CollisionBlock::Vertex& v = block.vertices[2 * s + k];
+    for (int i = first; i < first + count; ++i) {
+      for (u16 offset : file_.floorQuads[static_cast<std::size_t>(i)].q) {
+        const CollVertex& v = file_.vertices[offset / CollVertex::kBytes];
         points.emplace_back(v.x, v.z);
         box.Add(v.x, v.z);
       }
     }
-    CollisionBlock::Floor f{};
-    f.firstQuad = static_cast<s16>(seg * SamplesPerSegment);
-    f.quadCount = SamplesPerSegment;
+    CollFloor f{};
+    f.firstQuad = static_cast<s16>(first);
+    f.quadCount = static_cast<s16>(count);
     Circle(points, 16, f.centreX, f.centreZ, f.radiusSquared);
     f.launch = 0;
-    f.level = static_cast<s16>(plan.level);
-    block.floors.push_back(f);
-    floorBoxes.push_back(box);
+    f.level = static_cast<s16>(level);
+    file_.floors.push_back(f);
+    floorBoxes_.push_back(box);
+    return static_cast<int>(file_.floors.size()) - 1;
+  }
 
-    // A wall is crossed only from its back to its front: the outside of the
-    // track is the front. The right-hand wall runs with the track, the
-    // left-hand one against it.
+  // A wall polyline through the points (y: the top of the wall), crossed
+  // only from its back (the right-hand side going along it) to its front;
+  // its index. A wall not `listed` is in no cell list and never collides.
+  int AddWall(const std::vector<Vec3>& tops, u16 levelMask, double margin, bool listed) {
+    CollWall w{};
+    w.firstPoint = static_cast<s16>(file_.wallPoints.size());
+    w.pointCount = static_cast<u8>(tops.size());
+    w.levelMask = levelMask;
+    std::vector<std::pair<double, double>> points;
+    Box box;
+    for (const Vec3& p : tops) {
+      file_.wallPoints.push_back({S16(p.x), S16(-p.y), S16(p.z)});
+      points.emplace_back(std::lround(p.x), std::lround(p.z));
+      box.Add(p.x, p.z);
+    }
+    Circle(points, margin, w.centreX, w.centreZ, w.radiusSquared);
+    file_.walls.push_back(w);
+    wallBoxes_.push_back(listed ? box : Box{});
+    return static_cast<int>(file_.walls.size()) - 1;
+  }
+
+  void AddSwitch(const CollSwitch& s) { file_.switches.push_back(s); }
+
+  // Cell lists: every floor and listed wall whose box, widened by more than
+  // a frame's move, touches the cell, floors first. Empty cells share the
+  // list at 0, and cells with the same run share it.
+  TerrainFile Finish() {
+    file_.cellLists.push_back(static_cast<s16>(CollListEntry::kEmpty));
+    std::map<std::vector<s16>, s16> shared;
+    constexpr double Margin = 160;
+    for (int cz = 0; cz < CollGridSide; ++cz) {
+      for (int cx = 0; cx < CollGridSide; ++cx) {
+        const double x0 = file_.gridOriginX + cx * file_.gridCellX, x1 = x0 + file_.gridCellX;
+        const double z0 = file_.gridOriginZ + cz * file_.gridCellZ, z1 = z0 + file_.gridCellZ;
+        auto touches = [&](const Box& b) {
+          return b.x0 - Margin < x1 && b.x1 + Margin >= x0 && b.z0 - Margin < z1 && b.z1 + Margin >= z0;
+        };
+        std::vector<s16> list;
+        for (std::size_t f = 0; f < floorBoxes_.size(); ++f) {
+          if (touches(floorBoxes_[f])) list.push_back(static_cast<s16>(f));
+        }
+        for (std::size_t w = 0; w < wallBoxes_.size(); ++w) {
+          if (touches(wallBoxes_[w])) list.push_back(static_cast<s16>(CollListEntry::kWall | w));
+        }
+        s16& entry = file_.grid[static_cast<std::size_t>(cz * CollGridSide + cx)];
+        if (list.empty()) {
+          entry = 0;
+          continue;
+        }
+        list.back() = static_cast<s16>(list.back() | CollListEntry::kLast);
+        auto found = shared.find(list);
+        if (found == shared.end()) {
+          found = shared.emplace(list, static_cast<s16>(file_.cellLists.size())).first;
+          file_.cellLists.insert(file_.cellLists.end(), list.begin(), list.end());
+        }
+        entry = found->second;
+      }
+    }
+    return std::move(file_);
+  }
+
+ private:
+  Vec3 At(int vertex) const {
+    const CollVertex& v = file_.vertices[static_cast<std::size_t>(vertex)];
+    return {static_cast<double>(v.x), -static_cast<double>(v.y), static_cast<double>(v.z)};
+  }
+
+  TerrainFile file_;
+  std::vector<Box> floorBoxes_, wallBoxes_;
+};
+
+}  // namespace
+
+TerrainFile BuildCollisionBlock(const CoursePlan& plan) {
+  BlockBuilder block;
+  const double half = plan.width / 2;
+
+  // The loop. Vertex 2i is the right-hand edge of sample i, 2i + 1 the
+  // left-hand one; quad i runs from sample i to sample i + 1, q0 -> q1
+  // crossing from right to left.
+  for (const TrackPose& p : plan.samples) {
+    block.AddVertex(p.Across(half));
+    block.AddVertex(p.Across(-half));
+  }
+  for (int i = 0; i < SampleCount; ++i) {
+    const int j = (i + 1) % SampleCount;
+    block.AddQuad(2 * i, 2 * i + 1, 2 * j + 1, 2 * j);
+  }
+  // A floor polygon and two walls per segment. The outside of the track is
+  // the walls' front: the right-hand wall runs with the track, the
+  // left-hand one against it.
+  const Vec3 wallUp{0, plan.wallHeight, 0};
+  for (int seg = 0; seg < SegmentCount; ++seg) {
+    block.AddFloor(seg * SamplesPerSegment, SamplesPerSegment, plan.level);
     for (int side = 0; side < 2; ++side) {
-      CollisionBlock::Wall w{};
-      w.firstPoint = static_cast<s16>(block.wallPoints.size());
-      w.pointCount = SamplesPerSegment + 1;
-      w.levelMask = 0xFFFF;
-      std::vector<std::pair<double, double>> wp;
-      Box wbox;
+      std::vector<Vec3> tops;
       for (int i = 0; i <= SamplesPerSegment; ++i) {
         const int step = side == 0 ? i : SamplesPerSegment - i;
         const TrackPose& p = plan.samples[(seg * SamplesPerSegment + step) % SampleCount];
-        const Vec3 e = p.Across(side == 0 ? half : -half);
-        block.wallPoints.push_back({S16(e.x), S16(-(e.y + plan.wallHeight)), S16(e.z)});
-        wp.emplace_back(std::lround(e.x), std::lround(e.z));
-        wbox.Add(e.x, e.z);
+        tops.push_back(p.Across(side == 0 ? half : -half) + wallUp);
       }
-      Circle(wp, 100, w.centreX, w.centreZ, w.radiusSquared);
-      block.walls.push_back(w);
-      wallBoxes.push_back(wbox);
+      block.AddWall(tops, 0xFFFF, 100, true);
     }
+  }
+
+  // The deck over the track: its own strip of quads on the level above,
+  // and rails that exist on that level only.
+  const int deckFirstVertex = 2 * SampleCount;
+  for (int i = 0; i <= DeckQuads; ++i) {
+    block.AddVertex(DeckEdge(plan, i, 1));
+    block.AddVertex(DeckEdge(plan, i, -1));
+  }
+  const int deckFirstQuad = block.QuadCount();
+  for (int i = 0; i < DeckQuads; ++i) {
+    const int a = deckFirstVertex + 2 * i, b = a + 2;
+    block.AddQuad(a, a + 1, b + 1, b);
+  }
+  const int deckLevel = DeckLevel(plan);
+  block.AddFloor(deckFirstQuad, DeckQuads, deckLevel);
+  const Vec3 railUp{0, DeckRailHeight, 0};
+  for (int side = 0; side < 2; ++side) {
+    std::vector<Vec3> tops;
+    for (int i = 0; i <= DeckQuads; ++i) {
+      tops.push_back(DeckEdge(plan, side == 0 ? i : DeckQuads - i, side == 0 ? 1 : -1) + railUp);
+    }
+    block.AddWall(tops, static_cast<u16>(1u << deckLevel), 100, true);
   }
 
   // The switches' trigger walls: a line across the track; the zone is the
-  // circle around it. They stay out of the cell lists.
+  // circle around it. Each is armed.
   for (int n = 0; n < plan.switchCount; ++n) {
     const Place place = SwitchPlace(plan, n);
-    const Vec3 a = place.pose.Across(-half), b = place.pose.Across(half);
-    CollisionBlock::Wall w{};
-    w.firstPoint = static_cast<s16>(block.wallPoints.size());
-    w.pointCount = 2;
-    w.levelMask = 0xFFFF;
-    block.wallPoints.push_back({S16(a.x), S16(-a.y), S16(a.z)});
-    block.wallPoints.push_back({S16(b.x), S16(-b.y), S16(b.z)});
-    Circle({{std::lround(a.x), std::lround(a.z)}, {std::lround(b.x), std::lround(b.z)}}, 40, w.centreX,
-           w.centreZ, w.radiusSquared);
-    const s16 wallIndex = static_cast<s16>(block.walls.size());
-    block.walls.push_back(w);
-    block.switches.push_back({wallIndex, -1, 0, 0, 1, SwitchRingCost(n)});
+    const int wall = block.AddWall({place.pose.Across(-half), place.pose.Across(half)}, 0xFFFF, 40, false);
+    block.AddSwitch({static_cast<s16>(wall), -1, 0, 0, 1, SwitchRingCost(n)});
   }
-
-  // Cell lists: every floor and wall whose box, widened by more than a
-  // frame's move, touches the cell. Empty cells share the list at 0.
-  block.lists.push_back(-1);
-  std::map<std::vector<s16>, s16> shared;
-  constexpr double Margin = 160;
-  for (int cz = 0; cz < 32; ++cz) {
-    for (int cx = 0; cx < 32; ++cx) {
-      const double x0 = block.originX + cx * block.cellX, x1 = x0 + block.cellX;
-      const double z0 = block.originZ + cz * block.cellZ, z1 = z0 + block.cellZ;
-      auto touches = [&](const Box& b) {
-        return b.x0 - Margin < x1 && b.x1 + Margin >= x0 && b.z0 - Margin < z1 && b.z1 + Margin >= z0;
-      };
-      std::vector<s16> list;
-      for (std::size_t f = 0; f < floorBoxes.size(); ++f) {
-        if (touches(floorBoxes[f])) list.push_back(static_cast<s16>(f));
-      }
-      for (std::size_t w = 0; w < wallBoxes.size(); ++w) {
-        if (touches(wallBoxes[w])) list.push_back(static_cast<s16>(CellListWall | static_cast<s16>(w)));
-      }
-      s16& entry = block.grid[cz * 32 + cx];
-      if (list.empty()) {
-        entry = 0;
-        continue;
-      }
-      list.back() = static_cast<s16>(list.back() | CellListLast);
-      auto found = shared.find(list);
-      if (found == shared.end()) {
-        found = shared.emplace(list, static_cast<s16>(block.lists.size())).first;
-        block.lists.insert(block.lists.end(), list.begin(), list.end());
-      }
-      entry = found->second;
-    }
-  }
-  return block;
+  return block.Finish();
 }
 
 }  // namespace tarvex::mkdata

@@ -263,6 +263,53 @@ GeoObject Post(const CoursePlan& plan, int segment, int side) {
   return ToGeoObject(m, pivot);
 }
 
+// The deck over the track (the collision block's stacked floor): its top at
+// the collision floor's corners, an underside, a rail along each edge and
+// the slab's ends.
+GeoObject Deck(const CoursePlan& plan) {
+  const Vec3 pivot = DeckEdge(plan, DeckQuads / 2, 1) * 0.5 + DeckEdge(plan, DeckQuads / 2, -1) * 0.5;
+  const Vec3 origin{std::round(pivot.x), std::round(pivot.y), std::round(pivot.z)};
+  const Vec3 up{0, 1, 0}, down{0, -1, 0};
+  const Vec3 rail{0, DeckRailHeight, 0}, under{0, -DeckThickness, 0};
+  const Rgb lit = Light(Neutral + 6), shaded = Light(Neutral - 24);
+  Mesh m;
+  // Per sample: top right, top left, under right, under left, rail right,
+  // rail left.
+  std::vector<int> v;
+  for (int i = 0; i <= DeckQuads; ++i) {
+    const Vec3 r = DeckEdge(plan, i, 1) - origin, l = DeckEdge(plan, i, -1) - origin;
+    v.push_back(m.AddVertex(r, lit));
+    v.push_back(m.AddVertex(l, lit));
+    v.push_back(m.AddVertex(r + under, shaded));
+    v.push_back(m.AddVertex(l + under, shaded));
+    v.push_back(m.AddVertex(r + rail, lit));
+    v.push_back(m.AddVertex(l + rail, lit));
+  }
+  for (int i = 0; i < DeckQuads; ++i) {
+    const int a = 6 * i, b = a + 6;
+    const TrackPose& p = plan.samples[(DeckFirstSample + i) % SampleCount];
+    const Vec3 forward{p.tx, 0, p.tz}, right{p.rx(), 0, p.rz()};
+    const int seg = (DeckFirstSample + i) / SamplesPerSegment;
+    // The top in the collision quad's corner order (right, left, next left,
+    // next right), so both split it along the same diagonal.
+    m.AddQuad(v[a], v[a + 1], v[b + 1], v[b], up, forward, FloorCell(seg), plan.floorPage);
+    m.AddQuad(v[a + 2], v[a + 3], v[b + 3], v[b + 2], down, forward, WallCell(seg), plan.wallPage);
+    // Each rail: the face toward the deck above the top, the face outward
+    // from the underside up.
+    m.AddQuad(v[a], v[b], v[b + 4], v[a + 4], right * -1, up, WallCell(seg), plan.wallPage);
+    m.AddQuad(v[a + 2], v[b + 2], v[b + 4], v[a + 4], right, up, WallCell(seg), plan.wallPage);
+    m.AddQuad(v[a + 1], v[b + 1], v[b + 5], v[a + 5], right, up, WallCell(seg), plan.wallPage);
+    m.AddQuad(v[a + 3], v[b + 3], v[b + 5], v[a + 5], right * -1, up, WallCell(seg), plan.wallPage);
+  }
+  for (int end = 0; end < 2; ++end) {
+    const int a = end == 0 ? 0 : 6 * DeckQuads;
+    const TrackPose& p = plan.samples[(DeckFirstSample + (end == 0 ? 0 : DeckQuads)) % SampleCount];
+    const Vec3 outward = Vec3{p.tx, 0, p.tz} * (end == 0 ? -1.0 : 1.0);
+    m.AddQuad(v[a + 2], v[a + 3], v[a + 1], v[a], outward, up, WallCell(0), plan.wallPage);
+  }
+  return ToGeoObject(m, origin);
+}
+
 // Scenery away from the track, in the course's style.
 GeoObject Prop(const CoursePlan& plan, Random& random) {
   const double half = plan.width / 2;
@@ -349,14 +396,19 @@ bool AddObjects(const CoursePlan& plan, GeometryFile& file) {
     }
     objects.emplace(role.id, ToGeoObject(m, place.Position()));
   }
-  // Posts at every segment start on both sides first, then scenery.
+  // Posts at every segment start on both sides first, then the deck, then
+  // scenery.
   Random random(static_cast<u32>(plan.course) * 7919u + 17u);
   int post = 0;
+  bool deck = false;
   for (int id = first; id < plan.objectCount; ++id) {
     if (objects.count(id) != 0) continue;
     if (post < SegmentCount * 2) {
       objects.emplace(id, Post(plan, post / 2, (post & 1) ? -1 : 1));
       ++post;
+    } else if (!deck) {
+      objects.emplace(id, Deck(plan));
+      deck = true;
     } else {
       objects.emplace(id, Prop(plan, random));
     }

@@ -1,8 +1,8 @@
 // The geometry file of a sample course: the floor and the two walls of each
 // segment as sections (with the segment's rings as their points), the
 // objects at every number up to the course's object count (the pick-ups,
-// machinery and switch surfaces at their fixed numbers, trackside posts and
-// scenery in between), and the seven path lists.
+// machinery and switch surfaces at their fixed numbers, trackside posts, the
+// deck over the track and scenery in between), and the seven path lists.
 #pragma once
 
 #include "assets/file_formats.h"

@@ -105,4 +105,13 @@ std::vector<Vec3> LapLine(const CoursePlan& plan) {
   return {p0, p1, p1 - t * back, p0 - t * back};
 }
 
+int DeckLevel(const CoursePlan& plan) { return plan.level + 1; }
+
+Vec3 DeckEdge(const CoursePlan& plan, int i, int side) {
+  const TrackPose& p = plan.samples[(DeckFirstSample + i) % SampleCount];
+  Vec3 e = p.Across(side * (plan.width / 2 - 100));
+  e.y += DeckLift;
+  return {std::round(e.x), std::round(e.y), std::round(e.z)};
+}
+
 }  // namespace tarvex::mkdata

@@ -1,6 +1,6 @@
 // Where the things of a sample course stand along its loop: the start line
 // and grid, the pick-ups and machinery at their fixed object numbers, the
-// collision switches, the rings and the dash route. Shared by the geometry,
+// collision switches, the rings, the dash route and the deck over the track. Shared by the geometry,
 // the collision block and the pictures.
 #pragma once
 
@@ -47,5 +47,19 @@ std::vector<Vec3> StartPoints(const CoursePlan& plan);  // 11 points, floor heig
 // The lap line: four points P0..P3 (whole units; the gate the lap counter
 // tests).
 std::vector<Vec3> LapLine(const CoursePlan& plan);
+
+// The deck: a second floor over part of the track, on the level above the
+// track's, with a rail along each edge. It spans samples DeckFirstSample to
+// DeckFirstSample + DeckQuads, a flat stretch between two trackside cameras
+// and clear of the balloons, and nothing leads up to it.
+inline constexpr int DeckFirstSample = 195;
+inline constexpr int DeckQuads = 12;
+inline constexpr double DeckLift = 400;  // of its top above the track
+inline constexpr double DeckThickness = 20;
+inline constexpr double DeckRailHeight = 60;
+int DeckLevel(const CoursePlan& plan);
+// The edge of the deck's top at sample DeckFirstSample + i (i 0..DeckQuads),
+// on the driver's right (side 1) or left (side -1), in whole units.
+Vec3 DeckEdge(const CoursePlan& plan, int i, int side);
 
 }  // namespace tarvex::mkdata

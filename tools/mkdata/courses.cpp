@@ -1,9 +1,10 @@
-// The five courses: geometry, computer-racer file, collision block, tile map,
+// The five courses: geometry, computer-racer file, terrain file, tile map,
 // texture pages (and their .256 twins), sky strips, playfield tiles,
 // mini-map and emblem, all from each course's plan.
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "assets/file_formats.h"
 #include "course_ai.h"
@@ -76,9 +77,8 @@ bool WriteCourse(const std::string& root, const CoursePlan& plan) {
   if (!BuildCourseGeometry(plan, geometry)) return false;
   bool ok = WriteTreeFile(root, files->geometry, WriteGeometryFile(geometry));
   ok = ok && WriteTreeFile(root, files->ai, WriteAIFile(BuildCourseAI(plan)));
-  // The collision block is built (and its tests check it) but written only
-  // once the shared header has the terrain file's writer.
-  (void)BuildCollisionBlock(plan);
+  std::vector<u8> terrain;
+  ok = ok && CourseTerrainFile(plan, terrain) && WriteTreeFile(root, files->terrain, terrain);
   if (files->tileMap != nullptr) ok = ok && WriteTreeFile(root, files->tileMap, TileMap(plan));
   if (files->playfield[0] != nullptr) {
     const Canvas tiles = PlayfieldTiles(plan);
