@@ -350,10 +350,8 @@ TEST_P(LevelStartFilesTest, EachCourseWeatherAndTimeOfDayOpensItsListInOrder) {
         SCOPED_TRACE(Describe(v));
         Start(v);
         EXPECT_EQ(Reads(), ExpectedReads(v));
-        // Only the terrain files are not in the sample tree yet.
-        for (const std::string& missing : MissingReads()) {
-          EXPECT_NE(missing.find(".ter"), std::string::npos) << missing;
-        }
+        // The sample tree holds every file of the lists.
+        EXPECT_EQ(MissingReads(), std::vector<std::string>{});
       }
     }
   }

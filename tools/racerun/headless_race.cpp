@@ -198,7 +198,7 @@ const char* LeftReason(FrameOutcome outcome) {
 std::string MissingDataFile(const Options& options) {
   const CourseFileNames* course = CourseFiles(options.course);
   if (course == nullptr) return {};
-  for (const char* file : {course->geometry, course->ai}) {
+  for (const char* file : {course->geometry, course->terrain, course->ai}) {
     if (file != nullptr && !FileThere(file)) return MapGamePath(file);
   }
   for (const CharacterFileNames& character : CharacterFiles) {
