@@ -142,7 +142,7 @@ void SetChannelCoords(Racer* r, s32 section, s32 acrossFraction, s32 alongFracti
 }
 
 s32 DistanceFromLine(s32 px, s32 pz, s32 ax, s32 az, s32 bx, s32 bz) {
-  const s32 n = Neg12(AtanAngle12(s64{bx} - ax, s64{bz} - az));
+  const s32 n = Neg12(Atan2Angle12(s64{bx} - ax, s64{bz} - az));
   return static_cast<s32>(((s64{pz} - az) * (Sin(n) >> 2) + (s64{px} - ax) * (Cos(n) >> 2)) / 4096);
 }
 
@@ -237,10 +237,10 @@ void FollowChannelSurface(Racer* r) {
   if (!SectionOf(r->channelSection, s)) return;
   const ChannelRow row = RowOf(s, r->channelEntry);
   const s64 nx = row.nx, ny = row.ny, nz = row.nz;
-  const s32 pitchTarget = AtanAngle12(nz, -ny);
+  const s32 pitchTarget = Atan2Angle12(nz, -ny);
   const s32 n = Neg12(pitchTarget);
   const s64 m = (Cos(n) * -ny - Sin(n) * nz) / 4096;
-  const s32 rollTarget = Neg12(AtanAngle12(nx, m));
+  const s32 rollTarget = Neg12(Atan2Angle12(nx, m));
   // Each follows half the remaining difference a frame.
   r->pitch = SlewAngle(r->pitch, pitchTarget, static_cast<s32>(Abs(s64{pitchTarget} - r->pitch) / 2));
   r->roll = SlewAngle(r->roll, rollTarget, static_cast<s32>(Abs(s64{rollTarget} - r->roll) / 2));

@@ -12,20 +12,6 @@ namespace tarvex {
 
 using namespace movement_detail;
 
-s32 AtanAngle(s64 a, s64 b) {
-  const double turns = std::atan2(static_cast<double>(a), static_cast<double>(b)) * 4096 * 0.15915494327375637;
-  return static_cast<s32>(turns);
-}
-
-s64 IntSqrt(s64 v) {
-  if (v <= 0) return 0;
-  s64 r = static_cast<s64>(std::sqrt(static_cast<double>(v)));
-  // The double root can be one off either way for large values.
-  while (r > 0 && r > v / r) --r;
-  while (r + 1 <= v / (r + 1)) ++r;
-  return r;
-}
-
 s32 SlewAngle(s32 current, s32 target, s32 step) {
   const s32 d = target - current;
   if (d > 0) {
@@ -202,7 +188,7 @@ void CheckGroundContact(Racer* r) {
       s64 d = 4096;
       const bool same = n.x == r->normalX && n.y == r->normalY && n.z == r->normalZ;
       if (!same && !(n.x == 0 && n.z == 0)) {
-        const s32 theta = AtanAngle12(n.x, n.z);
+        const s32 theta = Atan2Angle12(n.x, n.z);
         const s32 back = Neg12(theta);
         const s64 sn = Sin(back) >> 2, cn = Cos(back) >> 2;
         const s64 st = Sin(theta) >> 2, ct = Cos(theta) >> 2;
@@ -268,7 +254,7 @@ void TiltToGround(Racer* r) {
       const s64 b = -uy;
       const s64 e = (-ux * s + uz * c) / 4096;
 
-      const s64 phi = AtanAngle(a, b);
+      const s64 phi = Atan2Angle(a, b);
       r->lean = static_cast<s16>(((phi + 16) * sp * sp) >> 15);
 
       // Steering roll, then back to the world about the heading.
@@ -280,11 +266,11 @@ void TiltToGround(Racer* r) {
       const s64 p = (e * s3 + f * c3) / 4096;
       const s64 q = (-f * s3 + e * c3) / 4096;
 
-      const s32 pa = AtanAngle12(q, -g);
+      const s32 pa = Atan2Angle12(q, -g);
       pitchTarget = (2048 - pa) & 4095;
       const s32 t = (4096 - pa) & 4095;
       const s64 m = (-g * (Cos(t) >> 2) - (Sin(t) >> 2) * q) / 4096;
-      const s32 ra = AtanAngle12(p, m);
+      const s32 ra = Atan2Angle12(p, m);
       rollTarget = (4096 - ra) & 4095;
     }
   }

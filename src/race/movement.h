@@ -14,6 +14,7 @@
 #pragma once
 
 #include "platform/types.h"
+#include "race/race_math.h"
 #include "race/race_state.h"
 
 namespace tarvex {
@@ -87,12 +88,5 @@ void PushApartCharacters(Racer* r1, Racer* r2);
 // the short way round, landing on target when it is less than step away.
 s32 SlewAngle(s32 current, s32 target, s32 step);
 
-// The 12-bit direction of (a, b): atan2(a, b) x 4096 / 2pi in double
-// precision, truncated toward zero, before (AtanAngle) and after
-// (AtanAngle12) keeping the low 12 bits.
-s32 AtanAngle(s64 a, s64 b);
-inline s32 AtanAngle12(s64 a, s64 b) { return AtanAngle(a, b) & 4095; }
-// The truncated square root.
-s64 IntSqrt(s64 v);
 
 }  // namespace tarvex

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "assets/track.h"
+#include "race/race_math.h"
 #include "race/race_state.h"
 #include "race/racer_effects.h"
 
@@ -85,11 +86,6 @@ s32 FindNearest2DShort(const AILineRecord* list, s32 x, s32 z, s32 count);
 // point; 0 for an empty list.
 s32 FindNearest3D(const TrackPathPoint* list, s32 x, s32 y, s32 z, s32 count);
 
-// floor(sqrt(value)).
-u32 IntegerSquareRoot(u64 value);
-// The direction (first, second) as an angle: atan2(first, second) x 4096 x
-// 1/(2 pi), truncated toward zero, before it is reduced to 12 bits.
-s32 Atan2Angle(s32 first, s32 second);
 
 void UpdateComputerRival();
 void UpdateComputerRacers();

@@ -3,6 +3,7 @@
 #include "devices/sound.h"
 #include "net/network.h"
 #include "race/cameras.h"
+#include "race/race_math.h"
 #include "race/race_state.h"
 
 namespace tarvex {
@@ -61,20 +62,6 @@ void FlushPending(Racer& r) {
   }
 }
 
-// Whole part of the square root.
-s64 FloorSqrt(u64 n) {
-  u64 root = 0;
-  for (u64 bit = u64{1} << 62; bit != 0; bit >>= 2) {
-    if (n >= root + bit) {
-      n -= root + bit;
-      root = (root >> 1) + bit;
-    } else {
-      root >>= 1;
-    }
-  }
-  return static_cast<s64>(root);
-}
-
 }  // namespace
 
 void PlaySoundEffect(s32 id, s32 /*direction*/, s32 attenuation, s32 pitch) {
@@ -98,7 +85,7 @@ s32 UpdateRacerLoopSound(Racer* racer, const ViewCamera* camera, s32 candidate) 
   // The camera keeps its position negated, in 1/16 world units.
   const s64 dx = s64{r.x >> 12} + (camera->camX >> 4);
   const s64 dz = s64{camera->camZ >> 4} + (r.z >> 12);
-  const s64 d = FloorSqrt(static_cast<u64>(dx * dx + dz * dz)) * 256 >> 12;
+  const s64 d = static_cast<s64>(IntegerSquareRoot(static_cast<u64>(dx * dx + dz * dz))) * 256 >> 12;
   if (d >= NoDistance) return 0;
   const s32 distance = static_cast<s32>(d);
   s32 att = distance;

@@ -145,7 +145,7 @@ void CollideWithWalls(Racer* r) {
 
 void BounceOffWallSegment(Racer* r, const WallPoint& a, const WallPoint& b, s32 push) {
   // Into the wall's frame: across (positive toward the front side) and along.
-  const s32 theta = AtanAngle12(s64{b.x} - a.x, s64{b.z} - a.z);
+  const s32 theta = Atan2Angle12(s64{b.x} - a.x, s64{b.z} - a.z);
   const s32 n = Neg12(theta);
   const s64 mx = s64{r->x} - r->prevX, mz = s64{r->z} - r->prevZ;
   s64 across = (mx * (Cos(n) >> 2) + mz * (Sin(n) >> 2)) / 4096;
@@ -198,7 +198,7 @@ void FindWallAt(Racer* r) {
 }
 
 s32 GetWallTopHeight(const Racer* r, const WallPoint& a, const WallPoint& b) {
-  const s32 theta = AtanAngle12(s64{b.x} - a.x, s64{b.z} - a.z);
+  const s32 theta = Atan2Angle12(s64{b.x} - a.x, s64{b.z} - a.z);
   const s32 n = Neg12(theta);
   const s64 s = Sin(n), c = Cos(n);
   // The segment's length and the move's midpoint along it, both in the

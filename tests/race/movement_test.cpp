@@ -225,8 +225,8 @@ TEST(MovementMaths, AnglesAndRootsTruncate) {
       {3, 1000, 1},  {-3, 1000, -1},
   };
   for (const AngleCase& c : angles) {
-    EXPECT_EQ(AtanAngle(c.a, c.b), c.angle) << c.a << ", " << c.b;
-    EXPECT_EQ(AtanAngle12(c.a, c.b), c.angle & 4095);
+    EXPECT_EQ(Atan2Angle(c.a, c.b), c.angle) << c.a << ", " << c.b;
+    EXPECT_EQ(Atan2Angle12(c.a, c.b), c.angle & 4095);
   }
   const s64 big = (s64{1} << 31) - 1;
   struct RootCase {

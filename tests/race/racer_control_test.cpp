@@ -986,14 +986,15 @@ TEST_F(RacerControlTest, ChargeNeedsGroundAndNoSteering) {
 // Channels and springs
 
 TEST_F(RacerControlTest, InAChannelTheChannelSteers) {
-  std::vector<std::string> trace;
-  unbuilt::SetTrace(&trace);
+  // Inside a channel the channel's own steering takes the pad: a turn of
+  // 20 a frame and no move of control's own (without a loaded section the
+  // speeds stay as they are).
   Racer& r = Place(0, 0);
   r.inChannel = 1;
+  r.heading = 1000;
   Moving(r, 0x10000);
-  UpdateRacerControl(&r, PAD_UP);
-  unbuilt::SetTrace(nullptr);
-  EXPECT_EQ(trace, (std::vector<std::string>{"SteerInChannel(0," + std::to_string(PAD_UP) + ")"}));
+  UpdateRacerControl(&r, PAD_UP | PAD_LEFT);
+  EXPECT_EQ(r.heading, 980);
   EXPECT_EQ(r.z, 0);
   EXPECT_EQ(r.speedFwd, 0x10000);
   EXPECT_EQ(r.prevZ, 0);
