@@ -52,25 +52,44 @@ enum Fault {
 };
 
 
-template <class Record>
-bool ReadRecords(ByteReader& in, s32 count, std::vector<Record>& out, AssetFaults& faults) {
-  if (count < 0) {
-    faults.Report(kNegativeCount, "refused: a negative count");
-    return false;
-  }
-  if (ReadRecordArray(in, count, out)) return true;
-  faults.Report(kTruncated, "refused: truncated");
-  return false;
-}
-
 bool ReadCount(ByteReader& in, s32& count, AssetFaults& faults) {
   if (in.S32(count)) return true;
   faults.Report(kTruncated, "refused: truncated");
   return false;
 }
 
-// The whole file, or false (logged) when it cannot be kept.
-bool ParseModel(ByteReader& in, ModelFile& model, AssetFaults& faults) {
+// A counted run of count records: where they start, found whole with one
+// check of the count against the bytes left.
+template <class Record>
+bool ReadRun(ByteReader& in, s32 count, const u8*& at, AssetFaults& faults) {
+  if (count < 0) {
+    faults.Report(kNegativeCount, "refused: a negative count");
+    return false;
+  }
+  if (static_cast<u64>(count) * Record::kBytes > in.remaining() ||
+      !in.Take(static_cast<std::size_t>(count) * Record::kBytes, at)) {
+    faults.Report(kTruncated, "refused: truncated");
+    return false;
+  }
+  return true;
+}
+
+// One limb as it lies in the file: its three counted runs.
+struct LimbRuns {
+  s32 vertexCount;
+  const u8* vertices;
+  s32 triangleCount;
+  const u8* triangles;
+  s32 quadCount;
+  const u8* quads;
+};
+struct ModelRuns {
+  LimbRuns limbs[ModelLimbsPerModel];
+  int limbCount = 0;
+};
+
+// Finds the whole file, or false (logged) when it cannot be kept.
+bool ParseModel(ByteReader& in, ModelRuns& model, AssetFaults& faults) {
   std::size_t vertices = 0, polygons = 0;
   for (;;) {
     s32 vertexCount;
@@ -79,32 +98,39 @@ bool ParseModel(ByteReader& in, ModelFile& model, AssetFaults& faults) {
       return false;
     }
     if (vertexCount == ModelFileTerminator) break;
-    if (model.limbs.size() == static_cast<std::size_t>(ModelLimbsPerModel)) {
+    if (model.limbCount == ModelLimbsPerModel) {
       faults.Report(kTooManyLimbs, "refused: more than 18 limbs");
       return false;
     }
-    ModelFileLimb& limb = model.limbs.emplace_back();
-    s32 count;
-    if (!ReadRecords(in, vertexCount, limb.vertices, faults)) return false;
-    if (!ReadCount(in, count, faults) || !ReadRecords(in, count, limb.triangles, faults)) return false;
-    if (!ReadCount(in, count, faults) || !ReadRecords(in, count, limb.quads, faults)) return false;
+    LimbRuns& limb = model.limbs[model.limbCount++];
+    limb.vertexCount = vertexCount;
+    if (!ReadRun<ModelFileVertex>(in, vertexCount, limb.vertices, faults)) return false;
+    if (!ReadCount(in, limb.triangleCount, faults) ||
+        !ReadRun<GeoTriangle>(in, limb.triangleCount, limb.triangles, faults)) {
+      return false;
+    }
+    if (!ReadCount(in, limb.quadCount, faults) || !ReadRun<GeoQuad>(in, limb.quadCount, limb.quads, faults)) {
+      return false;
+    }
     const u32 n = static_cast<u32>(vertexCount);
-    for (const GeoTriangle& t : limb.triangles) {
+    for (s32 i = 0; i < limb.triangleCount; ++i) {
+      const GeoTriangle t = GeoTriangle::Decode(limb.triangles + static_cast<std::size_t>(i) * GeoTriangle::kBytes);
       if (t.a >= n || t.b >= n || t.c >= n) {
         faults.Report(kBadIndex, "refused: a polygon with a vertex index out of range");
         return false;
       }
     }
-    for (const GeoQuad& q : limb.quads) {
+    for (s32 i = 0; i < limb.quadCount; ++i) {
+      const GeoQuad q = GeoQuad::Decode(limb.quads + static_cast<std::size_t>(i) * GeoQuad::kBytes);
       if (q.a >= n || q.b >= n || q.c >= n || q.d >= n) {
         faults.Report(kBadIndex, "refused: a polygon with a vertex index out of range");
         return false;
       }
     }
-    vertices += limb.vertices.size();
-    polygons += limb.triangles.size() + limb.quads.size();
+    vertices += static_cast<std::size_t>(limb.vertexCount);
+    polygons += static_cast<std::size_t>(limb.triangleCount) + static_cast<std::size_t>(limb.quadCount);
   }
-  if (MODELLIMBCOUNT + model.limbs.size() > static_cast<std::size_t>(ModelLimbMax) ||
+  if (MODELLIMBCOUNT + static_cast<std::size_t>(model.limbCount) > static_cast<std::size_t>(ModelLimbMax) ||
       MODELVERTEXCOUNT + vertices > static_cast<std::size_t>(ModelVertexMax) ||
       MODELPOLYGONCOUNT + polygons > static_cast<std::size_t>(ModelPolygonMax)) {
     faults.Report(kCapacity, "refused: exceeds capacity");
@@ -113,18 +139,22 @@ bool ParseModel(ByteReader& in, ModelFile& model, AssetFaults& faults) {
   return true;
 }
 
-void CommitModel(const ModelFile& file, CharacterModel& model) {
-  for (const ModelFileLimb& limb : file.limbs) {
+// Decodes the limbs straight into the model arrays.
+void CommitModel(const ModelRuns& file, CharacterModel& model) {
+  for (int l = 0; l < file.limbCount; ++l) {
+    const LimbRuns& limb = file.limbs[l];
     ModelLimb& record = ModelLimbs[MODELLIMBCOUNT];
     record = ModelLimb{};
     record.firstVertex = MODELVERTEXCOUNT;
-    record.vertexCount = static_cast<s32>(limb.vertices.size());
+    record.vertexCount = limb.vertexCount;
     record.firstPolygon = MODELPOLYGONCOUNT;
-    record.triangleCount = static_cast<s32>(limb.triangles.size());
-    record.polygonCount = static_cast<s32>(limb.triangles.size() + limb.quads.size());
+    record.triangleCount = limb.triangleCount;
+    record.polygonCount = limb.triangleCount + limb.quadCount;
     const s32 base = record.firstVertex;
 
-    for (const ModelFileVertex& fv : limb.vertices) {
+    for (s32 i = 0; i < limb.vertexCount; ++i) {
+      const ModelFileVertex fv =
+          ModelFileVertex::Decode(limb.vertices + static_cast<std::size_t>(i) * ModelFileVertex::kBytes);
       TrackVertex& v = ModelVertices[MODELVERTEXCOUNT++];
       v = TrackVertex{};
       v.x = fv.x;
@@ -134,13 +164,15 @@ void CommitModel(const ModelFile& file, CharacterModel& model) {
       v.g = ColourWord(fv.g);
       v.b = ColourWord(fv.b);
     }
-    for (const GeoTriangle& t : limb.triangles) {
+    for (s32 i = 0; i < limb.triangleCount; ++i) {
+      const GeoTriangle t = GeoTriangle::Decode(limb.triangles + static_cast<std::size_t>(i) * GeoTriangle::kBytes);
       ModelPolygonPage[MODELPOLYGONCOUNT] = static_cast<u8>(t.page);
       TrackPolygon& p = ModelPolygons[MODELPOLYGONCOUNT++];
       ConvertTriangle(t, static_cast<u16>(base), p);
       p.page = static_cast<u8>(t.page);
     }
-    for (const GeoQuad& q : limb.quads) {
+    for (s32 i = 0; i < limb.quadCount; ++i) {
+      const GeoQuad q = GeoQuad::Decode(limb.quads + static_cast<std::size_t>(i) * GeoQuad::kBytes);
       ModelPolygonPage[MODELPOLYGONCOUNT] = static_cast<u8>(q.page);
       TrackPolygon& p = ModelPolygons[MODELPOLYGONCOUNT++];
       ConvertQuad(q, static_cast<u16>(base), p);
@@ -183,13 +215,13 @@ void LoadModelFromBytes(const char* name, const u8* data, std::size_t size) {
   CharacterModel* model = StartModel(faults);
   if (model == nullptr) return;
   ByteReader in(data, size);
-  ModelFile file;
+  ModelRuns file;
   if (ParseModel(in, file, faults)) CommitModel(file, *model);
   ++MODELCOUNT;
 }
 
 void LoadModel(const char* name) {
-  std::vector<u8> bytes;
+  AssetBytes bytes;
   const AssetRead read = ReadAssetFile(name, kModelMaxBytes, bytes);
   if (read == AssetRead::Missing) {
     AssetFaults faults("LoadModel", name);
@@ -229,7 +261,7 @@ void LoadAnimationFromBytes(const char* name, s32 model, const u8* data, std::si
 }
 
 void LoadAnimation(const char* name, s32 model) {
-  std::vector<u8> bytes;
+  AssetBytes bytes;
   if (ReadAssetFile(name, kAnimationMaxBytes, bytes) == AssetRead::Missing) return;
   LoadAnimationFromBytes(name, model, bytes.data(), bytes.size());
 }
@@ -245,15 +277,23 @@ void LoadGouraudTableFromBytes(const char* name, CharacterModel* model, const u8
   const std::size_t want = static_cast<std::size_t>(model->vertexCount) * GouraudDirections * 3;
   if (size < want) faults.Report(kTruncated, "is truncated");
   const std::size_t colours = std::min(size, want) / 3;
-  GouraudColour* out = ModelGouraud + static_cast<std::size_t>(model->firstVertex) * GouraudDirections;
-  for (std::size_t i = 0; i < colours; ++i) {
-    out[i] = {ColourWord(data[i * 3]), ColourWord(data[i * 3 + 1]), ColourWord(data[i * 3 + 2])};
+  GouraudColour* __restrict out = ModelGouraud + static_cast<std::size_t>(model->firstVertex) * GouraudDirections;
+  const u8* __restrict in = data;
+  auto convert = [&](std::size_t i) {
+    out[i] = {ColourWord(in[i * 3]), ColourWord(in[i * 3 + 1]), ColourWord(in[i * 3 + 2])};
+  };
+  // In blocks of a fixed size, which the compiler turns into vector code.
+  constexpr std::size_t kBlock = 16;
+  std::size_t i = 0;
+  for (; i + kBlock <= colours; i += kBlock) {
+    for (std::size_t k = 0; k < kBlock; ++k) convert(i + k);
   }
+  for (; i < colours; ++i) convert(i);
 }
 
 void LoadGouraudTable(const char* name, CharacterModel* model) {
   if (model == nullptr) return;
-  std::vector<u8> bytes;
+  AssetBytes bytes;
   const std::size_t want = static_cast<std::size_t>(std::max(model->vertexCount, 0)) * GouraudDirections * 3;
   if (ReadAssetFile(name, want, bytes) == AssetRead::Missing) return;
   LoadGouraudTableFromBytes(name, model, bytes.data(), bytes.size());

@@ -7,77 +7,11 @@ namespace tarvex {
 // ---------------------------------------------------------------------------
 // Byte streams
 
-bool ByteReader::Take(std::size_t count, const u8*& at) {
-  if (failed_ || count > size_ - pos_) {
-    failed_ = true;
-    return false;
-  }
-  at = data_ + pos_;
-  pos_ += count;
-  return true;
-}
-
-bool ByteReader::U8(u8& out) {
-  const u8* p;
-  if (!Take(1, p)) return false;
-  out = p[0];
-  return true;
-}
-
-bool ByteReader::U16(u16& out) {
-  const u8* p;
-  if (!Take(2, p)) return false;
-  out = static_cast<u16>(p[0] | p[1] << 8);
-  return true;
-}
-
-bool ByteReader::S16(s16& out) {
-  u16 v;
-  if (!U16(v)) return false;
-  out = static_cast<s16>(v);
-  return true;
-}
-
-bool ByteReader::U32(u32& out) {
-  const u8* p;
-  if (!Take(4, p)) return false;
-  out = static_cast<u32>(p[0]) | static_cast<u32>(p[1]) << 8 | static_cast<u32>(p[2]) << 16 |
-        static_cast<u32>(p[3]) << 24;
-  return true;
-}
-
-bool ByteReader::S32(s32& out) {
-  u32 v;
-  if (!U32(v)) return false;
-  out = static_cast<s32>(v);
-  return true;
-}
-
-bool ByteReader::U16BE(u16& out) {
-  const u8* p;
-  if (!Take(2, p)) return false;
-  out = static_cast<u16>(p[0] << 8 | p[1]);
-  return true;
-}
-
-bool ByteReader::S32BE(s32& out) {
-  const u8* p;
-  if (!Take(4, p)) return false;
-  out = static_cast<s32>(static_cast<u32>(p[0]) << 24 | static_cast<u32>(p[1]) << 16 |
-                         static_cast<u32>(p[2]) << 8 | static_cast<u32>(p[3]));
-  return true;
-}
-
 bool ByteReader::Bytes(u8* out, std::size_t count) {
-  const u8* p;
+  const u8* p = nullptr;
   if (!Take(count, p)) return false;
   if (count != 0) std::memcpy(out, p, count);
   return true;
-}
-
-bool ByteReader::Skip(std::size_t count) {
-  const u8* p;
-  return Take(count, p);
 }
 
 void ByteWriter::U16(u16 v) {
@@ -108,7 +42,7 @@ void ByteWriter::Fill(std::size_t count, u8 value) { bytes.insert(bytes.end(), c
 // ---------------------------------------------------------------------------
 // Geometry records
 
-bool GeoSectionHead::Read(ByteReader& in) { return in.S32(x) && in.S32(y) && in.S32(z) && in.S32(radius); }
+bool GeoSectionHead::Read(ByteReader& in) { return ReadRecord(in, *this); }
 void GeoSectionHead::Write(ByteWriter& out) const {
   out.S32(x);
   out.S32(y);
@@ -116,9 +50,7 @@ void GeoSectionHead::Write(ByteWriter& out) const {
   out.S32(radius);
 }
 
-bool GeoSectionVertex::Read(ByteReader& in) {
-  return in.S16(dx) && in.S16(dy) && in.S16(dz) && in.S16(r) && in.S16(g) && in.S16(b);
-}
+bool GeoSectionVertex::Read(ByteReader& in) { return ReadRecord(in, *this); }
 void GeoSectionVertex::Write(ByteWriter& out) const {
   out.S16(dx);
   out.S16(dy);
@@ -128,7 +60,7 @@ void GeoSectionVertex::Write(ByteWriter& out) const {
   out.S16(b);
 }
 
-bool GeoSectionQuad::Read(ByteReader& in) { return in.U16(page) && in.Bytes(uv, 8) && in.U16(flags); }
+bool GeoSectionQuad::Read(ByteReader& in) { return ReadRecord(in, *this); }
 void GeoSectionQuad::Write(ByteWriter& out) const {
   out.U16(page);
   out.Bytes(uv, 8);
@@ -150,10 +82,7 @@ void GeoPoint::Write(ByteWriter& out) const {
   out.S32(z);
 }
 
-bool GeoObjectHead::Read(ByteReader& in) {
-  return in.S32(x) && in.S32(y) && in.S32(z) && in.S32(radius) && in.S32(pivotX) && in.S32(pivotY) &&
-         in.S32(pivotZ) && in.S16(rotX) && in.S16(rotY) && in.S16(rotZ);
-}
+bool GeoObjectHead::Read(ByteReader& in) { return ReadRecord(in, *this); }
 void GeoObjectHead::Write(ByteWriter& out) const {
   out.S32(x);
   out.S32(y);
@@ -167,9 +96,7 @@ void GeoObjectHead::Write(ByteWriter& out) const {
   out.S16(rotZ);
 }
 
-bool GeoTriangle::Read(ByteReader& in) {
-  return in.U16(a) && in.U16(b) && in.U16(c) && in.Bytes(uv, 6) && in.U16(page) && in.U16(flags);
-}
+bool GeoTriangle::Read(ByteReader& in) { return ReadRecord(in, *this); }
 void GeoTriangle::Write(ByteWriter& out) const {
   out.U16(a);
   out.U16(b);
@@ -179,10 +106,7 @@ void GeoTriangle::Write(ByteWriter& out) const {
   out.U16(flags);
 }
 
-bool GeoQuad::Read(ByteReader& in) {
-  return in.U16(a) && in.U16(b) && in.U16(c) && in.U16(d) && in.Bytes(uv, 8) && in.U16(page) &&
-         in.U16(flags);
-}
+bool GeoQuad::Read(ByteReader& in) { return ReadRecord(in, *this); }
 void GeoQuad::Write(ByteWriter& out) const {
   out.U16(a);
   out.U16(b);
@@ -193,9 +117,7 @@ void GeoQuad::Write(ByteWriter& out) const {
   out.U16(flags);
 }
 
-bool GeoObjectVertex::Read(ByteReader& in) {
-  return in.S16(x) && in.S16(y) && in.S16(z) && in.U8(r) && in.U8(g) && in.U8(b) && in.U8(pad);
-}
+bool GeoObjectVertex::Read(ByteReader& in) { return ReadRecord(in, *this); }
 void GeoObjectVertex::Write(ByteWriter& out) const {
   out.S16(x);
   out.S16(y);
@@ -206,14 +128,14 @@ void GeoObjectVertex::Write(ByteWriter& out) const {
   out.U8(pad);
 }
 
-bool GeoPathPoint::Read(ByteReader& in) { return in.S32(x) && in.S32(y) && in.S32(z); }
+bool GeoPathPoint::Read(ByteReader& in) { return ReadRecord(in, *this); }
 void GeoPathPoint::Write(ByteWriter& out) const {
   out.S32(x);
   out.S32(y);
   out.S32(z);
 }
 
-bool GeoPathPoint16::Read(ByteReader& in) { return in.S16(x) && in.S16(y) && in.S16(z); }
+bool GeoPathPoint16::Read(ByteReader& in) { return ReadRecord(in, *this); }
 void GeoPathPoint16::Write(ByteWriter& out) const {
   out.S16(x);
   out.S16(y);
@@ -267,28 +189,13 @@ std::size_t AITailBytesForCourse(s32 course) {
   }
 }
 
-bool AILineRecord::Read(ByteReader& in) {
-  u16 w[8];
-  for (u16& word : w) {
-    if (!in.U16BE(word)) return false;
-  }
-  ax = static_cast<s16>(w[0]);
-  az = static_cast<s16>(w[1]);
-  bx = static_cast<s16>(w[2]);
-  bz = static_cast<s16>(w[3]);
-  y = static_cast<s16>(w[4]);
-  altRoute = static_cast<s16>(w[5]);
-  branch = static_cast<s16>(w[6]);
-  branchNode = static_cast<u8>(w[7]);
-  flags = static_cast<u8>(w[7] >> 8);
-  return true;
-}
+bool AILineRecord::Read(ByteReader& in) { return ReadRecord(in, *this); }
 void AILineRecord::Write(ByteWriter& out) const {
   for (s16 v : {ax, az, bx, bz, y, altRoute, branch}) out.U16BE(static_cast<u16>(v));
   out.U16BE(static_cast<u16>(flags << 8 | branchNode));
 }
 
-bool AISectionRecord::Read(ByteReader& in) { return in.S32BE(count) && in.S32BE(first); }
+bool AISectionRecord::Read(ByteReader& in) { return ReadRecord(in, *this); }
 void AISectionRecord::Write(ByteWriter& out) const {
   out.S32BE(count);
   out.S32BE(first);
@@ -546,10 +453,7 @@ std::vector<u8> WritePage256File(const Page256File& file) {
 // ---------------------------------------------------------------------------
 // Models, animations, gouraud tables
 
-bool ModelFileVertex::Read(ByteReader& in) {
-  return in.S16(x) && in.S16(y) && in.S16(z) && in.S16(unused[0]) && in.S16(unused[1]) &&
-         in.S16(unused[2]) && in.U8(r) && in.U8(g) && in.U8(b) && in.U8(pad);
-}
+bool ModelFileVertex::Read(ByteReader& in) { return ReadRecord(in, *this); }
 void ModelFileVertex::Write(ByteWriter& out) const {
   out.S16(x);
   out.S16(y);
@@ -575,9 +479,7 @@ std::vector<u8> WriteModelFile(const ModelFile& file) {
   return std::move(out.bytes);
 }
 
-bool AnimFrameRecord::Read(ByteReader& in) {
-  return in.S32(tx) && in.S32(ty) && in.S32(tz) && in.S32(angleZ) && in.S32(angleY) && in.S32(angleX);
-}
+bool AnimFrameRecord::Read(ByteReader& in) { return ReadRecord(in, *this); }
 void AnimFrameRecord::Write(ByteWriter& out) const {
   out.S32(tx);
   out.S32(ty);

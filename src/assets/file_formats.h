@@ -20,6 +20,20 @@ namespace tarvex {
 // ---------------------------------------------------------------------------
 // Byte streams
 
+// Fields at a byte position (the caller has checked that they are there).
+inline u16 LoadU16(const u8* p) { return static_cast<u16>(p[0] | p[1] << 8); }
+inline s16 LoadS16(const u8* p) { return static_cast<s16>(LoadU16(p)); }
+inline u32 LoadU32(const u8* p) {
+  return static_cast<u32>(p[0]) | static_cast<u32>(p[1]) << 8 | static_cast<u32>(p[2]) << 16 |
+         static_cast<u32>(p[3]) << 24;
+}
+inline s32 LoadS32(const u8* p) { return static_cast<s32>(LoadU32(p)); }
+inline u16 LoadU16BE(const u8* p) { return static_cast<u16>(p[0] << 8 | p[1]); }
+inline s32 LoadS32BE(const u8* p) {
+  return static_cast<s32>(static_cast<u32>(p[0]) << 24 | static_cast<u32>(p[1]) << 16 |
+                          static_cast<u32>(p[2]) << 8 | static_cast<u32>(p[3]));
+}
+
 // Reads fields from a byte buffer. A read that would pass the end reads
 // nothing, returns false and leaves the reader failed (every later read fails
 // too), so a record is either read whole or not at all.
@@ -27,15 +41,29 @@ class ByteReader {
  public:
   ByteReader(const u8* data, std::size_t size) : data_(data), size_(size) {}
 
-  bool U8(u8& out);
-  bool S16(s16& out);
-  bool U16(u16& out);
-  bool S32(s32& out);
-  bool U32(u32& out);
-  bool U16BE(u16& out);
-  bool S32BE(s32& out);
+  bool U8(u8& out) { return Field(out, 1, [](const u8* p) { return p[0]; }); }
+  bool S16(s16& out) { return Field(out, 2, LoadS16); }
+  bool U16(u16& out) { return Field(out, 2, LoadU16); }
+  bool S32(s32& out) { return Field(out, 4, LoadS32); }
+  bool U32(u32& out) { return Field(out, 4, LoadU32); }
+  bool U16BE(u16& out) { return Field(out, 2, LoadU16BE); }
+  bool S32BE(s32& out) { return Field(out, 4, LoadS32BE); }
   bool Bytes(u8* out, std::size_t count);
-  bool Skip(std::size_t count);
+  bool Skip(std::size_t count) {
+    const u8* at = nullptr;
+    return Take(count, at);
+  }
+  // Points at the next count bytes and passes over them; false (and the
+  // reader failed) when fewer are left.
+  bool Take(std::size_t count, const u8*& at) {
+    if (failed_ || count > size_ - pos_) {
+      failed_ = true;
+      return false;
+    }
+    at = data_ + pos_;
+    pos_ += count;
+    return true;
+  }
 
   bool failed() const { return failed_; }
   std::size_t position() const { return pos_; }
@@ -43,12 +71,27 @@ class ByteReader {
   bool AtEnd() const { return pos_ == size_; }
 
  private:
-  bool Take(std::size_t count, const u8*& at);
+  template <class T, class Load>
+  bool Field(T& out, std::size_t count, Load load) {
+    const u8* p = nullptr;
+    if (!Take(count, p)) return false;
+    out = static_cast<T>(load(p));
+    return true;
+  }
   const u8* data_;
   std::size_t size_;
   std::size_t pos_ = 0;
   bool failed_ = false;
 };
+
+// Reads a record of fixed size through its Decode, whole or not at all.
+template <class Record>
+bool ReadRecord(ByteReader& in, Record& out) {
+  const u8* p = nullptr;
+  if (!in.Take(Record::kBytes, p)) return false;
+  out = Record::Decode(p);
+  return true;
+}
 
 // Appends fields to a byte vector.
 class ByteWriter {
@@ -87,6 +130,7 @@ struct GeoSectionHead {  // 16 bytes
   static constexpr std::size_t kBytes = 16;
   s32 x, y, z;
   s32 radius;
+  static GeoSectionHead Decode(const u8* p) { return {LoadS32(p), LoadS32(p + 4), LoadS32(p + 8), LoadS32(p + 12)}; }
   bool Read(ByteReader& in);
   void Write(ByteWriter& out) const;
 };
@@ -95,6 +139,9 @@ struct GeoSectionVertex {  // 12 bytes: offsets from the section's position, col
   static constexpr std::size_t kBytes = 12;
   s16 dx, dy, dz;
   s16 r, g, b;
+  static GeoSectionVertex Decode(const u8* p) {
+    return {LoadS16(p), LoadS16(p + 2), LoadS16(p + 4), LoadS16(p + 6), LoadS16(p + 8), LoadS16(p + 10)};
+  }
   bool Read(ByteReader& in);
   void Write(ByteWriter& out) const;
 };
@@ -106,6 +153,9 @@ struct GeoSectionQuad {  // 12 bytes
   u16 page;  // low byte used
   u8 uv[8];
   u16 flags;
+  static GeoSectionQuad Decode(const u8* p) {
+    return {LoadU16(p), {p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9]}, LoadU16(p + 10)};
+  }
   bool Read(ByteReader& in);
   void Write(ByteWriter& out) const;
 };
@@ -123,6 +173,10 @@ struct GeoObjectHead {  // 34 bytes
   s32 radius;
   s32 pivotX, pivotY, pivotZ;
   s16 rotX, rotY, rotZ;
+  static GeoObjectHead Decode(const u8* p) {
+    return {LoadS32(p),      LoadS32(p + 4),  LoadS32(p + 8),  LoadS32(p + 12), LoadS32(p + 16),
+            LoadS32(p + 20), LoadS32(p + 24), LoadS16(p + 28), LoadS16(p + 30), LoadS16(p + 32)};
+  }
   bool Read(ByteReader& in);
   void Write(ByteWriter& out) const;
 };
@@ -136,6 +190,10 @@ struct GeoTriangle {  // 16 bytes
   u8 uv[6];
   u16 page;  // low byte used
   u16 flags;
+  static GeoTriangle Decode(const u8* p) {
+    return {LoadU16(p), LoadU16(p + 2), LoadU16(p + 4), {p[6], p[7], p[8], p[9], p[10], p[11]},
+            LoadU16(p + 12), LoadU16(p + 14)};
+  }
   bool Read(ByteReader& in);
   void Write(ByteWriter& out) const;
 };
@@ -148,6 +206,15 @@ struct GeoQuad {  // 20 bytes
   u8 uv[8];
   u16 page;
   u16 flags;
+  static GeoQuad Decode(const u8* p) {
+    return {LoadU16(p),
+            LoadU16(p + 2),
+            LoadU16(p + 4),
+            LoadU16(p + 6),
+            {p[8], p[9], p[10], p[11], p[12], p[13], p[14], p[15]},
+            LoadU16(p + 16),
+            LoadU16(p + 18)};
+  }
   bool Read(ByteReader& in);
   void Write(ByteWriter& out) const;
 };
@@ -156,6 +223,9 @@ struct GeoObjectVertex {  // 10 bytes, relative to the object's pivot
   static constexpr std::size_t kBytes = 10;
   s16 x, y, z;
   u8 r, g, b, pad;
+  static GeoObjectVertex Decode(const u8* p) {
+    return {LoadS16(p), LoadS16(p + 2), LoadS16(p + 4), p[6], p[7], p[8], p[9]};
+  }
   bool Read(ByteReader& in);
   void Write(ByteWriter& out) const;
 };
@@ -163,6 +233,7 @@ struct GeoObjectVertex {  // 10 bytes, relative to the object's pivot
 struct GeoPathPoint {  // 12 bytes, path lists 0-5
   static constexpr std::size_t kBytes = 12;
   s32 x, y, z;
+  static GeoPathPoint Decode(const u8* p) { return {LoadS32(p), LoadS32(p + 4), LoadS32(p + 8)}; }
   bool Read(ByteReader& in);
   void Write(ByteWriter& out) const;
 };
@@ -170,6 +241,7 @@ struct GeoPathPoint {  // 12 bytes, path lists 0-5
 struct GeoPathPoint16 {  // 6 bytes, path list 6
   static constexpr std::size_t kBytes = 6;
   s16 x, y, z;
+  static GeoPathPoint16 Decode(const u8* p) { return {LoadS16(p), LoadS16(p + 2), LoadS16(p + 4)}; }
   bool Read(ByteReader& in);
   void Write(ByteWriter& out) const;
 };
@@ -227,6 +299,13 @@ struct AILineRecord {
   s16 branch;    // 0 or +-(section + 1)
   u8 branchNode;
   u8 flags;
+  static AILineRecord Decode(const u8* p) {
+    return {static_cast<s16>(LoadU16BE(p)),      static_cast<s16>(LoadU16BE(p + 2)),
+            static_cast<s16>(LoadU16BE(p + 4)),  static_cast<s16>(LoadU16BE(p + 6)),
+            static_cast<s16>(LoadU16BE(p + 8)),  static_cast<s16>(LoadU16BE(p + 10)),
+            static_cast<s16>(LoadU16BE(p + 12)), p[15],
+            p[14]};
+  }
   bool Read(ByteReader& in);
   void Write(ByteWriter& out) const;
 };
@@ -235,6 +314,7 @@ struct AISectionRecord {  // 8 bytes, big-endian
   static constexpr std::size_t kBytes = 8;
   s32 count;
   s32 first;
+  static AISectionRecord Decode(const u8* p) { return {LoadS32BE(p), LoadS32BE(p + 4)}; }
   bool Read(ByteReader& in);
   void Write(ByteWriter& out) const;
 };
@@ -561,6 +641,10 @@ struct ModelFileVertex {  // 16 bytes, 1/16 world unit, limb-local
   s16 x, y, z;
   s16 unused[3];
   u8 r, g, b, pad;
+  static ModelFileVertex Decode(const u8* p) {
+    return {LoadS16(p), LoadS16(p + 2), LoadS16(p + 4), {LoadS16(p + 6), LoadS16(p + 8), LoadS16(p + 10)},
+            p[12],      p[13],          p[14],          p[15]};
+  }
   bool Read(ByteReader& in);
   void Write(ByteWriter& out) const;
 };
@@ -584,6 +668,9 @@ struct AnimFrameRecord {  // 24 bytes
   s32 angleZ;      // word 3
   s32 angleY;      // word 4
   s32 angleX;      // word 5
+  static AnimFrameRecord Decode(const u8* p) {
+    return {LoadS32(p), LoadS32(p + 4), LoadS32(p + 8), LoadS32(p + 12), LoadS32(p + 16), LoadS32(p + 20)};
+  }
   bool Read(ByteReader& in);
   void Write(ByteWriter& out) const;
 };

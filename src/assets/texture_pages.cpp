@@ -19,6 +19,7 @@
 #include "assets/level_start.h"
 #include "assets/playfield_data.h"
 #include "assets/sky_rainbow.h"
+#include "assets/texel_conversion.h"
 #include "d3d/texture_pages.h"
 #include "display/framework.h"
 #include "race/race_state.h"
@@ -64,12 +65,9 @@ bool CanConvert(AssetFaults& faults) {
   return false;
 }
 
-// One RGB pixel to a texel of the current depth.
-u16 Texel15(const u8* p) { return RGBTo15(p[0], p[1], p[2]); }
-u16 Texel16(const u8* p) { return RGBTo16(p[0], p[1], p[2]); }
-u16 Texel565(const u8* p) { return RGBTo565(p[0], p[1], p[2]); }
-u16 Texel8(const u8* p) { return InverseColourMap[RGBTo15(p[0], p[1], p[2])]; }
-u16 Texel8Key(const u8* p) { return IsKeyColour(p[0], p[1], p[2]) ? 0 : Texel8(p); }
+// One RGB pixel to an 8-bit texel.
+u8 Texel8(const u8* p) { return InverseColourMap[RGBTo15(p[0], p[1], p[2])]; }
+u8 Texel8Key(const u8* p) { return IsKeyColour(p[0], p[1], p[2]) ? 0 : Texel8(p); }
 
 // The conversion of a picture, chosen once per picture.
 enum class Converter { To15, To16, To565, To8, To8Key };
@@ -93,19 +91,23 @@ Converter PictureConverter() {
   }
 }
 
-template <class Out, u16 (*Convert)(const u8*)>
-void ConvertLoop(const u8* rgb, std::size_t count, Out* out) {
-  for (std::size_t i = 0; i < count; ++i) out[i] = static_cast<Out>(Convert(rgb + 3 * i));
+TexelForm FormOf(Converter convert) {
+  switch (convert) {
+    case Converter::To15: return TexelForm::RGB15;
+    case Converter::To565: return TexelForm::RGB565;
+    default: return TexelForm::RGB16;
+  }
 }
 
+bool IsEightBit(Converter convert) { return convert == Converter::To8 || convert == Converter::To8Key; }
+
+// The 8-bit conversions into bytes or words.
 template <class Out>
-void ConvertInto(const u8* rgb, std::size_t count, Out* out, Converter convert) {
-  switch (convert) {
-    case Converter::To15: return ConvertLoop<Out, Texel15>(rgb, count, out);
-    case Converter::To16: return ConvertLoop<Out, Texel16>(rgb, count, out);
-    case Converter::To565: return ConvertLoop<Out, Texel565>(rgb, count, out);
-    case Converter::To8: return ConvertLoop<Out, Texel8>(rgb, count, out);
-    case Converter::To8Key: return ConvertLoop<Out, Texel8Key>(rgb, count, out);
+void ConvertEightBit(const u8* rgb, std::size_t count, Out* out, Converter convert) {
+  if (convert == Converter::To8Key) {
+    for (std::size_t i = 0; i < count; ++i) out[i] = Texel8Key(rgb + 3 * i);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) out[i] = Texel8(rgb + 3 * i);
   }
 }
 
@@ -113,15 +115,21 @@ void ConvertInto(const u8* rgb, std::size_t count, Out* out, Converter convert) 
 // (bytes at 8 bits, 16-bit words otherwise).
 void ConvertPixels(const u8* rgb, std::size_t count, void* out, Converter convert) {
   if (SBPP == 8) {
-    ConvertInto(rgb, count, static_cast<u8*>(out), convert);
+    ConvertEightBit(rgb, count, static_cast<u8*>(out), convert);
+  } else if (IsEightBit(convert)) {
+    ConvertEightBit(rgb, count, static_cast<u16*>(out), convert);
   } else {
-    ConvertInto(rgb, count, static_cast<u16*>(out), convert);
+    ConvertRGBToTexels(FormOf(convert), rgb, count, static_cast<u16*>(out));
   }
 }
 
 // The same into 16-bit values whatever the depth (temporary pictures).
 void ConvertToWords(const u8* rgb, std::size_t count, u16* out, Converter convert) {
-  ConvertInto(rgb, count, out, convert);
+  if (IsEightBit(convert)) {
+    ConvertEightBit(rgb, count, out, convert);
+  } else {
+    ConvertRGBToTexels(FormOf(convert), rgb, count, out);
+  }
 }
 
 // Copies a w x h block of 16-bit values (row stride srcStride) to texels
@@ -140,15 +148,14 @@ void CopyTexels(const u16* src, std::size_t srcStride, void* dst, std::size_t ds
 
 // Reads a picture of exactly `bytes` bytes; a shorter file is logged and its
 // missing part left as zero (wantZeroFill) or cut off. false when missing.
-bool ReadPicture(const char* name, std::size_t want, std::vector<u8>& bytes, AssetFaults& faults,
-                 bool zeroFill) {
+bool ReadPicture(const char* name, std::size_t want, AssetBytes& bytes, AssetFaults& faults, bool zeroFill) {
   if (ReadAssetFile(name, want, bytes) == AssetRead::Missing) return false;
   if (bytes.size() < want) {
     faults.Report(kTruncated, "is truncated");
     if (zeroFill) {
-      bytes.resize(want, 0);
+      bytes.ZeroExtend(want);
     } else {
-      bytes.resize(bytes.size() / 3 * 3);
+      bytes.Truncate(bytes.size() / 3 * 3);
     }
   }
   return true;
@@ -193,12 +200,26 @@ void* SoftPageOfDepth(s32 page, bool make) {
   return slot;
 }
 
+template <int W>
+void CopyRGBRows(const u8* src, int srcStride, u8* page, int h) {
+  for (int r = 0; r < h; ++r) std::memcpy(page + r * TPageWidth * 3, src + r * srcStride * 3, W * 3);
+}
+
 // Copies a w x h block of an RGB picture (row stride srcStride pixels) to
 // an RGB page at (x, y).
 void CopyRGBBlock(const u8* src, int srcStride, int srcX, int srcY, u8* page, int x, int y, int w, int h) {
-  for (int r = 0; r < h; ++r) {
-    std::memcpy(page + ((y + r) * TPageWidth + x) * 3, src + ((srcY + r) * srcStride + srcX) * 3,
-                static_cast<std::size_t>(w) * 3);
+  src += (srcY * srcStride + srcX) * 3;
+  page += (y * TPageWidth + x) * 3;
+  // The widths the loaders cut, as copies of a size known here (a size
+  // known only at run time makes the compiler use a string move per row).
+  switch (w) {
+    case 32: return CopyRGBRows<32>(src, srcStride, page, h);
+    case 128: return CopyRGBRows<128>(src, srcStride, page, h);
+    case 256: return CopyRGBRows<256>(src, srcStride, page, h);
+    default:
+      for (int r = 0; r < h; ++r) {
+        std::memcpy(page + r * TPageWidth * 3, src + r * srcStride * 3, static_cast<std::size_t>(w) * 3);
+      }
   }
 }
 
@@ -252,7 +273,7 @@ void StippleWaterShield16(u8* buffer) {
 void LoadTPage256(const char* name, u8* buffer) {
   if (buffer == nullptr) return;
   AssetFaults faults("LoadTPage256", name);
-  std::vector<u8> bytes;
+  AssetBytes bytes;
   if (ReadAssetFile(name, Page256Bytes, bytes) == AssetRead::Missing) return;
   ByteReader in(bytes.data(), bytes.size());
   Page256Head head;
@@ -280,14 +301,14 @@ s32 LoadTPageFile(const char* name, u8* buffer, s32 pixelCount) {
       }
     }
   }
-  std::vector<u8> bytes;
+  // Read straight into the page, whole pixels only.
   const std::size_t want = static_cast<std::size_t>(pixelCount) * 3;
-  if (ReadAssetFile(name, want, bytes) == AssetRead::Missing) {
+  std::size_t got = 0;
+  if (ReadAssetFileInto(name, buffer, want, 3, got) == AssetRead::Missing) {
     const int error = errno;
     DebugLog("ERROR : File %s error %s\n", name, std::strerror(error));
-  } else {
-    if (bytes.size() < want) AssetFaults("LoadTPageFile", name).Report(kTruncated, "is truncated");
-    if (bytes.size() >= 3) std::memcpy(buffer, bytes.data(), bytes.size() / 3 * 3);
+  } else if (got < want) {
+    AssetFaults("LoadTPageFile", name).Report(kTruncated, "is truncated");
   }
   if (RenderMode == RENDER_D3D && d3d_alpha == 0 && pixelCount == TPagePixels) {
     if (std::strcmp(name, "general\\misc00.raw") == 0) StippleWaterShield16(buffer);
@@ -312,19 +333,32 @@ void D3D_LoadTextureIntoTPageRGB(const char* name, u8* buffer, s32 w, s32 h, s32
   DebugLog("D3D_LoadTextureIntoTPageRGB\n");
   if (buffer == nullptr || w <= 0 || h <= 0) return;
   AssetFaults faults("D3D_LoadTextureIntoTPageRGB", name);
-  std::vector<u8> bytes;
+  AssetBytes bytes;
   const std::size_t want = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3;
   if (ReadAssetFile(name, want, bytes) == AssetRead::Missing) return;
   if (bytes.size() < want) faults.Report(kTruncated, "is truncated");
-  const std::size_t pixels = bytes.size() / 3;
-  for (std::size_t i = 0; i < pixels; ++i) {
-    const s64 col = x + static_cast<s64>(i % w), row = y + static_cast<s64>(i / w);
-    if (col < 0 || col >= TPageWidth || row < 0 || row >= TPageHeight) {
-      faults.Report(kClipped, "does not fit its page; clipped");
+  // Row by row, each cut to the page; any pixel read that falls outside the
+  // page makes the picture clipped.
+  const s64 pixels = static_cast<s64>(bytes.size() / 3);
+  const s64 first = x < 0 ? -static_cast<s64>(x) : 0;
+  const s64 last = std::min<s64>(w, static_cast<s64>(TPageWidth) - x);
+  bool clipped = false;
+  for (s64 r = 0; r < h && r * w < pixels; ++r) {
+    const s64 start = r * w;
+    const s64 inRow = std::min<s64>(w, pixels - start);
+    const s64 row = y + r;
+    if (row < 0 || row >= TPageHeight) {
+      clipped = true;
       continue;
     }
-    std::memcpy(buffer + (row * TPageWidth + col) * 3, bytes.data() + i * 3, 3);
+    const s64 end = std::min(last, inRow);
+    if (first > 0 || end < inRow) clipped = true;
+    if (first < end) {
+      std::memcpy(buffer + (row * TPageWidth + x + first) * 3, bytes.data() + (start + first) * 3,
+                  static_cast<std::size_t>(end - first) * 3);
+    }
   }
+  if (clipped) faults.Report(kClipped, "does not fit its page; clipped");
 }
 
 void D3D_HackTPageAreaBrightness(u8* buffer, s32 x, s32 y, s32 w, s32 h) {
@@ -360,7 +394,7 @@ void D3D_LoadWallpaper(const char* name) {
     if (TPage[page] == nullptr) return;
     MarkPage(page, D3DTEXTURE_TYPE_16BIT_RGB);
   }
-  std::vector<u8> bytes;
+  AssetBytes bytes;
   if (!ReadPicture(name, WallpaperWidth * WallpaperHeight * 3, bytes, faults, true)) return;
   for (std::size_t i = 0; i < bytes.size(); i += 3) {
     if (IsKeyColour(bytes[i], bytes[i + 1], bytes[i + 2])) bytes[i + 2] = static_cast<u8>(bytes[i + 2] + 8);
@@ -390,7 +424,7 @@ void D3D_LoadAndScaleParallax(const char* name) {
     if (TPage[page] == nullptr) break;
     MarkPage(page, D3DTEXTURE_TYPE_16BIT_RGB);
   }
-  std::vector<u8> strip;
+  AssetBytes strip;
   if (!ReadPicture(name, SkyWidth * SkyHeight * 3, strip, faults, true)) return;
   if (Course != 5 && Weather == 1 && TimeOfDay == 1) D3D_AddRainbow(strip.data(), SkyWidth, SkyHeight);
 
@@ -438,7 +472,7 @@ void D3D_LoadPlayfieldTilesRGB(const char* name) {
     if (TPage[page] == nullptr) break;
     MarkPage(page, D3DTEXTURE_TYPE_16BIT_RGB);
   }
-  std::vector<u8> bytes;
+  AssetBytes bytes;
   if (!ReadPicture(name, PlayfieldFileWidth * PlayfieldFileHeight * 3, bytes, faults, true)) return;
   for (int b = 0; b < PlayfieldTileCount; ++b) {
     if (b / 64 >= made) break;
@@ -469,7 +503,7 @@ void LoadBlueScaleFlag(u8* page) {
   DebugLog("LoadBlueScaleFlag\n");
   if (page == nullptr) return;
   AssetFaults faults("LoadBlueScaleFlag", BlueScaleFile);
-  std::vector<u8> bytes;
+  AssetBytes bytes;
   if (!ReadPicture(BlueScaleFile, TPageRGBBytes, bytes, faults, false)) return;
   for (std::size_t i = 0; i < bytes.size() / 3; ++i) {
     const u8 blue = bytes[i * 3 + 2];
@@ -498,7 +532,7 @@ s32 LoadTPageRAW(s32 page, const char* name) {
       return 1;
     }
   }
-  std::vector<u8> bytes;
+  AssetBytes bytes;
   if (ReadAssetFile(name, TPageRGBBytes, bytes) == AssetRead::Missing) return 1;
   if (!CanConvert(faults)) return 1;
   if (bytes.size() < TPageRGBBytes) faults.Report(kTruncated, "is truncated");
@@ -512,7 +546,7 @@ s32 PXL_LoadTextureIntoTPageRAW(const char* name, void* page, s32 w, s32 h, s32 
   AssetFaults faults("PXL_LoadTextureIntoTPageRAW", name);
   if (page == nullptr) return 0;
   if (w <= 0 || h <= 0) return 1;
-  std::vector<u8> bytes;
+  AssetBytes bytes;
   const std::size_t want = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3;
   if (ReadAssetFile(name, want, bytes) == AssetRead::Missing) return 0;
   if (!CanConvert(faults)) return 1;
@@ -542,7 +576,7 @@ void LoadTextureRAW(const char* name, void* pixels, s32 count) {
   DebugLog("LoadTextureRAW\n");
   if (pixels == nullptr || count <= 0) return;
   AssetFaults faults("LoadTextureRAW", name);
-  std::vector<u8> bytes;
+  AssetBytes bytes;
   const std::size_t want = static_cast<std::size_t>(count) * 3;
   if (ReadAssetFile(name, want, bytes) == AssetRead::Missing) return;
   if (!CanConvert(faults)) return;
@@ -562,7 +596,7 @@ void PXL_LoadWallpaper(const char* name) {
     }
     SoftPageOfDepth(page, true);
   }
-  std::vector<u8> bytes;
+  AssetBytes bytes;
   constexpr std::size_t kPixels = static_cast<std::size_t>(WallpaperWidth) * WallpaperHeight;
   if (ReadAssetFile(name, kPixels * 3, bytes) == AssetRead::Missing) return;
   if (!CanConvert(faults)) return;
@@ -597,42 +631,98 @@ void PXL_LoadWallpaper(const char* name) {
 
 namespace {
 
+// One row of the scaled sky: output pixel j takes strip pixel
+// (j * xStep) >> 16 of the converted strip row. Width 3328 (every pixel
+// twice) and 1664 (the row as it is) are the sizes the sky is drawn at on
+// full and half views; any other width goes through a table of columns.
+//
+// (The loops go in blocks of a fixed size so that the compiler turns them
+// into vector code at every optimisation level.)
+template <class Out>
+void ScaleSkyRow(const u16* __restrict row, Out* __restrict out, s32 width, u64 xStep, const std::vector<u32>& columns) {
+  constexpr s32 kBlock = 16;
+  s32 j = 0;
+  if (xStep == 0x10000) {
+    for (; j + kBlock <= width; j += kBlock) {
+      for (s32 k = 0; k < kBlock; ++k) out[j + k] = static_cast<Out>(row[j + k]);
+    }
+    for (; j < width; ++j) out[j] = static_cast<Out>(row[j]);
+  } else if (xStep == 0x8000) {
+    const s32 half = width / 2;
+    for (; j + kBlock <= half; j += kBlock) {
+      for (s32 k = 0; k < kBlock; ++k) {
+        out[2 * (j + k)] = static_cast<Out>(row[j + k]);
+        out[2 * (j + k) + 1] = static_cast<Out>(row[j + k]);
+      }
+    }
+    for (; j < half; ++j) {
+      out[2 * j] = static_cast<Out>(row[j]);
+      out[2 * j + 1] = static_cast<Out>(row[j]);
+    }
+  } else {
+    for (; j < width; ++j) out[j] = static_cast<Out>(row[columns[static_cast<std::size_t>(j)]]);
+  }
+}
+
 void LoadAndScaleSky(const char* name, s32 width, s32 height) {
   AssetFaults faults(SBPP == 8 ? "PXL_LoadAndScaleParallax8" : "PXL_LoadAndScaleParallax", name);
   const std::size_t texel = SBPP == 8 ? 1 : 2;
   const std::size_t want =
       width > 0 && height > 0 ? static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * texel : 0;
-  std::vector<u8> bytes;
-  const bool present = ReadAssetFile(name, static_cast<std::size_t>(SkyWidth) * SkyHeight * 3, bytes) !=
-                       AssetRead::Missing;
+  constexpr std::size_t kStripBytes = static_cast<std::size_t>(SkyWidth) * SkyHeight * 3;
+  AssetBytes bytes;
+  const bool present = ReadAssetFile(name, kStripBytes, bytes) != AssetRead::Missing;
   // Without a new picture the old one stays only when it has the size the
   // sky is now drawn at; otherwise the sky is an empty picture of that size.
   if (!present && ParallaxBuffer != nullptr && static_cast<std::size_t>(ParallaxBufferSize) == want) return;
-  std::free(ParallaxBuffer);
-  ParallaxBuffer = want != 0 && want <= 0x7FFFFFFF ? std::calloc(1, want) : nullptr;
-  ParallaxBufferSize = ParallaxBuffer != nullptr ? static_cast<s32>(want) : 0;
-  if (!present || ParallaxBuffer == nullptr) return;
-  if (!CanConvert(faults)) return;
-  if (bytes.size() < static_cast<std::size_t>(SkyWidth) * SkyHeight * 3) faults.Report(kTruncated, "is truncated");
+  // A new picture of that size (the old block again when it has the size:
+  // every pixel of it is written below).
+  const bool fits = want != 0 && want <= 0x7FFFFFFF;
+  if (ParallaxBuffer == nullptr || !fits || static_cast<std::size_t>(ParallaxBufferSize) != want) {
+    std::free(ParallaxBuffer);
+    ParallaxBuffer = fits ? std::malloc(want) : nullptr;
+    ParallaxBufferSize = ParallaxBuffer != nullptr ? static_cast<s32>(want) : 0;
+  }
+  if (ParallaxBuffer == nullptr) return;
+  if (!present || !CanConvert(faults)) {
+    std::memset(ParallaxBuffer, 0, want);
+    return;
+  }
+  if (bytes.size() < kStripBytes) faults.Report(kTruncated, "is truncated");
 
-  u16* strip = static_cast<u16*>(std::calloc(static_cast<std::size_t>(SkyWidth) * SkyHeight, sizeof(u16)));
-  if (strip == nullptr) return;  // the sky stays cleared
-  ConvertToWords(bytes.data(), bytes.size() / 3, strip, PictureConverter());
+  // Row by row: each strip row a sky row takes is converted once (pixels
+  // the file did not hold are 0), and a sky row that takes the same strip
+  // row as the one before is a copy of it.
+  const std::size_t pixels = bytes.size() / 3;
+  const Converter convert = PictureConverter();
   const u64 xStep = (static_cast<u64>(SkyWidth) << 16) / static_cast<u64>(width);
   const u64 yStep = (static_cast<u64>(SkyHeight) << 16) / static_cast<u64>(height);
-  std::vector<u32> columns(static_cast<std::size_t>(width));
-  for (std::size_t j = 0; j < columns.size(); ++j) columns[j] = static_cast<u32>((j * xStep) >> 16);
-  for (s64 i = 0; i < height; ++i) {
-    const u16* row = strip + ((static_cast<u64>(i) * yStep) >> 16) * SkyWidth;
-    if (SBPP == 8) {
-      u8* out = static_cast<u8*>(ParallaxBuffer) + i * width;
-      for (std::size_t j = 0; j < columns.size(); ++j) out[j] = static_cast<u8>(row[columns[j]]);
-    } else {
-      u16* out = static_cast<u16*>(ParallaxBuffer) + i * width;
-      for (std::size_t j = 0; j < columns.size(); ++j) out[j] = row[columns[j]];
-    }
+  std::vector<u32> columns;
+  if (xStep != 0x10000 && xStep != 0x8000) {
+    columns.resize(static_cast<std::size_t>(width));
+    for (std::size_t j = 0; j < columns.size(); ++j) columns[j] = static_cast<u32>((j * xStep) >> 16);
   }
-  std::free(strip);
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * texel;
+  u16 row[SkyWidth];
+  u64 converted = ~u64{0};
+  for (s64 i = 0; i < height; ++i) {
+    const u64 source = (static_cast<u64>(i) * yStep) >> 16;
+    u8* out = static_cast<u8*>(ParallaxBuffer) + static_cast<std::size_t>(i) * rowBytes;
+    if (source == converted) {
+      std::memcpy(out, out - rowBytes, rowBytes);
+      continue;
+    }
+    const std::size_t begin = static_cast<std::size_t>(source) * SkyWidth;
+    const std::size_t have = pixels > begin ? std::min<std::size_t>(pixels - begin, SkyWidth) : 0;
+    if (have != 0) ConvertToWords(bytes.data() + begin * 3, have, row, convert);
+    std::fill(row + have, row + SkyWidth, u16{0});
+    if (SBPP == 8) {
+      ScaleSkyRow(row, out, width, xStep, columns);
+    } else {
+      ScaleSkyRow(row, reinterpret_cast<u16*>(out), width, xStep, columns);
+    }
+    converted = source;
+  }
   if (SBPP != 8 && Course != 5 && Weather == 1 && TimeOfDay == 1) PXL_AddRainbow(ParallaxBuffer, width, height);
 }
 
@@ -656,17 +746,39 @@ void LoadPlayfieldTilesRGB(const char* name) {
   DebugLog("LoadPlayfieldTilesRGB\n");
   AssetFaults faults("LoadPlayfieldTilesRGB", name);
   constexpr std::size_t kPixels = static_cast<std::size_t>(PlayfieldFileWidth) * PlayfieldFileHeight;
-  std::vector<u8> bytes;
+  AssetBytes bytes;
   if (ReadAssetFile(name, kPixels * 3, bytes) == AssetRead::Missing) return;
   if (!CanConvert(faults)) return;
   if (bytes.size() < kPixels * 3) faults.Report(kTruncated, "is truncated");
-  std::vector<u16> picture(kPixels, 0);
-  ConvertToWords(bytes.data(), bytes.size() / 3, picture.data(), PageConverter(true));
+  // Row by row: each picture row converted once (the pixels the file did
+  // not hold are 0) and cut into the ten tiles it crosses.
+  const std::size_t pixels = bytes.size() / 3;
+  const Converter convert = PageConverter(true);
   const std::size_t texel = SBPP == 8 ? 1 : 2;
-  for (int t = 0; t < PlayfieldTileCount; ++t) {
-    const int srcX = (t % 10) * 32, srcY = (t / 10) * 32;
-    CopyTexels(picture.data() + static_cast<std::size_t>(srcY) * PlayfieldFileWidth + srcX, PlayfieldFileWidth,
-               reinterpret_cast<u8*>(PlayfieldTiles) + static_cast<std::size_t>(t) * 1024 * texel, 32, 32, 32);
+  constexpr std::size_t kSize = PlayfieldTileSize;
+  constexpr std::size_t kAcross = PlayfieldFileWidth / PlayfieldTileSize;
+  u16 row[PlayfieldFileWidth];
+  u8* const tiles = reinterpret_cast<u8*>(PlayfieldTiles);
+  for (std::size_t y = 0; y < static_cast<std::size_t>(PlayfieldFileHeight); ++y) {
+    const std::size_t begin = y * PlayfieldFileWidth;
+    const std::size_t have = pixels > begin ? std::min<std::size_t>(pixels - begin, PlayfieldFileWidth) : 0;
+    if (have != 0) ConvertPixels(bytes.data() + begin * 3, have, row, convert);
+    u8* const texels = reinterpret_cast<u8*>(row);
+    if (have < static_cast<std::size_t>(PlayfieldFileWidth)) {
+      std::memset(texels + have * texel, 0, (PlayfieldFileWidth - have) * texel);
+    }
+    const std::size_t firstTile = y / kSize * kAcross, inTile = y % kSize;
+    // (Copies of a size known here: a size known only at run time makes
+    // the compiler copy each 32- or 64-byte run with a string move.)
+    if (texel == 2) {
+      for (std::size_t c = 0; c < kAcross; ++c) {
+        std::memcpy(tiles + ((firstTile + c) * 1024 + inTile * kSize) * 2, texels + c * kSize * 2, kSize * 2);
+      }
+    } else {
+      for (std::size_t c = 0; c < kAcross; ++c) {
+        std::memcpy(tiles + (firstTile + c) * 1024 + inTile * kSize, texels + c * kSize, kSize);
+      }
+    }
   }
 }
 

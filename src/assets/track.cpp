@@ -68,15 +68,6 @@ enum Fault {
 
 s32 Negate(s32 v) { return WrapSub(0, v); }
 
-// Reads count records into out when the rest of the file can hold them.
-// (The count is never negative here: ReadCount refused it.)
-template <class Record>
-bool ReadRecords(ByteReader& in, s32 count, std::vector<Record>& out, AssetFaults& faults) {
-  if (ReadRecordArray(in, count, out)) return true;
-  faults.Report(kTruncated, "is truncated");
-  return false;
-}
-
 bool ReadCount(ByteReader& in, s32& count, AssetFaults& faults) {
   if (!in.S32(count)) {
     faults.Report(kTruncated, "is truncated");
@@ -89,6 +80,27 @@ bool ReadCount(ByteReader& in, s32& count, AssetFaults& faults) {
   return true;
 }
 
+// A counted run of records in the file: the count and where the records
+// start, found whole with one check of the count against the bytes left.
+struct RecordRun {
+  s32 count = 0;
+  const u8* at = nullptr;
+};
+
+template <class Record>
+bool ReadRun(ByteReader& in, RecordRun& run, AssetFaults& faults) {
+  if (!ReadCount(in, run.count, faults)) return false;
+  if (static_cast<u64>(run.count) * Record::kBytes > in.remaining() ||
+      !in.Take(static_cast<std::size_t>(run.count) * Record::kBytes, run.at)) {
+    faults.Report(kTruncated, "is truncated");
+    return false;
+  }
+  return true;
+}
+
+// Each section and object is found whole in the file first (its counted
+// runs and its points), then, when it fits the arrays, decoded from the
+// file's bytes straight into them.
 class GeometryLoader {
  public:
   GeometryLoader(const char* name, const u8* data, std::size_t size)
@@ -148,41 +160,55 @@ class GeometryLoader {
     return 0;
   }
 
-  void SetColour(TrackVertex& v, s32 r, s32 g, s32 b) {
+  // A vertex at (x, y, z) with the file's colour, or on the emerald
+  // course three random channels drawn in the order r, g, b. (Written in
+  // place: a record built aside and copied costs a stall per field.)
+  void SetVertex(TrackVertex& v, s32 x, s32 y, s32 z, s32 r, s32 g, s32 b) const {
+    v = TrackVertex{};
+    v.x = x;
+    v.y = y;
+    v.z = z;
     if (emerald_) {
-      r = rand();
-      g = rand();
-      b = rand();
-      v.r = r * 64 + 32;
-      v.g = g * 64 + 32;
-      v.b = b * 64 + 32;
-      return;
+      v.r = rand() * 64 + 32;
+      v.g = rand() * 64 + 32;
+      v.b = rand() * 64 + 32;
+    } else {
+      v.r = ColourWord(r);
+      v.g = ColourWord(g);
+      v.b = ColourWord(b);
     }
-    v.r = ColourWord(r);
-    v.g = ColourWord(g);
-    v.b = ColourWord(b);
   }
 
   bool ReadSection() {
-    GeoSectionHead head;
-    if (!head.Read(in_)) {
+    const u8* headBytes = nullptr;
+    if (!in_.Take(GeoSectionHead::kBytes, headBytes)) {
       faults_.Report(kTruncated, "is truncated");
       return false;
     }
-    s32 count;
-    if (!ReadCount(in_, count, faults_) || !ReadRecords(in_, count, sectionVertices_, faults_)) return false;
-    if (!ReadCount(in_, count, faults_) || !ReadRecords(in_, count, sectionQuads_, faults_)) return false;
-    points_.clear();
+    const GeoSectionHead head = GeoSectionHead::Decode(headBytes);
+    RecordRun vertices, quads;
+    if (!ReadRun<GeoSectionVertex>(in_, vertices, faults_) || !ReadRun<GeoSectionQuad>(in_, quads, faults_)) {
+      return false;
+    }
+    // Points (a tag and x, y, z) until a tag of -1.
+    const u8* points = nullptr;
+    std::size_t pointCount = 0;
     for (;;) {
-      GeoPoint point;
-      if (!point.Read(in_)) {
+      const u8* tag = nullptr;
+      if (!in_.Take(4, tag)) {
         faults_.Report(kTruncated, "is truncated");
         return false;
       }
-      if (point.tag == GeoPointTerminator) break;
-      points_.push_back(point);
+      if (pointCount == 0) points = tag;
+      if (LoadS32(tag) == GeoPointTerminator) break;
+      if (!in_.Skip(GeoPoint::kBytes - 4)) {
+        faults_.Report(kTruncated, "is truncated");
+        return false;
+      }
+      ++pointCount;
     }
-    if (!Fits(sectionVertices_.size(), sectionQuads_.size(), points_.size())) return true;
+    const std::size_t vertexCount = static_cast<std::size_t>(vertices.count);
+    if (!Fits(vertexCount, static_cast<std::size_t>(quads.count), pointCount)) return true;
 
     TrackObject& object = VisObj[VisObjCount++];
     object = TrackObject{};
@@ -192,29 +218,29 @@ class GeometryLoader {
     object.radius = static_cast<s16>(head.radius);
     object.type = 0;
     object.firstVertex = static_cast<u16>(TrackVertexCount);
-    object.vertexCount = static_cast<u16>(sectionVertices_.size());
+    object.vertexCount = static_cast<u16>(vertexCount);
     object.firstPolygon = static_cast<u16>(TrackPolygonCount);
     object.firstPoint = static_cast<u16>(TrackPointCount);
-    object.pointCount = static_cast<u16>(points_.size());
+    object.pointCount = static_cast<u16>(pointCount);
 
-    for (const GeoSectionVertex& fv : sectionVertices_) {
-      TrackVertex& v = TrackVertices[TrackVertexCount++];
-      v = TrackVertex{};
-      v.x = WrapAdd(head.x, fv.dx);
-      v.y = WrapAdd(head.y, fv.dy);
-      v.z = WrapSub(object.z, fv.dz);
-      SetColour(v, fv.r, fv.g, fv.b);
+    const s32 objectZ = object.z;
+    TrackVertex* v = TrackVertices + TrackVertexCount;
+    for (std::size_t i = 0; i < vertexCount; ++i) {
+      const GeoSectionVertex fv = GeoSectionVertex::Decode(vertices.at + i * GeoSectionVertex::kBytes);
+      SetVertex(v[i], WrapAdd(head.x, fv.dx), WrapAdd(head.y, fv.dy), WrapSub(objectZ, fv.dz), fv.r, fv.g, fv.b);
     }
-    const std::size_t vertexCount = sectionVertices_.size();
-    for (std::size_t j = 0; j < sectionQuads_.size(); ++j) {
+    TrackVertexCount += static_cast<s32>(vertexCount);
+    const u16 base = object.firstVertex;
+    TrackPolygon* const polygons = TrackPolygons + TrackPolygonCount;
+    std::size_t made = 0;
+    for (std::size_t j = 0; j < static_cast<std::size_t>(quads.count); ++j) {
       if (2 * j + 3 >= vertexCount) {
         faults_.Report(kBadIndex, "holds a polygon with a vertex index out of range");
         continue;
       }
-      const GeoSectionQuad& q = sectionQuads_[j];
-      TrackPolygon& p = TrackPolygons[TrackPolygonCount++];
+      const GeoSectionQuad q = GeoSectionQuad::Decode(quads.at + j * GeoSectionQuad::kBytes);
+      TrackPolygon& p = polygons[made++];
       p = TrackPolygon{};
-      const u16 base = object.firstVertex;
       p.vertex[0] = static_cast<u16>(base + 2 * j);
       p.vertex[1] = static_cast<u16>(base + 2 * j + 1);
       p.vertex[2] = static_cast<u16>(base + 2 * j + 3);
@@ -226,28 +252,36 @@ class GeometryLoader {
       p.page = Page(q.page);
       p.texAnim = -1;
       p.flags = static_cast<u16>(q.flags << 1 | 1);
-      ++object.polygonCount;
     }
-    for (const GeoPoint& fp : points_) {
-      TrackPoint& point = TrackPoints[TrackPointCount++];
-      point.x = fp.x;
-      point.y = fp.y;
-      point.z = Negate(fp.z);
+    TrackPolygonCount += static_cast<s32>(made);
+    object.polygonCount = static_cast<u16>(made);
+    TrackPoint* point = TrackPoints + TrackPointCount;
+    for (std::size_t i = 0; i < pointCount; ++i, ++point) {
+      const u8* fp = points + i * GeoPoint::kBytes;
+      point->x = LoadS32(fp + 4);
+      point->y = LoadS32(fp + 8);
+      point->z = Negate(LoadS32(fp + 12));
     }
+    TrackPointCount += static_cast<s32>(pointCount);
     return true;
   }
 
   bool ReadObject() {
-    GeoObjectHead head;
-    if (!head.Read(in_)) {
+    const u8* headBytes = nullptr;
+    if (!in_.Take(GeoObjectHead::kBytes, headBytes)) {
       faults_.Report(kTruncated, "is truncated");
       return false;
     }
-    s32 count;
-    if (!ReadCount(in_, count, faults_) || !ReadRecords(in_, count, triangles_, faults_)) return false;
-    if (!ReadCount(in_, count, faults_) || !ReadRecords(in_, count, quads_, faults_)) return false;
-    if (!ReadCount(in_, count, faults_) || !ReadRecords(in_, count, objectVertices_, faults_)) return false;
-    if (!Fits(objectVertices_.size(), triangles_.size() + quads_.size(), 0)) return true;
+    const GeoObjectHead head = GeoObjectHead::Decode(headBytes);
+    RecordRun triangles, quads, vertices;
+    if (!ReadRun<GeoTriangle>(in_, triangles, faults_) || !ReadRun<GeoQuad>(in_, quads, faults_) ||
+        !ReadRun<GeoObjectVertex>(in_, vertices, faults_)) {
+      return false;
+    }
+    const std::size_t vertexCount = static_cast<std::size_t>(vertices.count);
+    if (!Fits(vertexCount, static_cast<std::size_t>(triangles.count) + static_cast<std::size_t>(quads.count), 0)) {
+      return true;
+    }
 
     TrackObject& object = VisObj[VisObjCount++];
     object = TrackObject{};
@@ -263,43 +297,45 @@ class GeometryLoader {
     object.rotZ = head.rotZ;
     object.type = 1;
     object.firstVertex = static_cast<u16>(TrackVertexCount);
-    object.vertexCount = static_cast<u16>(objectVertices_.size());
+    object.vertexCount = static_cast<u16>(vertexCount);
     object.firstPolygon = static_cast<u16>(TrackPolygonCount);
 
-    const u32 vertexCount = object.vertexCount;
+    const u32 inObject = object.vertexCount;
     const u16 base = object.firstVertex;
-    for (const GeoTriangle& t : triangles_) {
-      if (t.a >= vertexCount || t.b >= vertexCount || t.c >= vertexCount) {
+    TrackPolygon* const polygons = TrackPolygons + TrackPolygonCount;
+    std::size_t made = 0;
+    for (s32 i = 0; i < triangles.count; ++i) {
+      const GeoTriangle t = GeoTriangle::Decode(triangles.at + static_cast<std::size_t>(i) * GeoTriangle::kBytes);
+      if (t.a >= inObject || t.b >= inObject || t.c >= inObject) {
         faults_.Report(kBadIndex, "holds a polygon with a vertex index out of range");
         continue;
       }
-      TrackPolygon& p = TrackPolygons[TrackPolygonCount++];
+      TrackPolygon& p = polygons[made++];
       p = TrackPolygon{};
       ConvertTriangle(t, base, p);
       p.page = Page(t.page);
       p.texAnim = -1;
-      ++object.polygonCount;
     }
-    for (const GeoQuad& q : quads_) {
-      if (q.a >= vertexCount || q.b >= vertexCount || q.c >= vertexCount || q.d >= vertexCount) {
+    for (s32 i = 0; i < quads.count; ++i) {
+      const GeoQuad q = GeoQuad::Decode(quads.at + static_cast<std::size_t>(i) * GeoQuad::kBytes);
+      if (q.a >= inObject || q.b >= inObject || q.c >= inObject || q.d >= inObject) {
         faults_.Report(kBadIndex, "holds a polygon with a vertex index out of range");
         continue;
       }
-      TrackPolygon& p = TrackPolygons[TrackPolygonCount++];
+      TrackPolygon& p = polygons[made++];
       p = TrackPolygon{};
       ConvertQuad(q, base, p);
       p.page = Page(q.page);
       p.texAnim = -1;
-      ++object.polygonCount;
     }
-    for (const GeoObjectVertex& fv : objectVertices_) {
-      TrackVertex& v = TrackVertices[TrackVertexCount++];
-      v = TrackVertex{};
-      v.x = fv.x;
-      v.y = fv.y;
-      v.z = -static_cast<s32>(fv.z);
-      SetColour(v, fv.r, fv.g, fv.b);
+    TrackPolygonCount += static_cast<s32>(made);
+    object.polygonCount = static_cast<u16>(made);
+    TrackVertex* v = TrackVertices + TrackVertexCount;
+    for (std::size_t i = 0; i < vertexCount; ++i) {
+      const GeoObjectVertex fv = GeoObjectVertex::Decode(vertices.at + i * GeoObjectVertex::kBytes);
+      SetVertex(v[i], fv.x, fv.y, -static_cast<s32>(fv.z), fv.r, fv.g, fv.b);
     }
+    TrackVertexCount += static_cast<s32>(vertexCount);
     return true;
   }
 
@@ -328,17 +364,17 @@ class GeometryLoader {
         faults_.Report(kCapacity, "exceeds capacity");
         kept = TrackPathPointMax - used;
       }
-      for (s64 i = 0; i < kept; ++i) {
-        TrackPathPoint& p = TrackPathBlock[used + i];
+      const u8* at = nullptr;
+      in_.Take(static_cast<std::size_t>(kept) * size, at);
+      TrackPathPoint* p = TrackPathBlock + used;
+      for (s64 i = 0; i < kept; ++i, at += size) {
         if (n == 6) {
-          GeoPathPoint16 fp;
-          fp.Read(in_);
-          p = {fp.x, -static_cast<s32>(fp.y), fp.z};
+          const GeoPathPoint16 fp = GeoPathPoint16::Decode(at);
+          p[i] = {fp.x, -static_cast<s32>(fp.y), fp.z};
         } else {
-          GeoPathPoint fp;
-          fp.Read(in_);
-          p = {fp.x, fp.y, Negate(fp.z)};
-          if (n == 2) p = {p.x >> 12, p.y >> 12, p.z >> 12};
+          const GeoPathPoint fp = GeoPathPoint::Decode(at);
+          p[i] = {fp.x, fp.y, Negate(fp.z)};
+          if (n == 2) p[i] = {p[i].x >> 12, p[i].y >> 12, p[i].z >> 12};
         }
       }
       if (reading) in_.Skip(static_cast<std::size_t>(count - kept) * size);
@@ -353,12 +389,6 @@ class GeometryLoader {
   int pageLimit_ = 52;
   bool emerald_ = false;
   bool full_ = false;
-  std::vector<GeoSectionVertex> sectionVertices_;
-  std::vector<GeoSectionQuad> sectionQuads_;
-  std::vector<GeoPoint> points_;
-  std::vector<GeoTriangle> triangles_;
-  std::vector<GeoQuad> quads_;
-  std::vector<GeoObjectVertex> objectVertices_;
 };
 
 // How far loads have filled the track arrays: past that they are still as
@@ -434,7 +464,7 @@ void LoadTrack3(const char* name) {
   TrackVertexCount = 0;
   TrackPolygonCount = 0;
   TrackPointCount = 0;
-  std::vector<u8> bytes;
+  AssetBytes bytes;
   const AssetRead read = ReadAssetFile(name, kGeometryMaxBytes, bytes);
   if (read == AssetRead::Missing) return;
   if (read == AssetRead::TooLong) AssetFaults("LoadTrack3", name).Report(kTooLong, "is too long");
@@ -529,7 +559,7 @@ void LoadAIFromBytes(const char* name, const u8* data, std::size_t size) {
 
 void LoadAI(const char* name) {
   DebugLog("LoadAI\n");
-  std::vector<u8> bytes;
+  AssetBytes bytes;
   if (ReadAssetFile(name, AIFixedBytes + AITailCapacity, bytes) == AssetRead::Missing) return;
   LoadAIFromBytes(name, bytes.data(), bytes.size());
 }
@@ -538,6 +568,20 @@ void LoadMapFromBytes(const char* name, const u8* data, std::size_t size) {
   AssetFaults faults("LoadMap", name);
   const std::size_t n = std::min(size, CourseMapBytes);
   if (n < CourseMapBytes) faults.Report(kTruncated, "is truncated");
+  // Usually every tile number is in range and the map is copied whole (the
+  // scan goes in blocks of a fixed size, which the compiler turns into
+  // vector code).
+  u8 highest = 0;
+  constexpr std::size_t kBlock = 64;
+  std::size_t at = 0;
+  for (; at + kBlock <= n; at += kBlock) {
+    for (std::size_t k = 0; k < kBlock; ++k) highest = std::max(highest, data[at + k]);
+  }
+  for (; at < n; ++at) highest = std::max(highest, data[at]);
+  if (highest < PlayfieldTileCount) {
+    if (n != 0) std::memcpy(CourseMap, data, n);
+    return;
+  }
   for (std::size_t i = 0; i < n; ++i) {
     u8 tile = data[i];
     if (tile >= PlayfieldTileCount) {
@@ -549,7 +593,7 @@ void LoadMapFromBytes(const char* name, const u8* data, std::size_t size) {
 }
 
 void LoadMap(const char* name) {
-  std::vector<u8> bytes;
+  AssetBytes bytes;
   if (ReadAssetFile(name, CourseMapBytes, bytes) == AssetRead::Missing) return;
   LoadMapFromBytes(name, bytes.data(), bytes.size());
 }

@@ -1,6 +1,8 @@
 // Game paths to paths on this system: backslashes become slashes, and each
 // component missing under its exact name is looked for without regard to
-// case in the folder the path has reached so far.
+// case in the folder the path has reached so far. Opening tries the path as
+// written first (the usual case), and walks its components only when that
+// fails.
 #include "platform/files.h"
 
 #include <dirent.h>
@@ -21,6 +23,15 @@ bool SameIgnoringCase(const char* a, const std::string& b) {
     if (i >= b.size() || Lower(a[i]) != Lower(b[i])) return false;
   }
   return i == b.size();
+}
+
+// Backslashes to slashes, nothing else.
+std::string Slashed(const char* gamePath) {
+  std::string path(gamePath);
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  return path;
 }
 
 bool Exists(const std::string& path) {
@@ -48,10 +59,7 @@ std::string FindIgnoringCase(const std::string& folder, const std::string& name)
 
 std::string MapGamePath(const char* gamePath) {
   if (gamePath == nullptr) return {};
-  std::string path(gamePath);
-  for (char& c : path) {
-    if (c == '\\') c = '/';
-  }
+  const std::string path = Slashed(gamePath);
 
   std::vector<std::string> components;
   std::size_t start = 0;
@@ -96,7 +104,15 @@ void SetGameFileTrace(std::vector<GameFileOpen>* trace) { FileTrace = trace; }
 
 std::FILE* OpenGameFile(const char* gamePath, const char* mode) {
   if (gamePath == nullptr || mode == nullptr) return nullptr;
-  std::FILE* file = std::fopen(MapGamePath(gamePath).c_str(), mode);
+  // When the path exists as written, MapGamePath gives it back unchanged, so
+  // opening it straight away opens the same file. A mode that creates the
+  // file must not create it under the written name while another spelling
+  // exists, so there the written path is used only when it exists.
+  const std::string path = Slashed(gamePath);
+  const bool creates = mode[0] == 'w' || mode[0] == 'a';
+  std::FILE* file = nullptr;
+  if (!creates || Exists(path)) file = std::fopen(path.c_str(), mode);
+  if (file == nullptr) file = std::fopen(MapGamePath(gamePath).c_str(), mode);
   if (FileTrace != nullptr) FileTrace->push_back({gamePath, mode, file != nullptr});
   return file;
 }

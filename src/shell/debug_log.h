@@ -1,6 +1,7 @@
 // The always-on debug log tarvex.log: the first message of a run deletes the
-// file; every message is formatted into a 1024-byte buffer and appended with
-// the file opened and closed around it.
+// file; every message is formatted into a 1024-byte buffer and appended, and
+// is in the file when the call returns (the file stays open between
+// messages while it is still the working folder's tarvex.log).
 #pragma once
 
 #include "platform/types.h"

@@ -474,6 +474,34 @@ TEST_F(PlatformPaths, OpenAndRemoveUseTheMappedName) {
   EXPECT_EQ(OpenGameFile("save\\r01.sav", "rb"), nullptr);
 }
 
+TEST_F(PlatformPaths, OpeningFindsTheSameFileWhetherOrNotTheNameIsExact) {
+  Touch("data/x.bin", "lower");
+  Touch("DATA/X.BIN", "upper");
+  Touch("LOG/RUN.TXT", "old");
+  auto text = [](const char* game) {
+    std::FILE* in = OpenGameFile(game, "rb");
+    if (in == nullptr) return std::string("(missing)");
+    char buffer[16] = {};
+    std::fread(buffer, 1, sizeof buffer - 1, in);
+    std::fclose(in);
+    return std::string(buffer);
+  };
+  EXPECT_EQ(text("data\\x.bin"), "lower");  // exact names
+  EXPECT_EQ(text("DATA\\X.BIN"), "upper");
+  EXPECT_EQ(text("Data\\x.Bin"), "upper");  // several match: the first by byte order
+  EXPECT_EQ(text("log\\run.txt"), "old");
+  EXPECT_EQ(text("log\\none.txt"), "(missing)");
+
+  // Appending to a file whose name differs only in case writes into it
+  // rather than making a second file under the written name.
+  std::FILE* out = OpenGameFile("log\\run.txt", "ab");
+  ASSERT_NE(out, nullptr);
+  std::fputs("+new", out);
+  std::fclose(out);
+  EXPECT_EQ(text("LOG\\RUN.TXT"), "old+new");
+  EXPECT_FALSE(fs::exists("LOG/run.txt"));
+}
+
 // --- system services --------------------------------------------------------------
 
 TEST(PlatformSystem, ModuleFileNameHasBackslashes) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "shell/scratch_folder.h"
@@ -43,6 +44,38 @@ TEST_F(DebugLogTest, LongMessageIsCutTo1023Characters) {
   DebugLog("%s|", longText.c_str());
   DebugLog("\n");
   EXPECT_EQ(ReadFileText("tarvex.log"), std::string(1023, 'x') + "\n");
+}
+
+// The log stays open between messages; what is on disk must still be what
+// opening, appending and closing per message would leave.
+TEST_F(DebugLogTest, EachMessageIsInTheFileWhenTheCallReturns) {
+  DebugLog("one\n");
+  EXPECT_EQ(ReadFileText("tarvex.log"), "one\n");
+  DebugLog("two\n");
+  EXPECT_EQ(ReadFileText("tarvex.log"), "one\ntwo\n");
+}
+
+TEST_F(DebugLogTest, AfterTheWorkingFolderChangesMessagesGoToItsLog) {
+  DebugLog("before\n");
+  std::filesystem::create_directory("other");
+  std::filesystem::current_path("other");
+  DebugLog("after\n");
+  EXPECT_EQ(ReadFileText("tarvex.log"), "after\n");
+  std::filesystem::current_path("..");
+  DebugLog("back\n");
+  EXPECT_EQ(ReadFileText("tarvex.log"), "before\nback\n");
+}
+
+TEST_F(DebugLogTest, ALogDeletedOrReplacedBetweenMessagesIsWrittenAnew) {
+  DebugLog("first\n");
+  std::filesystem::remove("tarvex.log");
+  DebugLog("second\n");
+  EXPECT_EQ(ReadFileText("tarvex.log"), "second\n");
+
+  WriteFileBytes("replacement", {'r', '\n'});
+  std::filesystem::rename("replacement", "tarvex.log");
+  DebugLog("third\n");
+  EXPECT_EQ(ReadFileText("tarvex.log"), "r\nthird\n");
 }
 
 }  // namespace
