@@ -280,7 +280,7 @@ CourseCase MakeCourseCase(s32 course, s32 renderMode) {
 // side goes on reading c.files, the files of the set-up's lists in order).
 void LoadCourse(const CourseCase& c) {
   SetCourseGlobals(c);
-  for (const LoadStep& step : c.steps) step.load();
+  InitLevel();
 }
 
 const CourseCase& Case(const benchmark::State& state) {
