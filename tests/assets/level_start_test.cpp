@@ -23,6 +23,7 @@
 #include "shell/debug_log.h"
 #include "shell/loop_steps.h"
 #include "shell/loops.h"
+#include "shell/tables.h"
 #include "softrender/presentation.h"
 #include "support/log_lines.h"
 
@@ -460,11 +461,17 @@ TEST_F(LevelStartTest, CamerasResetPerViewOrOnlyTheNetworkPlayersOwn) {
       {4, 0, 0, {"ResetCamera(0,0)", "ResetCamera(1,1)", "ResetCamera(2,2)", "ResetCamera(3,3)"}},
       {1, 1, 2, {"ResetCamera(2,2)"}},
   };
+  Keep(ViewCameras);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.views);
     ViewCount = c.views;
     NetGame = c.netGame;
     PlayerSlot = c.slot;
+    // A reset camera starts with the slowest lag in mode 0.
+    for (ViewCamera& camera : ViewCameras) {
+      camera.lag = 99;
+      camera.mode = 2;
+    }
     Start({5, Renderer::Software, 0, 1});
     std::vector<std::string> cameras;
     for (const std::string& call : Steps()) {
@@ -472,6 +479,11 @@ TEST_F(LevelStartTest, CamerasResetPerViewOrOnlyTheNetworkPlayersOwn) {
     }
     EXPECT_EQ(cameras, c.cameras);
     EXPECT_EQ(Steps(), ExpectedSteps(5, Renderer::Software, c.cameras));
+    for (int v = 0; v < 4; ++v) {
+      const bool reset = std::find(c.cameras.begin(), c.cameras.end(),
+                                   "ResetCamera(" + std::to_string(v) + "," + std::to_string(v) + ")") != c.cameras.end();
+      EXPECT_EQ(ViewCameras[v].lag == 16 && ViewCameras[v].mode == 0, reset) << v;
+    }
   }
 }
 
@@ -908,6 +920,7 @@ TEST_F(LevelStartTest, TileCoordinatesInsetEachTileOfTheEightByEightGrid) {
 // --- the view reset ---------------------------------------------------------------
 
 TEST_F(LevelStartTest, ResetViewClearsTheSceneStateAndTheFirstCamera) {
+  InitSinTables();
   for (Renderer renderer : {Renderer::Software, Renderer::Direct3D}) {
     SCOPED_TRACE(renderer == Renderer::Software ? "software" : "Direct3D");
     RenderMode = renderer == Renderer::Direct3D ? RENDER_D3D : RENDER_SOFT;
@@ -921,8 +934,25 @@ TEST_F(LevelStartTest, ResetViewClearsTheSceneStateAndTheFirstCamera) {
     for (int i = 0; i < 3; ++i) camera.posFx[i] = camera.pos[i] = 100 + i;
     camera.pitch = 12;
     camera.yaw = 34;
+    ViewRecord& gameView = ViewRecords[GameViewRecordIndex];
+    gameView = {};
+    gameView.clipLeft = 40;
+    gameView.clipRight = 599;
+    gameView.clipLeftFx = 40 * 1024;
+    gameView.clipRightFx = 600 * 1024 - 1;
+    gameView.centreX = 320;
+    CurrentView = 3;
     ClearTrace();
     ResetView();
+    EXPECT_EQ(ViewClipLeft, 40);
+    EXPECT_EQ(ViewClipRight, 599);
+    EXPECT_EQ(ViewClipLeftFx, 40 * 1024);
+    EXPECT_EQ(ViewClipRightFx, 600 * 1024 - 1);
+    EXPECT_EQ(ViewCentreX, 320);
+    EXPECT_EQ(CurrentView, 0);
+    for (int r = 0; r < 3; ++r) {
+      for (int k = 0; k < 3; ++k) EXPECT_EQ(CameraMatrix[r][k], r == k ? 4096 : 0) << r << k;
+    }
     EXPECT_EQ(MirrorMode, 0);
     EXPECT_EQ(RaceCountdown, -1);
     EXPECT_EQ(PlayState, 0);
@@ -936,8 +966,8 @@ TEST_F(LevelStartTest, ResetViewClearsTheSceneStateAndTheFirstCamera) {
     }
     EXPECT_EQ(camera.pitch, 0);
     EXPECT_EQ(camera.yaw, 0);
-    std::vector<std::string> wanted = {"SetViewport(4)", "BuildCameraMatrix(0)", "SetCamera(0,0)"};
-    if (renderer == Renderer::Direct3D) wanted = {"D3D_BeginFrame", "SetViewport(4)", "D3D_EndFrame", "BuildCameraMatrix(0)", "SetCamera(0,0)"};
+    std::vector<std::string> wanted;
+    if (renderer == Renderer::Direct3D) wanted = {"D3D_BeginFrame", "D3D_EndFrame"};
     EXPECT_EQ(Placeholders(), wanted);
   }
 }

@@ -1,0 +1,681 @@
+// Cameras and viewports: the game view sizes and the split-screen layouts at
+// two screen sizes, making a view and a camera current (the clip values the
+// spans read included, and the Direct3D viewport), the camera matrices, the
+// race-start placement and fly-in, the chase camera's limits, the camera
+// button and the trackside director.
+#include "race/cameras.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "assets/track.h"
+#include "devices/input.h"
+#include "display/errors.h"
+#include "display/framework.h"
+#include "net/network.h"
+#include "race/terrain.h"
+#include "shell/settings.h"
+#include "shell/tables.h"
+#include "softrender/draw_list.h"
+#include "support/log_lines.h"
+#include "support/terrain_block.h"
+
+namespace tarvex {
+namespace {
+
+class CameraTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Keep(SWIDTH), Keep(SHEIGHT), Keep(TWIDTH), Keep(RenderMode), Keep(GameSettings);
+    Keep(ViewCount), Keep(NetGame), Keep(NetRace), Keep(NetSyncMode), Keep(IsHost);
+    Keep(GameMode), Keep(SubMode), Keep(MirrorMode), Keep(RaceCountdown);
+    Keep(EndSequenceFrames), Keep(EndOrbitAngle), Keep(PathList), Keep(PathCount);
+    Keep(PathSections), Keep(PathSectionCount), Keep(d3dappi.lpD3DViewport), Keep(DrawBuckets);
+    Keep(ViewRecords), Keep(GameViewLeft), Keep(GameViewTop), Keep(GameViewRight), Keep(GameViewBottom);
+    Keep(GameViewWidth), Keep(GameViewHeight), Keep(GameViewScaleX), Keep(GameViewScaleY);
+    Keep(ScreenCentreX), Keep(ScreenCentreY), Keep(ScreenScale), Keep(SplitSideBySide);
+    Keep(ViewCameras), Keep(CameraRecords), Keep(TrackCamPoint), Keep(TrackCamShot);
+    Keep(TrackCamParam), Keep(TrackCamTimer), Keep(TrackCamCursor);
+    InitSinTables();
+    InstallEmptyTerrain();
+    RenderMode = RENDER_SOFT;
+    NetGame = NetRace = 0;
+    GameMode = SubMode = MirrorMode = 0;
+    EndSequenceFrames = 0;
+    RaceCountdown = 0;
+    ViewCount = 1;
+    for (int i = 0; i < PathListCount; ++i) {
+      PathList[i] = nullptr;
+      PathCount[i] = 0;
+    }
+  }
+  void TearDown() override {
+    for (auto it = restore_.rbegin(); it != restore_.rend(); ++it) (*it)();
+  }
+
+  template <class T>
+  void Keep(T& global) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    auto copy = std::make_shared<std::vector<unsigned char>>(sizeof(T));
+    std::memcpy(copy->data(), &global, sizeof(T));
+    restore_.push_back([&global, copy] { std::memcpy(&global, copy->data(), sizeof(T)); });
+  }
+
+  // The screen, the game view at a size and the layout, as start-up and the
+  // race set-up make them.
+  void Lay(s32 width, s32 height, s32 viewSize, s32 views, s32 splitVertical = 0) {
+    SWIDTH = TWIDTH = width;
+    SHEIGHT = height;
+    GameSettings.ViewSize = viewSize;
+    GameSettings.SplitVertical = splitVertical;
+    ViewCount = views;
+    SetScreenDimensions();
+    SetViewportSize();
+    StoreGameViewport();
+    SetViewportLayout();
+  }
+
+ private:
+  std::vector<std::function<void()>> restore_;
+};
+
+struct Rect {
+  s32 left, top, right, bottom;
+};
+
+// --- view sizes and layouts --------------------------------------------------
+
+TEST_F(CameraTest, GameViewSizesAreCentredFractionsOfTheScreen) {
+  struct Case {
+    s32 width, height, viewSize;
+    Rect view;
+    s32 scaleX, scaleY;
+  };
+  const Case cases[] = {
+      {640, 480, 0, {160, 120, 479, 359}, 256, 256}, {640, 480, 1, {120, 90, 519, 389}, 320, 320},
+      {640, 480, 2, {80, 60, 559, 419}, 384, 384},   {640, 480, 3, {40, 30, 599, 449}, 448, 448},
+      {640, 480, 4, {0, 0, 639, 479}, 512, 512},     {320, 240, 3, {20, 15, 299, 224}, 224, 224},
+      {320, 240, 4, {0, 0, 319, 239}, 256, 256},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " size " + std::to_string(c.viewSize));
+    Lay(c.width, c.height, c.viewSize, 1);
+    EXPECT_EQ(GameViewLeft, c.view.left);
+    EXPECT_EQ(GameViewTop, c.view.top);
+    EXPECT_EQ(GameViewRight, c.view.right);
+    EXPECT_EQ(GameViewBottom, c.view.bottom);
+    EXPECT_EQ(GameViewWidth, c.view.right - c.view.left + 1);
+    EXPECT_EQ(GameViewHeight, c.view.bottom - c.view.top + 1);
+    EXPECT_EQ(GameViewScaleX, c.scaleX);
+    EXPECT_EQ(GameViewScaleY, c.scaleY);
+    const ViewRecord& g = GameViewRecord;
+    EXPECT_EQ(g.clipLeft, c.view.left);
+    EXPECT_EQ(g.clipBottom, c.view.bottom);
+    EXPECT_EQ(g.centreX, c.width / 2);
+    EXPECT_EQ(g.centreY, c.height / 2);
+    EXPECT_EQ(g.scaleX, c.scaleX);
+    EXPECT_EQ(g.bucketOffset, 0);
+  }
+  // Another size keeps the last one.
+  Lay(640, 480, 3, 1);
+  GameSettings.ViewSize = 7;
+  SetViewportSize();
+  EXPECT_EQ(GameViewLeft, 40);
+  EXPECT_EQ(GameViewWidth, 560);
+}
+
+TEST_F(CameraTest, ScreenDimensionsGiveTheWholeScreenRecordAndALogLine) {
+  Lay(320, 240, 4, 1);
+  EXPECT_EQ(testing::ReadLines("tarvex.log").back(), "SetScreenDimensions");
+  EXPECT_EQ(ScreenCentreX, 160);
+  EXPECT_EQ(ScreenCentreY, 120);
+  EXPECT_EQ(ScreenScale, 1);
+  const ViewRecord& s = ScreenViewRecord;
+  EXPECT_EQ(s.clipRight, 319);
+  EXPECT_EQ(s.clipBottom, 239);
+  EXPECT_EQ(s.centreX, 160);
+  EXPECT_EQ(s.scaleX, 256);
+  EXPECT_EQ(s.scaleY, 256);
+  EXPECT_EQ(s.clipRightFx, 320 * 1024 - 1);
+}
+
+TEST_F(CameraTest, SplitScreenLayouts) {
+  constexpr s32 kUnset = -77;
+  struct View {
+    Rect clip;
+    s32 centreX, centreY, scaleX, scaleY, bucket;  // kUnset: left as it was
+  };
+  struct Case {
+    const char* name;
+    s32 width, height, views, splitVertical;
+    u32 net;
+    s32 sideBySide;
+    std::vector<View> expected;
+  };
+  const Case cases[] = {
+      {"one view 640", 640, 480, 1, 0, 0, 1,
+       {{{0, 0, 639, 479}, 320, 240, 512, 512, 0},
+        {{0, 0, 639, 479}, kUnset, kUnset, kUnset, kUnset, kUnset}}},
+      {"two stacked 640", 640, 480, 2, 0, 0, 0,
+       {{{0, 0, 639, 239}, 320, 120, 512, 512, 0}, {{0, 240, 639, 479}, 320, 360, 512, 512, 1024}}},
+      {"two side by side 640", 640, 480, 2, 1, 0, 1,
+       {{{0, 0, 319, 479}, 160, 240, 512, 512, 0}, {{320, 0, 639, 479}, 480, 240, 512, 512, 1024}}},
+      {"three 640", 640, 480, 3, 0, 0, 1,
+       {{{0, 0, 319, 239}, 160, 120, 256, 256, 0},
+        {{320, 0, 639, 239}, 480, 120, 256, 256, 1024},
+        {{0, 240, 319, 479}, 160, 360, 256, 256, 2048},
+        {{320, 240, 639, 479}, kUnset, kUnset, kUnset, kUnset, kUnset}}},
+      {"four 640", 640, 480, 4, 0, 0, 1,
+       {{{0, 0, 319, 239}, 160, 120, 256, 256, 0},
+        {{320, 0, 639, 239}, 480, 120, 256, 256, 1024},
+        {{0, 240, 319, 479}, 160, 360, 256, 256, 2048},
+        {{320, 240, 639, 479}, 480, 360, 256, 256, 3072}}},
+      {"network 640", 640, 480, 1, 0, 1, 1,
+       {{{0, 0, 639, 479}, 320, 240, 512, 512, 0},
+        {{0, 0, 639, 479}, 320, 240, 512, 512, 0},
+        {{0, 0, 639, 479}, 320, 240, 512, 512, 0},
+        {{0, 0, 639, 479}, 320, 240, 512, 512, 0}}},
+      {"one view 320", 320, 240, 1, 0, 0, 1, {{{0, 0, 319, 239}, 160, 120, 256, 256, 0}}},
+      {"two stacked 320", 320, 240, 2, 0, 0, 0,
+       {{{0, 0, 319, 119}, 160, 60, 256, 256, 0}, {{0, 120, 319, 239}, 160, 180, 256, 256, 1024}}},
+      {"two side by side 320", 320, 240, 2, 1, 0, 1,
+       {{{0, 0, 159, 239}, 80, 120, 256, 256, 0}, {{160, 0, 319, 239}, 240, 120, 256, 256, 1024}}},
+      {"four 320", 320, 240, 4, 0, 0, 1,
+       {{{0, 0, 159, 119}, 80, 60, 128, 128, 0},
+        {{160, 0, 319, 119}, 240, 60, 128, 128, 1024},
+        {{0, 120, 159, 239}, 80, 180, 128, 128, 2048},
+        {{160, 120, 319, 239}, 240, 180, 128, 128, 3072}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int i = 0; i < 4; ++i) {
+      ViewRecord& r = ViewRecords[i];
+      r.centreX = r.centreY = r.scaleX = r.scaleY = r.radiusScale = r.bucketOffset = kUnset;
+    }
+    NetGame = c.net;
+    SplitSideBySide = 5;
+    Lay(c.width, c.height, 4, c.views, c.splitVertical);
+    EXPECT_EQ(SplitSideBySide, c.sideBySide);
+    for (std::size_t i = 0; i < c.expected.size(); ++i) {
+      SCOPED_TRACE("view " + std::to_string(i));
+      const View& e = c.expected[i];
+      const ViewRecord& r = ViewRecords[i];
+      EXPECT_EQ(r.clipLeft, e.clip.left);
+      EXPECT_EQ(r.clipTop, e.clip.top);
+      EXPECT_EQ(r.clipRight, e.clip.right);
+      EXPECT_EQ(r.clipBottom, e.clip.bottom);
+      EXPECT_EQ(r.centreX, e.centreX);
+      EXPECT_EQ(r.centreY, e.centreY);
+      EXPECT_EQ(r.scaleX, e.scaleX);
+      EXPECT_EQ(r.radiusScale, e.scaleX);
+      EXPECT_EQ(r.scaleY, e.scaleY);
+      EXPECT_EQ(r.bucketOffset, e.bucket);
+      if (e.centreX == kUnset) continue;
+      const s32 width = e.clip.right - e.clip.left + 1;
+      EXPECT_EQ(r.width, width);
+      EXPECT_EQ(r.height, e.clip.bottom - e.clip.top + 1);
+      EXPECT_EQ(r.clipLeftFx, e.clip.left * 1024);
+      EXPECT_EQ(r.clipRightFx, e.clip.right * 1024 + 1023);
+      EXPECT_EQ(r.clipLeft16, e.clip.left * 65536);
+      EXPECT_EQ(r.clipRight16, e.clip.right * 65536 + 65535);
+      EXPECT_EQ(r.rowSkip, c.width - width);
+      EXPECT_EQ(r.rowSkip2, 2 * (c.width - width));
+    }
+  }
+}
+
+// --- making a view and a camera current --------------------------------------
+
+TEST_F(CameraTest, SetViewportFillsEveryCurrentViewGlobal) {
+  ViewRecord r{};
+  s32 value = 11;
+  for (s32* field : {&r.clipLeft, &r.clipTop, &r.clipRight, &r.clipBottom, &r.radiusScale, &r.scaleX, &r.scaleY,
+                     &r.centreX, &r.centreY, &r.width, &r.height, &r.clipLeftFx, &r.clipRightFx, &r.clipLeft16,
+                     &r.clipRight16, &r.rowSkip, &r.rowSkip2}) {
+    *field = value++;
+  }
+  r.bucketOffset = 2048;
+  SetViewport(&r);
+  const s32 got[] = {ViewClipLeft,    ViewClipTop,    ViewClipRight,   ViewClipBottom, ViewRadiusScale,
+                     ViewScaleX,      ViewScaleY,     ViewCentreX,     ViewCentreY,    ViewWidth,
+                     ViewHeight,      ViewClipLeftFx, ViewClipRightFx, ViewClipLeft16, ViewClipRight16,
+                     ViewRowSkip,     ViewRowSkip2};
+  for (s32 i = 0; i < 17; ++i) EXPECT_EQ(got[i], 11 + i) << i;
+  EXPECT_EQ(ViewClipLeft2, 22);
+  EXPECT_EQ(DrawBuckets, DrawBucketBase + 2048);
+
+  // A laid-out view's spans stop at its own columns.
+  Lay(640, 480, 4, 4);
+  SetViewport(&ViewRecords[3]);
+  EXPECT_EQ(ViewClipLeftFx, 320 * 1024);
+  EXPECT_EQ(ViewClipRightFx, 640 * 1024 - 1);
+  EXPECT_EQ(DrawBuckets, DrawBucketBase + 3072);
+}
+
+// A device viewport that hands out the given depth range and results.
+class FakeViewport final : public IDirect3DViewport2 {
+ public:
+  HRESULT getResult = D3D_OK, setResult = D3D_OK;
+  D3DVIEWPORT2 held{};
+  int sets = 0;
+
+  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  ULONG AddRef() override { return 1; }
+  ULONG Release() override { return 1; }
+  HRESULT GetViewport2(D3DVIEWPORT2* data) override {
+    if (getResult != D3D_OK) return getResult;
+    *data = held;
+    return D3D_OK;
+  }
+  HRESULT SetViewport2(D3DVIEWPORT2* data) override {
+    ++sets;
+    if (setResult != D3D_OK) return setResult;
+    held = *data;
+    return D3D_OK;
+  }
+  HRESULT SetBackground(D3DMATERIALHANDLE) override { return D3D_OK; }
+  HRESULT GetBackground(D3DMATERIALHANDLE*, BOOL*) override { return D3D_OK; }
+  HRESULT Clear(DWORD, D3DRECT*, DWORD) override { return D3D_OK; }
+};
+
+TEST_F(CameraTest, Direct3DViewportTakesTheViewRectangleAndKeepsTheDepthRange) {
+  Lay(640, 480, 4, 2, 1);
+  FakeViewport device;
+  device.held.dwSize = sizeof(D3DVIEWPORT2);
+  device.held.dvMinZ = 0.25f;
+  device.held.dvMaxZ = 0.75f;
+  d3dappi.lpD3DViewport = &device;
+  RenderMode = RENDER_D3D;
+  SetViewport(&ViewRecords[1]);
+  EXPECT_EQ(device.held.dwX, 320u);
+  EXPECT_EQ(device.held.dwY, 0u);
+  EXPECT_EQ(device.held.dwWidth, 320u);
+  EXPECT_EQ(device.held.dwHeight, 480u);
+  EXPECT_EQ(device.held.dvClipX, -1.0f);
+  EXPECT_EQ(device.held.dvClipY, 480.0f);
+  EXPECT_EQ(device.held.dvClipWidth, 2.0f);
+  EXPECT_EQ(device.held.dvClipHeight, 960.0f);
+  EXPECT_EQ(device.held.dvMinZ, 0.25f);
+  EXPECT_EQ(device.held.dvMaxZ, 0.75f);
+  EXPECT_EQ(ViewClipLeft, 320);
+
+  // Failures are logged and the view still becomes current.
+  struct Case {
+    HRESULT get, set;
+    const char* call;
+  };
+  for (const Case& c : {Case{D3DERR_VIEWPORTDATANOTSET, D3D_OK, "d3dappi.lpD3DViewport->GetViewport2(&v)"},
+                        Case{D3D_OK, D3DERR_VIEWPORTHASNODEVICE, "d3dappi.lpD3DViewport->SetViewport2(&v)"}}) {
+    SCOPED_TRACE(c.call);
+    device.getResult = c.get;
+    device.setResult = c.set;
+    SetViewport(&ViewRecords[0]);
+    const HRESULT failed = c.get != D3D_OK ? c.get : c.set;
+    // The failure line is the log's last words.
+    const std::string last = testing::ReadLines("tarvex.log").back();
+    const std::string wanted = std::string(c.call) + " - " + D3DAppErrorToString(failed);
+    EXPECT_EQ(last.substr(last.size() - std::min(last.size(), wanted.size())), wanted);
+    EXPECT_EQ(ViewClipLeft, 0);
+  }
+  // The software renderer leaves the device alone.
+  RenderMode = RENDER_SOFT;
+  device.sets = 0;
+  SetViewport(&ViewRecords[1]);
+  EXPECT_EQ(device.sets, 0);
+}
+
+TEST_F(CameraTest, SetCameraCopiesTheRecordAndNamesTheView) {
+  CameraRecord c{};
+  c.posFx[2] = 7;
+  c.pos[1] = 8;
+  c.pitch = 9;
+  c.yaw = 10;
+  c.dir[0] = 11;
+  c.posF[2] = 1.5f;
+  c.pitchF = 2.5f;
+  c.yawF = 3.5f;
+  c.matrix[2][1] = 12;
+  c.matrixF[1][2] = 4.5f;
+  SetCamera(&c, 3);
+  EXPECT_EQ(CameraPosFx[2], 7);
+  EXPECT_EQ(CameraPos[1], 8);
+  EXPECT_EQ(CameraPitch, 9);
+  EXPECT_EQ(CameraYaw, 10);
+  EXPECT_EQ(CameraDir[0], 11);
+  EXPECT_EQ(CameraPosF[2], 1.5f);
+  EXPECT_EQ(CameraPitchF, 2.5f);
+  EXPECT_EQ(CameraYawF, 3.5f);
+  EXPECT_EQ(CameraMatrix[2][1], 12);
+  EXPECT_EQ(CameraMatrixF[1][2], 4.5f);
+  EXPECT_EQ(CurrentView, 3);
+}
+
+// --- matrices ----------------------------------------------------------------
+
+TEST_F(CameraTest, CameraMatrixAtQuarterTurnsAndInMirrorMode) {
+  struct Case {
+    s32 pitch, yaw, mirror;
+    s32 rows[3][3];
+  };
+  const Case cases[] = {
+      {0, 0, 0, {{4096, 0, 0}, {0, 4096, 0}, {0, 0, 4096}}},
+      {0, 1024, 0, {{0, 0, -4096}, {0, 4096, 0}, {4096, 0, 0}}},
+      {1024, 0, 0, {{4096, 0, 0}, {0, 0, 4096}, {0, -4096, 0}}},
+      {0, 0, 1, {{-4096, 0, 0}, {0, 4096, 0}, {0, 0, 4096}}},
+      {0, 1024, 1, {{0, 0, -4096}, {0, 4096, 0}, {-4096, 0, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.pitch) + "/" + std::to_string(c.yaw) + "/" + std::to_string(c.mirror));
+    MirrorMode = c.mirror;
+    CameraRecord r{};
+    r.pitch = c.pitch;
+    r.yaw = c.yaw;
+    BuildCameraMatrix(&r);
+    BuildCameraMatrixF(&r);
+    for (int row = 0; row < 3; ++row) {
+      for (int col = 0; col < 3; ++col) {
+        EXPECT_EQ(r.matrix[row][col], c.rows[row][col]) << row << col;
+        EXPECT_NEAR(r.matrixF[row][col], c.rows[row][col] / 4096.0f, 1e-6f) << row << col;
+      }
+    }
+  }
+}
+
+TEST_F(CameraTest, FloatMatrixAndDirectionAgreeWithTheFixedPointMatrix) {
+  for (s32 pitch : {0, 100, 700, 2048, 3500, 4000}) {
+    for (s32 yaw : {0, 300, 1024, 1900, 2900, 4095}) {
+      for (s32 mirror : {0, 1}) {
+        SCOPED_TRACE(std::to_string(pitch) + "/" + std::to_string(yaw) + "/" + std::to_string(mirror));
+        MirrorMode = mirror;
+        CameraRecord r{};
+        r.pitch = pitch;
+        r.yaw = yaw;
+        BuildCameraMatrix(&r);
+        BuildCameraMatrixF(&r);
+        SetCameraDirection(&r);
+        for (int row = 0; row < 3; ++row) {
+          for (int col = 0; col < 3; ++col) {
+            // The fixed-point products truncate twice.
+            EXPECT_NEAR(r.matrixF[row][col] * 4096.0f, r.matrix[row][col], 4.0f) << row << col;
+          }
+          // The view direction is the depth column.
+          EXPECT_NEAR(r.dir[row], r.matrix[row][2], 2) << row;
+        }
+      }
+    }
+  }
+}
+
+// --- race start and chase ------------------------------------------------------
+
+// A racer standing at the origin, facing +z.
+Racer StandingRacer() {
+  Racer r{};
+  r.type = 0;
+  return r;
+}
+
+TEST_F(CameraTest, ResetPlacesTheCameraOnTheFlyInPathDuringTheCountdown) {
+  TrackPathPoint path[20];
+  for (int k = 0; k < 20; ++k) path[k] = {100 + k, 200 + k, 300 + k};
+  // Behind a racer at the origin with heading 0: x offset -(-25 x 896 >> 16)
+  // = 1 and z offset 16383 x 896 >> 16 = 223.
+  struct Case {
+    const char* name;
+    s32 countdown, gameMode, subMode, count;
+    s32 k;  // the fly-in point, -1 the chase point
+  };
+  const Case cases[] = {
+      {"first frame", 210, 0, 0, 20, 0},     {"tenth frame", 200, 0, 0, 20, 10},
+      {"past the path", 60, 0, 0, 20, 19},   {"reverse time attack", 390, 2, 1, 20, 0},
+      {"countdown over", 30, 0, 0, 20, -1},  {"no path", 200, 0, 0, 0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PathList[1] = path;
+    PathCount[1] = c.count;
+    RaceCountdown = c.countdown;
+    GameMode = c.gameMode;
+    SubMode = c.subMode;
+    Racer racer = StandingRacer();
+    ViewCamera camera{};
+    camera.mode = 2;
+    camera.modeLatch = 1;
+    ResetCamera(&racer, &camera);
+    if (c.k < 0) {
+      EXPECT_EQ(camera.camX, 1 * 16);
+      EXPECT_EQ(camera.camY, 112 * 16);
+      EXPECT_EQ(camera.camZ, 223 * 16);
+    } else {
+      EXPECT_EQ(camera.camX, (1 - path[c.k].x) * 16);
+      EXPECT_EQ(camera.camY, (path[c.k].y + 112) * 16);
+      EXPECT_EQ(camera.camZ, (223 - path[c.k].z) * 16);
+    }
+    EXPECT_EQ(camera.lag, 16);
+    EXPECT_EQ(camera.mode, 0);
+    EXPECT_EQ(camera.modeLatch, 0);
+    EXPECT_EQ(camera.distance, 768);
+    EXPECT_EQ(camera.lift, 0);
+  }
+}
+
+TEST_F(CameraTest, ResetAimsAtTheRacer) {
+  // From (1, 112, 223) toward the racer at the origin: dx -1, dy -72, dz
+  // -223: atan2(-1, -223) is 3 steps short of a half turn, so the yaw is
+  // 3; the pitch is -atan2(72 x 72, 1 + 223 x 223) = -67 steps.
+  Racer racer = StandingRacer();
+  ViewCamera camera{};
+  ResetCamera(&racer, &camera);
+  EXPECT_EQ(camera.yaw, 3);
+  EXPECT_EQ(camera.aimYaw, 3);
+  EXPECT_EQ(camera.pitch, -67);
+  EXPECT_EQ(camera.aimPitch, -67);
+}
+
+TEST_F(CameraTest, ResetStaysAboveARaisedFloor) {
+  testing::TerrainBlock block;
+  block.Square(-2000, -2000, 2000, 2000, -300, 0);  // 300 units up
+  testing::LoadTerrainBlock(block.Finish());
+  Racer racer = StandingRacer();
+  ViewCamera camera{};
+  ResetCamera(&racer, &camera);
+  EXPECT_EQ(camera.camY, (300 + 112) * 16);
+  // A racer above the floor lifts the camera with it.
+  racer.y = -500 * 4096;
+  ResetCamera(&racer, &camera);
+  EXPECT_EQ(camera.camY, (500 + 112) * 16);
+  InstallEmptyTerrain();
+}
+
+TEST_F(CameraTest, ChaseCameraNeverGoesBelowTheFloorLimit) {
+  Racer racer = StandingRacer();
+  ViewCamera camera{};
+  ResetCamera(&racer, &camera);
+  camera.camY = -5000 * 16;
+  CameraRecord record{};
+  UpdateChaseCamera(&racer, &camera, &record);
+  EXPECT_EQ(record.posFx[1], 0x19000);
+  EXPECT_EQ(record.pos[1], 0x19);
+  EXPECT_GE(camera.camY, -5000 * 16);
+}
+
+// The chase camera's target, seen by starting the camera on it: a camera on
+// its target does not move.
+TEST_F(CameraTest, ChaseTargetsBehindInOrbitAndInAChannel) {
+  u8 section[ChannelSection::kBytes] = {};
+  const s16 point[3] = {40, -60, 80};
+  std::memcpy(section + 8, point, sizeof point);
+  struct Case {
+    const char* name;
+    s32 endFrames, orbitAngle, inChannel;
+    CameraPoint target;
+  };
+  const Case cases[] = {
+      // Mode 0 distance 768: offsets -(-25 x 768 >> 16) = 1 and 16383 x 768 >> 16 = 191.
+      {"behind", 0, 0, 0, {1, 112, 191}},
+      // Orbit angle 0x400: a = 0, radius 912, cos x 912 >> 16 = 228.
+      {"end orbit", 1, 0x400, 0, {0, 192, 228}},
+      {"channel", 0, 0, 1, {-40, 60, -80}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EndSequenceFrames = c.endFrames;
+    EndOrbitAngle = c.orbitAngle;
+    PathSections = section;
+    PathSectionCount = 1;
+    Racer racer = StandingRacer();
+    racer.inChannel = static_cast<s16>(c.inChannel);
+    ViewCamera camera{};
+    ResetCamera(&racer, &camera);
+    camera.camX = c.target.x * 16;
+    camera.camY = c.target.h * 16;
+    camera.camZ = c.target.z * 16;
+    CameraRecord record{};
+    UpdateChaseCamera(&racer, &camera, &record);
+    EXPECT_EQ(camera.camX, c.target.x * 16);
+    EXPECT_EQ(camera.camY, c.target.h * 16);
+    EXPECT_EQ(camera.camZ, c.target.z * 16);
+    EXPECT_EQ(camera.lag, c.inChannel ? 64 : 18);
+    EXPECT_EQ(record.posFx[0], -c.target.x * 4096);
+    EXPECT_EQ(record.posFx[2], -c.target.z * 4096);
+    EXPECT_EQ(record.yaw, (-camera.yaw) & 0xFFF);
+  }
+}
+
+TEST_F(CameraTest, LagEasesTowardItsTargetByTwo) {
+  Racer racer = StandingRacer();
+  ViewCamera camera{};
+  ResetCamera(&racer, &camera);
+  CameraRecord record{};
+  racer.boostTimer = 5;
+  std::vector<s32> lags;
+  for (int i = 0; i < 9; ++i) {
+    UpdateChaseCamera(&racer, &camera, &record);
+    lags.push_back(camera.lag);
+  }
+  EXPECT_EQ(lags, (std::vector<s32>{18, 20, 22, 24, 26, 28, 30, 32, 32}));
+  racer.boostTimer = 0;
+  UpdateChaseCamera(&racer, &camera, &record);
+  EXPECT_EQ(camera.lag, 30);
+}
+
+// --- camera button -----------------------------------------------------------
+
+TEST_F(CameraTest, CameraButtonStepsTheModeOncePerPress) {
+  Racer racer = StandingRacer();
+  ViewCamera camera{};
+  ResetCamera(&racer, &camera);
+  const u16 pads[] = {PAD_X, PAD_X, 0, PAD_X | PAD_A, 0, PAD_A, PAD_X, 0, PAD_X};
+  const s32 modes[] = {1, 1, 1, 2, 2, 2, 0, 0, 1};
+  for (std::size_t i = 0; i < std::size(pads); ++i) {
+    CycleCameraMode(&camera, pads[i]);
+    EXPECT_EQ(camera.mode, modes[i]) << i;
+    EXPECT_EQ(camera.distance, CameraModeTable[modes[i]].distance) << i;
+    EXPECT_EQ(camera.lift, CameraModeTable[modes[i]].lift) << i;
+    EXPECT_EQ(camera.modeLatch, (pads[i] & PAD_X) ? 1 : 0) << i;
+  }
+  EXPECT_EQ(CameraModeTable[1].distance, 1152);
+  EXPECT_EQ(CameraModeTable[1].lift, 48);
+  EXPECT_EQ(CameraModeTable[2].distance, 1536);
+  EXPECT_EQ(CameraModeTable[2].lift, 96);
+
+  // A client of a host-driven network race keeps mode 1 whatever is pressed.
+  NetGame = 1;
+  NetSyncMode = 3;
+  IsHost = 0;
+  camera = {};
+  camera.distance = 5;
+  CycleCameraMode(&camera, PAD_X);
+  EXPECT_EQ(camera.mode, 1);
+  EXPECT_EQ(camera.distance, 5);
+  EXPECT_EQ(camera.modeLatch, 0);
+  // The host steps as usual.
+  IsHost = 1;
+  CycleCameraMode(&camera, PAD_X);
+  EXPECT_EQ(camera.mode, 2);
+}
+
+// --- trackside director --------------------------------------------------------
+
+class TracksideTest : public CameraTest {
+ protected:
+  void SetUp() override {
+    CameraTest::SetUp();
+    Keep(Players[0]);
+    for (int v = 0; v < 4; ++v) {
+      TrackCamPoint[v] = -1;
+      TrackCamShot[v] = TrackCamParam[v] = TrackCamTimer[v] = TrackCamCursor[v] = 0;
+    }
+    PathList[5] = points_;
+    PathCount[5] = 3;
+    racer_ = StandingRacer();
+    ResetCamera(&racer_, &camera_);
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) UpdateTracksideCamera(&racer_, &camera_, &record_, 0);
+  }
+  // Trackside points in world units, height up; 0 and 2 as near to the
+  // racer at the origin, 1 far off.
+  TrackPathPoint points_[3] = {{500, 50, 0}, {9000, 10, 9000}, {-500, 50, 0}};
+  Racer racer_{};
+  ViewCamera camera_{};
+  CameraRecord record_{};
+};
+
+TEST_F(TracksideTest, ScriptRunsShotsOfTwoSecondsAndStartsOver) {
+  std::vector<s32> shots;
+  for (int s = 0; s < 15; ++s) {
+    Frames(s == 0 ? 1 : 121);
+    shots.push_back(TrackCamShot[0]);
+    EXPECT_EQ(TrackCamTimer[0], 120);
+  }
+  EXPECT_EQ(shots, (std::vector<s32>{2, 0, 1, 0, 2, 0, 3, 0, 2, 0, 1, 0, 3, 2, 0}));
+}
+
+TEST_F(TracksideTest, PointShotJumpsToTheNearestPointFirstOfEquals) {
+  Frames(1 + 121);  // the circling shot, then the points
+  ASSERT_EQ(TrackCamShot[0], 0);
+  EXPECT_EQ(TrackCamPoint[0], 0);
+  EXPECT_EQ(camera_.camX, -500 * 16);
+  EXPECT_EQ(camera_.camY, 50 * 16);
+  EXPECT_EQ(camera_.camZ, 0);
+  // Moving nearer point 2 changes the point only at the next check (timer
+  // 90), and the camera jumps there.
+  racer_.x = -400 * 4096;
+  Frames(29);
+  EXPECT_EQ(TrackCamTimer[0], 91);
+  EXPECT_EQ(TrackCamPoint[0], 0);
+  Frames(1);
+  EXPECT_EQ(TrackCamPoint[0], 2);
+  EXPECT_EQ(camera_.camX, 500 * 16);
+  EXPECT_EQ(camera_.camY, 50 * 16);
+}
+
+TEST_F(TracksideTest, WithoutTracksidePointsThePointShotFollowsBehind) {
+  PathCount[5] = 0;
+  Frames(1 + 121);
+  ASSERT_EQ(TrackCamShot[0], 0);
+  // Behind at 1100: -(-25 x 1100 >> 16) = 1 and 16383 x 1100 >> 16 = 274.
+  EXPECT_EQ(camera_.camX, 1 * 16);
+  EXPECT_EQ(camera_.camY, 112 * 16);
+  EXPECT_EQ(camera_.camZ, 274 * 16);
+}
+
+TEST_F(TracksideTest, InAChannelTheCameraWatchesFromThePoints) {
+  racer_.inChannel = 1;
+  Frames(1);
+  EXPECT_EQ(TrackCamShot[0], 0);
+  EXPECT_EQ(TrackCamPoint[0], 0);
+  EXPECT_EQ(camera_.camX, -500 * 16);
+}
+
+}  // namespace
+}  // namespace tarvex
