@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -256,6 +257,8 @@ TEST_F(RacerunTest, BadCommandLinesAreRefusedWithTheirReason) {
       {RaceArgs(5, {"--soft", "24"}), "--soft must be 8, 15 or 16 (got \"24\")"},
       {RaceArgs(5, {"--soft", "8", "--d3d"}), "--soft and --d3d choose different renderers"},
       {RaceArgs(5, {"--grab-every", "0"}), "--grab-every must be a frame count of 1 or more"},
+      {RaceArgs(5, {"--grab-every", "3"}), "--grab-every needs --grab DIR"},
+      {RaceArgs(5, {"--grab", ""}), "--grab needs a folder name"},
       {RaceArgs(5, {"--laps", "3"}), "unknown option \"--laps\""},
       {RaceArgs(5, {"--pads"}), "--pads needs a value"},
   };
@@ -406,7 +409,6 @@ TEST_F(RacerunTest, UnbuiltOptionsAreAcceptedAndSaySo) {
   };
   const Case cases[] = {
       {{"--d3d"}, "racerun: the Direct3D renderer is not built yet"},
-      {{"--grab", "grabs", "--grab-every", "10"}, "racerun: screen grabs are not built yet"},
       {{"--record", "race.dem"}, "racerun: demo recording is not built yet"},
       {{"--demo", "race.dem"}, "racerun: demo play-back is not built yet"},
   };
@@ -419,7 +421,85 @@ TEST_F(RacerunTest, UnbuiltOptionsAreAcceptedAndSaySo) {
     EXPECT_EQ(r.out, plain.out);
   }
   EXPECT_FALSE(fs::exists(Tree() / "race.dem"));
-  EXPECT_FALSE(fs::exists(Tree() / "grabs"));
+}
+
+// The files of a grab folder, by name.
+std::vector<std::string> FileNames(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Each grabbed frame is frame<n>.raw, the screen's R, G, B bytes with no
+// header, and frame<n>.ppm, a P6 header of the same size over the same
+// bytes; the race is the one run without grabs.
+TEST_F(RacerunTest, GrabSavesEveryNthDrawnFrameAsRawAndPpm) {
+  struct Case {
+    int frames;
+    int every;  // 0: --grab-every not given
+    const char* depth;
+    std::vector<int> grabbed;
+  };
+  const Case cases[] = {
+      {8, 3, "16", {0, 3, 6}},
+      {2, 0, "16", {0, 1}},
+      {5, 4, "8", {0, 4}},
+      {3, 2, "15", {0, 2}},
+  };
+  int run = 0;
+  for (const Case& c : cases) {
+    const fs::path folder = *root_ / ("grabs" + std::to_string(run++)) / "made";
+    SCOPED_TRACE(folder.string());
+    const std::vector<std::string> plain = RaceArgs(c.frames, {"--soft", c.depth});
+    std::vector<std::string> args = plain;
+    args.insert(args.end(), {"--grab", folder.string()});
+    if (c.every != 0) args.insert(args.end(), {"--grab-every", std::to_string(c.every)});
+    const RunResult r = RunInTree(args);
+    EXPECT_EQ(r.out, RunInTree(plain).out);
+    ASSERT_TRUE(fs::is_directory(folder));
+
+    std::vector<std::string> wanted;
+    for (int f : c.grabbed) {
+      wanted.push_back("frame" + std::to_string(f) + ".ppm");
+      wanted.push_back("frame" + std::to_string(f) + ".raw");
+    }
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(FileNames(folder), wanted);
+    for (int f : c.grabbed) {
+      SCOPED_TRACE(f);
+      const std::string raw = ReadText(folder / ("frame" + std::to_string(f) + ".raw"));
+      const std::string ppm = ReadText(folder / ("frame" + std::to_string(f) + ".ppm"));
+      // "P6", the width and height, the largest value 255, each followed by
+      // one newline, then the pixels.
+      std::istringstream header(ppm);
+      std::string magic;
+      int width = 0, height = 0, largest = 0;
+      header >> magic >> width >> height >> largest;
+      ASSERT_EQ(magic, "P6");
+      ASSERT_GT(width, 0);
+      ASSERT_GT(height, 0);
+      ASSERT_EQ(largest, 255);
+      const std::string head =
+          "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+      ASSERT_EQ(ppm.compare(0, head.size(), head), 0) << ppm.substr(0, 20);
+      EXPECT_EQ(raw.size(), static_cast<std::size_t>(width) * height * 3);
+      EXPECT_TRUE(ppm.compare(head.size(), std::string::npos, raw) == 0)
+          << "the picture's pixels are not the raw file";
+    }
+  }
+}
+
+TEST_F(RacerunTest, GrabFolderThatCannotBeMadeIsAFailure) {
+  const std::string file = WriteScript("not-a-folder", "x");
+  const RunResult r = RunRacerun(Tree(), RaceArgs(2, {"--grab", file + "/frames"}));
+  EXPECT_TRUE(r.exited && r.status == 1 && r.Clean()) << r.Describe();
+  EXPECT_NE(r.err.find("racerun: cannot make the grab folder \"" + file + "/frames\""),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(r.out.empty());
 }
 
 // A live race counts down from 210; frame 0 is the frame on which the

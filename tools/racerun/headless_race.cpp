@@ -1,5 +1,7 @@
 #include "headless_race.h"
 
+#include "frame_grab.h"
+
 #include <atomic>
 #include <cinttypes>
 #include <cstring>
@@ -241,6 +243,9 @@ int RunHeadlessRace(const Options& options, const PadScript& script, std::FILE* 
   s64 preRoll = 0;
   s64 frames = 0;
   bool started = false;
+  const bool grab = !options.grabFolder.empty();
+  const s64 grabEvery = options.grabEvery > 0 ? options.grabEvery : 1;
+  s64 drawn = 0;  // frames drawn since frame 0
   std::string reason = "frames";
   int status = ExitOk;
   for (;;) {
@@ -255,6 +260,19 @@ int RunHeadlessRace(const Options& options, const PadScript& script, std::FILE* 
     PadFrame = started ? frames : -1;
     const FrameOutcome outcome = RaceFrame();
     const u64 hash = RaceStateHash();
+    // Every Nth drawn frame of the race is grabbed, counted from frame 0.
+    bool grabFailed = false;
+    if (started && grab && outcome == FrameOutcome::Continue && SkipRender == 0) {
+      if (drawn % grabEvery == 0) {
+        std::string error;
+        if (!GrabPresentedFrame(options.grabFolder, frames, &error)) {
+          std::fprintf(stderr, "racerun: frame %" PRId64 " not grabbed: %s\n", frames,
+                       error.c_str());
+          grabFailed = true;
+        }
+      }
+      ++drawn;
+    }
     if (started) {
       std::fprintf(out, "frame %" PRId64 " %016" PRIx64 "\n", frames, hash);
       ++frames;
@@ -263,6 +281,11 @@ int RunHeadlessRace(const Options& options, const PadScript& script, std::FILE* 
       ++preRoll;
     }
     if (options.racerState) PrintRacers(out);
+    if (grabFailed) {
+      reason = "failed";
+      status = ExitFailed;
+      break;
+    }
     if (outcome != FrameOutcome::Continue) {
       reason = LeftReason(outcome);
       if (outcome == FrameOutcome::Failed) {

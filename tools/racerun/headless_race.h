@@ -1,7 +1,8 @@
 // One race of the game run headless: the game's start-up steps that a race
 // needs, the game's race set-up and race loop entry, then the game's own race
 // frame over and over, with the pads from a script and a clock that never
-// makes a frame wait. Prints a line per frame with the race-state hash.
+// makes a frame wait. Prints a line per frame with the race-state hash and
+// saves the frames the command line asks to grab.
 #pragma once
 
 #include <cstdio>

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "frame_grab.h"
 #include "headless_race.h"
 #include "options.h"
 #include "pad_script.h"
@@ -26,9 +27,6 @@ void SayWhatIsNotBuilt(const Options& o) {
                  "racerun: the Direct3D renderer is not built yet; the race runs on the software "
                  "renderer at %d bits per pixel\n",
                  o.depth);
-  }
-  if (!o.grabFolder.empty() || o.grabEvery != 0) {
-    std::fprintf(stderr, "racerun: screen grabs are not built yet; no frames are grabbed\n");
   }
   if (!o.recordFile.empty()) {
     std::fprintf(stderr, "racerun: demo recording is not built yet; nothing is written to %s\n",
@@ -66,6 +64,10 @@ int main(int argc, char** argv) {
     return ExitFailed;
   }
   SayWhatIsNotBuilt(options);
+  if (!options.grabFolder.empty() && !MakeGrabFolder(options.grabFolder, &error)) {
+    std::fprintf(stderr, "racerun: %s\n", error.c_str());
+    return ExitFailed;
+  }
 
   static char buffer[1 << 16];
   std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);

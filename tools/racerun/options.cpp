@@ -58,7 +58,7 @@ const char* UsageText() {
   return "usage: racerun --course N --chars A,B,C,D,E --racers N --players N --frames N\n"
          "               [--mode M --submode S] [--pads FILE] [--weather W] [--time T]\n"
          "               [--racer-state] [--soft 8|15|16 | --d3d]\n"
-         "               [--grab DIR --grab-every N] [--record FILE] [--demo FILE]\n"
+         "               [--grab DIR [--grab-every N]] [--record FILE] [--demo FILE]\n"
          "  --course N      course 1 to 5\n"
          "  --chars         the characters (0 to 9) of racer slots 0 to 4\n"
          "  --racers N      racers in the race, 1 to 5\n"
@@ -72,6 +72,9 @@ const char* UsageText() {
          "  --racer-state   each racer's x y z heading speedFwd lap place after each frame\n"
          "  --soft D        software renderer at D bits per pixel (default 16)\n"
          "  --d3d           the Direct3D renderer\n"
+         "  --grab DIR      save drawn frames into DIR (made if missing) as frame<n>.raw,\n"
+         "                  the screen's R G B bytes, and frame<n>.ppm, the same as a picture\n"
+         "  --grab-every N  every Nth drawn frame from frame 0 (default 1)\n"
          "Run it in the folder that holds the data tree (mkdata DIR writes a sample one).\n";
 }
 
@@ -152,6 +155,10 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       o->direct3d = true;
     } else if (name == "--grab") {
       if (!value(&text)) return false;
+      if (text.empty()) {
+        *error = "--grab needs a folder name";
+        return false;
+      }
       o->grabFolder = text;
     } else if (name == "--grab-every") {
       if (!number(1, 2147483647L, "a frame count of 1 or more", &o->grabEvery)) return false;
@@ -172,6 +179,10 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
   }
   if (haveSoft && o->direct3d) {
     *error = "--soft and --d3d choose different renderers: give one of them";
+    return false;
+  }
+  if (o->grabEvery != 0 && o->grabFolder.empty()) {
+    *error = "--grab-every needs --grab DIR, the folder the frames go to";
     return false;
   }
   if (o->players > o->racers) {
