@@ -26,6 +26,11 @@ s32 ViewScaleY = 256;
 ViewRecord ViewRecords[ViewRecordCount];
 s32 GameViewWidth = 0;
 s32 GameViewHeight = 0;
+s32 GameViewLeft = 0;
+s32 GameViewTop = 0;
+s32 ScreenCentreX = 0;
+s32 ScreenCentreY = 0;
+s32 SplitSideBySide = 1;
 s32 SharedCameraState = 0;
 
 void SetScreenDimensions() { Unbuilt("SetScreenDimensions"); }

@@ -75,6 +75,15 @@ extern ViewRecord ViewRecords[ViewRecordCount];
 // The game view's size at the chosen view size.
 extern s32 GameViewWidth;
 extern s32 GameViewHeight;
+// The game view's top-left pixel.
+extern s32 GameViewLeft;
+extern s32 GameViewTop;
+// The screen centre: SWIDTH / 2, SHEIGHT / 2.
+extern s32 ScreenCentreX;
+extern s32 ScreenCentreY;
+// 1 when the view layout has a vertical divider (one, three or four views,
+// or two side by side), 0 for two stacked views.
+extern s32 SplitSideBySide;
 
 // The camera word the race start clears and that the start camera and the
 // trackside director share.

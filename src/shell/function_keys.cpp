@@ -9,5 +9,6 @@ s32 GrabLatch = 1;
 s32 ShowMiniMap = 1;
 
 void HandleRaceFunctionKeys() { Unbuilt("HandleRaceFunctionKeys"); }
+void GrabScreen() { Unbuilt("GrabScreen"); }
 
 }  // namespace tarvex

@@ -12,5 +12,8 @@ extern s32 GrabLatch;
 extern s32 ShowMiniMap;
 
 void HandleRaceFunctionKeys();
+// Software renderer, with the back buffer locked: writes a screen grab when
+// its key was pressed.
+void GrabScreen();
 
 }  // namespace tarvex
