@@ -28,5 +28,6 @@ void AnimateCourseObjects() { Unbuilt("AnimateCourseObjects"); }
 
 void InitAmbientParticles() { Unbuilt("InitAmbientParticles"); }
 void UpdateAmbientParticles() { Unbuilt("UpdateAmbientParticles"); }
+void PXL_DrawAmbientParticles() { Unbuilt("PXL_DrawAmbientParticles"); }
 
 }  // namespace tarvex

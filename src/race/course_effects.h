@@ -32,5 +32,8 @@ void AnimateCourseObjects();
 
 void InitAmbientParticles();
 void UpdateAmbientParticles();
+// Software: links the ambient particles' sprites into the current view's
+// buckets.
+void PXL_DrawAmbientParticles();
 
 }  // namespace tarvex

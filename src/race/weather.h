@@ -10,4 +10,7 @@ namespace tarvex {
 // Frames of lightning flash left; 0 = none.
 extern s32 LightningFrames;
 
+// Software: the view's weather particles as sprites in its buckets.
+void PXL_DrawWeather(s32 view);
+
 }  // namespace tarvex

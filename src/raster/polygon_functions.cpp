@@ -10,6 +10,7 @@
 #include "shell/debug_log.h"
 #include "shell/settings.h"
 #include "softrender/presentation.h"
+#include "softrender/sky_playfield.h"
 
 namespace tarvex {
 

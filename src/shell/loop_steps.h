@@ -78,7 +78,7 @@ struct RaceFrameSteps {
   void (*UpdateBlinkTimers)(Racer* racers, s32 count);
   void (*RenderRace)();
   void (*EndRaceFrame)(s32 simulate);
-  void (*PXL_RenderRaceFrame)();
+  s32 (*PXL_RenderRaceFrame)();
   // Flip(NULL, DDFLIP_WAIT) of the front buffer; its result code.
   HRESULT (*FlipFrontBuffer)();
   s32 (*D3DAppShowBackBuffer)();

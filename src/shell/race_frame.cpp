@@ -27,6 +27,7 @@
 #include "shell/startup.h"
 #include "softrender/draw_list.h"
 #include "softrender/presentation.h"
+#include "softrender/sky_playfield.h"
 
 namespace tarvex {
 

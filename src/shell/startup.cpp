@@ -34,6 +34,7 @@
 #include "shell/tables.h"
 #include "shell/winmain.h"
 #include "softrender/draw_list.h"
+#include "softrender/emblem.h"
 #include "softrender/presentation.h"
 
 namespace tarvex {

@@ -54,4 +54,68 @@ inline constexpr int DrawBucketCount = 4 * DrawBucketsPerView;
 extern DrawPoly* DrawBucketBase[DrawBucketCount];
 extern DrawPoly** DrawBuckets;
 
+// One record outside the pool for the drawers that fill a polygon and hand
+// it to the rasteriser at once (the immediate blit, the iris wipe).
+extern DrawPoly ScratchPoly;
+
+// Linking. An emitter fills the record NextDrawPoly gives and then links it;
+// a record it rejects half-filled is simply not linked, so the next emitter
+// reuses the slot.
+
+// The record to fill next (DrawList[DrawPolyCount]), or null while the pool
+// is full or not allocated: then nothing more is added this frame.
+DrawPoly* NextDrawPoly();
+// Links the record NextDrawPoly gave at the head of bucket `bucket` of the
+// current view and counts it. A bucket outside the view's 1024 heads, or a
+// full pool, links nothing; false then.
+bool LinkDrawPoly(s32 bucket);
+// The same for the 3D emitters, which also drop every record whose bucket
+// lies past DrawDistance (the presenters draw buckets DrawDistance to 0).
+bool LinkDepthPoly(s32 bucket);
+// True when a 3D record in this bucket would be linked.
+bool InDrawDistance(s32 bucket);
+
+// The bucket of a polygon from the camera depths of its corners 0 and 2, and
+// of a sprite or a single point from its depth, each plus the bias of its
+// kind (a larger bias is drawn earlier, that is further back).
+constexpr s32 PolygonBucket(s32 z0, s32 z2, s32 bias) {
+  return static_cast<s32>((s64(z0) + z2) >> 4) + bias;
+}
+constexpr s32 PointBucket(s32 z, s32 bias) { return (z >> 3) + bias; }
+
+// The translucency level bits that fade polygons near the draw distance out
+// in three steps: level 1 beyond DepthBand[2], 2 beyond DepthBand[4], 3
+// beyond DepthBand[6], else none.
+u16 DistanceLevel(s32 bucket);
+
+// A point turned into camera space (x right, y up, z away from the eye).
+struct ViewSpacePoint {
+  s32 x, y, z;
+};
+// The world point (x, y, z) relative to the camera position `pos`, turned by
+// the camera matrix (4096 = 1.0; column 0 gives camera x, 1 y, 2 depth),
+// each sum divided by 4096 truncating toward zero.
+ViewSpacePoint ToCameraSpace(const s32 (&matrix)[4][4], const s32 (&pos)[3], s32 x, s32 y, s32 z);
+// The screen column and row of a camera-space point of depth z >= 1 in the
+// current view (truncating toward zero).
+s32 ProjectColumn(s32 x, s32 z);
+s32 ProjectRow(s32 y, s32 z);
+
+// The facing test of triangle a-b-c on the screen, reversed while the
+// camera's x axis is mirrored (MirrorMode).
+bool TriangleFacesViewer(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c);
+// The facing test of a record copied from a track or model polygon whose
+// flag word is `trackFlags` (bit 0 quad): bit 2 (two-sided) always passes;
+// with bit 1 a quad passes when triangle 0-1-2 or 0-2-3 faces the viewer; otherwise
+// triangle 0-1-2 decides.
+bool PolygonFacesViewer(const DrawPoly& poly, u16 trackFlags);
+inline constexpr u16 TRACKPOLY_TWOSIDED = 0x0004;
+inline constexpr u16 TRACKPOLY_EITHERHALF = 0x0002;
+
+// Screen rejection against the current view's clip rectangle: a polygon of
+// `corners` corners whose corners all lie beyond one side, a sprite whose
+// rectangle lies wholly beyond one.
+bool PolygonOffView(const DrawPoly& poly, int corners);
+bool SpriteOffView(s32 left, s32 top, s32 right, s32 bottom);
+
 }  // namespace tarvex

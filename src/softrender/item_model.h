@@ -11,4 +11,7 @@ namespace tarvex {
 inline constexpr int ItemModelPolygonCount = 34;
 extern TrackPolygon ItemModelPolygons[ItemModelPolygonCount];
 
+// Every active pick-up marker into the current view (the marker game).
+void PXL_DrawItems();
+
 }  // namespace tarvex

@@ -1,23 +1,203 @@
 #include "softrender/presentation.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
+#include "assets/level_start.h"
+#include "display/framework.h"
+#include "frontend/hud.h"
+#include "net/network.h"
+#include "race/cameras.h"
+#include "race/collectables.h"
+#include "race/course_effects.h"
+#include "race/race_state.h"
+#include "race/racer_effects.h"
+#include "race/weather.h"
+#include "raster/debug_text.h"
+#include "raster/draw_list_walk.h"
+#include "raster/polygon_functions.h"
+#include "shell/function_keys.h"
+#include "shell/loops.h"
+#include "shell/settings.h"
 #include "shell/unbuilt.h"
+#include "softrender/draw_list.h"
+#include "softrender/emblem.h"
+#include "softrender/item_model.h"
+#include "softrender/racer_pass.h"
+#include "softrender/screen_passes.h"
+#include "softrender/sky_playfield.h"
+#include "softrender/world_pass.h"
 
 namespace tarvex {
 
+DDSURFACEDESC FrameDdsd;
 void* SurfacePtr = nullptr;
-s32 FadeState = 0;
-s32 FadeLevel = 0;
-s32 FadeStep = 16;
 s32 ScreenClearCount = 0;
+char PrintBuffer[64];
 
-void RenderRace() { Unbuilt("RenderRace"); }
-void PXL_RenderRaceFrame() { Unbuilt("PXL_RenderRaceFrame"); }
-void StepScreenFade() { Unbuilt("StepScreenFade"); }
-void PXL_DrawParallax(ViewHorizon*) { Unbuilt("PXL_DrawParallax"); }
-void PXL_DrawParallaxReflection(ViewHorizon*) { Unbuilt("PXL_DrawParallaxReflection"); }
-void UpdatePlayfieldQuad() { Unbuilt("UpdatePlayfieldQuad"); }
-void SetEmblemColours(s32 r1, s32 g1, s32 b1, s32 r2, s32 g2, s32 b2) {
-  Unbuilt("SetEmblemColours", {r1, g1, b1, r2, g2, b2});
+namespace {
+
+// The DirectPlay result of a connection still being made.
+constexpr s32 DPERR_CONNECTING = static_cast<s32>(0x8877015Eu);
+
+// The views a race frame builds and draws: in a network game only the local
+// player's, otherwise the first ViewCount. Never past the four views.
+struct ViewRange {
+  s32 first;
+  s32 count;
+};
+
+ViewRange RaceViewRange() {
+  if (NetGame != 0 || NetRace != 0) {
+    return PlayerSlot < 4 ? ViewRange{PlayerSlot, 1} : ViewRange{0, 0};
+  }
+  return ViewRange{0, std::clamp<s32>(ViewCount, 0, 4)};
+}
+
+
+// The first steps of every presenter. The message thread must not call
+// DirectPlay while the back buffer is locked, so Handshake4 is reset before
+// the Lock and set again on every way out. False when the Lock failed (the
+// event is then set again and nothing is drawn).
+bool LockFrame() {
+  ResetEvent(hHandshake4);
+  IDirectDrawSurface3* const back = d3dappi.lpBackBuffer;
+  if (back == nullptr) {
+    SetEvent(hHandshake4);
+    return false;
+  }
+  do {
+    FrameDdsd = DDSURFACEDESC{};
+    FrameDdsd.dwSize = 108;
+    DXResult = back->Lock(nullptr, &FrameDdsd, 0, nullptr);
+  } while (DXResult == DDERR_WASSTILLDRAWING);
+  if (DXResult != DD_OK) {
+    SetEvent(hHandshake4);
+    return false;
+  }
+  SurfacePtr = FrameDdsd.lpSurface;
+  SetViewport(&ScreenViewRecord);
+  if (ScreenClearCount != 0) PXL_ClearScreenBuffer();
+  return true;
+}
+
+// The connection status line at the top left of every software front-end
+// frame.
+void DrawConnectionStatus() {
+  const char* ending = NetConnectResult == 0                  ? "#bDP_OK@"
+                       : NetConnectResult == DPERR_CONNECTING ? "#bDPERR_CONNECTING@"
+                                                              : "#bdunno@";
+  std::snprintf(PrintBuffer, sizeof PrintBuffer, "#whr_temp#g=%s", ending);
+  if (SBPP == 8) {
+    DrawDebugString8(0, 0, 0, PrintBuffer);
+  } else {
+    DrawDebugString(0, 0, 0, PrintBuffer);
+  }
+}
+
+// The last steps of every presenter: the fade, the interlace rows, the menu
+// frame's status line, the grab, the Unlock and Handshake4 set again.
+s32 FinishFrame(bool menuFrame) {
+  if (FadeLevel < 0) PXL_DrawIrisWipe();
+  if ((GameSettings.Interlace != 0 && AnimFrame < 8) || InterlaceClearCount != 0) {
+    PXL_ClearInterlaceRows();
+  }
+  if (InterlaceClearCount != 0) --InterlaceClearCount;
+  if (menuFrame) DrawConnectionStatus();
+  GrabScreen();
+  d3dappi.lpBackBuffer->Unlock(nullptr);
+  SurfacePtr = nullptr;
+  SetEvent(hHandshake4);
+  return 1;
+}
+
+void BuildSoftwareView(s32 v, s32 firstView) {
+  SetViewport(&ViewRecords[v]);
+  SetCamera(&CameraRecords[v], v);
+  PXL_SetViewportHorizon(v, &CameraRecords[v]);
+  std::fill_n(DrawBuckets, DrawBucketsPerView, nullptr);
+  PXL_DrawRacers(RacerCount);
+  PXL_DrawWorldObjects();
+  if (SubMode == 3) PXL_DrawItems();
+  PXL_DrawPointSprites(HomingCollectables);
+  PXL_DrawAnimSprites(Particles);
+  PXL_DrawCourseQuads();
+  if (Course != 5) {
+    PXL_DrawGroundQuads();
+    PXL_DrawWeather(v);
+  }
+  if (EndSequenceFrames == 0) PXL_DrawDecalQuads(&GroundMarkHeads[0][0]);
+  PXL_DrawAmbientParticles();
+  // The attract demo and the replay turn the emblem in the first view.
+  if (SkipRender == 0 && PlayState != 0 && v == firstView) {
+    PXL_DrawEmblem(-1500, 1125, 3072, (AnimFrame & 63) * 64, (AnimFrame & 127) * 32,
+                   (AnimFrame & 255) * 16, 0, -352);
+  }
+}
+
+}  // namespace
+
+void ClearRacerMatrixCache() {
+  const s32 count = std::clamp<s32>(RacerCount, 0, static_cast<s32>(std::size(Players)));
+  for (s32 i = 0; i < count; ++i) {
+    Players[i].matrixValid = 0;
+    std::fill(std::begin(Players[i].limbCacheValid), std::end(Players[i].limbCacheValid), 0);
+  }
+}
+
+void RenderRace() {
+  ClearRacerMatrixCache();
+  const ViewRange range = RaceViewRange();
+  if (RenderMode == RENDER_SOFT) {
+    for (s32 v = range.first; v < range.first + range.count; ++v) BuildSoftwareView(v, range.first);
+    // The sky, the playfield, the draw list and the HUD are drawn later by
+    // the presenter.
+    SetViewport(&GameViewRecord);
+  } else {
+    Unbuilt("RenderRace (Direct3D)");
+  }
+}
+
+s32 PXL_RenderRaceFrame() {
+  if (!LockFrame()) return 0;
+  const ViewRange range = RaceViewRange();
+  for (s32 v = range.first; v < range.first + range.count; ++v) {
+    SetViewport(&ViewRecords[v]);
+    SetCamera(&CameraRecords[v], v);
+    pRender->DrawParallax(&ViewHorizons[v]);
+    if (Course != 5) {
+      const s32 visible = PXL_BuildPlayfieldSpans(v);
+      pRender->DrawParallaxReflection(&ViewHorizons[v]);
+      if (visible) {
+        pRender->DrawPlayfieldSpans(PlayfieldRowFirst, PlayfieldRowLast - PlayfieldRowFirst + 1);
+      }
+    }
+    PXL_RenderDrawList(DrawDistance, 0);
+    if (PlayState == 0) {
+      PXL_UpdateWrongWay(&Players[v]);
+      PXL_DrawRaceHud(&Players[v]);
+    }
+  }
+  SetViewport(&GameViewRecord);
+  if (ViewCount == 3) PXL_ClearEmptyQuadrant();
+  if (ViewCount > 1) PXL_DrawSplitScreenBorders();
+  PXL_DrawPauseMenu();
+  return FinishFrame(false);
+}
+
+s32 PXL_RenderMenuFrame() {
+  if (!LockFrame()) return 0;
+  SetViewport(&GameViewRecord);
+  PXL_RenderDrawList(DrawDistance, 0);
+  return FinishFrame(true);
+}
+
+s32 PXL_RenderResultsFrame() {
+  if (!LockFrame()) return 0;
+  SetViewport(&GameViewRecord);
+  PXL_RenderDrawList(DrawDistance, 0);
+  return FinishFrame(false);
 }
 
 }  // namespace tarvex

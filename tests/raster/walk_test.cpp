@@ -18,6 +18,7 @@
 #include "shell/scratch_folder.h"
 #include "support/log_lines.h"
 #include "softrender/presentation.h"
+#include "softrender/sky_playfield.h"
 
 namespace tarvex {
 namespace {

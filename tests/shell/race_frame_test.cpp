@@ -124,7 +124,10 @@ RaceFrameSteps RecordingSteps() {
   };
   s.RenderRace = [] { Note("RenderRace"); };
   s.EndRaceFrame = [](s32 simulate) { Note("EndRaceFrame", {simulate}); };
-  s.PXL_RenderRaceFrame = [] { Note("PXL_RenderRaceFrame"); };
+  s.PXL_RenderRaceFrame = [] {
+    Note("PXL_RenderRaceFrame");
+    return s32{1};
+  };
   s.FlipFrontBuffer = [] {
     Note("Flip");
     return GameRaceFrameSteps.FlipFrontBuffer();

@@ -1,0 +1,35 @@
+// The screen transitions shared by every screen and the race: the fade
+// state machine, the 8-bit faded palette and the iris wipe that shows the
+// fade at 15 and 16 bits per pixel.
+#pragma once
+
+#include "platform/types.h"
+
+namespace tarvex {
+
+extern s32 FadeState;  // 0 idle, 1 fading in, 2 fading out
+extern s32 FadeLevel;  // -256 black .. 0 the full picture
+extern s32 FadeStep;   // fade units per step
+
+// One fade step; every screen loop and the race loop call it once a frame
+// while FadeState is not 0. A step that passes 0 (fading in) or -256
+// (fading out) stops there and ends the fade; one that lands exactly on the
+// bound leaves FadeState set for one more step. At 8 bits per pixel the
+// palette follows.
+void StepScreenFade();
+// 8 bits per pixel: palette entries 1-255 of pal become BasePalette plus
+// FadeLevel per channel (0 below 0) and are handed to TarvexPalette.
+void SetFadedPalette();
+
+// The iris ring: 32 points of the inner ring (radius 400) then 32 of the
+// outer ring (radius 500), counter-clockwise from straight up.
+struct IrisPoint {
+  s32 x, y;
+};
+extern const IrisPoint IrisWipeRing[64];
+// 15 and 16 bits per pixel, into the locked back buffer: everything of the
+// current view outside a turning ring that shrinks as FadeLevel falls is
+// painted black; closed from FadeLevel -219 on. Nothing at 8 bits.
+void PXL_DrawIrisWipe();
+
+}  // namespace tarvex
