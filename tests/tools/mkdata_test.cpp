@@ -6,7 +6,10 @@
 // whole poses; the game's own loaders reading the tree back; and each
 // course's terrain file taken by the terrain checks, with floors under the
 // racing line and the grid at the drawn heights, walls facing the right way,
-// armed switches and a deck over the track on the level above.
+// armed switches, a deck over the track on the level above with its ramp,
+// and the driving features where mkdata/course_features.h says they are:
+// breakable, height-limited and push walls, launch floors, the switch gate
+// and a channel section.
 //
 // The tests run the built mkdata program (it sits beside the game binary)
 // into a scratch folder and read what it wrote with the shared record
@@ -30,6 +33,7 @@
 #include "assets/model_constants.h"
 #include "assets/moving_objects.h"
 #include "assets/track.h"
+#include "mkdata/course_features.h"
 #include "platform/types.h"
 #include "race/race_state.h"
 #include "race/terrain.h"
@@ -1106,7 +1110,11 @@ TEST_F(MkDataTerrainTest, WallsTurnTheirBacksToTheFloorAndSwitchesAreArmedTrigge
       for (s32 w : {s32(sw.wallA), s32(sw.wallB)}) {
         if (w < 0) continue;
         triggers.insert(w);
-        EXPECT_FALSE(InAnyCellList(u16(CollListEntry::kWall | w))) << "trigger wall " << w;
+        // The gate's switch has the gate itself for its wall (a test of
+        // its own); every other switch's walls are pure triggers.
+        if (i != course_features::GateSwitch) {
+          EXPECT_FALSE(InAnyCellList(u16(CollListEntry::kWall | w))) << "trigger wall " << w;
+        }
         // Its zone lies on the track, where racers on the start level run.
         const CollWall wall = CollWallAt(w);
         EXPECT_NE(wall.levelMask & (1u << Needs[c - 1].startLevel), 0u);
@@ -1116,10 +1124,12 @@ TEST_F(MkDataTerrainTest, WallsTurnTheirBacksToTheFloorAndSwitchesAreArmedTrigge
     int walls = 0;
     for (s32 w = 0; w < CollWallCount; ++w) {
       if (triggers.count(w) != 0) continue;
-      ++walls;
       const CollWall wall = CollWallAt(w);
-      EXPECT_EQ(wall.push, 0);
-      EXPECT_EQ(wall.breakable, 0);
+      // The walls of the deck and the driving features (on one level only,
+      // or breaking, passed over or pushing) have tests of their own; the
+      // rest keep racers on the track.
+      if (wall.levelMask != 0xFFFF || wall.push != 0 || wall.breakable != 0 || wall.heightLimited != 0) continue;
+      ++walls;
       ASSERT_GE(wall.pointCount, 2);
       for (s32 k = 0; k + 1 < wall.pointCount; ++k) {
         const CollWallPoint a = CollWallPointAt(wall.firstPoint + k), b = CollWallPointAt(wall.firstPoint + k + 1);
@@ -1154,16 +1164,208 @@ TEST_F(MkDataTerrainTest, WallsTurnTheirBacksToTheFloorAndSwitchesAreArmedTrigge
   }
 }
 
+// --- the deck and the driving features ---------------------------------------------------
+
+namespace cf = course_features;
+
+// Whole world units to 20.12 and back.
+s32 Fixed(double units) { return s32(std::lround(units * 4096)); }
+
+// The floor a grounded racer with its feet at y (20.12, y down) on `level`
+// takes at (x, z), by the floor search's choice: every floor of the cell's
+// list whose circle and polygon hold the point; one of a higher level only
+// when the racer is less than 64 units below it; the highest, the later of
+// two at the same height. floor -1: none (the ground plane, level 0).
+struct Stand {
+  s32 floor = -1, quad = 0, height = 0, level = 0;
+};
+Stand FloorUnder(s32 x, s32 z, s32 y, s32 level) {
+  const s32 cx = std::clamp(((x >> 12) - GridOriginX) / GridCellX, 0, CollGridSide - 1);
+  const s32 cz = std::clamp(((z >> 12) - GridOriginZ) / GridCellZ, 0, CollGridSide - 1);
+  Stand best;
+  for (s32 i = CollGridAt(cx, cz); i < CollListLength; ++i) {
+    const CollListEntry e = CollListAt(i);
+    if (e.word == CollListEntry::kEmpty) break;
+    if (!e.wall()) {
+      const CollFloor f = CollFloorAt(e.index());
+      const s64 dx = (x >> 12) - s64(f.centreX), dz = (z >> 12) - s64(f.centreZ);
+      if (dx * dx + dz * dz < f.radiusSquared && IsPointInFloorPolygon(x, z, e.index())) {
+        const s32 floor = HitFloor, quad = HitFloorQuad, floorLevel = HitFloorLevel;
+        const s32 h = GetFloorPolygonHeight(x, z, floor, quad);
+        if ((level >= floorLevel || s64(y) - h < 0x40000) && h <= best.height) best = {floor, quad, h, floorLevel};
+      }
+    }
+    if (e.last()) break;
+  }
+  return best;
+}
+
+// Every floor whose polygon holds the point (whole units), from its cell's
+// list, with its height there.
+std::vector<std::pair<s32, s32>> FloorsAt(double x, double z) {
+  const s32 fx = Fixed(x), fz = Fixed(z);
+  const s32 cx = std::clamp(((fx >> 12) - GridOriginX) / GridCellX, 0, CollGridSide - 1);
+  const s32 cz = std::clamp(((fz >> 12) - GridOriginZ) / GridCellZ, 0, CollGridSide - 1);
+  std::vector<std::pair<s32, s32>> floors;
+  for (s32 i = CollGridAt(cx, cz); i < CollListLength; ++i) {
+    const CollListEntry e = CollListAt(i);
+    if (e.word == CollListEntry::kEmpty) break;
+    if (!e.wall() && IsPointInFloorPolygon(fx, fz, e.index())) {
+      floors.emplace_back(e.index(), GetFloorPolygonHeight(fx, fz, HitFloor, HitFloorQuad));
+    }
+    if (e.last()) break;
+  }
+  return floors;
+}
+
+bool HasFloorOfLevel(double x, double z, s32 level) {
+  for (const auto& [floor, height] : FloorsAt(x, z)) {
+    if (CollFloorAt(floor).level == level) return true;
+  }
+  return false;
+}
+
+struct P2 {
+  double x, z;
+};
+P2 operator+(P2 a, P2 b) { return {a.x + b.x, a.z + b.z}; }
+P2 operator-(P2 a, P2 b) { return {a.x - b.x, a.z - b.z}; }
+P2 operator*(P2 a, double s) { return {a.x * s, a.z * s}; }
+P2 At(const cf::Spot& s) { return {double(s.x), double(s.z)}; }
+// The unit vector a heading faces, and the driver's right.
+P2 Facing(s32 heading) {
+  const double a = (heading & 4095) * 2 * M_PI / 4096;
+  return {std::sin(a), std::cos(a)};
+}
+P2 RightOf(s32 heading) {
+  const P2 f = Facing(heading);
+  return {f.z, -f.x};
+}
+double CrossP(P2 p, P2 a, P2 b) { return Cross2(p.x - a.x, p.z - a.z, b.x - a.x, b.z - a.z); }
+double DistanceToSegment(P2 p, P2 a, P2 b) {
+  const P2 d = b - a;
+  const double l2 = d.x * d.x + d.z * d.z;
+  const double t = l2 > 0 ? std::clamp(((p.x - a.x) * d.x + (p.z - a.z) * d.z) / l2, 0.0, 1.0) : 0;
+  const P2 q = a + d * t;
+  return std::hypot(p.x - q.x, p.z - q.z);
+}
+
+P2 WallPoint(s32 wall, s32 k) {
+  const CollWallPoint p = CollWallPointAt(CollWallAt(wall).firstPoint + k);
+  return {double(p.x), double(p.z)};
+}
+
+// The walls that a straight move from `from` to `to` on `level` crosses from
+// their back to their front (the walls a racer moving so is stopped by, or
+// breaks, or passes over), looked up in the cell lists along the move with
+// their level masks and circles.
+std::set<s32> WallsCrossed(P2 from, P2 to, s32 level) {
+  std::set<s32> candidates;
+  const int steps = std::max(1, int(std::hypot(to.x - from.x, to.z - from.z) / 32));
+  for (int t = 0; t <= steps; ++t) {
+    const P2 p = from + (to - from) * (double(t) / steps);
+    const s32 cx = std::clamp((s32(std::floor(p.x)) - GridOriginX) / GridCellX, 0, CollGridSide - 1);
+    const s32 cz = std::clamp((s32(std::floor(p.z)) - GridOriginZ) / GridCellZ, 0, CollGridSide - 1);
+    for (s32 i = CollGridAt(cx, cz); i < CollListLength; ++i) {
+      const CollListEntry e = CollListAt(i);
+      if (e.word == CollListEntry::kEmpty) break;
+      if (e.wall()) candidates.insert(e.index());
+      if (e.last()) break;
+    }
+  }
+  std::set<s32> crossed;
+  for (s32 w : candidates) {
+    const CollWall wall = CollWallAt(w);
+    if ((CollWallLevelMask(w) & (1u << level)) == 0) continue;
+    for (s32 k = 0; k + 1 < wall.pointCount; ++k) {
+      const P2 a = WallPoint(w, k), b = WallPoint(w, k + 1);
+      if (CrossP(from, a, b) >= 0 || CrossP(to, a, b) < 0) continue;  // not from its back to its front
+      const double sa = CrossP(a, from, to), sb = CrossP(b, from, to);
+      if ((sa <= 0 && sb >= 0) || (sa >= 0 && sb <= 0)) crossed.insert(w);
+    }
+  }
+  return crossed;
+}
+
+// The racing line as points (world units) densely along it.
+std::vector<P2> RacingLine(const GeometryFile& g) {
+  std::vector<P2> points;
+  const auto& line = g.paths[3];
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const StoredPoint a = Stored(line[i]), b = Stored(line[(i + 1) % line.size()]);
+    for (int k = 0; k < 8; ++k) points.push_back({a.x + (b.x - a.x) * k / 8, a.z + (b.z - a.z) * k / 8});
+  }
+  return points;
+}
+
+double DistanceFromLine(const std::vector<P2>& line, P2 a, P2 b) {
+  double d = 1e18;
+  for (const P2& p : line) d = std::min(d, DistanceToSegment(p, a, b));
+  return d;
+}
+
+// The objects' polygons (not the sections'), stored coordinates.
+std::vector<FloorQuad> ObjectQuads(const GeometryFile& g) {
+  std::vector<FloorQuad> quads;
+  for (const GeoObject& o : g.objects) {
+    auto at = [&](u16 i) {
+      const GeoObjectVertex& v = o.vertices[i];
+      return StoredPoint{double(o.head.pivotX + v.x), double(o.head.pivotY + v.y), -double(o.head.pivotZ + v.z)};
+    };
+    for (const GeoQuad& q : o.quads) quads.push_back({{at(q.d), at(q.c), at(q.b), at(q.a)}});
+  }
+  return quads;
+}
+
+// Whether an object draws a face standing on the line a-b from the floor at
+// `floor` up to `top` (heights up).
+bool DrawnFaceStandsOn(const std::vector<FloorQuad>& quads, P2 a, P2 b, double floor, double top) {
+  for (const FloorQuad& q : quads) {
+    double low = 1e18, high = -1e18, off = 0;
+    for (const StoredPoint& c : q.c) {
+      low = std::min(low, c.y);
+      high = std::max(high, c.y);
+      off = std::max(off, DistanceToSegment({c.x, c.z}, a, b));
+    }
+    if (off <= 20 && low <= floor + 1 && high >= top - 1) return true;
+  }
+  return false;
+}
+
+// Whether an object draws an up-facing top over (x, z) between `low` and
+// `high` (heights up).
+bool DrawnTopOver(const std::vector<FloorQuad>& objectQuads, double x, double z, double low, double high) {
+  std::vector<FloorQuad> up;
+  for (const FloorQuad& q : objectQuads) {
+    const double ux = q.c[1].x - q.c[0].x, uz = q.c[1].z - q.c[0].z;
+    const double vx = q.c[2].x - q.c[1].x, vz = q.c[2].z - q.c[1].z;
+    if (uz * vx - ux * vz > 0) up.push_back(q);
+  }
+  for (double h : DrawnHeightsAt(up, x, z)) {
+    if (h >= low && h <= high) return true;
+  }
+  return false;
+}
+
 TEST_F(MkDataTerrainTest, ADeckOnTheLevelAboveStandsOverPartOfTheTrack) {
   for (int c = 1; c <= CourseCount; ++c) {
     const CourseFileNames* f = CourseFiles(c);
     SCOPED_TRACE(f->name);
     LoadCourseTerrain(c);
     const s32 level = Needs[c - 1].startLevel;
-    int decks = 0;
+    // Above the start level there are the deck, level all over, and the
+    // ramp up to it.
+    int decks = 0, ramps = 0;
     for (s32 floor = 0; floor < CollFloorCount; ++floor) {
       const CollFloor deck = CollFloorAt(floor);
       if (deck.level <= level) continue;
+      EXPECT_EQ(deck.level, level + 1) << "floor " << floor;
+      bool flat = true;
+      for (s32 k = 0; k < deck.quadCount; ++k) flat = flat && CollEdgeAt(deck.firstQuad + k).ny == -4096;
+      if (!flat) {
+        ++ramps;
+        continue;
+      }
       ++decks;
       const QuadCorners q = CornersOf(deck.firstQuad + deck.quadCount / 2);
       const s32 x = (q.v[0].x + q.v[1].x + q.v[2].x + q.v[3].x) / 4 * 4096;
@@ -1180,18 +1382,383 @@ TEST_F(MkDataTerrainTest, ADeckOnTheLevelAboveStandsOverPartOfTheTrack) {
       EXPECT_EQ(FoundFloor, floor);
       EXPECT_EQ(FindGroundPolygon(x, top + 64 * 4096, z), track);
       EXPECT_EQ(CollFloorAt(FoundFloor).level, level);
+      EXPECT_EQ(FloorUnder(x, z, track, level).level, level);
     }
     EXPECT_EQ(decks, 1);
-    // Its rails exist on its level alone and are in the lists.
-    int rails = 0;
+    EXPECT_EQ(ramps, 1);
+    // Rails on the deck's level along the deck's and the ramp's edges, in
+    // the lists: a racer on the deck or the ramp is behind them, the ground
+    // of their front side is not of that level. The wall around the ramp's
+    // underside stands on the start level.
+    int rails = 0, under = 0;
     for (s32 w = 0; w < CollWallCount; ++w) {
-      const u16 mask = CollWallAt(w).levelMask;
+      const CollWall wall = CollWallAt(w);
+      const u16 mask = wall.levelMask;
       if (mask == 0xFFFF) continue;
-      EXPECT_EQ(mask, 1u << (level + 1)) << "wall " << w;
       EXPECT_TRUE(InAnyCellList(u16(CollListEntry::kWall | w))) << "wall " << w;
+      if (mask == 1u << level) {
+        ++under;
+        continue;
+      }
+      EXPECT_EQ(mask, 1u << (level + 1)) << "wall " << w;
       ++rails;
+      for (s32 k = 0; k + 1 < wall.pointCount; ++k) {
+        const P2 a = WallPoint(w, k), b = WallPoint(w, k + 1);
+        const P2 mid = (a + b) * 0.5, d = b - a;
+        const double len = std::hypot(d.x, d.z);
+        const P2 front = {d.z / len, -d.x / len};  // the right-hand side going along it
+        const P2 in = mid - front * 30, out = mid + front * 30;
+        EXPECT_TRUE(HasFloorOfLevel(in.x, in.z, level + 1)) << "wall " << w << " segment " << k;
+        EXPECT_FALSE(HasFloorOfLevel(out.x, out.z, level + 1)) << "wall " << w << " segment " << k;
+      }
     }
-    EXPECT_EQ(rails, 2);
+    EXPECT_EQ(rails, 4);
+    EXPECT_EQ(under, 1);
+  }
+}
+
+TEST_F(MkDataTerrainTest, ShortWallsBreakPassOverAndPushWhereTheFeatureTableSays) {
+  struct Case {
+    const char* name;
+    cf::Spot cf::CourseFeatureSpots::*spot;
+    u8 push, breakable, heightLimited;
+    s32 top;
+  };
+  const Case cases[] = {
+      {"breakable", &cf::CourseFeatureSpots::breakableWall, 0, 1, 0, cf::BreakableWallTop},
+      {"height-limited", &cf::CourseFeatureSpots::heightLimitedWall, 0, 0, 1, cf::HeightLimitedWallTop},
+      {"push", &cf::CourseFeatureSpots::pushWall, u8(cf::PushStrength), 0, 0, cf::PushWallTop},
+  };
+  for (int c = 1; c <= CourseCount; ++c) {
+    const CourseFileNames* f = CourseFiles(c);
+    SCOPED_TRACE(f->name);
+    GeometryFile g;
+    ASSERT_TRUE(ParseGeometry(Tree().Read(f->geometry), g));
+    const std::vector<P2> line = RacingLine(g);
+    const std::vector<FloorQuad> objects = ObjectQuads(g);
+    LoadCourseTerrain(c);
+    const s32 level = Needs[c - 1].startLevel;
+    for (const Case& k : cases) {
+      SCOPED_TRACE(k.name);
+      const cf::Spot& spot = cf::SpotsOf(c)->*k.spot;
+      // A racer driving at the spot along its heading meets the one wall,
+      // and one coming the other way passes (walls are one-sided).
+      const P2 at = At(spot), ahead = Facing(spot.heading);
+      const std::set<s32> hit = WallsCrossed(at - ahead * 150, at + ahead * 150, level);
+      ASSERT_EQ(hit.size(), 1u);
+      EXPECT_TRUE(WallsCrossed(at + ahead * 150, at - ahead * 150, level).empty());
+      const s32 w = *hit.begin();
+      const CollWall wall = CollWallAt(w);
+      EXPECT_EQ(wall.push, k.push);
+      EXPECT_EQ(wall.breakable, k.breakable);
+      EXPECT_EQ(wall.heightLimited, k.heightLimited);
+      EXPECT_EQ(wall.levelMask, 0xFFFF);
+      // On the floor at the spot's height; its top the wall points' y.
+      EXPECT_NEAR(Up(FloorUnder(Fixed(at.x), Fixed(at.z), Fixed(-spot.h), level).height), spot.h, 1);
+      for (s32 p = 0; p < wall.pointCount; ++p) {
+        EXPECT_NEAR(-CollWallPointAt(wall.firstPoint + p).y, spot.h + k.top, 1) << "point " << p;
+      }
+      // Across one side of the track only: clear of the racing line and
+      // of the computer racers' lanes, and drawn where it stands.
+      for (s32 p = 0; p + 1 < wall.pointCount; ++p) {
+        const P2 a = WallPoint(w, p), b = WallPoint(w, p + 1);
+        EXPECT_GT(DistanceFromLine(line, a, b), 165);
+        EXPECT_TRUE(DrawnFaceStandsOn(objects, a, b, spot.h, spot.h + k.top));
+      }
+    }
+    // No other wall breaks, is passed over or pushes.
+    int flagged = 0;
+    for (s32 w = 0; w < CollWallCount; ++w) {
+      const CollWall wall = CollWallAt(w);
+      flagged += wall.push != 0 || wall.breakable != 0 || wall.heightLimited != 0;
+    }
+    EXPECT_EQ(flagged, 3);
+  }
+}
+
+TEST_F(MkDataTerrainTest, LaunchFloorsLieOffTheRacingLineWithTheirLaunchWords) {
+  struct Case {
+    const char* name;
+    cf::Spot cf::CourseFeatureSpots::*spot;
+    u16 word;
+    bool flush;  // level with the track around it
+  };
+  const Case cases[] = {
+      {"spring", &cf::CourseFeatureSpots::springFloor, cf::SpringLaunchWord, true},
+      {"bumper", &cf::CourseFeatureSpots::bumperFloor, cf::BumperLaunchWord, false},
+      {"launch", &cf::CourseFeatureSpots::launchFloor, cf::LaunchFloorWord, true},
+  };
+  EXPECT_EQ(cf::SpringLaunchWord & 0xC000, 0x4000);
+  EXPECT_EQ(cf::BumperLaunchWord & 0xC000, 0x8000);
+  EXPECT_EQ(cf::LaunchFloorWord & 0xC000, 0);
+  for (int c = 1; c <= CourseCount; ++c) {
+    const CourseFileNames* f = CourseFiles(c);
+    SCOPED_TRACE(f->name);
+    GeometryFile g;
+    ASSERT_TRUE(ParseGeometry(Tree().Read(f->geometry), g));
+    const std::vector<P2> line = RacingLine(g);
+    const std::vector<FloorQuad> objects = ObjectQuads(g);
+    LoadCourseTerrain(c);
+    const s32 level = Needs[c - 1].startLevel;
+    for (const Case& k : cases) {
+      SCOPED_TRACE(k.name);
+      const cf::Spot& spot = cf::SpotsOf(c)->*k.spot;
+      const s32 x = Fixed(spot.x), z = Fixed(spot.z);
+      const Stand stand = FloorUnder(x, z, Fixed(-spot.h), level);
+      ASSERT_GE(stand.floor, 0);
+      EXPECT_EQ(u16(FloorLaunchWord(stand.floor)), k.word);
+      EXPECT_EQ(stand.level, level);
+      EXPECT_NEAR(Up(stand.height), spot.h, 1);
+      const auto n = CollEdgeAt(CollFloorAt(stand.floor).firstQuad + stand.quad);
+      EXPECT_LE(n.ny, -3784);
+      if (k.flush) {
+        // The track's own floor at the same height under it: the launch
+        // floor wins as the later of the two.
+        int levelWith = 0;
+        for (const auto& [floor, height] : FloorsAt(spot.x, spot.z)) {
+          levelWith += floor != stand.floor && height == stand.height;
+        }
+        EXPECT_GE(levelWith, 1);
+        EXPECT_EQ(n.ny, -4096);
+        EXPECT_TRUE(DrawnTopOver(objects, spot.x, spot.z, spot.h, spot.h + 3));
+      } else {
+        // The bumper kerb leans toward the middle of the track: its normal
+        // pushes a racer back toward the racing line.
+        P2 nearest = line[0];
+        for (const P2& p : line) {
+          if (std::hypot(p.x - spot.x, p.z - spot.z) < std::hypot(nearest.x - spot.x, nearest.z - spot.z)) nearest = p;
+        }
+        const P2 toLine = nearest - At(spot);
+        EXPECT_GT(n.nx * toLine.x + n.nz * toLine.z, 0);
+        EXPECT_GT(std::hypot(double(n.nx), double(n.nz)), 400);
+        EXPECT_TRUE(DrawnTopOver(objects, spot.x, spot.z, spot.h - 0.5, spot.h + 0.5));
+      }
+      // Clear of the racing line and the computer racers' lanes.
+      const CollFloor floor = CollFloorAt(stand.floor);
+      for (s32 q = 0; q < floor.quadCount; ++q) {
+        const QuadCorners corners = CornersOf(floor.firstQuad + q);
+        for (int e = 0; e < 4; ++e) {
+          const P2 a{double(corners.v[e].x), double(corners.v[e].z)};
+          const P2 b{double(corners.v[(e + 1) % 4].x), double(corners.v[(e + 1) % 4].z)};
+          EXPECT_GT(DistanceFromLine(line, a, b), 170);
+        }
+      }
+    }
+    // The racing line and the grid stand on floors that launch nothing.
+    std::vector<StoredPoint> points;
+    for (const auto& p : g.paths[3]) points.push_back(Stored(p));
+    for (const auto& p : g.paths[4]) points.push_back(Stored(p));
+    for (const StoredPoint& p : points) {
+      const Stand stand = FloorUnder(Fixed(p.x), Fixed(p.z), Fixed(-p.y), level);
+      ASSERT_GE(stand.floor, 0);
+      EXPECT_EQ(FloorLaunchWord(stand.floor), 0) << p.x << "," << p.z;
+    }
+  }
+}
+
+TEST_F(MkDataTerrainTest, TheGateAcrossTheRampsFootIsAnArmedSwitchThatOpensIt) {
+  for (int c = 1; c <= CourseCount; ++c) {
+    const CourseFileNames* f = CourseFiles(c);
+    SCOPED_TRACE(f->name);
+    GeometryFile g;
+    ASSERT_TRUE(ParseGeometry(Tree().Read(f->geometry), g));
+    const std::vector<FloorQuad> objects = ObjectQuads(g);
+    LoadCourseTerrain(c);
+    const s32 level = Needs[c - 1].startLevel;
+    ASSERT_LT(cf::GateSwitch, CollSwitchCount);
+    const CollSwitch sw = CollSwitchAt(cf::GateSwitch);
+    EXPECT_EQ(sw.state, 1);
+    EXPECT_EQ(sw.ringCost, cf::GateRingCost);
+    EXPECT_EQ(sw.wallB, -1);
+    ASSERT_GE(sw.wallA, 0);
+    ASSERT_LT(sw.wallA, CollWallCount);
+    EXPECT_EQ(CollWallLevelMask(sw.wallA), cf::GateClosedMask);
+    EXPECT_EQ(u16(sw.altMaskA), cf::GateOpenMask);
+    // A racer driving at the gate along the track is stopped by it alone.
+    const cf::Spot& spot = cf::SpotsOf(c)->gate;
+    const P2 at = At(spot), ahead = Facing(spot.heading);
+    EXPECT_EQ(WallsCrossed(at - ahead * 150, at + ahead * 150, level), std::set<s32>{sw.wallA});
+    EXPECT_TRUE(InAnyCellList(u16(CollListEntry::kWall | sw.wallA)));
+    // The zone is the gate's circle: it takes in the approach in the gate's
+    // lane, not the racing line.
+    const CollWall gate = CollWallAt(sw.wallA);
+    auto inZone = [&](P2 p) {
+      const s64 dx = s64(std::floor(p.x)) - gate.centreX, dz = s64(std::floor(p.z)) - gate.centreZ;
+      return dx * dx + dz * dz < gate.radiusSquared;
+    };
+    EXPECT_TRUE(inZone(at - ahead * 100));
+    EXPECT_TRUE(inZone(at));
+    for (const P2& p : RacingLine(g)) EXPECT_FALSE(inZone(p)) << p.x << "," << p.z;
+    // Drawn standing across the foot.
+    const P2 a = WallPoint(sw.wallA, 0), b = WallPoint(sw.wallA, 1);
+    EXPECT_TRUE(DrawnFaceStandsOn(objects, a, b, spot.h, spot.h + cf::GateTop));
+    // Fired (its masks swapped, as the switch does), the gate is gone on
+    // every level and the way onto the ramp is open.
+    const u16 closed = CollWallLevelMask(sw.wallA);
+    SetCollWallLevelMask(sw.wallA, u16(CollSwitchAltMask(cf::GateSwitch, 0)));
+    SetCollSwitchAltMask(cf::GateSwitch, 0, s16(closed));
+    SetCollSwitchState(cf::GateSwitch, 0);
+    for (s32 l = 0; l < 16; ++l) EXPECT_TRUE(WallsCrossed(at - ahead * 150, at + ahead * 150, l).empty()) << l;
+  }
+}
+
+TEST_F(MkDataTerrainTest, TheRampLeadsFromTheTrackUpToTheDeckWithinTheStepUpRule) {
+  for (int c = 1; c <= CourseCount; ++c) {
+    const CourseFileNames* f = CourseFiles(c);
+    SCOPED_TRACE(f->name);
+    GeometryFile g;
+    ASSERT_TRUE(ParseGeometry(Tree().Read(f->geometry), g));
+    const std::vector<P2> line = RacingLine(g);
+    LoadCourseTerrain(c);
+    const s32 level = Needs[c - 1].startLevel;
+    const cf::CourseFeatureSpots& spots = *cf::SpotsOf(c);
+    // The gate open, a racer drives from just past it up the ramp's middle
+    // and on to the deck's middle: at every step the floor it takes is
+    // less than 64 units above its feet (the step-up rule takes it onto the
+    // ramp's level at the foot), no wall of its level stands in the way, and
+    // it ends on the deck.
+    SetCollWallLevelMask(CollSwitchAt(cf::GateSwitch).wallA, cf::GateOpenMask);
+    const P2 start = At(spots.gate) + Facing(spots.gate.heading) * 20;
+    const P2 path[4] = {start, At(spots.rampMiddle), At(spots.rampTop), At(spots.deck)};
+    const Stand first = FloorUnder(Fixed(start.x), Fixed(start.z), Fixed(-spots.gate.h), level);
+    s32 y = first.height, on = first.level;
+    ASSERT_GE(first.floor, 0);
+    EXPECT_EQ(on, level + 1) << "the ramp's foot is taken from the track";
+    EXPECT_GE(Up(y), spots.gate.h);
+    EXPECT_LT(Up(y), spots.gate.h + 20 * double(cf::DeckLift) / cf::RampLength + 2);
+    P2 here = start;
+    std::set<s32> rampFloors;
+    for (int leg = 0; leg < 3; ++leg) {
+      const int steps = int(std::hypot(path[leg + 1].x - path[leg].x, path[leg + 1].z - path[leg].z) / 8) + 1;
+      for (int t = 1; t <= steps; ++t) {
+        const P2 next = path[leg] + (path[leg + 1] - path[leg]) * (double(t) / steps);
+        EXPECT_TRUE(WallsCrossed(here, next, on).empty()) << next.x << "," << next.z;
+        const Stand s = FloorUnder(Fixed(next.x), Fixed(next.z), y, on);
+        ASSERT_GE(s.floor, 0) << next.x << "," << next.z;
+        EXPECT_LT(std::abs(s.height - y), 64 * 4096) << next.x << "," << next.z;
+        EXPECT_EQ(s.level, level + 1) << next.x << "," << next.z;
+        if (CollEdgeAt(CollFloorAt(s.floor).firstQuad + s.quad).ny != -4096) {
+          rampFloors.insert(s.floor);
+          // Gentle enough that racers are not pulled back down.
+          EXPECT_LE(CollEdgeAt(CollFloorAt(s.floor).firstQuad + s.quad).ny, -3784);
+        }
+        here = next;
+        y = s.height;
+        on = s.level;
+      }
+      EXPECT_NEAR(Up(y), (leg == 0 ? spots.rampMiddle : leg == 1 ? spots.rampTop : spots.deck).h, 1) << "leg " << leg;
+    }
+    EXPECT_EQ(rampFloors.size(), 1u);
+    EXPECT_EQ(FindGroundPolygon(Fixed(here.x), y - 64 * 4096, Fixed(here.z)), y);
+    EXPECT_EQ(CollFloorAt(FoundFloor).level, level + 1);
+    // The ramp stands clear of the computer racers' lanes: from the racing
+    // line beside its middle a racer on the track that turns toward it is
+    // stopped by the wall around its underside; a racer on the ramp that
+    // turns off it is stopped by its rails.
+    P2 beside = line[0];
+    for (const P2& p : line) {
+      if (std::hypot(p.x - spots.rampMiddle.x, p.z - spots.rampMiddle.z) <
+          std::hypot(beside.x - spots.rampMiddle.x, beside.z - spots.rampMiddle.z)) {
+        beside = p;
+      }
+    }
+    EXPECT_GT(std::hypot(beside.x - spots.rampMiddle.x, beside.z - spots.rampMiddle.z), 160 + 100);
+    EXPECT_EQ(WallsCrossed(beside, At(spots.rampMiddle), level).size(), 1u);
+    const P2 right = RightOf(spots.rampMiddle.heading);
+    const double toRail = (cf::RampOuter - cf::RampInner) / 2.0 + 10;
+    EXPECT_EQ(WallsCrossed(At(spots.rampMiddle), At(spots.rampMiddle) - right * toRail, level + 1).size(), 1u);
+    EXPECT_EQ(WallsCrossed(At(spots.rampMiddle), At(spots.rampMiddle) + right * toRail, level + 1).size(), 1u);
+  }
+}
+
+TEST_F(MkDataTerrainTest, OneStraightChannelWithUniformRowsAndAnEntryFloorAtEachEnd) {
+  for (int c = 1; c <= CourseCount; ++c) {
+    const CourseFileNames* f = CourseFiles(c);
+    SCOPED_TRACE(f->name);
+    GeometryFile g;
+    ASSERT_TRUE(ParseGeometry(Tree().Read(f->geometry), g));
+    const std::vector<FloorQuad> objects = ObjectQuads(g);
+    LoadCourseTerrain(c);
+    const s32 level = Needs[c - 1].startLevel;
+    const cf::CourseFeatureSpots& spots = *cf::SpotsOf(c);
+    ASSERT_EQ(PathSectionCount, 1);
+    const ChannelSection s = PathSectionAt(0);
+    EXPECT_EQ(s.rowCount, cf::ChannelRows);
+    EXPECT_GE(s.rowCount, 1);
+    EXPECT_GE(s.length, s.rowCount);
+    EXPECT_EQ(s.length, cf::ChannelLength);
+    EXPECT_EQ(s.width, cf::ChannelWidth);
+    EXPECT_EQ(s.entryFloors, cf::ChannelEntryFloors);
+    EXPECT_EQ(s.heading, spots.channelStart.heading);
+    ASSERT_LE(s.firstRow + s.rowCount, PathProfileCount);
+    // The rows: uniform, one after another along a straight axis at the
+    // section's heading, P0 -> P1 at across 0 (the driver's left), P3 -> P2
+    // at the full width, level with the track.
+    const double spacing = double(s.length) / s.rowCount;
+    const ChannelRow first = PathProfileAt(s.firstRow), last = PathProfileAt(s.firstRow + s.rowCount - 1);
+    const P2 axisA{double(first.corner[0].x), double(first.corner[0].z)};
+    const P2 axisB{double(last.corner[1].x), double(last.corner[1].z)};
+    const P2 along = Facing(s.heading), right = RightOf(s.heading);
+    for (s32 r = 0; r < s.rowCount; ++r) {
+      SCOPED_TRACE(r);
+      const ChannelRow row = PathProfileAt(s.firstRow + r);
+      P2 p[4];
+      for (int k = 0; k < 4; ++k) {
+        p[k] = {double(row.corner[k].x), double(row.corner[k].z)};
+        EXPECT_EQ(row.corner[k].y, -spots.channelStart.h);
+      }
+      EXPECT_NEAR(std::hypot(p[1].x - p[0].x, p[1].z - p[0].z), spacing, 1.5);
+      EXPECT_NEAR(std::hypot(p[2].x - p[3].x, p[2].z - p[3].z), spacing, 1.5);
+      EXPECT_NEAR(std::hypot(p[3].x - p[0].x, p[3].z - p[0].z), s.width, 1.5);
+      EXPECT_NEAR((p[1] - p[0]).x * along.x + (p[1] - p[0]).z * along.z, spacing, 1.5);
+      EXPECT_NEAR((p[3] - p[0]).x * right.x + (p[3] - p[0]).z * right.z, s.width, 1.5);
+      EXPECT_LT(DistanceToSegment(p[0], axisA, axisB), 1.5);
+      EXPECT_LT(DistanceToSegment(p[1], axisA, axisB), 1.5);
+      if (r + 1 < s.rowCount) {
+        const ChannelRow next = PathProfileAt(s.firstRow + r + 1);
+        EXPECT_TRUE(next.corner[0].x == row.corner[1].x && next.corner[0].z == row.corner[1].z);
+        EXPECT_TRUE(next.corner[3].x == row.corner[2].x && next.corner[3].z == row.corner[2].z);
+      }
+      EXPECT_EQ(row.nx, 0);
+      EXPECT_EQ(row.ny, -4096);
+      EXPECT_EQ(row.nz, 0);
+      // Its floor: over the row, listed in the cells, at the row's height;
+      // the first and the last are the entry floors a racer on the track is
+      // taken in by.
+      const s32 floor = s.firstFloor + r;
+      ASSERT_LE(floor, s.lastFloor);
+      const P2 mid = (p[0] + p[1] + p[2] + p[3]) * 0.25;
+      EXPECT_EQ(IsPointInFloorPolygon(Fixed(mid.x), Fixed(mid.z), floor), 1);
+      EXPECT_EQ(GetFloorPolygonHeight(Fixed(mid.x), Fixed(mid.z), floor, HitFloorQuad), Fixed(-spots.channelStart.h));
+      EXPECT_TRUE(CellLists(s32(mid.x), s32(mid.z), u16(floor)));
+      EXPECT_EQ(FloorLaunchWord(floor), 0);
+      EXPECT_EQ(CollFloorAt(floor).level, level);
+      // Within the track: the track's floor, level with it, at each corner.
+      for (int k = 0; k < 4; ++k) {
+        const P2 in = p[k] + (mid - p[k]) * (4 / std::hypot(mid.x - p[k].x, mid.z - p[k].z));
+        bool track = false;
+        for (const auto& [other, height] : FloorsAt(in.x, in.z)) {
+          track = track || ((other < s.firstFloor || other > s.lastFloor) && height == Fixed(-spots.channelStart.h) &&
+                            CollFloorAt(other).level == level);
+        }
+        EXPECT_TRUE(track) << "corner " << k;
+      }
+      EXPECT_TRUE(DrawnTopOver(objects, mid.x, mid.z, spots.channelStart.h, spots.channelStart.h + 3));
+    }
+    EXPECT_EQ(s.lastFloor - s.firstFloor + 1, s.rowCount);
+    EXPECT_EQ(s.firstFloor + s.entryFloors - 1, s.firstFloor);  // the start end's floor is row 0's
+    // The table's ends: the middles of the rows' start and far edges.
+    const ChannelRow r0 = PathProfileAt(s.firstRow), rn = PathProfileAt(s.firstRow + s.rowCount - 1);
+    EXPECT_NEAR((r0.corner[0].x + r0.corner[3].x) / 2.0, spots.channelStart.x, 1.5);
+    EXPECT_NEAR((r0.corner[0].z + r0.corner[3].z) / 2.0, spots.channelStart.z, 1.5);
+    EXPECT_NEAR((rn.corner[1].x + rn.corner[2].x) / 2.0, spots.channelEnd.x, 1.5);
+    EXPECT_NEAR((rn.corner[1].z + rn.corner[2].z) / 2.0, spots.channelEnd.z, 1.5);
+    // The camera spot: over the channel, well above it.
+    const P2 point{double(s.pointX), double(s.pointZ)};
+    const double a = (point - axisA).x * along.x + (point - axisA).z * along.z;
+    const double b = (point - axisA).x * right.x + (point - axisA).z * right.z;
+    EXPECT_TRUE(a > 0 && a < s.length && b > 0 && b < s.width) << a << "," << b;
+    EXPECT_LE(s.pointY, -(spots.channelStart.h + 200));
   }
 }
 

@@ -10,6 +10,8 @@ namespace tarvex::mkdata {
 
 namespace {
 
+namespace cf = course_features;
+
 s16 S16(double v) { return static_cast<s16>(std::clamp<long>(std::lround(v), -32768, 32767)); }
 
 struct Box {
@@ -67,7 +69,7 @@ class BlockBuilder {
   int QuadCount() const { return static_cast<int>(file_.floorQuads.size()); }
 
   // A floor polygon over quads first .. first + count - 1; its index.
-  int AddFloor(int first, int count, int level) {
+  int AddFloor(int first, int count, int level, s16 launch = 0) {
     std::vector<std::pair<double, double>> points;
     Box box;
     for (int i = first; i < first + count; ++i) {
@@ -81,7 +83,7 @@ class BlockBuilder {
     f.firstQuad = static_cast<s16>(first);
     f.quadCount = static_cast<s16>(count);
     Circle(points, 16, f.centreX, f.centreZ, f.radiusSquared);
-    f.launch = 0;
+    f.launch = launch;
     f.level = static_cast<s16>(level);
     file_.floors.push_back(f);
     floorBoxes_.push_back(box);
@@ -89,10 +91,14 @@ class BlockBuilder {
   }
 
   // A wall polyline through the points (y: the top of the wall), crossed
-  // only from its back (the right-hand side going along it) to its front;
+  // only from its back (the left-hand side going along it) to its front;
   // its index. A wall not `listed` is in no cell list and never collides.
-  int AddWall(const std::vector<Vec3>& tops, u16 levelMask, double margin, bool listed) {
+  int AddWall(const std::vector<Vec3>& tops, u16 levelMask, double margin, bool listed, u8 push = 0,
+              u8 breakable = 0, u8 heightLimited = 0) {
     CollWall w{};
+    w.push = push;
+    w.breakable = breakable;
+    w.heightLimited = heightLimited;
     w.firstPoint = static_cast<s16>(file_.wallPoints.size());
     w.pointCount = static_cast<u8>(tops.size());
     w.levelMask = levelMask;
@@ -110,6 +116,24 @@ class BlockBuilder {
   }
 
   void AddSwitch(const CollSwitch& s) { file_.switches.push_back(s); }
+  void AddSection(const ChannelSection& s) { file_.sections.push_back(s); }
+  void AddRow(const ChannelRow& r) { file_.rows.push_back(r); }
+  int RowCount() const { return static_cast<int>(file_.rows.size()); }
+
+  // A floor polygon over a strip: its vertices and quads, then the floor.
+  int AddStrip(const FloorStrip& strip, int level, s16 launch = 0) {
+    const int firstVertex = static_cast<int>(file_.vertices.size());
+    for (const StripEdge& e : strip) {
+      AddVertex(e.right);
+      AddVertex(e.left);
+    }
+    const int firstQuad = QuadCount();
+    for (std::size_t k = 0; k + 1 < strip.size(); ++k) {
+      const int a = firstVertex + 2 * static_cast<int>(k), b = a + 2;
+      AddQuad(a, a + 1, b + 1, b);
+    }
+    return AddFloor(firstQuad, QuadCount() - firstQuad, level, launch);
+  }
 
   // Cell lists: every floor and listed wall whose box, widened by more than
   // a frame's move, touches the cell, floors first. Empty cells share the
@@ -158,6 +182,97 @@ class BlockBuilder {
   TerrainFile file_;
   std::vector<Box> floorBoxes_, wallBoxes_;
 };
+
+// The points of a wall turned so that `back` lies behind its first segment:
+// a racer coming from there is stopped.
+std::vector<Vec3> FacingAway(std::vector<Vec3> points, Vec3 back) {
+  const Vec3 a = points[0], b = points[1];
+  if ((back.x - a.x) * (b.z - a.z) - (back.z - a.z) * (b.x - a.x) >= 0) std::reverse(points.begin(), points.end());
+  return points;
+}
+
+// A point on the centre line 100 units before a pose.
+Vec3 Upstream(const TrackPose& p) { return {p.x - p.tx * 100, p.h, p.z - p.tz * 100}; }
+
+// The driving features (course_features.h).
+void AddFeatures(BlockBuilder& block, const CoursePlan& plan) {
+  const int level = plan.level, deckLevel = DeckLevel(plan);
+  const u16 trackOnly = static_cast<u16>(1u << level), deckOnly = static_cast<u16>(1u << deckLevel);
+
+  // The ramp, on the deck's level: a racer on the track steps up onto its
+  // foot, which lies at the track's height, and comes off its top at the
+  // deck's. Rails on its level keep racers on it; on the track's level a
+  // wall around its underside keeps racers out from under it (its foot is
+  // open, behind the gate).
+  const FloorStrip ramp = RampStrip(plan);
+  const int n = RampQuads(plan), first = RampFirstSample(plan);
+  block.AddStrip(ramp, deckLevel);
+  const Vec3 railUp{0, DeckRailHeight, 0};
+  std::vector<Vec3> leftRail, rightRail;
+  for (int i = 0; i <= n; ++i) {
+    leftRail.push_back(ramp[static_cast<std::size_t>(n - i)].left + railUp);
+    rightRail.push_back(ramp[static_cast<std::size_t>(i)].right + railUp);
+  }
+  block.AddWall(leftRail, deckOnly, 100, true);
+  block.AddWall(rightRail, deckOnly, 100, true);
+  std::vector<Vec3> under;
+  for (int i = 0; i <= n; ++i) under.push_back(ramp[static_cast<std::size_t>(i)].left);
+  for (int i = n; i >= 0; --i) under.push_back(ramp[static_cast<std::size_t>(i)].right);
+  block.AddWall(FacingAway(under, plan.samples[first].Centre()), trackOnly, 100, true);
+
+  // The short walls across one side of the track, each crossed from the
+  // way racers come.
+  const StubKind kinds[3] = {StubKind::Breakable, StubKind::HeightLimited, StubKind::Push};
+  for (StubKind kind : kinds) {
+    const StubWall w = FeatureStub(plan, kind);
+    const Vec3 up{0, w.top, 0};
+    block.AddWall(FacingAway({w.Inner() + up, w.Outer(plan) + up}, Upstream(w.pose)), 0xFFFF, 100, true,
+                  kind == StubKind::Push ? static_cast<u8>(cf::PushStrength) : u8{0},
+                  kind == StubKind::Breakable ? u8{1} : u8{0}, kind == StubKind::HeightLimited ? u8{1} : u8{0});
+  }
+
+  // The launch floors, on the track's level, listed after the track's
+  // floors so that they win where they lie flush with it.
+  block.AddStrip(SpringPad(plan), level, static_cast<s16>(cf::SpringLaunchWord));
+  block.AddStrip(BumperKerb(plan), level, static_cast<s16>(cf::BumperLaunchWord));
+  block.AddStrip(LaunchPad(plan), level, static_cast<s16>(cf::LaunchFloorWord));
+
+  // The channel: one floor per row, flush with the track; the first and
+  // the last are its entry floors.
+  const ChannelPlan channel = CourseChannel(plan);
+  const int firstRow = block.RowCount();
+  int firstFloor = -1, lastFloor = -1;
+  for (int r = 0; r < cf::ChannelRows; ++r) {
+    const Vec3 p0 = channel.Corner(r, 0), p1 = channel.Corner(r + 1, 0);
+    const Vec3 p2 = channel.Corner(r + 1, 1), p3 = channel.Corner(r, 1);
+    const int floor = block.AddStrip({{p3, p0}, {p2, p1}}, level);
+    if (r == 0) firstFloor = floor;
+    lastFloor = floor;
+    ChannelRow row{};
+    const Vec3 corners[4] = {p0, p1, p2, p3};
+    for (int k = 0; k < 4; ++k) row.corner[k] = {S16(corners[k].x), S16(-corners[k].y), S16(corners[k].z)};
+    row.nx = 0;
+    row.ny = -4096;
+    row.nz = 0;
+    row.unused = 0;
+    row.yaw = 0;
+    block.AddRow(row);
+  }
+  const Vec3 camera = channel.Middle() + Vec3{0, cf::ChannelCameraLift, 0};
+  ChannelSection section{};
+  section.firstRow = static_cast<s16>(firstRow);
+  section.rowCount = static_cast<s16>(cf::ChannelRows);
+  section.firstFloor = static_cast<s16>(firstFloor);
+  section.lastFloor = static_cast<s16>(lastFloor);
+  section.pointX = S16(camera.x);
+  section.pointY = S16(-camera.y);
+  section.pointZ = S16(camera.z);
+  section.length = static_cast<s16>(cf::ChannelLength);
+  section.width = static_cast<s16>(cf::ChannelWidth);
+  section.entryFloors = static_cast<s16>(cf::ChannelEntryFloors);
+  section.heading = static_cast<s16>(channel.heading);
+  block.AddSection(section);
+}
 
 }  // namespace
 
@@ -216,9 +331,23 @@ TerrainFile BuildCollisionBlock(const CoursePlan& plan) {
     block.AddWall(tops, static_cast<u16>(1u << deckLevel), 100, true);
   }
 
-  // The switches' trigger walls: a line across the track; the zone is the
-  // circle around it. Each is armed.
+  AddFeatures(block, plan);
+
+  // The switches, each armed: the gate's is the gate itself; the others'
+  // trigger walls are a line across the track, the zone the circle around
+  // it.
   for (int n = 0; n < plan.switchCount; ++n) {
+    if (n == cf::GateSwitch) {
+      // Closed on every level until it fires, then open on all; crossed
+      // from the approach.
+      const TrackPose& foot = plan.samples[RampFirstSample(plan)];
+      const Vec3 up{0, cf::GateTop, 0};
+      const int gate = block.AddWall(FacingAway({GateInner(plan) + up, GateOuter(plan) + up}, Upstream(foot)),
+                                     cf::GateClosedMask, cf::GateZoneMargin, true);
+      block.AddSwitch({static_cast<s16>(gate), -1, static_cast<s16>(cf::GateOpenMask), 0, 1,
+                       static_cast<s16>(cf::GateRingCost)});
+      continue;
+    }
     const Place place = SwitchPlace(plan, n);
     const int wall = block.AddWall({place.pose.Across(-half), place.pose.Across(half)}, 0xFFFF, 40, false);
     block.AddSwitch({static_cast<s16>(wall), -1, 0, 0, 1, SwitchRingCost(n)});

@@ -7,8 +7,14 @@
 //     track;
 //   - the deck over part of the track: a floor polygon on the level above
 //     and its two rails, walls that exist on that level only;
-//   - the trigger walls of the collision switches (armed), in no cell list
-//     so that they never stop a racer;
+//   - the driving features of course_features.h: the ramp up to the deck
+//     (its rails on the deck's level, a wall around its underside on the
+//     track's), the breakable, height-limited and push walls, the spring,
+//     bumper and launch floors, and the channel section with its rows and
+//     a floor over each;
+//   - the collision switches (armed): the gate's wall is the gate across the
+//     ramp's foot; the others' trigger walls are in no cell list so that
+//     they never stop a racer;
 //   - the 32 x 32 grid of cell lists.
 #pragma once
 

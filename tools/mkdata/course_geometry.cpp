@@ -310,6 +310,196 @@ GeoObject Deck(const CoursePlan& plan) {
   return ToGeoObject(m, origin);
 }
 
+// --- the driving features ------------------------------------------------------------
+
+namespace cf = course_features;
+
+Vec3 RoundedMiddle(const std::vector<Vec3>& points) {
+  Vec3 m{};
+  for (const Vec3& p : points) m = m + p * (1.0 / static_cast<double>(points.size()));
+  return {std::round(m.x), std::round(m.y), std::round(m.z)};
+}
+
+std::vector<Vec3> StripPoints(const FloorStrip& strip) {
+  std::vector<Vec3> points;
+  for (const StripEdge& e : strip) {
+    points.push_back(e.right);
+    points.push_back(e.left);
+  }
+  return points;
+}
+
+// A slab standing on the floor from a to b (relative to the object's
+// pivot), `height` tall and `thickness` thick: both faces, the top and the
+// ends.
+void AddSlab(Mesh& m, Vec3 a, Vec3 b, double height, double thickness, Rgb colour, Cell cell, int page) {
+  const Vec3 up{0, 1, 0};
+  const Vec3 dir = Normalised(Vec3{b.x - a.x, 0, b.z - a.z});
+  const Vec3 side = Cross(dir, up) * (thickness / 2);
+  const Vec3 top{0, height, 0};
+  const Rgb low = Shade(colour, 200);
+  const int a0 = m.AddVertex(a + side, low), a1 = m.AddVertex(a - side, low);
+  const int b0 = m.AddVertex(b + side, low), b1 = m.AddVertex(b - side, low);
+  const int a2 = m.AddVertex(a + side + top, colour), a3 = m.AddVertex(a - side + top, colour);
+  const int b2 = m.AddVertex(b + side + top, colour), b3 = m.AddVertex(b - side + top, colour);
+  const Vec3 n = Normalised(side);
+  m.AddQuad(a0, b0, b2, a2, n, up, cell, page);
+  m.AddQuad(a1, b1, b3, a3, n * -1, up, cell, page);
+  m.AddQuad(a2, b2, b3, a3, up, dir, cell, page);
+  m.AddQuad(a0, a1, a3, a2, dir * -1, up, cell, page);
+  m.AddQuad(b0, b1, b3, b2, dir, up, cell, page);
+}
+
+// One of the short walls: a slab on the wall's line, as tall as its top.
+GeoObject StubObject(const CoursePlan& plan, StubKind kind) {
+  const StubWall w = FeatureStub(plan, kind);
+  const Vec3 inner = w.Inner(), outer = w.Outer(plan);
+  const Vec3 origin = RoundedMiddle({inner, outer});
+  const int k = static_cast<int>(kind);
+  const Cell cells[3] = {PropCell(2), PropCell(3), ObjectCell(PadSide)};
+  const int pages[3] = {plan.decorPage, plan.decorPage, plan.objectPage};
+  Mesh m;
+  AddSlab(m, inner - origin, outer - origin, w.top, 24, Light(Neutral), cells[k], pages[k]);
+  return ToGeoObject(m, origin);
+}
+
+// The gate across the ramp's foot.
+GeoObject GateObject(const CoursePlan& plan) {
+  const Vec3 inner = GateInner(plan), outer = GateOuter(plan);
+  const Vec3 origin = RoundedMiddle({inner, outer});
+  Mesh m;
+  AddSlab(m, inner - origin, outer - origin, cf::GateTop, 16, Light(Neutral + 10), PropCell(6), plan.decorPage);
+  return ToGeoObject(m, origin);
+}
+
+// The tops of a floor strip, `lift` above its collision floor, in the
+// collision quads' corner order (so both split each quad along the same
+// diagonal); the vertex numbers of its edges (right, left, ...).
+std::vector<int> AddStripTop(Mesh& m, const FloorStrip& strip, Vec3 origin, double lift, Rgb colour, Cell cell,
+                             int page) {
+  const Vec3 up{0, 1, 0}, raise{0, lift, 0};
+  std::vector<int> v;
+  for (const StripEdge& e : strip) {
+    v.push_back(m.AddVertex(e.right - origin + raise, colour));
+    v.push_back(m.AddVertex(e.left - origin + raise, colour));
+  }
+  for (std::size_t k = 0; k + 1 < strip.size(); ++k) {
+    const int a = static_cast<int>(2 * k), b = a + 2;
+    const Vec3 forward = Normalised((strip[k + 1].right + strip[k + 1].left) - (strip[k].right + strip[k].left));
+    m.AddQuad(v[a], v[a + 1], v[b + 1], v[b], up, forward, cell, page);
+  }
+  return v;
+}
+
+// A launch floor: its top (a hair above a pad that lies flush with the
+// track) and, where it rises above the track, its ends.
+GeoObject LaunchFloorObject(const CoursePlan& plan, const FloorStrip& strip, Cell cell, bool flush) {
+  const Vec3 origin = RoundedMiddle(StripPoints(strip));
+  Mesh m;
+  const std::vector<int> v = AddStripTop(m, strip, origin, flush ? 2 : 0, Light(Neutral + 10), cell, plan.objectPage);
+  if (!flush) {
+    // The kerb's ends: triangles from the floor up to its raised side.
+    const Vec3 along = Normalised(strip.back().right - strip.front().right);
+    for (int end = 0; end < 2; ++end) {
+      const std::size_t e = end == 0 ? 0 : strip.size() - 1;
+      const bool rightHigh = strip[e].right.y > strip[e].left.y;
+      const Vec3 high = rightHigh ? strip[e].right : strip[e].left;
+      const int i = static_cast<int>(2 * e);
+      const int top = rightHigh ? v[i] : v[i + 1], low = rightHigh ? v[i + 1] : v[i];
+      const int foot = m.AddVertex(Vec3{high.x, plan.baseHeight, high.z} - origin, Light(Neutral - 20));
+      m.AddTriangle(low, foot, top, along * (end == 0 ? -1.0 : 1.0), {0, 1, 0}, cell, plan.objectPage);
+    }
+  }
+  return ToGeoObject(m, origin);
+}
+
+// The ramp: its top (the collision quads' corners), its sides down to the
+// track, the rails along both edges and its end under the deck.
+GeoObject RampObject(const CoursePlan& plan) {
+  const FloorStrip ramp = RampStrip(plan);
+  const int n = RampQuads(plan), first = RampFirstSample(plan);
+  const Vec3 origin = RoundedMiddle(StripPoints(ramp));
+  const Vec3 up{0, 1, 0}, rail{0, DeckRailHeight, 0};
+  const Rgb lit = Light(Neutral + 6), shaded = Light(Neutral - 24);
+  Mesh m;
+  // Per edge: top right, top left, foot right, foot left, rail right, rail
+  // left.
+  std::vector<int> v;
+  for (int i = 0; i <= n; ++i) {
+    const StripEdge& e = ramp[static_cast<std::size_t>(i)];
+    const Vec3 r = e.right - origin, l = e.left - origin;
+    const Vec3 drop{0, -RampHeight(plan, i), 0};
+    v.push_back(m.AddVertex(r, lit));
+    v.push_back(m.AddVertex(l, lit));
+    v.push_back(m.AddVertex(r + drop, shaded));
+    v.push_back(m.AddVertex(l + drop, shaded));
+    v.push_back(m.AddVertex(r + rail, lit));
+    v.push_back(m.AddVertex(l + rail, lit));
+  }
+  for (int i = 0; i < n; ++i) {
+    const int a = 6 * i, b = a + 6;
+    const TrackPose& p = plan.samples[(first + i) % SampleCount];
+    const Vec3 forward{p.tx, 0, p.tz}, right{p.rx(), 0, p.rz()};
+    const int seg = (first + i) / SamplesPerSegment;
+    m.AddQuad(v[a], v[a + 1], v[b + 1], v[b], up, forward, FloorCell(seg), plan.floorPage);
+    // The sides, from the track up to the top (a triangle at the foot,
+    // where the top meets the track).
+    if (i == 0) {
+      m.AddTriangle(v[a + 2], v[b + 2], v[b], right, up, WallCell(seg), plan.wallPage);
+      m.AddTriangle(v[a + 3], v[b + 3], v[b + 1], right * -1, up, WallCell(seg), plan.wallPage);
+    } else {
+      m.AddQuad(v[a + 2], v[b + 2], v[b], v[a], right, up, WallCell(seg), plan.wallPage);
+      m.AddQuad(v[a + 3], v[b + 3], v[b + 1], v[a + 1], right * -1, up, WallCell(seg), plan.wallPage);
+    }
+    // The rails, seen from both sides.
+    m.AddQuad(v[a], v[b], v[b + 4], v[a + 4], right * -1, up, WallCell(seg), plan.wallPage);
+    m.AddQuad(v[a], v[b], v[b + 4], v[a + 4], right, up, WallCell(seg), plan.wallPage);
+    m.AddQuad(v[a + 1], v[b + 1], v[b + 5], v[a + 5], right, up, WallCell(seg), plan.wallPage);
+    m.AddQuad(v[a + 1], v[b + 1], v[b + 5], v[a + 5], right * -1, up, WallCell(seg), plan.wallPage);
+  }
+  const TrackPose& top = plan.samples[(first + n) % SampleCount];
+  const int a = 6 * n;
+  m.AddQuad(v[a + 2], v[a + 3], v[a + 1], v[a], Vec3{top.tx, 0, top.tz}, up, WallCell(0), plan.wallPage);
+  return ToGeoObject(m, origin);
+}
+
+// The channel: its rows a hair above the track, tinted, and a low kerb
+// along each side where racers in it turn back.
+GeoObject ChannelObject(const CoursePlan& plan) {
+  const ChannelPlan channel = CourseChannel(plan);
+  FloorStrip strip;
+  for (int r = 0; r <= cf::ChannelRows; ++r) strip.push_back({channel.Corner(r, 1), channel.Corner(r, 0)});
+  const Vec3 origin = RoundedMiddle(StripPoints(strip));
+  Mesh m;
+  const Rgb tint{70, 100, 140};
+  AddStripTop(m, strip, origin, 2, tint, FloorCell(1), plan.floorPage);
+  const Vec3 up{0, 1, 0}, kerb{0, 16, 0};
+  for (int side = 0; side < 2; ++side) {
+    const Vec3 a = strip.front().right * (1.0 - side) + strip.front().left * side - origin;
+    const Vec3 b = strip.back().right * (1.0 - side) + strip.back().left * side - origin;
+    const int i0 = m.AddVertex(a, tint), i1 = m.AddVertex(b, tint);
+    const int i2 = m.AddVertex(b + kerb, tint), i3 = m.AddVertex(a + kerb, tint);
+    m.AddQuad(i0, i1, i2, i3, channel.right, up, WallCell(1), plan.wallPage);
+    m.AddQuad(i0, i1, i2, i3, channel.right * -1, up, WallCell(1), plan.wallPage);
+  }
+  return ToGeoObject(m, origin);
+}
+
+// Every feature's object, in the order they take object numbers.
+std::vector<GeoObject> FeatureObjects(const CoursePlan& plan) {
+  std::vector<GeoObject> objects;
+  objects.push_back(RampObject(plan));
+  objects.push_back(GateObject(plan));
+  for (StubKind kind : {StubKind::Breakable, StubKind::HeightLimited, StubKind::Push}) {
+    objects.push_back(StubObject(plan, kind));
+  }
+  objects.push_back(LaunchFloorObject(plan, SpringPad(plan), ObjectCell(SpringTop), true));
+  objects.push_back(LaunchFloorObject(plan, BumperKerb(plan), ObjectCell(BumperTop), false));
+  objects.push_back(LaunchFloorObject(plan, LaunchPad(plan), ObjectCell(LaunchTop), true));
+  objects.push_back(ChannelObject(plan));
+  return objects;
+}
+
 // Scenery away from the track, in the course's style.
 GeoObject Prop(const CoursePlan& plan, Random& random) {
   const double half = plan.width / 2;
@@ -396,19 +586,21 @@ bool AddObjects(const CoursePlan& plan, GeometryFile& file) {
     }
     objects.emplace(role.id, ToGeoObject(m, place.Position()));
   }
-  // Posts at every segment start on both sides first, then the deck, then
-  // scenery.
+  // Posts at every segment start on both sides first, then the deck and
+  // the driving features, then scenery.
   Random random(static_cast<u32>(plan.course) * 7919u + 17u);
   int post = 0;
-  bool deck = false;
+  std::vector<GeoObject> features;
+  features.push_back(Deck(plan));
+  for (GeoObject& o : FeatureObjects(plan)) features.push_back(std::move(o));
+  std::size_t feature = 0;
   for (int id = first; id < plan.objectCount; ++id) {
     if (objects.count(id) != 0) continue;
     if (post < SegmentCount * 2) {
       objects.emplace(id, Post(plan, post / 2, (post & 1) ? -1 : 1));
       ++post;
-    } else if (!deck) {
-      objects.emplace(id, Deck(plan));
-      deck = true;
+    } else if (feature < features.size()) {
+      objects.emplace(id, std::move(features[feature++]));
     } else {
       objects.emplace(id, Prop(plan, random));
     }
@@ -496,6 +688,9 @@ Cell ObjectCell(int kind) {
     case BalloonFace: return CellAt(0, 64, 64, 64);
     case EmeraldFacet: return CellAt(64, 64, 64, 64);
     case PanelFace: return CellAt(128, 64, 64, 64);
+    case SpringTop: return CellAt(64, 192, 64, 64);
+    case BumperTop: return CellAt(128, 192, 64, 64);
+    case LaunchTop: return CellAt(192, 192, 64, 64);
     default: {
       const int n = std::clamp(kind - TokenFace1, 0, 4);
       return CellAt((n % 4) * 64, 128 + (n / 4) * 64, 64, 64);

@@ -2,7 +2,8 @@
 // segment as sections (with the segment's rings as their points), the
 // objects at every number up to the course's object count (the pick-ups,
 // machinery and switch surfaces at their fixed numbers, trackside posts, the
-// deck over the track and scenery in between), and the seven path lists.
+// deck over the track, the driving features and scenery in between), and the
+// seven path lists.
 #pragma once
 
 #include "assets/file_formats.h"
@@ -19,6 +20,7 @@ Cell PostSignCell(int number);      // decor page, 32 x 32, numbers 0-31
 Cell PropCell(int kind);            // decor page, 64 x 64, kinds 0-7
 Cell ObjectCell(int kind);          // object page, see the page painter
 enum ObjectCellKind { BoxFace, PadTop, PadSide, GlowA, GlowB, EmeraldFacet, BalloonFace, PanelFace,
+                      SpringTop, BumperTop, LaunchTop,
                       TokenFace1 };  // token n: TokenFace1 + n - 1
 
 // Sections come first: segment k has its floor at 3k, its right wall at

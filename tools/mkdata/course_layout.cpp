@@ -1,6 +1,9 @@
 #include "course_layout.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace tarvex::mkdata {
 
@@ -52,6 +55,12 @@ Place RolePlace(const CoursePlan& plan, const RoleObject& role) {
 }
 
 Place SwitchPlace(const CoursePlan& plan, int n) {
+  if (n == course_features::GateSwitch) {
+    Place p;
+    p.pose = plan.samples[RampFirstSample(plan)];
+    p.across = (course_features::RampInner + plan.width / 2) / 2;
+    return p;
+  }
   static constexpr double U[3] = {0.25, 0.58, 0.90};
   return AtFraction(plan, U[n % 3], 0, 0);
 }
@@ -109,9 +118,205 @@ int DeckLevel(const CoursePlan& plan) { return plan.level + 1; }
 
 Vec3 DeckEdge(const CoursePlan& plan, int i, int side) {
   const TrackPose& p = plan.samples[(DeckFirstSample + i) % SampleCount];
-  Vec3 e = p.Across(side * (plan.width / 2 - 100));
+  Vec3 e = p.Across(side * course_features::DeckHalfWidth);
   e.y += DeckLift;
   return {std::round(e.x), std::round(e.y), std::round(e.z)};
+}
+
+// --- the driving features ---------------------------------------------------------
+
+namespace cf = course_features;
+
+namespace {
+
+Vec3 Round(Vec3 p) { return {std::round(p.x), std::round(p.y), std::round(p.z)}; }
+
+// A floor point at `across` from the centre line, `lift` above the track.
+Vec3 FloorPoint(const TrackPose& p, double across, double lift = 0) {
+  Vec3 e = p.Across(across);
+  e.y += lift;
+  return Round(e);
+}
+
+// A strip along one side of the track (side 1 right, -1 left) centred at
+// distance s along the loop, `length` long in `steps` quads, from `inner` to
+// `outer` from the centre line, its outer edge `rise` above the track.
+FloorStrip SideStrip(const CoursePlan& plan, double s, double length, int steps, int side, double inner,
+                     double outer, double rise) {
+  FloorStrip strip;
+  for (int k = 0; k <= steps; ++k) {
+    const TrackPose p = plan.At(s - length / 2 + length * k / steps);
+    const Vec3 in = FloorPoint(p, side * inner), out = FloorPoint(p, side * outer, rise);
+    strip.push_back(side > 0 ? StripEdge{out, in} : StripEdge{in, out});
+  }
+  return strip;
+}
+
+double SAt(const CoursePlan& plan, double u) { return u * plan.length; }
+
+// Where the features stand along the lap, as fractions of it: all on the
+// flat stretch between the start and the rise, clear of the pick-ups.
+constexpr double StubU[3] = {0.140, 0.155, 0.185};
+constexpr int StubSide[3] = {1, -1, 1};
+constexpr double StubTop[3] = {cf::BreakableWallTop, cf::HeightLimitedWallTop, cf::PushWallTop};
+constexpr double SpringU = 0.225, BumperU = 0.275, LaunchU = 0.325;
+// The first sample of the channel on each course: a stretch of the loop
+// that runs straight for the channel's length, after the podium.
+constexpr int ChannelFirstSample[5] = {20, 22, 14, 10, 14};
+
+Vec3 Mean(const std::vector<Vec3>& points) {
+  Vec3 m{};
+  for (const Vec3& p : points) m = m + p * (1.0 / static_cast<double>(points.size()));
+  return m;
+}
+
+std::vector<Vec3> StripPoints(const FloorStrip& strip) {
+  std::vector<Vec3> points;
+  for (const StripEdge& e : strip) {
+    points.push_back(e.right);
+    points.push_back(e.left);
+  }
+  return points;
+}
+
+cf::Spot SpotAt(Vec3 p, s32 heading) {
+  return {static_cast<s32>(std::lround(p.x)), static_cast<s32>(std::lround(p.z)),
+          static_cast<s32>(std::lround(p.y)), heading};
+}
+
+// The spot of a floor strip's middle, approached along the track there.
+cf::Spot StripSpot(const CoursePlan& plan, const FloorStrip& strip, double s) {
+  return SpotAt(Mean(StripPoints(strip)), plan.At(s).Heading());
+}
+
+}  // namespace
+
+Vec3 StubWall::Inner() const { return FloorPoint(pose, side * cf::StubInner); }
+Vec3 StubWall::Outer(const CoursePlan& plan) const { return FloorPoint(pose, side * plan.width / 2); }
+
+StubWall FeatureStub(const CoursePlan& plan, StubKind kind) {
+  const int k = static_cast<int>(kind);
+  StubWall w;
+  w.pose = plan.At(SAt(plan, StubU[k]));
+  w.side = StubSide[k];
+  w.top = StubTop[k];
+  return w;
+}
+
+FloorStrip SpringPad(const CoursePlan& plan) {
+  return SideStrip(plan, SAt(plan, SpringU), cf::PadLength, 1, 1, cf::PadInner, cf::PadOuter, 0);
+}
+
+FloorStrip LaunchPad(const CoursePlan& plan) {
+  return SideStrip(plan, SAt(plan, LaunchU), cf::PadLength, 1, -1, cf::PadInner, cf::PadOuter, 0);
+}
+
+FloorStrip BumperKerb(const CoursePlan& plan) {
+  return SideStrip(plan, SAt(plan, BumperU), cf::KerbLength, 3, -1, cf::KerbInner, plan.width / 2,
+                   cf::BumperKerbRise);
+}
+
+int RampQuads(const CoursePlan& plan) {
+  const double step = plan.length / SampleCount;
+  return std::max(4, static_cast<int>(std::lround(cf::RampLength / step)));
+}
+
+int RampFirstSample(const CoursePlan& plan) { return DeckFirstSample - RampQuads(plan); }
+
+double RampHeight(const CoursePlan& plan, int i) { return DeckLift * i / RampQuads(plan); }
+
+FloorStrip RampStrip(const CoursePlan& plan) {
+  FloorStrip strip;
+  const int n = RampQuads(plan);
+  for (int i = 0; i <= n; ++i) {
+    const TrackPose& p = plan.samples[(RampFirstSample(plan) + i) % SampleCount];
+    const double lift = RampHeight(plan, i);
+    strip.push_back({FloorPoint(p, cf::RampOuter, lift), FloorPoint(p, cf::RampInner, lift)});
+  }
+  return strip;
+}
+
+Vec3 GateInner(const CoursePlan& plan) {
+  return FloorPoint(plan.samples[RampFirstSample(plan)], cf::RampInner);
+}
+
+Vec3 GateOuter(const CoursePlan& plan) {
+  return FloorPoint(plan.samples[RampFirstSample(plan)], plan.width / 2);
+}
+
+Vec3 ChannelPlan::Corner(int row, int side) const {
+  const double across = cf::ChannelWidth * (side - 0.5);
+  return Round(start + right * across + along * (static_cast<double>(cf::ChannelLength) * row / cf::ChannelRows));
+}
+
+Vec3 ChannelPlan::Middle() const { return start + along * (cf::ChannelLength / 2.0); }
+
+ChannelPlan CourseChannel(const CoursePlan& plan) {
+  const double step = plan.length / SampleCount;
+  const double s = ChannelFirstSample[std::clamp(plan.course, 1, 5) - 1] * step;
+  const TrackPose a = plan.At(s), b = plan.At(s + cf::ChannelLength);
+  ChannelPlan c;
+  c.start = a.Centre();
+  c.heading = HeadingOf(b.x - a.x, b.z - a.z);
+  const double angle = c.heading * 2 * 3.14159265358979323846 / 4096;
+  c.along = {std::sin(angle), 0, std::cos(angle)};
+  c.right = {std::cos(angle), 0, -std::sin(angle)};
+  return c;
+}
+
+cf::CourseFeatureSpots FeatureSpots(const CoursePlan& plan) {
+  cf::CourseFeatureSpots spots{};
+  cf::Spot* walls[3] = {&spots.breakableWall, &spots.heightLimitedWall, &spots.pushWall};
+  for (int k = 0; k < 3; ++k) {
+    const StubWall w = FeatureStub(plan, static_cast<StubKind>(k));
+    *walls[k] = SpotAt((w.Inner() + w.Outer(plan)) * 0.5, w.pose.Heading());
+  }
+  spots.springFloor = StripSpot(plan, SpringPad(plan), SAt(plan, SpringU));
+  spots.bumperFloor = StripSpot(plan, BumperKerb(plan), SAt(plan, BumperU));
+  spots.launchFloor = StripSpot(plan, LaunchPad(plan), SAt(plan, LaunchU));
+  const int first = RampFirstSample(plan), n = RampQuads(plan);
+  spots.gate = SpotAt((GateInner(plan) + GateOuter(plan)) * 0.5, plan.samples[first].Heading());
+  const FloorStrip ramp = RampStrip(plan);
+  const int mid = n / 2;
+  spots.rampMiddle = SpotAt(Mean({ramp[mid].right, ramp[mid].left, ramp[mid + 1].right, ramp[mid + 1].left}),
+                            plan.samples[(first + mid) % SampleCount].Heading());
+  spots.rampTop = SpotAt((ramp[n].right + ramp[n].left) * 0.5, plan.samples[DeckFirstSample].Heading());
+  spots.deck = SpotAt((DeckEdge(plan, DeckQuads / 2, 1) + DeckEdge(plan, DeckQuads / 2, -1)) * 0.5,
+                      plan.samples[DeckFirstSample + DeckQuads / 2].Heading());
+  const ChannelPlan channel = CourseChannel(plan);
+  spots.channelStart = SpotAt(channel.start, channel.heading);
+  spots.channelEnd = SpotAt(channel.start + channel.along * cf::ChannelLength, channel.heading);
+  return spots;
+}
+
+std::string FeatureSpotsMismatch(const CoursePlan& plan) {
+  const cf::CourseFeatureSpots want = FeatureSpots(plan);
+  const cf::CourseFeatureSpots* have = cf::SpotsOf(plan.course);
+  if (have == nullptr) return "no spots for this course";
+  const cf::Spot* w = &want.breakableWall;
+  const cf::Spot* h = &have->breakableWall;
+  constexpr int Count = sizeof(cf::CourseFeatureSpots) / sizeof(cf::Spot);
+  static const char* const Names[Count] = {"breakableWall", "heightLimitedWall", "pushWall", "springFloor",
+                                           "bumperFloor", "launchFloor", "gate", "rampMiddle",
+                                           "rampTop", "deck", "channelStart", "channelEnd"};
+  auto near = [](s32 a, s32 b) { return std::abs(a - b) <= 1; };
+  auto nearAngle = [](s32 a, s32 b) { return ((a - b + 1) & 4095) <= 2; };
+  for (int i = 0; i < Count; ++i) {
+    if (near(w[i].x, h[i].x) && near(w[i].z, h[i].z) && near(w[i].h, h[i].h) && nearAngle(w[i].heading, h[i].heading)) {
+      continue;
+    }
+    std::string text = std::string(Names[i]) + " is not where course_features.h says; the plan gives:\n    // " +
+                       plan.name + "\n    {";
+    for (int k = 0; k < Count; ++k) {
+      char spot[64];
+      std::snprintf(spot, sizeof spot, "%s{%d, %d, %d, %d}", k == 0 ? "" : (k == 6 ? ",\n     " : ", "),
+                    static_cast<int>(w[k].x), static_cast<int>(w[k].z), static_cast<int>(w[k].h),
+                    static_cast<int>(w[k].heading));
+      text += spot;
+    }
+    return text + "},";
+  }
+  return {};
 }
 
 }  // namespace tarvex::mkdata

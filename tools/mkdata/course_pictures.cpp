@@ -191,6 +191,25 @@ Canvas ObjectPage(const CoursePlan& plan) {
     }
     page.TextOutlined(c.u0 + 32, c.v0 + 32, "M", 4, Yellow, Black);
   }
+  {  // spring pad: a coil seen from above
+    const Cell c = ObjectCell(SpringTop);
+    page.FillRect(c.u0, c.v0, 64, 64, Rgb{40, 40, 48});
+    for (int r = 28; r > 4; r -= 8) page.Ring(c.u0 + 32, c.v0 + 32, r - 3, r, Rgb{230, 230, 240});
+    page.TextCentred(c.u0 + 32, c.v0 + 32, "UP", 1, Yellow);
+  }
+  {  // bumper kerb: red and white stripes
+    const Cell c = ObjectCell(BumperTop);
+    page.Clip(c.u0, c.v0, 64, 64);
+    page.FillRect(c.u0, c.v0, 64, 64, Rgb{220, 40, 40});
+    for (int i = -64; i < 64; i += 16) page.Line(c.u0 + i, c.v0 + 63, c.u0 + i + 63, c.v0, 6, White);
+    page.ClearClip();
+  }
+  {  // launch pad: a double arrow
+    const Cell c = ObjectCell(LaunchTop);
+    page.FillRect(c.u0, c.v0, 64, 64, Rgb{30, 110, 200});
+    page.ArrowUp(c.u0 + 16, c.v0 + 2, 32, 28, White);
+    page.ArrowUp(c.u0 + 16, c.v0 + 30, 32, 28, White);
+  }
   page.TextCentred(224, 96, plan.title.substr(0, 8), 1, White);
   for (int n = 1; n <= 5; ++n) {  // tokens
     const Cell c = ObjectCell(TokenFace1 + n - 1);

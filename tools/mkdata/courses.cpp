@@ -10,6 +10,7 @@
 #include "course_ai.h"
 #include "course_collision.h"
 #include "course_geometry.h"
+#include "course_layout.h"
 #include "course_pictures.h"
 #include "course_plan.h"
 #include "sample_tree.h"
@@ -73,6 +74,12 @@ int EmblemNumber(const std::string& name) {
 
 bool WriteCourse(const std::string& root, const CoursePlan& plan) {
   const CourseFileNames* files = CourseFiles(plan.course);
+  // The table that tests and scripted races drive by must be this plan's.
+  const std::string mismatch = FeatureSpotsMismatch(plan);
+  if (!mismatch.empty()) {
+    std::fprintf(stderr, "mkdata: %s: %s\n", plan.name.c_str(), mismatch.c_str());
+    return false;
+  }
   GeometryFile geometry;
   if (!BuildCourseGeometry(plan, geometry)) return false;
   bool ok = WriteTreeFile(root, files->geometry, WriteGeometryFile(geometry));
