@@ -3,5 +3,6 @@
 namespace tarvex {
 
 s32 LightningFrames = 0;
+s32 LightningLight[3] = {0, 0, 0};
 
 }  // namespace tarvex
