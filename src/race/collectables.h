@@ -17,6 +17,14 @@ struct HomingCollectable {
   s32 target;
 };
 
+// A square lying on the floor: four corners x, y, z in world units, y up.
+struct GroundQuad {
+  struct Corner {
+    s32 x, y, z;
+  };
+  Corner corner[4];
+};
+
 inline constexpr int HomingCollectableCount = 32;
 // Written round-robin through FrameCounters[12].
 extern HomingCollectable HomingCollectables[HomingCollectableCount];

@@ -16,6 +16,9 @@ void SpawnTrackSparkles() { Unbuilt("SpawnTrackSparkles"); }
 
 s32 GroundEffectLife[GroundEffectCount];
 s32 GroundEffectCursor = 0;
+GroundEffectQuad GroundEffects[GroundEffectCount];
+s32 GroundEffectFrame[GroundEffectCount];
+s32 GroundEffectOwner[GroundEffectCount];
 
 void InitWeather() { Unbuilt("InitWeather"); }
 void UpdateWeather() { Unbuilt("UpdateWeather"); }

@@ -3,5 +3,6 @@
 namespace tarvex {
 
 ObjectPhaseBlock ObjectPhases;
+GroundQuad ObjectShadowQuads[ObjectShadowQuadCount];
 
 }  // namespace tarvex

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/types.h"
+#include "race/collectables.h"
 
 namespace tarvex {
 
@@ -16,5 +17,10 @@ struct ObjectPhaseBlock {
   s32 padPhase;      // bob and sway of the pad, 0..8191
 };
 extern ObjectPhaseBlock ObjectPhases;
+
+// The shadow squares under the tokens (0-4), emeralds (5, 6) and item boxes
+// (7-9), laid at level start.
+inline constexpr int ObjectShadowQuadCount = 10;
+extern GroundQuad ObjectShadowQuads[ObjectShadowQuadCount];
 
 }  // namespace tarvex

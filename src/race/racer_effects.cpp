@@ -4,5 +4,6 @@ namespace tarvex {
 
 Particle Particles[ParticleCount];
 GroundMarkHead GroundMarkHeads[5][GroundMarksPerRacer];
+TrackVertex GroundMarkQuads[5][GroundMarksPerRacer][4];
 
 }  // namespace tarvex

@@ -2,6 +2,7 @@
 // rings. The effect writers and the pool's ageing arrive with the effects.
 #pragma once
 
+#include "assets/track.h"
 #include "platform/types.h"
 
 namespace tarvex {
@@ -40,5 +41,8 @@ struct GroundMarkHead {
 };
 inline constexpr int GroundMarksPerRacer = 16;
 extern GroundMarkHead GroundMarkHeads[5][GroundMarksPerRacer];
+// The footprint squares of the heads: world x, y, z of each corner (the world
+// passes write the screen position beside it).
+extern TrackVertex GroundMarkQuads[5][GroundMarksPerRacer][4];
 
 }  // namespace tarvex

@@ -1,0 +1,35 @@
+// What the world pass's emitters share: the bucket bound, the weather flash
+// on lit corners and the effect pages.
+#pragma once
+
+#include "assets/level_start.h"
+#include "assets/texture_pages.h"
+#include "platform/types.h"
+#include "race/weather.h"
+#include "softrender/draw_list.h"
+
+namespace tarvex::world_pass {
+
+// A record is linked only into a bucket from 0 to DrawDistance that lies
+// inside the view's 1024.
+inline bool BucketDrawn(s64 bucket) {
+  return bucket >= 0 && bucket <= DrawDistance && bucket < DrawBucketsPerView;
+}
+
+// A vertex light raised by the lightning flash while it lasts, clamped at
+// 0x1FFFFF (channel 0 red, 1 green, 2 blue).
+inline s32 FlashLight(s32 value, int channel) {
+  if (LightningFrames == 0) return value;
+  const s64 raised = s64{value} + LightningLight[channel];
+  return raised > 0x1FFFFF ? 0x1FFFFF : static_cast<s32>(raised);
+}
+
+inline u8 EffectsPage() { return static_cast<u8>(TPageRole[TPSLOT_EFFECTS]); }
+inline u8 IconsPage() { return static_cast<u8>(TPageRole[TPSLOT_ICONS]); }
+
+// The corners of the shadow cell in 16.16 (the last texel's far edge just
+// inside the cell).
+inline constexpr s32 ShadowU0 = 96 << 16, ShadowU1 = (128 << 16) - 1;
+inline constexpr s32 ShadowV0 = 208 << 16, ShadowV1 = (240 << 16) - 1;
+
+}  // namespace tarvex::world_pass
