@@ -350,6 +350,12 @@ bool MakeGlCurrent() {
   return true;
 }
 
+bool MakeGlCurrentOn(SDL_Window* window) {
+  if (g_gl.context == nullptr || window == nullptr) return false;
+  if (SDL_GL_GetCurrentContext() == g_gl.context && SDL_GL_GetCurrentWindow() == window) return true;
+  return SDL_GL_MakeCurrent(window, g_gl.context) == 0;
+}
+
 void ReadBackStore(SurfaceObject* surface) {
   PixelStore& store = surface->store();
   GLenum format, type;

@@ -7,6 +7,8 @@
 
 #include "platform/ddraw_internal.h"
 
+struct SDL_Window;
+
 namespace tarvex::dd {
 
 class ViewportObject;
@@ -120,6 +122,9 @@ bool AcquireGl();
 void ReleaseGl();
 // Makes the context current; false when there is none.
 bool MakeGlCurrent();
+// Makes the context current on a window of the game (made with OpenGL), to
+// draw into the window's own framebuffer; false when it cannot be.
+bool MakeGlCurrentOn(::SDL_Window* window);
 
 // What a draw call needs of the device state.
 struct DrawState {

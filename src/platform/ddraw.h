@@ -435,19 +435,33 @@ HRESULT DirectDrawCreate(GUID* guid, IDirectDraw** out, IUnknown* outer);
 // palettes, devices, viewports, materials). 0 once everything is released.
 s32 DDrawLiveObjectCount();
 
-// The image the last Flip showed: the front buffer converted to 32 bits
-// (0x00RRGGBB) and scaled into the target with its aspect kept, black bars
-// around. The target is the SDL window's size, or the size set below.
+// The image a Flip showed, 32 bits a pixel (0x00RRGGBB): the front buffer
+// scaled into the target with its aspect kept, black bars around. It is made
+// only when asked for: by a target size set below (the front buffer is then
+// converted on the CPU, the reference picture, and no window is drawn), when
+// there is no window to show in (converted at the frame's own size), or
+// while window presents are captured (the picture is read back from the
+// window's OpenGL framebuffer; a window without OpenGL is drawn through the
+// same CPU conversion, which is then the picture). Otherwise it holds the
+// last image made.
 struct PresentedImage {
   s32 width = 0;
   s32 height = 0;
   std::vector<u32> pixels;  // width x height, rows top to bottom
+  bool fromWindow = false;  // read back from a window drawn with OpenGL
 };
 const PresentedImage& DDrawLastPresentedImage();
 // Flips that presented a frame since the start.
 u32 DDrawPresentCount();
-// Presents into an image of this size instead of the window's (0, 0: the
-// window's size, or the frame's own size when there is no window).
+// Presents into an image of this size instead of the window (0, 0: the
+// window, or the frame's own size when there is no window).
 void DDrawSetPresentTargetSize(s32 width, s32 height);
+// While on, each Flip into a window also reads the window's picture into the
+// presented image.
+void DDrawCaptureWindowPresents(bool on);
+// While on, presents drawn with OpenGL find the frame pixel of each window
+// pixel by integer arithmetic, as they do by themselves in windows too large
+// for the faster way.
+void DDrawPresentWithIntegerMapping(bool on);
 
 }  // namespace tarvex

@@ -155,7 +155,7 @@ HRESULT DecodeFormat(const DDPIXELFORMAT& pf, Format* out) {
 DirectDrawObject::DirectDrawObject(const ProfileDriver& driver, s32 driverIndex)
     : driver_(driver), driverIndex_(driverIndex) {}
 
-DirectDrawObject::~DirectDrawObject() = default;
+DirectDrawObject::~DirectDrawObject() { PresenterGone(this); }
 
 HRESULT DirectDrawObject::QueryInterface(REFIID iid, void** out) {
   if (out == nullptr) return DDERR_INVALIDPARAMS;

@@ -232,6 +232,8 @@ std::vector<SurfaceObject*>& LiveSurfaces();
 
 // Shows the front buffer in its owner's window (ddraw_present.cpp).
 void PresentFront(SurfaceObject* front);
+// A DirectDraw object goes: the OpenGL objects its presents made go with it.
+void PresenterGone(const DirectDrawObject* owner);
 
 // OpenGL side of surfaces (d3d_gl.cpp); called only for stores that have a
 // texture.

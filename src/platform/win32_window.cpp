@@ -61,6 +61,7 @@ struct WindowState {
   s32 quitCode = 0;
   HWND focus = nullptr;
   bool closeRequested = false;
+  bool glTried = false;
   bool glLoaded = false;
   s32 cursorCount = 0;
 };
@@ -144,16 +145,21 @@ void ApplyCursor() {
 }
 
 bool StartVideo() {
-  if (VideoStarted()) return true;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
-    return false;
+  if (!VideoStarted()) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
+      return false;
+    }
+    ApplyCursor();
   }
   // Kept loaded for the whole run, so that windows can carry an OpenGL
   // context for the Direct3D stand-in and the library is not unloaded and
-  // reloaded with every window.
-  State().glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
-  ApplyCursor();
+  // reloaded with every window. Loaded here also when the Direct3D stand-in
+  // started video first.
+  if (!State().glTried) {
+    State().glTried = true;
+    State().glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
+  }
   return true;
 }
 

@@ -1,8 +1,8 @@
 // The DirectDraw stand-in on its own: drivers and modes from the machine
 // profile, surfaces with their placement and pixel formats, locks, flips that
 // swap and present (conversion to 32 bits, palette, scaling with the aspect
-// kept), colour fills, lost surfaces, texture memory, and the live-object
-// count after release.
+// kept; in a window, drawn with OpenGL to the same picture), colour fills,
+// lost surfaces, texture memory, and the live-object count after release.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -478,27 +478,132 @@ TEST_F(PlatformDDraw, NothingLivesOnAfterEveryObjectIsReleased) {
 
 LRESULT QuietProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
-TEST_F(PlatformDDraw, FlipPresentsIntoTheCooperativeWindow) {
-  WNDCLASSEXA wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = QuietProc;
-  wc.lpszClassName = "DDrawPresentTest";
-  ASSERT_NE(RegisterClassExA(&wc), 0);
-  HWND hwnd = CreateWindowExA(0, "DDrawPresentTest", "BackBuffer", 0, 0, 0, 400, 300, nullptr,
-                              nullptr, nullptr, nullptr);
-  ASSERT_NE(hwnd, nullptr);
-  Open(640, 480, 16);
-  ASSERT_EQ(dd_->SetCooperativeLevel(hwnd, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN | DDSCL_ALLOWMODEX),
-            DD_OK);
+HWND GameWindow(s32 width, s32 height) {
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = QuietProc;
+    wc.lpszClassName = "DDrawPresentTest";
+    registered = RegisterClassExA(&wc) != 0;
+  }
+  return CreateWindowExA(0, "DDrawPresentTest", "BackBuffer", 0, 0, 0, width, height, nullptr,
+                         nullptr, nullptr, nullptr);
+}
+
+// Flips in a window of the game, the window's picture read back.
+class PlatformDDrawWindow : public PlatformDDraw {
+ protected:
+  void SetUp() override {
+    PlatformDDraw::SetUp();
+    DDrawCaptureWindowPresents(true);
+  }
+  void TearDown() override {
+    DDrawCaptureWindowPresents(false);
+    DDrawPresentWithIntegerMapping(false);
+    chain_.Release();
+    if (dd_ != nullptr) dd_->SetCooperativeLevel(nullptr, DDSCL_NORMAL);
+    if (hwnd_ != nullptr) DestroyWindow(hwnd_);
+    PlatformDDraw::TearDown();
+  }
+  // A window of this size and the primary driver in a mode, cooperating.
+  void OpenInWindow(s32 windowWidth, s32 windowHeight, s32 w, s32 h, s32 bpp) {
+    hwnd_ = GameWindow(windowWidth, windowHeight);
+    ASSERT_NE(hwnd_, nullptr);
+    Open(w, h, bpp);
+    ASSERT_EQ(dd_->SetCooperativeLevel(hwnd_, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN | DDSCL_ALLOWMODEX),
+              DD_OK);
+  }
+  void Close() {
+    chain_.Release();
+    dd_->SetCooperativeLevel(nullptr, DDSCL_NORMAL);
+    dd_->RestoreDisplayMode();
+    dd_->Release();
+    dd_ = nullptr;
+    DestroyWindow(hwnd_);
+    hwnd_ = nullptr;
+  }
+
+  HWND hwnd_ = nullptr;
+};
+
+TEST_F(PlatformDDrawWindow, FlipPresentsIntoTheCooperativeWindow) {
+  OpenInWindow(400, 300, 640, 480, 16);
   Fill(chain_.back, [](s32, s32) { return 0x001Fu; });
   ASSERT_EQ(chain_.front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
   const PresentedImage& img = DDrawLastPresentedImage();
+  EXPECT_TRUE(img.fromWindow);  // drawn with OpenGL
   EXPECT_EQ(img.width, 400);
   EXPECT_EQ(img.height, 300);
   EXPECT_EQ(Presented(200, 150), 0x0000FFu);
-  chain_.Release();
-  dd_->SetCooperativeLevel(nullptr, DDSCL_NORMAL);
-  DestroyWindow(hwnd);
+  // Presents that are not asked for make no image.
+  DDrawCaptureWindowPresents(false);
+  Fill(chain_.back, [](s32, s32) { return 0xF800u; });
+  ASSERT_EQ(chain_.front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+  EXPECT_EQ(Presented(200, 150), 0x0000FFu);
+}
+
+// A frame of scattered pixel values (every bit of a pixel varies), so that a
+// wrong column, row or channel shows.
+u32 Scattered(s32 x, s32 y) {
+  u32 v = static_cast<u32>(x) * 2654435761u ^ static_cast<u32>(y) * 40503u;
+  v ^= v >> 13;
+  return (v * 2246822519u) >> 16;
+}
+
+TEST_F(PlatformDDrawWindow, TheWindowShowsTheCpuReferencePictureAtEverySize) {
+  struct WindowCase {
+    s32 width, height;
+  };
+  // Wider, taller, smaller than the frame, of an odd size, and the desktop
+  // sizes the game's screen-sized window takes.
+  const WindowCase windows[] = {{1024, 768}, {1920, 1080}, {400, 300}, {777, 333}, {500, 700}};
+  const s32 depths[] = {16, 15, 8};
+  for (bool integerMapping : {false, true}) {
+    DDrawPresentWithIntegerMapping(integerMapping);
+    for (const WindowCase& wc : windows) {
+      for (s32 bpp : depths) {
+        SCOPED_TRACE(std::to_string(wc.width) + " x " + std::to_string(wc.height) + " at " +
+                     std::to_string(bpp) + (integerMapping ? ", integer mapping" : ""));
+        OpenInWindow(wc.width, wc.height, 640, 480, bpp);
+        if (bpp == 8) {
+          PALETTEENTRY entries[256];
+          for (u32 i = 0; i < 256; ++i) {
+            u32 v = Scattered(static_cast<s32>(i), 7);
+            entries[i] = {static_cast<u8>(v), static_cast<u8>(v >> 8), static_cast<u8>(i * 37), 0xFF};
+          }
+          IDirectDrawPalette* pal = nullptr;
+          ASSERT_EQ(dd_->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, &pal, nullptr), DD_OK);
+          ASSERT_EQ(chain_.front->SetPalette(pal), DD_OK);
+          pal->Release();
+        }
+        u32 mask = bpp == 8 ? 0xFFu : (bpp == 15 ? 0x7FFFu : 0xFFFFu);
+        Fill(chain_.back, [&](s32 x, s32 y) { return Scattered(x, y) & mask; });
+        ASSERT_EQ(chain_.front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+        PresentedImage shown = DDrawLastPresentedImage();
+        ASSERT_TRUE(shown.fromWindow);
+        ASSERT_EQ(shown.width, wc.width);
+        ASSERT_EQ(shown.height, wc.height);
+
+        DDrawSetPresentTargetSize(wc.width, wc.height);
+        Fill(chain_.back, [&](s32 x, s32 y) { return Scattered(x, y) & mask; });
+        ASSERT_EQ(chain_.front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+        DDrawSetPresentTargetSize(0, 0);
+        const PresentedImage& reference = DDrawLastPresentedImage();
+        ASSERT_FALSE(reference.fromWindow);
+        ASSERT_EQ(reference.pixels.size(), shown.pixels.size());
+        size_t differ = 0;
+        size_t first = 0;
+        for (size_t i = 0; i < shown.pixels.size(); ++i) {
+          if (shown.pixels[i] != reference.pixels[i] && differ++ == 0) first = i;
+        }
+        EXPECT_EQ(differ, 0u) << "first at (" << first % static_cast<size_t>(wc.width) << ", "
+                              << first / static_cast<size_t>(wc.width) << "): shown " << std::hex
+                              << shown.pixels[first] << ", reference " << reference.pixels[first];
+        Close();
+      }
+    }
+  }
 }
 
 }  // namespace
