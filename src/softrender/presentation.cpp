@@ -13,9 +13,6 @@ s32 ScreenClearCount = 0;
 void RenderRace() { Unbuilt("RenderRace"); }
 void PXL_RenderRaceFrame() { Unbuilt("PXL_RenderRaceFrame"); }
 void StepScreenFade() { Unbuilt("StepScreenFade"); }
-void PXL_DrawParallax(ViewHorizon*) { Unbuilt("PXL_DrawParallax"); }
-void PXL_DrawParallaxReflection(ViewHorizon*) { Unbuilt("PXL_DrawParallaxReflection"); }
-void UpdatePlayfieldQuad() { Unbuilt("UpdatePlayfieldQuad"); }
 void SetEmblemColours(s32 r1, s32 g1, s32 b1, s32 r2, s32 g2, s32 b2) {
   Unbuilt("SetEmblemColours", {r1, g1, b1, r2, g2, b2});
 }
