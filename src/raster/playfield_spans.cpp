@@ -29,8 +29,10 @@ void DrawPlayfieldSpans(s32 firstRow, s32 rowCount, const T* tiles, T key) {
   if (SurfacePtr == nullptr || rowCount <= 0) return;
   T* const surface = static_cast<T*>(SurfacePtr);
   const s32 L = ViewClipLeft, R = ViewClipRight;
-  const s64 first = std::max<s64>(firstRow, 0);
-  const s64 last = std::min<s64>(s64(firstRow) + rowCount - 1, SpanTableRows - 1);
+  // Only the current view's rows: rows below it may hold the spans of an
+  // earlier polygon or view, and the surface may end there.
+  const s64 first = std::max<s64>({firstRow, ViewClipTop, 0});
+  const s64 last = std::min<s64>({s64(firstRow) + rowCount - 1, ViewClipBottom, SpanTableRows - 1});
   for (s64 y = first; y <= last; ++y) {
     const SpanRow& row = SpanTable[y];
     if (row.touched == 0 || row.xl == row.xr || row.xl > R || row.xr < L) continue;

@@ -8,7 +8,8 @@
 
 namespace tarvex {
 
-// Rows firstRow .. firstRow + rowCount - 1 of SpanTable.
+// Rows firstRow .. firstRow + rowCount - 1 of SpanTable, those inside the
+// current view (ViewClipTop .. ViewClipBottom) only.
 void PXL_DrawPlayfieldSpans15(s32 firstRow, s32 rowCount);
 void PXL_DrawPlayfieldSpans16(s32 firstRow, s32 rowCount);
 void PXL_DrawPlayfieldSpans8(s32 firstRow, s32 rowCount);

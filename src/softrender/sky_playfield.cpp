@@ -1,24 +1,375 @@
 #include "softrender/sky_playfield.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "assets/level_start.h"
+#include "assets/lighting_tints.h"
+#include "assets/playfield_data.h"
+#include "assets/texture_pages.h"
 #include "race/cameras.h"
-#include "shell/unbuilt.h"
+#include "race/race_state.h"
+#include "raster/spans.h"
+#include "shell/settings.h"
+#include "shell/tables.h"
+#include "softrender/presentation.h"
 
 namespace tarvex {
 
 ViewHorizon ViewHorizons[4];
 PlayfieldVertex PlayfieldQuad[4][4];
 s32 PlayfieldRowFirst = 0;
-s32 PlayfieldRowLast = -1;
+s32 PlayfieldRowLast = 0;
 
-void PXL_SetViewportHorizon(s32 view, CameraRecord* /*camera*/) {
-  Unbuilt("PXL_SetViewportHorizon", {view});
+namespace {
+
+constexpr s32 EmeraldCourse = 5;
+
+// Screen rows and columns far outside any view: a value beyond them is cut
+// to them before it becomes an integer, so no conversion overflows and row
+// differences stay inside 32 bits.
+constexpr double kScreenLimit = 1 << 29;
+
+s32 TruncateToScreen(double v) {
+  if (!(v > -kScreenLimit)) return static_cast<s32>(-kScreenLimit);
+  if (!(v < kScreenLimit)) return static_cast<s32>(kScreenLimit);
+  return static_cast<s32>(v);
 }
+
+// The sky scroll offset of each course, in 1/256 of the picture width.
+s32 CourseSkyOffset(s32 course) {
+  switch (course) {
+    case 1: return 96;
+    case 2: return 70;
+    case 3: return 102;
+    case 4: return 111;
+    case 5: return 77;
+    default: return 0;
+  }
+}
+
+bool SkipRow(s64 row) { return GameSettings.Interlace != 0 && (row & 1) != 0; }
+
+// The sky picture the members may read: null when there is none of the size
+// ParallaxWidth x ParallaxHeight at 16 bits.
+const u16* SkyPicture(const void* buffer) {
+  if (buffer == nullptr || ParallaxWidth <= 0 || ParallaxHeight <= 0) return nullptr;
+  const s64 bytes = s64(ParallaxWidth) * ParallaxHeight * 2;
+  if (bytes > ParallaxBufferSize) return nullptr;
+  return static_cast<const u16*>(buffer);
+}
+
+// Brings a picture column into 0 .. ParallaxWidth - 1.
+s32 WrapColumn(s64 column) {
+  const s64 w = ParallaxWidth;
+  if (column < 0) column += w;
+  else if (column >= w) column -= w;
+  if (column < 0 || column >= w) column = ((column % w) + w) % w;
+  return static_cast<s32>(column);
+}
+
+// One view row from picture row `row`, starting at picture column `column`
+// and wrapping to column 0 at the picture's right edge.
+void CopySkyRow(u16* out, const u16* picture, s32 row, s32 column) {
+  const u16* line = picture + s64(row) * ParallaxWidth;
+  s32 left = ViewWidth;
+  while (left > 0) {
+    const s32 piece = std::min(left, ParallaxWidth - column);
+    std::memcpy(out, line + column, static_cast<std::size_t>(piece) * 2);
+    out += piece;
+    left -= piece;
+    column = 0;
+  }
+}
+
+// The first pixel of the current view on screen row y.
+u16* ViewRow(s64 y) { return static_cast<u16*>(SurfacePtr) + y * TWIDTH + ViewClipLeft; }
+
+void FillRow(s64 y, u16 colour) { std::fill_n(ViewRow(y), ViewWidth, colour); }
+
+bool CanDrawSky() { return SurfacePtr != nullptr && ViewWidth > 0 && ViewHeight > 0; }
+
+}  // namespace
+
+void PXL_SetViewportHorizon(s32 view, const CameraRecord* camera) {
+  ViewHorizon& horizon = ViewHorizons[view];
+  const double p = camera->pitchF;
+  const double row =
+      ViewCentreY - (ViewScaleY / (std::cos(p) * 10000.0)) * (std::sin(p) * -10000.0);
+  horizon.horizonRow = TruncateToScreen(row);
+  if (Course == EmeraldCourse) horizon.horizonRow += ParallaxHeight / 2;
+
+  const s32 w = ParallaxWidth;
+  s32 s = 0;
+  if (w > 0) {
+    s = w - 1 - (camera->yaw & 0xFFF) * w / 4096 + w * CourseSkyOffset(Course) / 256;
+    if (s >= w) s -= w;
+    if (MirrorMode != 0) {
+      s = w - 1 - s + w / 2;
+      if (s >= w) s -= w;
+    }
+  }
+  horizon.scrollColumn = s;
+
+  if (Course != EmeraldCourse) {
+    for (PlayfieldVertex& corner : PlayfieldQuad[view]) PXL_ProjectPlayfieldVertex(&corner, camera);
+  }
+}
+
+void UpdatePlayfieldQuad() {
+  float s = PlayfieldScale;
+  if (!(s >= 20.0f)) s = 20.0f;
+  if (s > 30.0f) s = 30.0f;
+  PlayfieldScale = s;
+  const float x0 = PlayfieldBounds[0], z0 = PlayfieldBounds[1];
+  const float x1 = PlayfieldBounds[2], z1 = PlayfieldBounds[3];
+  const float w = static_cast<float>(TruncateToScreen(x1 - x0));
+  const float h = static_cast<float>(TruncateToScreen(z0 - z1));
+  const float corners[4][2] = {{x0, z0}, {x0 + w, z0}, {x0 + w, z0 - h}, {x0, z0 - h}};
+  for (auto& quad : PlayfieldQuad) {
+    for (int k = 0; k < 4; ++k) {
+      quad[k].x = corners[k][0] * s;
+      quad[k].z = corners[k][1] * s;
+    }
+  }
+}
+
+void PXL_ProjectPlayfieldVertex(PlayfieldVertex* vertex, const CameraRecord* camera) {
+  const float rx = vertex->x - static_cast<float>(camera->posFx[0]) / 4096.0f;
+  const float ry = -static_cast<float>(camera->posFx[1]) / 4096.0f;
+  const float rz = vertex->z - static_cast<float>(camera->posFx[2]) / 4096.0f;
+  const float(&m)[4][4] = camera->matrixF;
+  vertex->camX = rx * m[0][0] + ry * m[1][0] + rz * m[2][0];
+  vertex->camY = rx * m[0][1] + ry * m[1][1] + rz * m[2][1];
+  vertex->camZ = rx * m[0][2] + ry * m[1][2] + rz * m[2][2];
+  if (vertex->camZ < 1.0f) return;
+  const float invZ = 1.0f / vertex->camZ;
+  vertex->invZ = invZ;
+  vertex->uOverZ = vertex->u * invZ;
+  vertex->vOverZ = vertex->v * invZ;
+  vertex->screenX = invZ * (static_cast<float>(ViewScaleX) * vertex->camX) + static_cast<float>(ViewCentreX);
+  vertex->screenY = TruncateToScreen(static_cast<float>(ViewCentreY) -
+                                     invZ * (static_cast<float>(ViewScaleY) * vertex->camY));
+}
+
+void PXL_ClipEdgeNearZ(const PlayfieldVertex* behind, const PlayfieldVertex* front,
+                       PlayfieldVertex* out) {
+  const PlayfieldVertex& a = *behind;
+  const PlayfieldVertex& b = *front;
+  const float t = (1.0f - a.camZ) / (b.camZ - a.camZ);
+  const float x = a.camX + t * (b.camX - a.camX);
+  const float y = a.camY + t * (b.camY - a.camY);
+  out->camX = x;
+  out->camY = y;
+  out->camZ = 1.0f;
+  out->invZ = 1.0f;
+  out->u = a.u + t * (b.u - a.u);
+  out->v = a.v + t * (b.v - a.v);
+  out->uOverZ = out->u;
+  out->vOverZ = out->v;
+  out->screenX = static_cast<float>(ViewScaleX) * x + static_cast<float>(ViewCentreX);
+  out->screenY = TruncateToScreen(static_cast<float>(ViewCentreY) - static_cast<float>(ViewScaleY) * y);
+}
+
+s32 PXL_PlayfieldSpanRange(const PlayfieldVertex* p0, const PlayfieldVertex* p1,
+                           const PlayfieldVertex* p2, const PlayfieldVertex* p3,
+                           const PlayfieldVertex* clipA, const PlayfieldVertex* clipB) {
+  s32 top = 9999, bottom = -9999;
+  for (const PlayfieldVertex* p : {p0, p1, p2, p3, clipA, clipB}) {
+    if (p == nullptr || !(p->camZ >= 1.0f)) continue;
+    top = std::min(top, p->screenY);
+    bottom = std::max(bottom, p->screenY);
+  }
+  if (top > ViewClipBottom || bottom < ViewClipTop) {
+    PlayfieldRowFirst = top;
+    PlayfieldRowLast = bottom;
+    return 0;
+  }
+  // The span table has a row for every screen row of every display mode;
+  // the view never reaches past it.
+  top = std::max(top, ViewClipTop);
+  bottom = std::min({bottom, ViewClipBottom, SpanTableRows - 1});
+  for (s32 y = std::max(top, 0); y <= bottom; ++y) SpanTable[y].touched = 0;
+  PlayfieldRowFirst = top;
+  PlayfieldRowLast = bottom;
+  return 1;
+}
+
+void PXL_PlayfieldEdgeToSpans(const PlayfieldVertex* a, const PlayfieldVertex* b) {
+  if (a->screenY == b->screenY) return;
+  const PlayfieldVertex& upper = a->screenY < b->screenY ? *a : *b;
+  const PlayfieldVertex& lower = a->screenY < b->screenY ? *b : *a;
+  const s64 y0 = upper.screenY, y1 = lower.screenY;
+  if (y1 < ViewClipTop || y0 > ViewClipBottom) return;
+
+  const float rows = static_cast<float>(y1 - y0);
+  const float dx = (lower.screenX - upper.screenX) / rows;
+  const float dw = (lower.invZ - upper.invZ) / rows;
+  const float du = (lower.uOverZ - upper.uOverZ) / rows;
+  const float dv = (lower.vOverZ - upper.vOverZ) / rows;
+  float x = upper.screenX, w = upper.invZ, u = upper.uOverZ, v = upper.vOverZ;
+  s64 y = y0;
+  if (y < ViewClipTop) {
+    const float k = static_cast<float>(ViewClipTop - y);
+    x += k * dx;
+    w += k * dw;
+    u += k * du;
+    v += k * dv;
+    y = ViewClipTop;
+  }
+  const s64 last = std::min<s64>({y1 - 1, ViewClipBottom, SpanTableRows - 1});
+  for (; y <= last; ++y, x += dx, w += dw, u += du, v += dv) {
+    if (y < 0 || SkipRow(y)) continue;
+    SpanRow& row = SpanTable[y];
+    const s32 xi = TruncateToScreen(x);
+    if (row.touched == 0) {
+      row.touched = 1;
+      row.xl = row.xr = xi;
+      row.uzl = row.uzr = u;
+      row.vzl = row.vzr = v;
+      row.wl = row.wr = w;
+    } else if (static_cast<float>(row.xl) > x) {
+      row.xl = xi;
+      row.uzl = u;
+      row.vzl = v;
+      row.wl = w;
+    } else if (x > static_cast<float>(row.xr)) {
+      row.xr = xi;
+      row.uzr = u;
+      row.vzr = v;
+      row.wr = w;
+    }
+  }
+}
+
 s32 PXL_BuildPlayfieldSpans(s32 view) {
-  Unbuilt("PXL_BuildPlayfieldSpans", {view});
-  return 0;
+  PlayfieldVertex* const p = PlayfieldQuad[view];
+  bool hidden[4];
+  int hiddenCount = 0;
+  for (int i = 0; i < 4; ++i) {
+    hidden[i] = !(p[i].camZ >= 1.0f);
+    hiddenCount += hidden[i] ? 1 : 0;
+  }
+  if (hiddenCount == 4) return 0;
+  if (hiddenCount == 0) {
+    if (PXL_PlayfieldSpanRange(&p[0], &p[1], &p[2], &p[3], nullptr, nullptr) == 0) return 0;
+    for (int i = 0; i < 4; ++i) PXL_PlayfieldEdgeToSpans(&p[i], &p[(i + 1) & 3]);
+    return 1;
+  }
+
+  // The hidden corners form one run around the quad: `leave` is the first
+  // visible corner after it and `enter` the last visible corner before it.
+  int leave = -1, enter = -1, runs = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (!hidden[i] && hidden[(i + 3) & 3]) leave = i, ++runs;
+    if (!hidden[i] && hidden[(i + 1) & 3]) enter = i;
+  }
+  // Only a quad whose corners all lie at depth 1 within rounding could split
+  // its hidden corners in two; it covers no rows worth drawing.
+  if (runs != 1) return 0;
+  PlayfieldVertex leaving, entering;
+  PXL_ClipEdgeNearZ(&p[(leave + 3) & 3], &p[leave], &leaving);
+  PXL_ClipEdgeNearZ(&p[(enter + 1) & 3], &p[enter], &entering);
+  if (PXL_PlayfieldSpanRange(&p[0], &p[1], &p[2], &p[3], &leaving, &entering) == 0) return 0;
+  // From the new point on the edge leaving the hidden run, through the
+  // visible corners, to the new point on the edge entering it; the edge
+  // between the two new points lies on the near plane and is not walked.
+  PXL_PlayfieldEdgeToSpans(&leaving, &p[leave]);
+  for (int i = leave; i != enter; i = (i + 1) & 3) PXL_PlayfieldEdgeToSpans(&p[i], &p[(i + 1) & 3]);
+  PXL_PlayfieldEdgeToSpans(&p[enter], &entering);
+  return 1;
 }
-void PXL_DrawParallax(ViewHorizon*) { Unbuilt("PXL_DrawParallax"); }
-void PXL_DrawParallaxReflection(ViewHorizon*) { Unbuilt("PXL_DrawParallaxReflection"); }
-void UpdatePlayfieldQuad() { Unbuilt("UpdatePlayfieldQuad"); }
+
+void PXL_DrawParallax(ViewHorizon* horizon) {
+  const u16* const picture = SkyPicture(ParallaxBuffer);
+  if (picture == nullptr || !CanDrawSky()) return;
+  const u16 fill = picture[0];
+  const s32 column = WrapColumn(horizon->scrollColumn);
+
+  const s64 top = ViewClipTop, bottom = ViewClipBottom;
+  const s64 r = horizon->horizonRow, h = ParallaxHeight, H = ViewHeight;
+  s64 fillRows = 0, imageRows = 0, belowRows = 0, imageFirst = 0;
+  if (r <= top) {
+    belowRows = H;
+  } else if (r - h > bottom) {
+    fillRows = H;
+  } else {
+    fillRows = (r - h) - top;
+    imageRows = H - fillRows;
+    belowRows = H - (r - top);
+    const bool startsAbove = r - h < top;
+    if (h < H) {
+      if (startsAbove) {
+        fillRows = 0;
+        imageFirst = top - (r - h);
+        imageRows = r - top;
+      } else if (r > bottom) {
+        belowRows = 0;
+      } else {
+        imageRows = h;
+      }
+    } else if (startsAbove) {
+      fillRows = 0;
+      imageFirst = top - (r - h);
+      imageRows = r - top;
+      if (r > bottom) {
+        belowRows = 0;
+        imageRows = H;
+      }
+    } else {
+      belowRows = 0;
+    }
+  }
+
+  s64 y = top;
+  for (s64 i = 0; i < fillRows; ++i, ++y) {
+    if (!SkipRow(y)) FillRow(y, fill);
+  }
+  for (s64 i = 0; i < imageRows; ++i, ++y) {
+    if (!SkipRow(y)) CopySkyRow(ViewRow(y), picture, static_cast<s32>(imageFirst + i), column);
+  }
+  if (Course == EmeraldCourse) {
+    for (s64 i = 0; i < belowRows; ++i, ++y) {
+      if (!SkipRow(y)) FillRow(y, fill);
+    }
+  }
+}
+
+void PXL_DrawParallaxReflection(ViewHorizon* horizon) {
+  if (horizon->horizonRow > ViewClipBottom) return;
+  const u16* const picture = SkyPicture(ParallaxReflectionReady == 1 ? ParallaxBuffer2 : ParallaxBuffer);
+  if (picture == nullptr || !CanDrawSky()) return;
+  const u16 fill = picture[0];
+  const s32 c = ParallaxHeight;
+  const s32 phase = Weather == 2 ? 1234 : (127 - (AnimFrame & 127)) * 32;
+  const s64 amplitudeStep = 2048 / c, phaseStep = 8192 / c;
+
+  s64 y = horizon->horizonRow, amplitude = 0, counter = 0, o = phase;
+  if (y < ViewClipTop) {
+    const s64 k = ViewClipTop - y;
+    amplitude = k * amplitudeStep;
+    counter = k;
+    o = phase + k * phaseStep;
+    y = ViewClipTop;
+  }
+  o &= 0xFFF;
+  counter += 6;
+  for (; y <= ViewClipBottom; ++y) {
+    if (!SkipRow(y)) {
+      s64 a = counter + (SinTable[(3 * o + 345) & 0xFFF] >> 11);
+      if (a < 0) a = 0;
+      if (a >= c) {
+        FillRow(y, fill);
+      } else {
+        const s64 shift = ((SinTable[o] >> 10) * (amplitude >> 6)) >> 4;
+        CopySkyRow(ViewRow(y), picture, static_cast<s32>(c - 1 - a), WrapColumn(horizon->scrollColumn + shift));
+      }
+    }
+    amplitude += amplitudeStep;
+    counter += 1;
+    o = (o + phaseStep) & 0xFFF;
+  }
+}
 
 }  // namespace tarvex

@@ -17,6 +17,7 @@
 #include "assets/file_formats.h"
 #include "assets/level_start.h"
 #include "assets/level_start_steps.h"
+#include "assets/lighting_tints.h"
 #include "display/framework.h"
 #include "frontend/screens.h"
 #include "race/terrain.h"
@@ -879,6 +880,9 @@ TEST_F(LevelStartTest, ReloadParallaxReloadsTheSkyAndTheReflectionOfTheCourse) {
     const char* sky;
     bool reflection;
   };
+  Keep(ParallaxBuffer2);
+  Keep(ParallaxReflectionReady);
+  ParallaxBuffer2 = nullptr;  // the one held before is given back at the end
   Weather = 2;
   TimeOfDay = 0;
   const Case cases[] = {{1, "island\\parallax\\_i_s_dd.raw", true},  {2, "city\\parallax\\_c_s_dd.raw", true},
@@ -890,12 +894,17 @@ TEST_F(LevelStartTest, ReloadParallaxReloadsTheSkyAndTheReflectionOfTheCourse) {
     ViewRecords[0].width = 320;
     ViewRecords[0].height = 240;
     ClearTrace();
+    std::free(ParallaxBuffer2);
+    ParallaxBuffer2 = nullptr;
+    ParallaxReflectionReady = 0;
     ReloadParallax();
     EXPECT_EQ(Reads(), std::vector<std::string>{c.sky});
     EXPECT_EQ(ParallaxWidth, 1664);
-    const std::vector<std::string> calls = Placeholders();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "PXL_BuildParallaxReflection"), c.reflection ? 1 : 0);
+    EXPECT_EQ(ParallaxReflectionReady, c.reflection ? 1 : 0);
+    EXPECT_EQ(ParallaxBuffer2 != nullptr, c.reflection);
   }
+  std::free(ParallaxBuffer2);
+  ParallaxBuffer2 = nullptr;
   // The Direct3D sky is not reloaded.
   RenderMode = RENDER_D3D;
   ClearTrace();
