@@ -69,14 +69,55 @@ bool FileThere(const char* gamePath) {
   return true;
 }
 
-// The game's start-up steps a race needs, in the game's order: settings
-// defaults (no settings file is read, so every run starts alike), the machine
-// examined, the game window, keys, the generator, sound and input, the
-// software renderer at the chosen depth, the second start-up block, the
-// views and the 8-bit palette. The renderer choice screen is not shown: the
-// software renderer is chosen as that screen chooses it. False when the
-// display framework cannot be made.
+// What the menus leave for a race: the course, the modes, the counts, the
+// characters of the five racer slots, and each player's device.
+void ChooseRace(const Options& o) {
+  // The menus are entered with the view reset.
+  ResetView();
+  NetGame = 0;
+  NetRace = 0;
+  PlayState = 0;
+  Course = o.course;
+  GameMode = o.mode;
+  SubMode = o.submode;
+  RacerCount = o.racers;
+  PlayerCount = o.players;
+  ViewCount = o.players;
+  for (int i = 0; i < 5; ++i) {
+    Players[i].type = static_cast<s16>(o.chars[i]);
+    ChosenCharacter[i] = o.chars[i];
+  }
+  for (int i = 0; i < 4; ++i) Players[i].pad = i < o.players ? &Pads[i] : nullptr;
+}
+
+void PrintRacers(std::FILE* out) {
+  for (int i = 0; i < RacerCount && i < 5; ++i) {
+    const Racer& r = Players[i];
+    std::fprintf(out, "racer %d %d %d %d %d %d %d %d\n", i, r.x, r.y, r.z, r.heading, r.speedFwd,
+                 r.lap, r.place);
+  }
+}
+
+// What ended the race loop, for the last line, when it was not the race's
+// own end or the frame count.
+const char* LeftReason(FrameOutcome outcome) {
+  switch (outcome) {
+    case FrameOutcome::Failed: return "failed";
+    case FrameOutcome::RaceSetUp: return "restart";
+    default: return "left";
+  }
+}
+
+}  // namespace
+
+// The game's start-up steps in the game's order: settings defaults (no
+// settings file is read, so every run starts alike), the machine examined,
+// the game window, keys, the generator, sound and input, the software
+// renderer at the chosen depth, the second start-up block, the views and the
+// 8-bit palette. The renderer choice screen is not shown: the software
+// renderer is chosen as that screen chooses it.
 bool StartGame(int depth) {
+  SetTimeSource(RunnerClock);
   InitOptionDefaults();
   InitNetworkDefaults();
 
@@ -142,28 +183,6 @@ bool StartGame(int depth) {
   return true;
 }
 
-// What the menus leave for a race: the course, the modes, the counts, the
-// characters of the five racer slots, and each player's device.
-void ChooseRace(const Options& o) {
-  // The menus are entered with the view reset.
-  ResetView();
-  NetGame = 0;
-  NetRace = 0;
-  PlayState = 0;
-  Course = o.course;
-  GameMode = o.mode;
-  SubMode = o.submode;
-  RacerCount = o.racers;
-  PlayerCount = o.players;
-  ViewCount = o.players;
-  for (int i = 0; i < 5; ++i) {
-    Players[i].type = static_cast<s16>(o.chars[i]);
-    ChosenCharacter[i] = o.chars[i];
-  }
-  for (int i = 0; i < 4; ++i) Players[i].pad = i < o.players ? &Pads[i] : nullptr;
-}
-
-// Releases the devices and the framework; nothing is saved.
 void StopGame() {
   SetPadSource(nullptr);
   StopLoopedSFX();
@@ -177,26 +196,6 @@ void StopGame() {
   SetTimeSource(nullptr);
 }
 
-void PrintRacers(std::FILE* out) {
-  for (int i = 0; i < RacerCount && i < 5; ++i) {
-    const Racer& r = Players[i];
-    std::fprintf(out, "racer %d %d %d %d %d %d %d %d\n", i, r.x, r.y, r.z, r.heading, r.speedFwd,
-                 r.lap, r.place);
-  }
-}
-
-// What ended the race loop, for the last line, when it was not the race's
-// own end or the frame count.
-const char* LeftReason(FrameOutcome outcome) {
-  switch (outcome) {
-    case FrameOutcome::Failed: return "failed";
-    case FrameOutcome::RaceSetUp: return "restart";
-    default: return "left";
-  }
-}
-
-}  // namespace
-
 std::string MissingDataFile(const Options& options) {
   const CourseFileNames* course = CourseFiles(options.course);
   if (course == nullptr) return {};
@@ -209,8 +208,55 @@ std::string MissingDataFile(const Options& options) {
   return {};
 }
 
+HeadlessRace::HeadlessRace(const Options& options, const PadScript& script) : script_(script) {
+  ChooseRace(options);
+  Chosen = &options;
+  LoopSteps.ChooseWeather = ChooseRunnerWeather;
+  RaceSetUp();
+  LoopSteps.ChooseWeather = GameOuterLoopSteps.ChooseWeather;
+  Chosen = nullptr;
+  RaceLoopEntry();
+  Script = &script_;
+  PadFrame = -1;
+  SetPadSource(ScriptedPadWords);
+}
+
+HeadlessRace::~HeadlessRace() {
+  SetPadSource(nullptr);
+  Script = nullptr;
+  // The race loop's end stops the loops that may still play.
+  StopLoopedSFX();
+}
+
+bool HeadlessRace::Running() {
+  if (reason_.empty() && RaceEndReason != 0 && FadeState == 0) {
+    reason_ = std::to_string(RaceEndReason);
+  }
+  return reason_.empty();
+}
+
+bool HeadlessRace::AtRaceFrames() {
+  if (!started_ && RaceCountdown <= 60) started_ = true;
+  return started_;
+}
+
+void HeadlessRace::Advance() {
+  const bool race = AtRaceFrames();
+  PadFrame = race ? raceFrames_ : -1;
+  const FrameOutcome outcome = RaceFrame();
+  if (race) ++raceFrames_;
+  if (outcome != FrameOutcome::Continue) {
+    reason_ = LeftReason(outcome);
+    failed_ = outcome == FrameOutcome::Failed;
+  }
+}
+
+u64 HeadlessRace::Step() {
+  Advance();
+  return RaceStateHash();
+}
+
 int RunHeadlessRace(const Options& options, const PadScript& script, std::FILE* out) {
-  SetTimeSource(RunnerClock);
   if (!StartGame(options.depth)) {
     std::fprintf(stderr, "racerun: the display framework could not be made (see tarvex.log)\n");
     StopGame();
@@ -221,84 +267,54 @@ int RunHeadlessRace(const Options& options, const PadScript& script, std::FILE* 
                  options.depth);
   }
 
-  ChooseRace(options);
-  Chosen = &options;
-  LoopSteps.ChooseWeather = ChooseRunnerWeather;
-  RaceSetUp();
-  LoopSteps.ChooseWeather = GameOuterLoopSteps.ChooseWeather;
-  if (RaceCountdown <= 60) {
-    std::fprintf(stderr,
-                 "racerun: InitLevel left the start countdown at %d: the race has no pre-roll "
-                 "and frame 0 is the first frame\n",
-                 RaceCountdown);
-  }
-  RaceLoopEntry();
-
-  Script = &script;
-  SetPadSource(ScriptedPadWords);
-
-  // Frame 0 is the frame on which the countdown reaches 60 (the race resets
-  // its random cursors then, and a replay starts its pad stream there); the
-  // frames before it are the pre-roll.
-  s64 preRoll = 0;
-  s64 frames = 0;
-  bool started = false;
-  const bool grab = !options.grabFolder.empty();
-  const s64 grabEvery = options.grabEvery > 0 ? options.grabEvery : 1;
-  s64 drawn = 0;  // frames drawn since frame 0
-  std::string reason = "frames";
   int status = ExitOk;
-  for (;;) {
-    // The race loop's own end: the race over and its fade-out done.
-    if (RaceEndReason != 0 && FadeState == 0) {
-      reason = std::to_string(RaceEndReason);
-      break;
+  {
+    HeadlessRace race(options, script);
+    if (RaceCountdown <= 60) {
+      std::fprintf(stderr,
+                   "racerun: InitLevel left the start countdown at %d: the race has no pre-roll "
+                   "and frame 0 is the first frame\n",
+                   RaceCountdown);
     }
-    if (!started && RaceCountdown <= 60) started = true;
-    if (started && frames >= options.frames) break;
-
-    PadFrame = started ? frames : -1;
-    const FrameOutcome outcome = RaceFrame();
-    const u64 hash = RaceStateHash();
-    // Every Nth drawn frame of the race is grabbed, counted from frame 0.
+    s64 preRoll = 0;
+    const bool grab = !options.grabFolder.empty();
+    const s64 grabEvery = options.grabEvery > 0 ? options.grabEvery : 1;
+    s64 drawn = 0;  // frames drawn since race frame 0
     bool grabFailed = false;
-    if (started && grab && outcome == FrameOutcome::Continue && SkipRender == 0) {
-      if (drawn % grabEvery == 0) {
-        std::string error;
-        if (!GrabPresentedFrame(options.grabFolder, frames, &error)) {
-          std::fprintf(stderr, "racerun: frame %" PRId64 " not grabbed: %s\n", frames,
-                       error.c_str());
-          grabFailed = true;
+    while (race.Running()) {
+      const bool isRace = race.AtRaceFrames();
+      if (isRace && race.RaceFrames() >= options.frames) break;
+      const s64 number = isRace ? race.RaceFrames() : preRoll++;
+      const u64 hash = race.Step();
+      // Every Nth drawn frame of the race is grabbed, counted from frame 0.
+      if (isRace && grab && race.Reason().empty() && SkipRender == 0) {
+        if (drawn % grabEvery == 0) {
+          std::string error;
+          if (!GrabPresentedFrame(options.grabFolder, number, &error)) {
+            std::fprintf(stderr, "racerun: frame %" PRId64 " not grabbed: %s\n", number, error.c_str());
+            grabFailed = true;
+          }
         }
+        ++drawn;
       }
-      ++drawn;
+      std::fprintf(out, "%s %" PRId64 " %016" PRIx64 "\n", isRace ? "frame" : "pre", number, hash);
+      if (options.racerState) PrintRacers(out);
+      if (grabFailed) break;
     }
-    if (started) {
-      std::fprintf(out, "frame %" PRId64 " %016" PRIx64 "\n", frames, hash);
-      ++frames;
-    } else {
-      std::fprintf(out, "pre %" PRId64 " %016" PRIx64 "\n", preRoll, hash);
-      ++preRoll;
-    }
-    if (options.racerState) PrintRacers(out);
     if (grabFailed) {
-      reason = "failed";
       status = ExitFailed;
-      break;
+      std::fprintf(out, "end failed frames %" PRId64 "\n", race.RaceFrames());
+      std::fflush(out);
+    } else if (race.Failed()) {
+      std::fprintf(stderr, "racerun: the frame could not be presented (see tarvex.log)\n");
+      status = ExitFailed;
     }
-    if (outcome != FrameOutcome::Continue) {
-      reason = LeftReason(outcome);
-      if (outcome == FrameOutcome::Failed) {
-        std::fprintf(stderr, "racerun: the frame could not be presented (see tarvex.log)\n");
-        status = ExitFailed;
-      }
-      break;
+    if (!grabFailed) {
+      const std::string reason = race.Reason().empty() ? "frames" : race.Reason();
+      std::fprintf(out, "end %s frames %" PRId64 "\n", reason.c_str(), race.RaceFrames());
+      std::fflush(out);
     }
   }
-  std::fprintf(out, "end %s frames %" PRId64 "\n", reason.c_str(), frames);
-  std::fflush(out);
-
-  Script = nullptr;
   StopGame();
   return status;
 }

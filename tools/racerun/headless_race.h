@@ -1,8 +1,9 @@
 // One race of the game run headless: the game's start-up steps that a race
 // needs, the game's race set-up and race loop entry, then the game's own race
 // frame over and over, with the pads from a script and a clock that never
-// makes a frame wait. Prints a line per frame with the race-state hash and
-// saves the frames the command line asks to grab.
+// makes a frame wait. The runner prints a line per frame with the race-state
+// hash and saves the frames the command line asks to grab; tests and
+// benchmarks run the same race a frame at a time.
 #pragma once
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 
 #include "options.h"
 #include "pad_script.h"
+#include "platform/types.h"
 
 namespace tarvex::racerun {
 
@@ -21,6 +23,55 @@ inline constexpr int ExitUsage = 2;   // a bad command line or pad script
 // The first data file the race needs that the working folder lacks, as a
 // path of this system, or empty when none is missing.
 std::string MissingDataFile(const Options& options);
+
+// The game's start-up steps a race needs, on the runner's clock (every
+// reading moves it on by a millisecond, so no frame waits): settings
+// defaults, the machine examined, the game window, keys, sound and input,
+// the software renderer at `depth` bits per pixel. Once per process, before
+// any race; false when the display framework cannot be made (StopGame then
+// releases what was made).
+bool StartGame(int depth);
+// Releases the devices and the framework; nothing is saved.
+void StopGame();
+
+// One race of the started game: set up as the menus leave it (course,
+// modes, counts, characters, each player's device), then run a frame at a
+// time with the players' pads from the script. Frames are counted as a demo
+// counts them: the frames before the one on which the start countdown
+// reaches 60 are the pre-roll (zero pads), and race frame 0 is that frame.
+class HeadlessRace {
+ public:
+  HeadlessRace(const Options& options, const PadScript& script);
+  ~HeadlessRace();
+  HeadlessRace(const HeadlessRace&) = delete;
+  HeadlessRace& operator=(const HeadlessRace&) = delete;
+
+  // False once the race loop has ended: the race over and its fade-out
+  // done, or a frame that left the loop; Reason() says which.
+  bool Running();
+  // Whether the next frame is a race frame rather than a pre-roll frame.
+  bool AtRaceFrames();
+  // The race frames run so far: the number of the next one.
+  s64 RaceFrames() const { return raceFrames_; }
+  // Runs the next frame, with the script's pads for race frame
+  // RaceFrames() (none in the pre-roll).
+  void Advance();
+  // Advance, then the race-state hash after the frame.
+  u64 Step();
+
+  // What ended the race loop: the race's end reason, "restart", "left" or
+  // "failed"; empty while it runs.
+  const std::string& Reason() const { return reason_; }
+  // A frame could not be presented: the window is gone.
+  bool Failed() const { return failed_; }
+
+ private:
+  const PadScript& script_;
+  bool started_ = false;
+  s64 raceFrames_ = 0;
+  std::string reason_;
+  bool failed_ = false;
+};
 
 // Starts the game, runs the race and prints its lines to `out`; the exit
 // status.
