@@ -179,7 +179,7 @@ void ExpectAsModelled(const RecordedRace& race, const std::vector<MotionModel>& 
 
 // Accelerating from standstill at heading 0 on a level floor: speed on the
 // k-th frame is 5376 + 3328 (k - 1) (the first step, then drag 2048 and the
-// step 5376 each frame) while below the top speed 208896, and z advances by
+// push of 5376 each frame) while below the top speed 208896, and z advances by
 // that speed while x stays.
 void CheckAcceleration(const Case& c, const RecordedRace& race, const std::vector<MotionModel>&) {
   const Racer& start = race.Racer0(GoFrame - 1);
