@@ -24,7 +24,7 @@ HDC GetDC(HWND hwnd);
 s32 ReleaseDC(HWND hwnd, HDC hdc);
 
 // The system palette has 256 entries: the twenty static colours at 0-9 and
-// 246-255 and black between, with flags 0 (what a palettised screen shows
+// 246 to 255 and black between, with flags 0 (what a palettised screen shows
 // before a program sets colours of its own). Copies entries start to
 // start + count - 1 (those past 255 are not copied) and returns how many it
 // copied; with no entries to fill, returns 256; 0 for an unknown context.

@@ -180,7 +180,7 @@ TEST_F(PlatformD3D, TextureFormatsComeFromTheProfileBeyondAnyCallersCapacity) {
   std::vector<DDPIXELFORMAT> formats;
   ASSERT_EQ(device_->EnumTextureFormats(CountFormat, &formats), DD_OK);
   ASSERT_EQ(formats.size(), 20u);
-  EXPECT_EQ(formats[0].dwRBitMask, 0xF800u);  // 5-6-5 without alpha first
+  EXPECT_EQ(formats[0].dwRBitMask, 0xF800u);  // 5:6:5 without alpha first
   EXPECT_EQ(formats[0].dwFlags & DDPF_ALPHAPIXELS, 0u);
   EXPECT_NE(formats[3].dwFlags & DDPF_PALETTEINDEXED8, 0u);
 }

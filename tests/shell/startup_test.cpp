@@ -59,7 +59,7 @@ TEST(StartupTest, DisplayModeFollowsTheProcessorSpeedWithoutASettingsFile) {
   const Case cases[] = {
       {400000000, true, 1, 16, 0x014000F0, 4, 1, 1},  // above 390 MHz
       {300000000, true, 1, 16, 0x014000F0, 3, 1, 1},  // above 290 MHz
-      {260000000, true, 1, 16, 0x014000F0, 2, 1, 1},  // 250-290 MHz keeps the default
+      {260000000, true, 1, 16, 0x014000F0, 2, 1, 1},  // 250 to 290 MHz keeps the default
       {200000000, true, 1, 16, 0x014000F0, 1, 0, 1},  // slow: near draw, no gouraud
       {200000000, false, 1, 8, 0x014000F0, 1, 0, 1},  // 16 bits not listed
       {150000000, true, 1, 8, 0x014000C8, 1, 0, 0},   // below 190 MHz: 320x200x8

@@ -122,7 +122,7 @@ TEST_F(DrawListTest, FacingTestFollowsTheMirrorAndTheTrackPolygonBits) {
   facing.corner[2] = testing::V(10, 10);
   facing.corner[3] = testing::V(0, 10);
   DrawPoly away = facing;
-  std::swap(away.corner[1], away.corner[3]);  // 0-3-2-1: both halves turned away
+  std::swap(away.corner[1], away.corner[3]);  // 0, 3, 2, 1: both halves turned away
   // A quad folded so that only its second half 0-2-3 faces the viewer.
   DrawPoly folded = away;
   folded.corner[3] = testing::V(-5, 20);

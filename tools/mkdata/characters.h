@@ -4,11 +4,11 @@
 //
 // Poses, the same for every model (animation frame number = pose + 1, the
 // numbering of the race's animation lists for character 0):
-//   0-11 run cycle        12-17 roll and jump   18-22 lean right
-//   23-27 lean left       28-84 standing, idle  85-89 charging (crouch)
-//   90-97 fast run        98-99 braking         100-101 falling
-//   102-103 launched      104-115 waiting for the start (bouncing)
-//   116-117 win (arms up) 118-119 lose (head down)
+//   0..11 run cycle        12..17 roll and jump   18..22 lean right
+//   23..27 lean left       28..84 standing, idle  85..89 charging (crouch)
+//   90..97 fast run        98..99 braking         100..101 falling
+//   102..103 launched      104..115 waiting for the start (bouncing)
+//   116..117 win (arms up) 118..119 lose (head down)
 // A model's animation files hold these poses in order, split evenly over
 // its file count.
 #pragma once

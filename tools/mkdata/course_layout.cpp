@@ -87,12 +87,12 @@ std::vector<Ring> CourseRings(const CoursePlan& plan) {
 
 std::vector<Vec3> StartPoints(const CoursePlan& plan) {
   std::vector<Vec3> points;
-  // 0-4: the podium, places 1-5, in a row across the track ahead of the line.
+  // 0..4: the podium, places 1-5, in a row across the track ahead of the line.
   for (int i = 0; i < 5; ++i) {
     static constexpr double Across[5] = {0, -150, 150, -300, 300};
     points.push_back(plan.At(700).Across(Across[i]));
   }
-  // 5-9: the grid behind the line; racers 0-4 take points 7, 6, 8, 5, 9.
+  // 5..9: the grid behind the line; racers 0-4 take points 7, 6, 8, 5, 9.
   static constexpr double Back[5] = {560, 380, 200, 380, 560};
   static constexpr double Across[5] = {-240, -120, 0, 120, 240};
   for (int i = 0; i < 5; ++i) points.push_back(plan.At(plan.length - Back[i]).Across(Across[i]));

@@ -8,7 +8,7 @@
 namespace tarvex::racerun {
 
 struct Options {
-  int course = 0;           // 1-5
+  int course = 0;           // 1..5
   int chars[5] = {};        // the five racers' characters, 0-9
   int racers = 0;           // RacerCount, 1-5
   int players = 0;          // PlayerCount, 1-4 and at most racers
@@ -17,7 +17,7 @@ struct Options {
   int submode = 0;          // SubMode
   std::string pads;         // the pad script, or empty for none
   std::optional<int> weather;    // 0 clear, 1 rain, 2 snow; else the game's choice
-  std::optional<int> timeOfDay;  // 0-3; else the game's choice
+  std::optional<int> timeOfDay;  // 0..3; else the game's choice
   bool racerState = false;  // a racer line per racer after each frame line
   int depth = 16;           // software renderer bits per pixel: 8, 15 or 16
   bool direct3d = false;
