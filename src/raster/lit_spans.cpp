@@ -377,7 +377,8 @@ struct VecLitOp {
   const u16* page;
   __m256i first;
   const GouraudRampSet* ramps;
-  const LitSpanTables* tables;
+  LitSpanTables* tables;  // made for the polygon's first span of steps
+  mutable bool tablesMade;
   s32 viewRight;
 
   template <bool Keyed>
@@ -387,7 +388,11 @@ struct VecLitOp {
 
   template <bool Keyed>
   TARVEX_AVX2 void Span(u16* line, s32 start, int n, int stride, Attrs a, Attrs d) const {
-    if (n >= (stride == 1 ? kMinSteps : kMinStippleSteps)) {
+    if (n >= (stride == 1 ? kLitStepsMinPixels : kLitStippleStepsMinPixels)) {
+      if (!tablesMade) {
+        MakeTablesAVX2(*ramps, *tables);
+        tablesMade = true;
+      }
       // The light's whole parts at the first and the last pixel.
       constexpr int kGreenShift = std::is_same_v<F, Rgb565> ? 15 : 16;
       const u32 back = u32(n - 1);
@@ -415,18 +420,12 @@ struct VecLitOp {
     }
     LitSpanPlain<F, B, Keyed>(line + start, n, stride, a, d, page, *ramps);
   }
-
-  // Spans shorter than this (in pixels drawn) go to the plain loop, where
-  // it is quicker.
-  static constexpr int kMinSteps = 8;
-  static constexpr int kMinStippleSteps = 10;
 };
 
 template <class F, Blend B, Convention C>
 TARVEX_AVX2_LOOP void FillLitRows(s32 ymin, s32 ymax, bool keyed, const u16* page, const GouraudRampSet& s) {
   LitSpanTables tables;
-  MakeTablesAVX2(s, tables);
-  const VecLitOp<F, B> op{MakeConsts<F>(), page, FirstOf(page), &s, &tables, ViewClipRight};
+  const VecLitOp<F, B> op{MakeConsts<F>(), page, FirstOf(page), &s, &tables, false, ViewClipRight};
   if (keyed) {
     avx2::FillRows<5, C, true>(op, ymin, ymax);
   } else {

@@ -3,6 +3,8 @@
 // time; they give the same pixels as the plain loop, byte for byte.
 #pragma once
 
+#include <algorithm>
+
 #include "platform/types.h"
 #include "raster/pixel_ops.h"
 #include "raster/scan_convert.h"
@@ -37,6 +39,28 @@ bool LitSpansAVX2Active();
 // Makes the lit members run the AVX2 loops (on, where the processor has
 // them) or the plain loop (off, or no AVX2). Returns LitSpansAVX2Active().
 bool UseLitSpansAVX2(bool on);
+
+// Spans of fewer pixels than these (drawn pixels: the stipple's are two
+// apart) are drawn by the plain loop in the AVX2 fill as well, where it is
+// the quicker; a polygon whose spans are all shorter is filled by the plain
+// loops outright.
+inline constexpr int kLitStepsMinPixels = 8;
+inline constexpr int kLitStippleStepsMinPixels = 10;
+
+// Whether the AVX2 fill is worth its set-up for poly: some span may reach
+// the length its steps take.
+template <Convention C>
+inline bool LitStepsCanTake(const DrawPoly& poly) {
+  const int n = (poly.flags & POLY_QUAD) ? 4 : 3;
+  s64 left = poly.corner[0].x, right = left;
+  for (int i = 1; i < n; ++i) {
+    left = std::min<s64>(left, poly.corner[i].x);
+    right = std::max<s64>(right, poly.corner[i].x);
+  }
+  // A row's ends lie in the columns of the corners' x range.
+  const s64 widest = right - left + 1;
+  return C == Convention::Stipple ? (widest + 1) / 2 >= kLitStippleStepsMinPixels : widest >= kLitStepsMinPixels;
+}
 
 // The span fill of a lit member (FillRows over rows ymin..ymax of
 // SpanTable, as FillRows<5, C, Keyed> with LitOp<F, B> draws them) with the

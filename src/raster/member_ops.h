@@ -89,7 +89,8 @@ inline void DrawTextured(const DrawPoly* poly, bool keyAlways) {
 }
 
 // Draws poly lit through the ramp set of B under convention C, its rows
-// filled by the AVX2 loops where they are chosen, else by LitOp.
+// filled by the AVX2 loops where they are chosen (and some span may be long
+// enough for them), else by LitOp.
 template <Convention C, class F, Blend B>
 inline void DrawLit(const DrawPoly* poly) {
   const u16* page = PageOf(poly->tpage);
@@ -98,7 +99,7 @@ inline void DrawLit(const DrawPoly* poly) {
   if (!ScanPolygon<5, C>(*poly, ymin, ymax)) return;
   const bool keyed = (poly->flags & POLY_COLOURKEY) != 0;
   const GouraudRampSet& ramps = GouraudRamps[RampSet<B>()];
-  if (LitSpansAVX2Active()) {
+  if (LitSpansAVX2Active() && LitStepsCanTake<C>(*poly)) {
     FillLitRowsAVX2<F, B, C>(ymin, ymax, keyed, page, ramps);
     return;
   }
