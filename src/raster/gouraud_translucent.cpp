@@ -9,34 +9,33 @@ namespace tarvex {
 
 using raster::Blend;
 using raster::Convention;
-using raster::LitOp;
 using raster::Rgb555;
 using raster::Rgb565;
 
 void PXL_GouraudTexPolyQuarter16(DrawPoly* poly) {
-  raster::DrawLit<Convention::HalfOpen, LitOp<Rgb565, Blend::Quarter>>(poly);
+  raster::DrawLit<Convention::HalfOpen, Rgb565, Blend::Quarter>(poly);
 }
 void PXL_GouraudTexPolyHalf16(DrawPoly* poly) {
-  raster::DrawLit<Convention::HalfOpen, LitOp<Rgb565, Blend::Half>>(poly);
+  raster::DrawLit<Convention::HalfOpen, Rgb565, Blend::Half>(poly);
 }
 void PXL_GouraudTexPolyThreeQuarter16(DrawPoly* poly) {
-  raster::DrawLit<Convention::HalfOpen, LitOp<Rgb565, Blend::ThreeQuarter>>(poly);
+  raster::DrawLit<Convention::HalfOpen, Rgb565, Blend::ThreeQuarter>(poly);
 }
 void PXL_GouraudTexPolyQuarter15(DrawPoly* poly) {
-  raster::DrawLit<Convention::HalfOpen, LitOp<Rgb555, Blend::Quarter>>(poly);
+  raster::DrawLit<Convention::HalfOpen, Rgb555, Blend::Quarter>(poly);
 }
 void PXL_GouraudTexPolyHalf15(DrawPoly* poly) {
-  raster::DrawLit<Convention::HalfOpen, LitOp<Rgb555, Blend::Half>>(poly);
+  raster::DrawLit<Convention::HalfOpen, Rgb555, Blend::Half>(poly);
 }
 void PXL_GouraudTexPolyThreeQuarter15(DrawPoly* poly) {
-  raster::DrawLit<Convention::HalfOpen, LitOp<Rgb555, Blend::ThreeQuarter>>(poly);
+  raster::DrawLit<Convention::HalfOpen, Rgb555, Blend::ThreeQuarter>(poly);
 }
 
 void PXL_GouraudTexPolyStipple16(DrawPoly* poly) {
-  raster::DrawLit<Convention::Stipple, LitOp<Rgb565, Blend::Copy>>(poly);
+  raster::DrawLit<Convention::Stipple, Rgb565, Blend::Copy>(poly);
 }
 void PXL_GouraudTexPolyStipple15(DrawPoly* poly) {
-  raster::DrawLit<Convention::Stipple, LitOp<Rgb555, Blend::Copy>>(poly);
+  raster::DrawLit<Convention::Stipple, Rgb555, Blend::Copy>(poly);
 }
 
 }  // namespace tarvex

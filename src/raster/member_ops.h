@@ -1,8 +1,10 @@
 // The pixel operations of the polygon members, in the form the span fill of
 // scan_convert.h calls: Single for a one-pixel row, Span for a run of n
-// pixels stride apart. Keyed selects the loop with the key test.
+// pixels stride apart from line[start]. Keyed selects the loop with the key
+// test.
 #pragma once
 
+#include "raster/lit_spans.h"
 #include "raster/pixel_ops.h"
 #include "raster/scan_convert.h"
 
@@ -15,16 +17,17 @@ struct TexCopyOp {
   const u16* page;
 
   template <bool Keyed>
-  void Single(u16* px, const Attrs& a) const {
-    const u16 t = page[RowWrapIndex(a.a[0], a.a[1])];
+  void Single(u16* px, Attrs a) const {
+    const u16 t = page[RowWrapIndex(a.u, a.v)];
     if (Keyed && t == F::kKey) return;
     *px = t;
   }
 
   template <bool Keyed>
-  void Span(u16* px, int n, int stride, Attrs a, const Attrs& d) const {
-    u32 u = a.a[0], v = a.a[1];
-    const u32 du = d.a[0], dv = d.a[1];
+  void Span(u16* line, s32 start, int n, int stride, Attrs a, Attrs d) const {
+    u16* px = line + start;
+    u32 u = a.u, v = a.v;
+    const u32 du = d.u, dv = d.v;
     for (int i = 0; i < n; ++i, px += stride, u += du, v += dv) {
       const u16 t = page[ColumnWrapIndex(u, v)];
       if (Keyed && t == F::kKey) continue;
@@ -40,14 +43,15 @@ struct TexBlendOp {
   const u16* page;
 
   template <bool Keyed>
-  void Single(u16* px, const Attrs& a) const {
-    Span<Keyed>(px, 1, 1, a, Attrs{});
+  void Single(u16* px, Attrs a) const {
+    Span<Keyed>(px, 0, 1, 1, a, Attrs{});
   }
 
   template <bool Keyed>
-  void Span(u16* px, int n, int stride, Attrs a, const Attrs& d) const {
-    u32 u = a.a[0], v = a.a[1];
-    const u32 du = d.a[0], dv = d.a[1];
+  void Span(u16* line, s32 start, int n, int stride, Attrs a, Attrs d) const {
+    u16* px = line + start;
+    u32 u = a.u, v = a.v;
+    const u32 du = d.u, dv = d.v;
     for (int i = 0; i < n; ++i, px += stride, u += du, v += dv) {
       const u16 t = page[RowWrapIndex(u, v)];
       if (Keyed && t == F::kKey) continue;
@@ -57,32 +61,21 @@ struct TexBlendOp {
 };
 
 // Gouraud-lit texels through the ramp set of the blend (set 0 for the opaque
-// and stipple members), mixed with the screen for the levels.
+// and stipple members), mixed with the screen for the levels: the plain
+// span loop.
 template <class F, Blend B>
 struct LitOp {
   const u16* page;
-  const GouraudRampSet* ramps = &GouraudRamps[RampSet<B>()];
+  const GouraudRampSet* ramps;
 
   template <bool Keyed>
-  void Single(u16* px, const Attrs& a) const {
-    Span<Keyed>(px, 1, 1, a, Attrs{});
+  void Single(u16* px, Attrs a) const {
+    LitSpanPlain<F, B, Keyed>(px, 1, 1, a, Attrs{}, page, *ramps);
   }
 
   template <bool Keyed>
-  void Span(u16* px, int n, int stride, Attrs a, const Attrs& d) const {
-    u32 u = a.a[0], v = a.a[1], r = a.a[2], g = a.a[3], b = a.a[4];
-    const u32 du = d.a[0], dv = d.a[1], dr = d.a[2], dg = d.a[3], db = d.a[4];
-    const GouraudRampSet& s = *ramps;
-    for (int i = 0; i < n; ++i, px += stride, u += du, v += dv, r += dr, g += dg, b += db) {
-      const u16 t = page[RowWrapIndex(u, v)];
-      if (Keyed && t == F::kKey) continue;
-      const u16 lit = F::Light(t, s, static_cast<s32>(r), static_cast<s32>(g), static_cast<s32>(b));
-      if constexpr (B == Blend::Copy) {
-        *px = lit;
-      } else {
-        *px = BlendLit<F, B>(lit, *px);
-      }
-    }
+  void Span(u16* line, s32 start, int n, int stride, Attrs a, Attrs d) const {
+    LitSpanPlain<F, B, Keyed>(line + start, n, stride, a, d, page, *ramps);
   }
 };
 
@@ -95,12 +88,27 @@ inline void DrawTextured(const DrawPoly* poly, bool keyAlways) {
   DrawPolygon<2, C>(*poly, op, keyAlways || (poly->flags & POLY_COLOURKEY) != 0);
 }
 
-template <Convention C, class Op>
+// Draws poly lit through the ramp set of B under convention C, its rows
+// filled by the AVX2 loops where they are chosen (and some span may be long
+// enough for them), else by LitOp.
+template <Convention C, class F, Blend B>
 inline void DrawLit(const DrawPoly* poly) {
   const u16* page = PageOf(poly->tpage);
   if (page == nullptr) return;
-  Op op{page};
-  DrawPolygon<5, C>(*poly, op, (poly->flags & POLY_COLOURKEY) != 0);
+  s32 ymin = 0, ymax = 0;
+  if (!ScanPolygon<5, C>(*poly, ymin, ymax)) return;
+  const bool keyed = (poly->flags & POLY_COLOURKEY) != 0;
+  const GouraudRampSet& ramps = GouraudRamps[RampSet<B>()];
+  if (LitSpansAVX2Active() && LitStepsCanTake<C>(*poly)) {
+    FillLitRowsAVX2<F, B, C>(ymin, ymax, keyed, page, ramps);
+    return;
+  }
+  const LitOp<F, B> op{page, &ramps};
+  if (keyed) {
+    FillRows<5, C, true>(op, ymin, ymax);
+  } else {
+    FillRows<5, C, false>(op, ymin, ymax);
+  }
 }
 
 }  // namespace tarvex::raster

@@ -18,10 +18,10 @@ void PXL_TexPoly15(DrawPoly* poly) {
 }
 
 void PXL_GouraudTexPoly16(DrawPoly* poly) {
-  raster::DrawLit<Convention::Closed, raster::LitOp<raster::Rgb565, Blend::Copy>>(poly);
+  raster::DrawLit<Convention::Closed, raster::Rgb565, Blend::Copy>(poly);
 }
 void PXL_GouraudTexPoly15(DrawPoly* poly) {
-  raster::DrawLit<Convention::Closed, raster::LitOp<raster::Rgb555, Blend::Copy>>(poly);
+  raster::DrawLit<Convention::Closed, raster::Rgb555, Blend::Copy>(poly);
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include "display/framework.h"
 #include "platform/types.h"
 #include "race/cameras.h"
+#include "raster/divide.h"
 #include "raster/pixel_ops.h"
 #include "raster/spans.h"
 #include "shell/settings.h"
@@ -28,9 +29,11 @@ enum class Convention {
   Stipple,   // closed, drawing only the pixels whose column + row is even
 };
 
-// Interpolated attributes: u, v, then r, g, b for the lit members.
+// Interpolated attributes: u and v, then r, g and b for the lit members
+// (NA, the attribute count of a member, is 0, 2 or 5). Each is a field of
+// its own, so that the edge walk and the span fill keep them in registers.
 struct Attrs {
-  u32 a[5];
+  u32 u, v, r, g, b;
 };
 
 // Corner coordinates beyond this (in pixels, either way) are outside what the
@@ -43,7 +46,7 @@ inline s32 ClampCoord(s32 c) { return std::clamp(c, -kCoordLimit, kCoordLimit); 
 // One corner as the edge walk reads it.
 struct EdgeCorner {
   s32 x, y;
-  s32 a[5];
+  Attrs a;
 };
 
 // The page of a polygon or sprite, or null when the page number is not a
@@ -61,30 +64,30 @@ inline RowClip CurrentRowClip() {
 }
 
 template <int NA>
-inline void SetLeft(SpanRow& row, s32 x, const u32* a) {
+inline void SetLeft(SpanRow& row, s32 x, Attrs a) {
   row.xl = x;
   if constexpr (NA >= 2) {
-    row.ul = static_cast<s32>(a[0]);
-    row.vl = static_cast<s32>(a[1]);
+    row.ul = static_cast<s32>(a.u);
+    row.vl = static_cast<s32>(a.v);
   }
   if constexpr (NA == 5) {
-    row.rl = static_cast<s32>(a[2]);
-    row.gl = static_cast<s32>(a[3]);
-    row.bl = static_cast<s32>(a[4]);
+    row.rl = static_cast<s32>(a.r);
+    row.gl = static_cast<s32>(a.g);
+    row.bl = static_cast<s32>(a.b);
   }
 }
 
 template <int NA>
-inline void SetRight(SpanRow& row, s32 x, const u32* a) {
+inline void SetRight(SpanRow& row, s32 x, Attrs a) {
   row.xr = x;
   if constexpr (NA >= 2) {
-    row.ur = static_cast<s32>(a[0]);
-    row.vr = static_cast<s32>(a[1]);
+    row.ur = static_cast<s32>(a.u);
+    row.vr = static_cast<s32>(a.v);
   }
   if constexpr (NA == 5) {
-    row.rr = static_cast<s32>(a[2]);
-    row.gr = static_cast<s32>(a[3]);
-    row.br = static_cast<s32>(a[4]);
+    row.rr = static_cast<s32>(a.r);
+    row.gr = static_cast<s32>(a.g);
+    row.br = static_cast<s32>(a.b);
   }
 }
 
@@ -92,13 +95,13 @@ template <int NA>
 inline Attrs LeftAttrs(const SpanRow& row) {
   Attrs a{};
   if constexpr (NA >= 2) {
-    a.a[0] = static_cast<u32>(row.ul);
-    a.a[1] = static_cast<u32>(row.vl);
+    a.u = static_cast<u32>(row.ul);
+    a.v = static_cast<u32>(row.vl);
   }
   if constexpr (NA == 5) {
-    a.a[2] = static_cast<u32>(row.rl);
-    a.a[3] = static_cast<u32>(row.gl);
-    a.a[4] = static_cast<u32>(row.bl);
+    a.r = static_cast<u32>(row.rl);
+    a.g = static_cast<u32>(row.gl);
+    a.b = static_cast<u32>(row.bl);
   }
   return a;
 }
@@ -107,30 +110,70 @@ template <int NA>
 inline Attrs RightAttrs(const SpanRow& row) {
   Attrs a{};
   if constexpr (NA >= 2) {
-    a.a[0] = static_cast<u32>(row.ur);
-    a.a[1] = static_cast<u32>(row.vr);
+    a.u = static_cast<u32>(row.ur);
+    a.v = static_cast<u32>(row.vr);
   }
   if constexpr (NA == 5) {
-    a.a[2] = static_cast<u32>(row.rr);
-    a.a[3] = static_cast<u32>(row.gr);
-    a.a[4] = static_cast<u32>(row.br);
+    a.r = static_cast<u32>(row.rr);
+    a.g = static_cast<u32>(row.gr);
+    a.b = static_cast<u32>(row.br);
   }
   return a;
 }
 
-// (b - a) / n truncated toward zero for n > 0, in 32 bits whenever the
-// difference fits (the common case, and a much cheaper division).
-inline u32 Step(s32 a, s32 b, s32 n) {
-  const s64 diff = s64(b) - a;
-  if (diff == s64(static_cast<s32>(diff))) return static_cast<u32>(static_cast<s32>(diff) / n);
-  return static_cast<u32>(diff / n);
+// (b - a) / n truncated toward zero, modulo 2^32.
+inline u32 Step(s32 a, s32 b, const Divisor& n) { return static_cast<u32>(n.Quotient(s64(b) - a)); }
+
+// The attribute steps from a to b over n > 0 rows or columns.
+template <int NA>
+inline Attrs Steps(Attrs a, Attrs b, const Divisor& n) {
+  Attrs d{};
+  if constexpr (NA >= 2) {
+    d.u = Step(static_cast<s32>(a.u), static_cast<s32>(b.u), n);
+    d.v = Step(static_cast<s32>(a.v), static_cast<s32>(b.v), n);
+  }
+  if constexpr (NA == 5) {
+    d.r = Step(static_cast<s32>(a.r), static_cast<s32>(b.r), n);
+    d.g = Step(static_cast<s32>(a.g), static_cast<s32>(b.g), n);
+    d.b = Step(static_cast<s32>(a.b), static_cast<s32>(b.b), n);
+  }
+  return d;
+}
+
+// a advanced by one step d (modulo 2^32).
+template <int NA>
+inline void Add(Attrs& a, Attrs d) {
+  if constexpr (NA >= 2) {
+    a.u += d.u;
+    a.v += d.v;
+  }
+  if constexpr (NA == 5) {
+    a.r += d.r;
+    a.g += d.g;
+    a.b += d.b;
+  }
+}
+
+// a advanced by k steps d: the 64-bit product of k and the signed step,
+// taken modulo 2^32, as k single steps would give.
+inline u32 StepsOf(s64 k, u32 d) { return static_cast<u32>(k * static_cast<s32>(d)); }
+template <int NA>
+inline void Advance(Attrs& a, Attrs d, s64 k) {
+  if constexpr (NA >= 2) {
+    a.u += StepsOf(k, d.u);
+    a.v += StepsOf(k, d.v);
+  }
+  if constexpr (NA == 5) {
+    a.r += StepsOf(k, d.r);
+    a.g += StepsOf(k, d.g);
+    a.b += StepsOf(k, d.b);
+  }
 }
 
 // Writes one crossing of an edge with row y: the first crossing sets both
 // ends, a later one moves the left end left or the right end right.
 template <int NA>
-inline void WriteRow(s32 y, s32 x, const u32* a) {
-  SpanRow& row = SpanTable[y];
+inline void WriteRow(SpanRow& row, s32 x, Attrs a) {
   if (row.touched == 0) {
     row.touched = 1;
     SetLeft<NA>(row, x, a);
@@ -145,7 +188,8 @@ inline void WriteRow(s32 y, s32 x, const u32* a) {
 // Walks the edge A-B into SpanTable. Closed: rows from the top corner's row
 // to the bottom corner's row; half-open: the bottom row is left out, except
 // that the first row written (the top row, or the clip top) always is.
-// Odd rows are left alone while interlace is on.
+// Odd rows are left alone while interlace is on. x, the attributes and their
+// steps are locals (registers), stored only into the rows they reach.
 template <int NA, bool HalfOpen>
 inline void WalkEdge(const EdgeCorner& A, const EdgeCorner& B, RowClip clip, bool interlace) {
   if (A.y == B.y) return;  // horizontal: its rows come from the neighbours
@@ -153,29 +197,29 @@ inline void WalkEdge(const EdgeCorner& A, const EdgeCorner& B, RowClip clip, boo
   const EdgeCorner& U = A.y < B.y ? B : A;
   if (T.y > clip.bottom || U.y < clip.top) return;
 
-  const s32 dy = U.y - T.y;  // coordinates are held inside kCoordLimit
-  const s64 dx = (s64(U.x) - T.x) * 1024 / dy;
+  const Divisor dy(U.y - T.y);  // coordinates are held inside kCoordLimit
+  const s64 dx = dy.Quotient((s64(U.x) - T.x) * 1024);
   s64 x = s64(T.x) * 1024 + 512;
-  u32 a[NA > 0 ? NA : 1] = {};
-  u32 da[NA > 0 ? NA : 1] = {};
-  for (int i = 0; i < NA; ++i) {
-    da[i] = Step(T.a[i], U.a[i], dy);
-    a[i] = static_cast<u32>(T.a[i]);
-  }
+  const Attrs da = Steps<NA>(T.a, U.a, dy);
+  Attrs a = T.a;
   s32 y = T.y;
   if (y < clip.top) {
     const s64 k = s64(clip.top) - y;
     x += k * dx;
-    for (int i = 0; i < NA; ++i) a[i] += static_cast<u32>(k * static_cast<s32>(da[i]));
+    Advance<NA>(a, da, k);
     y = clip.top;
   }
+  // The last row written: the bottom corner's (closed) or the one above it
+  // (half-open, the first row always), and never below the clip.
+  const s32 last = std::min(HalfOpen ? std::max(U.y - 1, y) : U.y, clip.bottom);
+  SpanRow* row = &SpanTable[y];
   for (;;) {
-    if (!(interlace && (y & 1))) WriteRow<NA>(y, static_cast<s32>(x), a);
+    if (!(interlace && (y & 1))) WriteRow<NA>(*row, static_cast<s32>(x), a);
+    if (y == last) break;
     x += dx;
-    for (int i = 0; i < NA; ++i) a[i] += da[i];
+    Add<NA>(a, da);
     ++y;
-    if (HalfOpen ? y >= U.y : y > U.y) break;
-    if (y > clip.bottom) break;
+    ++row;
   }
 }
 
@@ -190,14 +234,14 @@ inline int LoadCorners(const DrawPoly& poly, EdgeCorner* c) {
     const DrawVertex& v = poly.corner[i];
     c[i].x = ClampCoord(v.x);
     c[i].y = ClampCoord(v.y);
-    c[i].a[0] = v.u;
-    c[i].a[1] = v.v;
+    c[i].a.u = static_cast<u32>(v.u);
+    c[i].a.v = static_cast<u32>(v.v);
     if constexpr (NA == 5) {
-      c[i].a[2] = ClampLight(v.r);
-      c[i].a[3] = ClampLight(v.g);
-      c[i].a[4] = ClampLight(v.b);
+      c[i].a.r = static_cast<u32>(ClampLight(v.r));
+      c[i].a.g = static_cast<u32>(ClampLight(v.g));
+      c[i].a.b = static_cast<u32>(ClampLight(v.b));
     } else {
-      c[i].a[2] = c[i].a[3] = c[i].a[4] = 0;
+      c[i].a.r = c[i].a.g = c[i].a.b = 0;
     }
   }
   return n;
@@ -223,76 +267,26 @@ inline bool ScanEdges(const EdgeCorner* c, int n, RowClip clip, s32& ymin, s32& 
   return true;
 }
 
-// Attribute steps across a span of w > 0 columns, and the advance of k steps.
-template <int NA>
-inline Attrs SpanSteps(const Attrs& left, const Attrs& right, s32 w) {
-  Attrs d{};
-  for (int i = 0; i < NA; ++i) {
-    d.a[i] = Step(static_cast<s32>(left.a[i]), static_cast<s32>(right.a[i]), w);
-  }
-  return d;
-}
-template <int NA>
-inline void Advance(Attrs& a, const Attrs& d, s64 k) {
-  for (int i = 0; i < NA; ++i) a.a[i] += static_cast<u32>(k * static_cast<s32>(d.a[i]));
-}
+// The span fill, FillRows (its own file: the AVX2 span loops have it
+// compiled once more for AVX2, lit_spans.cpp).
+#include "raster/fill_rows.inc"
 
-// The span fill over rows ymin..ymax. Op provides
-//   template <bool Keyed> void Single(u16* px, const Attrs& a)   one-pixel rows
-//   template <bool Keyed> void Span(u16* px, int n, int stride, Attrs a, const Attrs& d)
-// where Span visits n pixels stride apart, stepping a by d after each.
-template <int NA, Convention C, bool Keyed, class Op>
-inline void FillRows(Op& op, s32 ymin, s32 ymax) {
-  u16* const surface = static_cast<u16*>(SurfacePtr);
-  const s32 L = ViewClipLeft, R = ViewClipRight;
-  for (s32 y = ymin; y <= ymax; ++y) {
-    const SpanRow& row = SpanTable[y];
-    if (row.touched == 0 || row.xl > ViewClipRightFx || row.xr < ViewClipLeftFx) continue;
-    const s32 xL = row.xl >> 10;
-    const s32 xR = row.xr >> 10;
-    u16* const line = surface + std::ptrdiff_t(y) * TWIDTH;
-    if (xL == xR) {
-      if constexpr (C == Convention::HalfOpen) continue;  // no one-pixel rows
-      if (xL < L || xL > R) continue;  // only with 22.10 bounds that disagree with the view
-      if (C == Convention::Stipple && ((xL + y) & 1)) continue;
-      op.template Single<Keyed>(line + xL, LeftAttrs<NA>(row));
-      continue;
-    }
-    Attrs a = LeftAttrs<NA>(row);
-    Attrs d = SpanSteps<NA>(a, RightAttrs<NA>(row), xR - xL);
-    s32 start = xL;
-    if (xL < L) {
-      Advance<NA>(a, d, s64(L) - xL);
-      start = L;
-    }
-    const s32 end = C == Convention::HalfOpen ? std::min(xR - 1, R) : std::min(xR, R);
-    s32 n = end - start + 1;
-    if (n < 1) continue;
-    int stride = 1;
-    if constexpr (C == Convention::Stipple) {
-      if ((start + y) & 1) {
-        Advance<NA>(a, d, 1);
-        ++start;
-        --n;
-      }
-      for (int i = 0; i < NA; ++i) d.a[i] *= 2;
-      n = (n + 1) / 2;
-      stride = 2;
-      if (n < 1) continue;
-    }
-    op.template Span<Keyed>(line + start, n, stride, a, d);
-  }
+// A polygon member's set-up and edges into SpanTable; false when there is
+// nothing to fill (no surface, or no row of the polygon in the view).
+template <int NA, Convention C>
+inline bool ScanPolygon(const DrawPoly& poly, s32& ymin, s32& ymax) {
+  if (SurfacePtr == nullptr) return false;
+  EdgeCorner c[4];
+  const int n = LoadCorners<NA>(poly, c);
+  return ScanEdges<NA, C == Convention::HalfOpen>(c, n, CurrentRowClip(), ymin, ymax);
 }
 
 // One polygon member: set-up, edges, fill. Keyed selects the fill loop with
 // the key test, decided once per polygon.
 template <int NA, Convention C, class Op>
-inline void DrawPolygon(const DrawPoly& poly, Op& op, bool keyed) {
-  if (SurfacePtr == nullptr) return;
-  EdgeCorner c[4];
-  const int n = LoadCorners<NA>(poly, c);
+inline void DrawPolygon(const DrawPoly& poly, const Op& op, bool keyed) {
   s32 ymin = 0, ymax = 0;
-  if (!ScanEdges<NA, C == Convention::HalfOpen>(c, n, CurrentRowClip(), ymin, ymax)) return;
+  if (!ScanPolygon<NA, C>(poly, ymin, ymax)) return;
   if (keyed) {
     FillRows<NA, C, true>(op, ymin, ymax);
   } else {

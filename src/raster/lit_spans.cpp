@@ -1,0 +1,480 @@
+#include "raster/lit_spans.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <type_traits>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define TARVEX_LIT_SPANS_AVX2 1
+#else
+#define TARVEX_LIT_SPANS_AVX2 0
+#endif
+
+namespace tarvex::raster {
+
+namespace {
+
+bool ProcessorHasAVX2() {
+#if TARVEX_LIT_SPANS_AVX2
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
+const bool kHaveAVX2 = ProcessorHasAVX2();
+bool ActiveAVX2 = kHaveAVX2;
+
+// One ramp set split into the low and the high bytes of its entries, in the
+// set's order (red 0-63, green 64-191, blue 192-255): the AVX2 loops look
+// the ramps up sixteen entries at a time from these. Made afresh for every
+// polygon, so it always matches GouraudRamps.
+struct LitSpanTables {
+  static constexpr int kGreen = 64, kBlue = 192;
+  alignas(32) u8 low[256];
+  alignas(32) u8 high[256];
+  // Red's low bytes and blue's high ones are all 0 (as in the ramps the
+  // game builds): those need no lookup.
+  bool standard;
+};
+
+#if TARVEX_LIT_SPANS_AVX2
+
+// The step helpers are inlined into the step loop whole (vectors stay in
+// registers between them).
+#define TARVEX_AVX2 __attribute__((target("avx2"), always_inline))
+#define TARVEX_AVX2_LOOP __attribute__((target("avx2")))
+
+// A step draws sixteen pixels. Pixel k of a step (lane k) is pixel s + k of
+// the span, its attributes a + (s + k) * d modulo 2^32, as s + k single
+// steps give. Texels and pixels are sixteen 16-bit lanes in pixel order.
+// Attributes are 32-bit lanes in two registers, A holding pixels 0-3 and
+// 8-11, B pixels 4-7 and 12-15: the 128-bit halves of A and B packed
+// together give the sixteen in order.
+
+TARVEX_AVX2 inline __m256i Splat32(u32 value) { return _mm256_set1_epi32(static_cast<int>(value)); }
+TARVEX_AVX2 inline __m256i Splat16(int value) { return _mm256_set1_epi16(static_cast<short>(value)); }
+
+// A value the compiler must keep as it is (in a register, or on the stack)
+// instead of building it again where it is used: the loop's constants.
+template <class T>
+TARVEX_AVX2 inline T Kept(T value) {
+  __asm__("" : "+x"(value));
+  return value;
+}
+
+// The constants of the step loop.
+struct Consts {
+  __m256i laneA, laneB;        // pixel numbers of the lanes of A and B (32 bits)
+  __m256i lane;                // 0-15 (16 bits)
+  __m256i rowMask, indexMask;  // 0xFF00, 0xFFFF (32 bits)
+  __m256i m31, m63;            // channel masks (16 bits)
+  __m256i intoLow, intoHigh;   // 0xF070, 0x70F0 (16 bits): see Ramp
+  __m256i window[4];           // 16w in the low byte (16 bits)
+  __m256i windowHigh[4];       // 16w in the high byte
+  __m256i ones;
+  __m256i key;  // the key texel (16 bits)
+};
+template <class F>
+TARVEX_AVX2 inline Consts MakeConsts() {
+  Consts c;
+  c.key = Kept(Splat16(F::kKey));
+  c.laneA = Kept(_mm256_setr_epi32(0, 1, 2, 3, 8, 9, 10, 11));
+  c.laneB = Kept(_mm256_setr_epi32(4, 5, 6, 7, 12, 13, 14, 15));
+  c.lane = Kept(_mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+  c.rowMask = Kept(_mm256_set1_epi32(0xFF00));
+  c.indexMask = Kept(_mm256_set1_epi32(0xFFFF));
+  c.m31 = Kept(Splat16(31));
+  c.m63 = Kept(Splat16(63));
+  c.intoLow = Kept(Splat16(0xF070));
+  c.intoHigh = Kept(Splat16(0x70F0));
+  for (int w = 0; w < 4; ++w) {
+    c.window[w] = Kept(Splat16(16 * w));
+    c.windowHigh[w] = Kept(Splat16(16 * w << 8));
+  }
+  c.ones = Kept(_mm256_set1_epi32(-1));
+  return c;
+}
+
+// Eight 16-bit entries of a table at the indices of eight 32-bit lanes
+// (0-0xFFFF), each zero-extended: the 32-bit word that ends with the entry is
+// read and its high half kept, except for index 0, whose word is not read
+// (nothing before the table is) but taken from first, table[0] << 16.
+TARVEX_AVX2 inline __m256i Gather(const u16* table, __m256i first, __m256i index) {
+  const __m256i load = _mm256_cmpgt_epi32(index, _mm256_setzero_si256());
+  const int* words = reinterpret_cast<const int*>(reinterpret_cast<std::uintptr_t>(table) - 2);
+  return _mm256_srli_epi32(_mm256_mask_i32gather_epi32(first, words, index, load, 2), 16);
+}
+TARVEX_AVX2 inline __m256i FirstOf(const u16* table) { return Splat32(u32(table[0]) << 16); }
+
+// The texels of eight lanes: RowWrapIndex, (((v >> 8) & 0xFF00) + (u >> 16))
+// & 0xFFFF, always inside the page.
+TARVEX_AVX2 inline __m256i Texels8(const Consts& c, const u16* page, __m256i first, __m256i u, __m256i v) {
+  const __m256i index = _mm256_and_si256(
+      _mm256_add_epi32(_mm256_and_si256(_mm256_srai_epi32(v, 8), c.rowMask), _mm256_srai_epi32(u, 16)),
+      c.indexMask);
+  return Gather(page, first, index);
+}
+
+// The texel's channels as ramp offsets (16-bit lanes): red, green, blue.
+template <class F>
+TARVEX_AVX2 inline __m256i RedOf(const Consts& c, __m256i t) {
+  if constexpr (std::is_same_v<F, Rgb565>) return _mm256_srli_epi16(t, 11);
+  return _mm256_and_si256(_mm256_srli_epi16(t, 10), c.m31);
+}
+template <class F>
+TARVEX_AVX2 inline __m256i GreenOf(const Consts& c, __m256i t) {
+  return _mm256_and_si256(_mm256_srli_epi16(t, 5), std::is_same_v<F, Rgb565> ? c.m63 : c.m31);
+}
+TARVEX_AVX2 inline __m256i BlueOf(const Consts& c, __m256i t) { return _mm256_and_si256(t, c.m31); }
+
+// Entry at + k of a ramp for each 16-bit lane's k, 0 <= k < 16 x Windows,
+// from the byte planes: a byte shuffle looks up sixteen entries, so each
+// window of sixteen is looked up for the low and for the high bytes, with
+// the lanes whose k lies outside the window (and the other byte of each
+// lane) given an index with bit 7 set, which the shuffle turns into 0: k -
+// 16w, then + 0x70 saturating, is 0x70-0x7F inside the window and 0x80 or
+// more outside it (k below the window wraps to 0xD0 or more); the other
+// byte, 0 + 0xF0. Low (High): look the low (high) bytes up; a plane that
+// is all 0 needs no lookup.
+template <int Windows, bool Low = true, bool High = true>
+TARVEX_AVX2 inline __m256i Ramp(const Consts& c, const LitSpanTables& tables, int at, __m256i k) {
+  __m256i entry = _mm256_setzero_si256();
+  if constexpr (Low) {
+    for (int w = 0; w < Windows; ++w) {
+      const __m256i low = _mm256_broadcastsi128_si256(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(tables.low + at + 16 * w)));
+      const __m256i kl = w == 0 ? k : _mm256_sub_epi8(k, c.window[w]);
+      entry = _mm256_or_si256(entry, _mm256_shuffle_epi8(low, _mm256_adds_epu8(kl, c.intoLow)));
+    }
+  }
+  if constexpr (High) {
+    const __m256i kHigh = _mm256_slli_epi16(k, 8);  // k in the high byte, the low byte 0
+    for (int w = 0; w < Windows; ++w) {
+      const __m256i high = _mm256_broadcastsi128_si256(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(tables.high + at + 16 * w)));
+      const __m256i kh = w == 0 ? kHigh : _mm256_sub_epi8(kHigh, c.windowHigh[w]);
+      entry = _mm256_or_si256(entry, _mm256_shuffle_epi8(high, _mm256_adds_epu8(kh, c.intoHigh)));
+    }
+  }
+  return entry;
+}
+
+// light + k * step in each lane of pixel number k.
+TARVEX_AVX2 inline __m256i Lanes(u32 light, u32 step, __m256i k) {
+  return _mm256_add_epi32(Splat32(light), _mm256_mullo_epi32(k, Splat32(step)));
+}
+
+// One channel's ramp entries for a step whose light runs from first to last
+// (light + k * step at lane k), its whole part L = light >> Shift. One L:
+// one lookup from ramp + L. Two neighbouring values (the light crosses a
+// whole unit inside the step): both lookups, each lane taking the one of its
+// own L. Returns false for a steeper light, which this does not serve.
+template <int Windows, int Shift>
+TARVEX_AVX2 inline bool Channel(const Consts& c, const LitSpanTables& tables, int ramp, __m256i k, s32 first,
+                                s32 last, u32 light, u32 step, __m256i& entry) {
+  const s32 lf = first >> Shift, ll = last >> Shift;
+  if (lf == ll) {
+    entry = Ramp<Windows>(c, tables, ramp + lf, k);
+    return true;
+  }
+  if (lf - ll != 1 && ll - lf != 1) return false;
+  const s32 lo = std::min(lf, ll), hi = std::max(lf, ll);
+  const __m256i lightA = Lanes(light, step, c.laneA), lightB = Lanes(light, step, c.laneB);
+  const __m256i whole = _mm256_packs_epi32(_mm256_srai_epi32(lightA, Shift), _mm256_srai_epi32(lightB, Shift));
+  const __m256i takeHigh = _mm256_cmpeq_epi16(whole, Splat16(hi));
+  entry = _mm256_blendv_epi8(Ramp<Windows>(c, tables, ramp + lo, k), Ramp<Windows>(c, tables, ramp + hi, k),
+                             takeHigh);
+  return true;
+}
+
+// F::Light through gathers from the ramps, for any light: eight 32-bit lanes
+// of texel t and light r, g, b. Lanes off the span (live false) look up
+// entry 0: their light may lie outside the ramps. Returns the sum's low 16
+// bits.
+template <class F>
+TARVEX_AVX2 inline __m256i LightGathered(__m256i t, __m256i r, __m256i g, __m256i b, __m256i live,
+                                         const GouraudRampSet& s) {
+  const __m256i m31 = _mm256_set1_epi32(31);
+  __m256i red, green;
+  if constexpr (std::is_same_v<F, Rgb565>) {
+    red = _mm256_add_epi32(_mm256_srli_epi32(t, 11), _mm256_srai_epi32(r, 16));
+    green = _mm256_add_epi32(_mm256_and_si256(_mm256_srli_epi32(t, 5), _mm256_set1_epi32(63)),
+                             _mm256_srai_epi32(g, 15));
+  } else {
+    red = _mm256_add_epi32(_mm256_and_si256(_mm256_srli_epi32(t, 10), m31), _mm256_srai_epi32(r, 16));
+    green = _mm256_add_epi32(_mm256_and_si256(_mm256_srli_epi32(t, 5), m31), _mm256_srai_epi32(g, 16));
+  }
+  const __m256i blue = _mm256_add_epi32(_mm256_and_si256(t, m31), _mm256_srai_epi32(b, 16));
+  const __m256i sum =
+      _mm256_add_epi32(_mm256_add_epi32(Gather(s.red, FirstOf(s.red), _mm256_and_si256(red, live)),
+                                        Gather(s.green, FirstOf(s.green), _mm256_and_si256(green, live))),
+                       Gather(s.blue, FirstOf(s.blue), _mm256_and_si256(blue, live)));
+  return _mm256_and_si256(sum, _mm256_set1_epi32(0xFFFF));
+}
+
+// The lit texels L of a step (16-bit lanes), the light of pixel i of the
+// span being a + i * d, the step's pixels s to s + count - 1 (count >= 1).
+template <class F>
+TARVEX_AVX2 inline __m256i Light16(const Consts& c, __m256i t, Attrs a, Attrs d, int s, int count, __m256i live,
+                                   const GouraudRampSet& ramps, const LitSpanTables& tables) {
+  constexpr bool k565 = std::is_same_v<F, Rgb565>;
+  constexpr int kGreenShift = k565 ? 15 : 16;
+  const u32 r = a.r + u32(s) * d.r, g = a.g + u32(s) * d.g, b = a.b + u32(s) * d.b;
+  const u32 back = u32(count - 1);
+  __m256i red, green, blue;
+  if (Channel<2, 16>(c, tables, 0, RedOf<F>(c, t), s32(r), s32(r + back * d.r), r, d.r, red) &&
+      Channel<k565 ? 4 : 2, kGreenShift>(c, tables, LitSpanTables::kGreen, GreenOf<F>(c, t), s32(g),
+                                          s32(g + back * d.g), g, d.g, green) &&
+      Channel<2, 16>(c, tables, LitSpanTables::kBlue, BlueOf(c, t), s32(b), s32(b + back * d.b), b, d.b,
+                     blue)) {
+    return _mm256_add_epi16(_mm256_add_epi16(red, green), blue);
+  }
+  // Steep light: the ramps gathered, in the lane order of A and B.
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i litA =
+      LightGathered<F>(_mm256_unpacklo_epi16(t, zero), Lanes(r, d.r, c.laneA), Lanes(g, d.g, c.laneA),
+                       Lanes(b, d.b, c.laneA), _mm256_unpacklo_epi16(live, live), ramps);
+  const __m256i litB =
+      LightGathered<F>(_mm256_unpackhi_epi16(t, zero), Lanes(r, d.r, c.laneB), Lanes(g, d.g, c.laneB),
+                       Lanes(b, d.b, c.laneB), _mm256_unpackhi_epi16(live, live), ramps);
+  return _mm256_packus_epi32(litA, litB);
+}
+
+// The lit texels when the light's whole parts (ramp offsets) red, green and
+// blue hold over the whole span, with the standard ramp layout: red's low
+// bytes and blue's high ones, all 0, are not looked up.
+template <class F>
+TARVEX_AVX2 inline __m256i LightUniform16(const Consts& c, __m256i t, s32 red, s32 green, s32 blue,
+                                          const LitSpanTables& tables) {
+  constexpr int kGreenWindows = std::is_same_v<F, Rgb565> ? 4 : 2;
+  return _mm256_add_epi16(
+      _mm256_add_epi16(Ramp<2, false, true>(c, tables, red, RedOf<F>(c, t)),
+                       Ramp<kGreenWindows>(c, tables, LitSpanTables::kGreen + green, GreenOf<F>(c, t))),
+      Ramp<2, true, false>(c, tables, LitSpanTables::kBlue + blue, BlueOf(c, t)));
+}
+
+// BlendLit in 16-bit lanes.
+template <class F, Blend B>
+TARVEX_AVX2 inline __m256i Mix(__m256i lit, __m256i d) {
+  const __m256i half = _mm256_and_si256(_mm256_srli_epi16(d, 1), Splat16(F::kHalf));
+  const __m256i quarter = _mm256_and_si256(_mm256_srli_epi16(d, 2), Splat16(F::kQuarter));
+  if constexpr (B == Blend::Quarter) {
+    return _mm256_add_epi16(lit, _mm256_add_epi16(half, quarter));
+  } else if constexpr (B == Blend::Half) {
+    return _mm256_add_epi16(lit, half);
+  } else {
+    static_assert(B == Blend::ThreeQuarter);
+    return _mm256_add_epi16(lit, quarter);
+  }
+}
+
+// How a span's steps light their texels: the light's whole parts checked at
+// every step (any ramps), or the same from the span's first pixel to its last
+// (red, green and blue at lr, lg, lb) with the standard ramp layout.
+enum class Lighting { Checked, UniformStandard };
+
+// The steps of a span of n pixels stride apart from line[start]; returns how
+// many pixels they drew.
+template <class F, Blend B, bool Keyed, int Stride, Lighting Mode>
+TARVEX_AVX2 inline int Steps(const Consts& c, u16* line, s32 start, int n, Attrs a, Attrs d, s32 lastStart,
+                             const u16* page, __m256i first, const GouraudRampSet& ramps,
+                             const LitSpanTables& tables, s32 lr, s32 lg, s32 lb) {
+  static_assert(Stride == 1 || B == Blend::Copy, "stride 2 is the stipple's, an opaque copy");
+  // u and v of the step's first pixel in every lane, and their offsets in
+  // the lanes of A and B.
+  __m256i u = Splat32(a.u), v = Splat32(a.v);
+  const __m256i u16Steps = Splat32(d.u * 16), v16Steps = Splat32(d.v * 16);
+  const __m256i duA = _mm256_mullo_epi32(c.laneA, Splat32(d.u));
+  const __m256i duB = _mm256_mullo_epi32(c.laneB, Splat32(d.u));
+  const __m256i dvA = _mm256_mullo_epi32(c.laneA, Splat32(d.v));
+  const __m256i dvB = _mm256_mullo_epi32(c.laneB, Splat32(d.v));
+  u16* px = line + start;
+  int s = 0;
+  for (; s < n && start + Stride * s <= lastStart; s += 16, px += 16 * Stride) {
+    const int count = std::min(16, n - s);
+    const __m256i t = _mm256_packus_epi32(Texels8(c, page, first, _mm256_add_epi32(u, duA), _mm256_add_epi32(v, dvA)),
+                                          Texels8(c, page, first, _mm256_add_epi32(u, duB), _mm256_add_epi32(v, dvB)));
+    u = _mm256_add_epi32(u, u16Steps);
+    v = _mm256_add_epi32(v, v16Steps);
+    const __m256i live = _mm256_cmpgt_epi16(Splat16(count), c.lane);
+    __m256i out;
+    if constexpr (Mode == Lighting::Checked) {
+      out = Light16<F>(c, t, a, d, s, count, live, ramps, tables);
+    } else {
+      out = LightUniform16<F>(c, t, lr, lg, lb, tables);
+    }
+    // Lanes that keep their pixel: off the span, or a key texel.
+    __m256i keep = _mm256_xor_si256(live, c.ones);
+    if constexpr (Keyed) keep = _mm256_or_si256(keep, _mm256_cmpeq_epi16(t, c.key));
+
+    if constexpr (Stride == 1) {
+      __m256i* const at = reinterpret_cast<__m256i*>(px);
+      if (Keyed || B != Blend::Copy || count < 16) {
+        const __m256i dest = _mm256_loadu_si256(at);
+        if constexpr (B != Blend::Copy) out = Mix<F, B>(out, dest);
+        out = _mm256_blendv_epi8(out, dest, keep);
+      }
+      _mm256_storeu_si256(at, out);
+    } else {
+      // Lanes 0-7 go to the even pixels of the first 16, 8-15 to those of
+      // the next 16; the pixels between keep their value.
+      for (int h = 0; h < 2; ++h) {
+        __m256i* const at = reinterpret_cast<__m256i*>(px + 16 * h);
+        const __m128i lit = h == 0 ? _mm256_castsi256_si128(out) : _mm256_extracti128_si256(out, 1);
+        const __m128i kept = h == 0 ? _mm256_castsi256_si128(keep) : _mm256_extracti128_si256(keep, 1);
+        const __m256i dest = _mm256_loadu_si256(at);
+        const __m256i drawn = _mm256_blend_epi16(dest, _mm256_cvtepu16_epi32(lit), 0x55);
+        _mm256_storeu_si256(at, _mm256_blendv_epi8(drawn, dest, _mm256_cvtepi16_epi32(kept)));
+      }
+    }
+  }
+  return std::min(s, n);
+}
+
+TARVEX_AVX2_LOOP void MakeTablesAVX2(const GouraudRampSet& s, LitSpanTables& tables) {
+  static_assert(sizeof(GouraudRampSet) == 512);
+  const u16* entries = s.red;  // red, green and blue follow one another
+  const __m256i lowByte = _mm256_set1_epi16(0xFF);
+  __m256i redLow = _mm256_setzero_si256(), blueHigh = _mm256_setzero_si256();
+  for (int i = 0; i < 256; i += 32) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(entries + i));
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(entries + i + 16));
+    const __m256i low = _mm256_packus_epi16(_mm256_and_si256(x, lowByte), _mm256_and_si256(y, lowByte));
+    const __m256i high = _mm256_packus_epi16(_mm256_srli_epi16(x, 8), _mm256_srli_epi16(y, 8));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(tables.low + i), _mm256_permute4x64_epi64(low, 0xD8));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(tables.high + i), _mm256_permute4x64_epi64(high, 0xD8));
+    if (i < LitSpanTables::kGreen) redLow = _mm256_or_si256(redLow, low);
+    if (i >= LitSpanTables::kBlue) blueHigh = _mm256_or_si256(blueHigh, high);
+  }
+  tables.standard = _mm256_testz_si256(redLow, redLow) && _mm256_testz_si256(blueHigh, blueHigh);
+}
+
+// The span fill compiled for AVX2 (fill_rows.inc), so that VecLitOp's span
+// loop is inlined into it.
+namespace avx2 {
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+#include "raster/fill_rows.inc"
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+}  // namespace avx2
+
+// LitOp with the AVX2 steps: the span fill's pixel operation for
+// FillLitRowsAVX2.
+template <class F, Blend B>
+struct VecLitOp {
+  Consts c;
+  const u16* page;
+  __m256i first;
+  const GouraudRampSet* ramps;
+  LitSpanTables* tables;  // made for the polygon's first span of steps
+  mutable bool tablesMade;
+  s32 viewRight;
+
+  template <bool Keyed>
+  void Single(u16* px, Attrs a) const {
+    LitSpanPlain<F, B, Keyed>(px, 1, 1, a, Attrs{}, page, *ramps);
+  }
+
+  template <bool Keyed>
+  TARVEX_AVX2 void Span(u16* line, s32 start, int n, int stride, Attrs a, Attrs d) const {
+    if (n >= (stride == 1 ? kLitStepsMinPixels : kLitStippleStepsMinPixels)) {
+      if (!tablesMade) {
+        MakeTablesAVX2(*ramps, *tables);
+        tablesMade = true;
+      }
+      // The light's whole parts at the first and the last pixel.
+      constexpr int kGreenShift = std::is_same_v<F, Rgb565> ? 15 : 16;
+      const u32 back = u32(n - 1);
+      const s32 lr = s32(a.r) >> 16, lg = s32(a.g) >> kGreenShift, lb = s32(a.b) >> 16;
+      const bool uniform = tables->standard && lr == s32(a.r + back * d.r) >> 16 &&
+                           lg == s32(a.g + back * d.g) >> kGreenShift && lb == s32(a.b + back * d.b) >> 16;
+      int done = 0;
+      if (B != Blend::Copy || stride == 1) {
+        const s32 last = viewRight + 1 - 16;
+        done = uniform ? Steps<F, B, Keyed, 1, Lighting::UniformStandard>(c, line, start, n, a, d, last, page,
+                                                                          first, *ramps, *tables, lr, lg, lb)
+                       : Steps<F, B, Keyed, 1, Lighting::Checked>(c, line, start, n, a, d, last, page, first,
+                                                                  *ramps, *tables, lr, lg, lb);
+      } else if constexpr (B == Blend::Copy) {
+        const s32 last = viewRight + 1 - 32;
+        done = uniform ? Steps<F, B, Keyed, 2, Lighting::UniformStandard>(c, line, start, n, a, d, last, page,
+                                                                          first, *ramps, *tables, lr, lg, lb)
+                       : Steps<F, B, Keyed, 2, Lighting::Checked>(c, line, start, n, a, d, last, page, first,
+                                                                  *ramps, *tables, lr, lg, lb);
+      }
+      if (done == n) return;
+      start += done * stride;
+      n -= done;
+      Advance<5>(a, d, done);
+    }
+    LitSpanPlain<F, B, Keyed>(line + start, n, stride, a, d, page, *ramps);
+  }
+};
+
+template <class F, Blend B, Convention C>
+TARVEX_AVX2_LOOP void FillLitRows(s32 ymin, s32 ymax, bool keyed, const u16* page, const GouraudRampSet& s) {
+  LitSpanTables tables;
+  const VecLitOp<F, B> op{MakeConsts<F>(), page, FirstOf(page), &s, &tables, false, ViewClipRight};
+  if (keyed) {
+    avx2::FillRows<5, C, true>(op, ymin, ymax);
+  } else {
+    avx2::FillRows<5, C, false>(op, ymin, ymax);
+  }
+}
+
+#undef TARVEX_AVX2
+#undef TARVEX_AVX2_LOOP
+
+#endif
+
+}  // namespace
+
+bool HaveLitSpansAVX2() { return kHaveAVX2; }
+bool LitSpansAVX2Active() { return ActiveAVX2; }
+bool UseLitSpansAVX2(bool on) {
+  ActiveAVX2 = on && kHaveAVX2;
+  return ActiveAVX2;
+}
+
+template <class F, Blend B, Convention C>
+void FillLitRowsAVX2(s32 ymin, s32 ymax, bool keyed, const u16* page, const GouraudRampSet& s) {
+#if TARVEX_LIT_SPANS_AVX2
+  if (kHaveAVX2) FillLitRows<F, B, C>(ymin, ymax, keyed, page, s);
+#else
+  (void)ymin, (void)ymax, (void)keyed, (void)page, (void)s;
+#endif
+}
+
+template void FillLitRowsAVX2<Rgb565, Blend::Copy, Convention::Closed>(s32, s32, bool, const u16*,
+                                                                     const GouraudRampSet&);
+template void FillLitRowsAVX2<Rgb565, Blend::Copy, Convention::Stipple>(s32, s32, bool, const u16*,
+                                                                      const GouraudRampSet&);
+template void FillLitRowsAVX2<Rgb565, Blend::Quarter, Convention::HalfOpen>(s32, s32, bool, const u16*,
+                                                                          const GouraudRampSet&);
+template void FillLitRowsAVX2<Rgb565, Blend::Half, Convention::HalfOpen>(s32, s32, bool, const u16*,
+                                                                       const GouraudRampSet&);
+template void FillLitRowsAVX2<Rgb565, Blend::ThreeQuarter, Convention::HalfOpen>(s32, s32, bool, const u16*,
+                                                                               const GouraudRampSet&);
+template void FillLitRowsAVX2<Rgb555, Blend::Copy, Convention::Closed>(s32, s32, bool, const u16*,
+                                                                     const GouraudRampSet&);
+template void FillLitRowsAVX2<Rgb555, Blend::Copy, Convention::Stipple>(s32, s32, bool, const u16*,
+                                                                      const GouraudRampSet&);
+template void FillLitRowsAVX2<Rgb555, Blend::Quarter, Convention::HalfOpen>(s32, s32, bool, const u16*,
+                                                                          const GouraudRampSet&);
+template void FillLitRowsAVX2<Rgb555, Blend::Half, Convention::HalfOpen>(s32, s32, bool, const u16*,
+                                                                       const GouraudRampSet&);
+template void FillLitRowsAVX2<Rgb555, Blend::ThreeQuarter, Convention::HalfOpen>(s32, s32, bool, const u16*,
+                                                                               const GouraudRampSet&);
+
+}  // namespace tarvex::raster

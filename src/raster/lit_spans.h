@@ -1,0 +1,76 @@
+// Span loops of the gouraud-lit members written for AVX2, beside the plain
+// loop (LitSpanPlain). Where the processor has AVX2 they are chosen at run
+// time; they give the same pixels as the plain loop, byte for byte.
+#pragma once
+
+#include <algorithm>
+
+#include "platform/types.h"
+#include "raster/pixel_ops.h"
+#include "raster/scan_convert.h"
+#include "shell/tables.h"
+
+namespace tarvex::raster {
+
+// The plain loop: n pixels stride apart from px, the attributes a stepping
+// by d after each (also past a key texel that is not drawn).
+template <class F, Blend B, bool Keyed>
+inline void LitSpanPlain(u16* px, int n, int stride, Attrs a, Attrs d, const u16* page,
+                         const GouraudRampSet& s) {
+  u32 u = a.u, v = a.v, r = a.r, g = a.g, b = a.b;
+  const u32 du = d.u, dv = d.v, dr = d.r, dg = d.g, db = d.b;
+  for (int i = 0; i < n; ++i, px += stride, u += du, v += dv, r += dr, g += dg, b += db) {
+    const u16 t = page[RowWrapIndex(u, v)];
+    if (Keyed && t == F::kKey) continue;
+    const u16 lit = F::Light(t, s, static_cast<s32>(r), static_cast<s32>(g), static_cast<s32>(b));
+    if constexpr (B == Blend::Copy) {
+      *px = lit;
+    } else {
+      *px = BlendLit<F, B>(lit, *px);
+    }
+  }
+}
+
+// Whether this processor (and build) has the AVX2 loops.
+bool HaveLitSpansAVX2();
+// Whether the lit members run the AVX2 loops: at start, when the processor
+// has them.
+bool LitSpansAVX2Active();
+// Makes the lit members run the AVX2 loops (on, where the processor has
+// them) or the plain loop (off, or no AVX2). Returns LitSpansAVX2Active().
+bool UseLitSpansAVX2(bool on);
+
+// Spans of fewer pixels than these (drawn pixels: the stipple's are two
+// apart) are drawn by the plain loop in the AVX2 fill as well, where it is
+// the quicker; a polygon whose spans are all shorter is filled by the plain
+// loops outright.
+inline constexpr int kLitStepsMinPixels = 8;
+inline constexpr int kLitStippleStepsMinPixels = 10;
+
+// Whether the AVX2 fill is worth its set-up for poly: some span may reach
+// the length its steps take.
+template <Convention C>
+inline bool LitStepsCanTake(const DrawPoly& poly) {
+  const int n = (poly.flags & POLY_QUAD) ? 4 : 3;
+  s64 left = poly.corner[0].x, right = left;
+  for (int i = 1; i < n; ++i) {
+    left = std::min<s64>(left, poly.corner[i].x);
+    right = std::max<s64>(right, poly.corner[i].x);
+  }
+  // A row's ends lie in the columns of the corners' x range.
+  const s64 widest = right - left + 1;
+  return C == Convention::Stipple ? (widest + 1) / 2 >= kLitStippleStepsMinPixels : widest >= kLitStepsMinPixels;
+}
+
+// The span fill of a lit member (FillRows over rows ymin..ymax of
+// SpanTable, as FillRows<5, C, Keyed> with LitOp<F, B> draws them) with the
+// AVX2 span loops: spans of a few pixels or more sixteen pixels a step, the
+// rest with LitSpanPlain. A step reads and writes back the 16 x stride
+// pixels from its first one: those that are not its own (between the
+// stipple's, past the span's end) are written back unchanged, and a step is
+// taken only while all of them lie inside the view's row. Only where the
+// processor has AVX2 (LitSpansAVX2Active()).
+template <class F, Blend B, Convention C>
+void FillLitRowsAVX2(s32 ymin, s32 ymax, bool keyed, const u16* page, const GouraudRampSet& s);
+
+}  // namespace tarvex::raster

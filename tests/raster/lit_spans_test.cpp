@@ -1,0 +1,165 @@
+// The lit members' two span loops, the plain one and the AVX2 one, give the
+// same bytes: seeded random triangles and quads (inside the view, clipped at
+// its edges, keyed or not, light smooth or steep, interlace on and off)
+// drawn one over another through both at 15 and 16 bits, every member that
+// lights texels, every byte of the buffer compared, the rows' tails past the
+// view and the rows above and below it included. Where the processor lacks
+// AVX2 the members keep the plain loop.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "raster/lit_spans.h"
+#include "raster/polygon_members.h"
+#include "raster/raster_fixture.h"
+
+namespace tarvex {
+namespace {
+
+using raster::HaveLitSpansAVX2;
+using raster::LitSpansAVX2Active;
+using raster::UseLitSpansAVX2;
+
+using Member = void (*)(DrawPoly*);
+
+// Wide enough for steps of sixteen and of thirty-two pixels, with room
+// outside the view on every side.
+constexpr int kWide = 120;
+constexpr int kTall = 72;
+constexpr int kPitch = 136;
+
+struct LitMember {
+  const char* name;
+  Member at16, at15;
+};
+const LitMember kLitMembers[] = {
+    {"GouraudTexPoly", PXL_GouraudTexPoly16, PXL_GouraudTexPoly15},
+    {"GouraudTexPolyQuarter", PXL_GouraudTexPolyQuarter16, PXL_GouraudTexPolyQuarter15},
+    {"GouraudTexPolyHalf", PXL_GouraudTexPolyHalf16, PXL_GouraudTexPolyHalf15},
+    {"GouraudTexPolyThreeQuarter", PXL_GouraudTexPolyThreeQuarter16, PXL_GouraudTexPolyThreeQuarter15},
+    {"GouraudTexPolyStipple", PXL_GouraudTexPolyStipple16, PXL_GouraudTexPolyStipple15},
+};
+
+struct ViewCase {
+  const char* name;
+  s32 left, top, right, bottom;
+};
+const ViewCase kViews[] = {
+    {"whole buffer", 0, 0, kWide - 1, kTall - 1},
+    {"inner view", 9, 5, 100, 60},
+    {"narrow view", 40, 2, 63, 70},      // 24 wide: no stipple step fits
+    {"thinner view", 50, 10, 61, 40},    // 12 wide: no step fits
+};
+
+class RasterLitSpans : public testing::RasterTest {
+ protected:
+  void SetUp() override {
+    RasterTest::SetUp();
+    was_avx2_ = LitSpansAVX2Active();
+    TWIDTH = kPitch;
+  }
+  void TearDown() override {
+    UseLitSpansAVX2(was_avx2_);
+    RasterTest::TearDown();
+  }
+
+  // Random corner: mostly inside the view, some far outside it; texel
+  // column within the page (the lit members do not wrap it), any texel
+  // row; light inside 0.0-32.0 or a little beyond (held at the limits).
+  static DrawVertex Corner(std::mt19937& rng, const ViewCase& view, bool steep) {
+    const auto in = [&](s32 lo, s32 hi) { return lo + static_cast<s32>(rng() % u32(hi - lo + 1)); };
+    DrawVertex c{};
+    const bool far = rng() % 8 == 0;
+    c.x = far ? in(-300, kWide + 300) : in(view.left - 20, view.right + 20);
+    c.y = far ? in(-200, kTall + 200) : in(view.top - 10, view.bottom + 10);
+    c.u = in(0, (256 << 16) - 1);
+    c.v = static_cast<s32>(rng());
+    const auto light = [&] {
+      if (rng() % 16 == 0) return in(-(4 << 16), 36 << 16);
+      return steep ? in(0, 32 << 16) : in(10 << 16, 14 << 16);
+    };
+    c.r = light();
+    c.g = light();
+    c.b = light();
+    return c;
+  }
+
+  // A buffer of random pixels (kPitch x kTall plus two rows each side).
+  static std::vector<u16> Noise(std::mt19937& rng) {
+    std::vector<u16> pixels((kTall + 4) * kPitch);
+    for (u16& p : pixels) p = static_cast<u16>(rng());
+    return pixels;
+  }
+
+  // Draws the polygons one after another onto a copy of start through the
+  // chosen loop and returns the buffer.
+  static std::vector<u16> Draw(Member member, const std::vector<DrawPoly>& polys, const std::vector<u16>& start,
+                               bool avx2) {
+    UseLitSpansAVX2(avx2);
+    std::vector<u16> buffer = start;
+    SurfacePtr = buffer.data() + 2 * kPitch;
+    for (DrawPoly p : polys) member(&p);
+    SurfacePtr = nullptr;
+    return buffer;
+  }
+
+  bool was_avx2_ = false;
+};
+
+TEST_F(RasterLitSpans, PlainAndAVX2LoopsDrawTheSameBytes) {
+  if (!HaveLitSpansAVX2()) {
+    // No AVX2: asking for it leaves the plain loop in use.
+    EXPECT_FALSE(UseLitSpansAVX2(true));
+    EXPECT_FALSE(LitSpansAVX2Active());
+  }
+  std::mt19937 rng(20240612);
+  std::vector<u16> page(65536);
+  for (s32 bpp : {16, 15}) {
+    SetDepth(bpp);
+    const u16 key = bpp == 16 ? 0x07C0 : 0x03E0;
+    for (u16& t : page) t = rng() % 8 == 0 ? key : static_cast<u16>(rng());
+    TPageSlot[3] = page.data();
+    for (const ViewCase& view : kViews) {
+      testing::SetView(view.left, view.top, view.right, view.bottom);
+      for (const LitMember& m : kLitMembers) {
+        SCOPED_TRACE(::testing::Message() << bpp << " bits, " << view.name << ", " << m.name);
+        std::vector<DrawPoly> polys;
+        for (int i = 0; i < 300; ++i) {
+          const bool steep = rng() % 4 == 0;
+          DrawPoly p{};
+          for (DrawVertex& c : p.corner) c = Corner(rng, view, steep);
+          p.flags = static_cast<u16>(POLY_GOURAUD | (rng() % 2 ? POLY_QUAD : 0) |
+                                     (rng() % 3 == 0 ? POLY_COLOURKEY : 0));
+          p.tpage = 3;
+          polys.push_back(p);
+        }
+        const std::vector<u16> start = Noise(rng);
+        for (s32 interlace : {0, 1}) {
+          GameSettings.Interlace = interlace;
+          const Member member = bpp == 16 ? m.at16 : m.at15;
+          const std::vector<u16> plain = Draw(member, polys, start, false);
+          const std::vector<u16> fast = Draw(member, polys, start, true);
+          EXPECT_NE(plain, start) << "interlace " << interlace << ": nothing drawn";
+          int differ = 0, first = -1;
+          for (int i = 0; i < static_cast<int>(plain.size()); ++i) {
+            if (plain[i] != fast[i] && differ++ == 0) first = i;
+          }
+          EXPECT_EQ(differ, 0) << "interlace " << interlace << ": first at row " << first / kPitch - 2
+                               << " column " << first % kPitch;
+          // Nothing outside the view changed, in either loop.
+          int outside = 0;
+          for (int i = 0; i < static_cast<int>(fast.size()); ++i) {
+            const int row = i / kPitch - 2, col = i % kPitch;
+            const bool inView = row >= view.top && row <= view.bottom && col >= view.left && col <= view.right;
+            if (!inView && (fast[i] != start[i] || plain[i] != start[i])) ++outside;
+          }
+          EXPECT_EQ(outside, 0) << "interlace " << interlace;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tarvex
