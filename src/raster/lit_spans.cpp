@@ -50,8 +50,8 @@ struct LitSpanTables {
 // A step draws sixteen pixels. Pixel k of a step (lane k) is pixel s + k of
 // the span, its attributes a + (s + k) * d modulo 2^32, as s + k single
 // steps give. Texels and pixels are sixteen 16-bit lanes in pixel order.
-// Attributes are 32-bit lanes in two registers, A holding pixels 0-3 and
-// 8-11, B pixels 4-7 and 12-15: the 128-bit halves of A and B packed
+// Attributes are 32-bit lanes in two registers, A holding pixels 0..3 and
+// 8..11, B pixels 4..7 and 12..15: the 128-bit halves of A and B packed
 // together give the sixteen in order.
 
 TARVEX_AVX2 inline __m256i Splat32(u32 value) { return _mm256_set1_epi32(static_cast<int>(value)); }
@@ -68,7 +68,7 @@ TARVEX_AVX2 inline T Kept(T value) {
 // The constants of the step loop.
 struct Consts {
   __m256i laneA, laneB;        // pixel numbers of the lanes of A and B (32 bits)
-  __m256i lane;                // 0-15 (16 bits)
+  __m256i lane;                // 0..15 (16 bits)
   __m256i rowMask, indexMask;  // 0xFF00, 0xFFFF (32 bits)
   __m256i m31, m63;            // channel masks (16 bits)
   __m256i intoLow, intoHigh;   // 0xF070, 0x70F0 (16 bits): see Ramp
