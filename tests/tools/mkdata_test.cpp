@@ -9,7 +9,10 @@
 // armed switches, a deck over the track on the level above with its ramp,
 // and the driving features where mkdata/course_features.h says they are:
 // breakable, height-limited and push walls, launch floors, the switch gate
-// and a channel section.
+// and a channel section; each course's computer-racer file with every index
+// in range, an alternative section that leaves the lap and rejoins it, the
+// action bytes of the floors and cells, the lap line crossed forward once a
+// lap along the drivers' routes, and the item boxes on the track.
 //
 // The tests run the built mkdata program (it sits beside the game binary)
 // into a scratch folder and read what it wrote with the shared record
@@ -1759,6 +1762,465 @@ TEST_F(MkDataTerrainTest, OneStraightChannelWithUniformRowsAndAnEntryFloorAtEach
     const double b = (point - axisA).x * right.x + (point - axisA).z * right.z;
     EXPECT_TRUE(a > 0 && a < s.length && b > 0 && b < s.width) << a << "," << b;
     EXPECT_LE(s.pointY, -(spots.channelStart.h + 200));
+  }
+}
+
+
+// --- the computer-racer files and the race rules' objects --------------------------------
+
+// The loaded computer-racer tables, read as the drivers read them.
+const AILineRecord& Node(s32 section, s32 node) { return AILine[AISections[section].first + node]; }
+
+// The point of a path record at a lane (0 the a end, 256 the b end), world
+// units.
+P2 LanePoint(const AILineRecord& r, double lane) {
+  return {r.ax + (r.bx - r.ax) * lane / 256, -(r.az + (r.bz - r.az) * lane / 256)};
+}
+
+// A step along the planned route as the drivers plan it forward: the next
+// node of the section, or the record's branch, or (when `alternatives`) the
+// alternative route it offers.
+struct RouteNode {
+  s32 section, node;
+};
+RouteNode NextOnRoute(RouteNode at, bool alternatives) {
+  const AILineRecord& r = Node(at.section, at.node);
+  RouteNode next{at.section, at.node + 1};
+  if (r.branch != 0) next = {std::abs(r.branch) - 1, r.branchNode};
+  if (AISections[next.section].count > 0) next.node %= AISections[next.section].count;
+  if (alternatives && r.altRoute != 0) next = {std::abs(r.altRoute) - 1, 0};
+  return next;
+}
+
+// The nodes of `count` steps along the route from a node of section 0.
+std::vector<RouteNode> Route(s32 from, int count, bool alternatives) {
+  std::vector<RouteNode> route{{0, from}};
+  while (int(route.size()) < count) route.push_back(NextOnRoute(route.back(), alternatives));
+  return route;
+}
+
+// Lane points densely along a route (8 to a segment).
+std::vector<P2> LaneWalk(const std::vector<RouteNode>& route, double lane) {
+  std::vector<P2> points;
+  for (std::size_t i = 0; i + 1 < route.size(); ++i) {
+    const P2 a = LanePoint(Node(route[i].section, route[i].node), lane);
+    const P2 b = LanePoint(Node(route[i + 1].section, route[i + 1].node), lane);
+    for (int k = 0; k < 8; ++k) points.push_back(a + (b - a) * (k / 8.0));
+  }
+  return points;
+}
+
+// Racer 0's start node: 166 on the city, 168 on the emerald, else the node
+// of section 0 nearest to its grid point.
+s32 StartNode(int c, const GeometryFile& g) {
+  if (c == 2) return 166;
+  if (c == 5) return 168;
+  const StoredPoint grid = Stored(g.paths[4][7]);
+  s32 best = 0;
+  for (s32 n = 0; n < AISections[0].count; ++n) {
+    const P2 m = LanePoint(Node(0, n), 128), b = LanePoint(Node(0, best), 128);
+    if (std::hypot(m.x - grid.x, m.z - grid.z) < std::hypot(b.x - grid.x, b.z - grid.z)) best = n;
+  }
+  return best;
+}
+
+// The action byte a driver standing at p (whole units, feet on the floor
+// of the start level) reads: by floor quad, or by cell where no floor is.
+struct ActionAt {
+  s32 key;
+  u8 byte;
+  s32 floor;
+};
+ActionAt ActionUnder(P2 p, s32 level) {
+  const s32 x = Fixed(p.x), z = Fixed(p.z);
+  const Stand stand = FloorUnder(x, z, 0, level);
+  if (stand.floor >= 0) {
+    const s32 key = CollFloorAt(stand.floor).firstQuad + stand.quad;
+    return {key, key < s32(AIBlockBytes) ? AIBlock[key] : u8{0}, stand.floor};
+  }
+  const s32 cell = ((z >> 12) - GridOriginZ) / GridCellZ * 32 + ((x >> 12) - GridOriginX) / GridCellX;
+  return {cell + 0x8000, cell >= 0 && cell < s32(AICellGridBytes) ? AICellGrid[cell] : u8{0}, -1};
+}
+
+bool SetsRespawnPoint(u8 byte) {
+  const int action = byte >> 4;
+  return action == 4 || action == 5 || action == 15;
+}
+bool HoldsHeading(u8 byte) {
+  const int action = byte >> 4;
+  return action == 1 || action == 3 || action == 6 || action == 7 || action == 15;
+}
+bool JumpsForward(u8 byte) { return (byte >> 4) == 0 && byte != 0 && byte < 8 && (byte & 4) == 0 && (byte & 3) != 0; }
+
+s32 HeadingOfStep(P2 a, P2 b) {
+  return s32(std::lround(std::atan2(b.x - a.x, b.z - a.z) * 4096 / (2 * M_PI))) & 4095;
+}
+s32 AngleBetween(s32 a, s32 b) { return std::abs(((a - b + 2048) & 4095) - 2048); }
+
+// Every section, route, node and action index of each course's file names
+// something that exists, so the drivers never need the loader's repairs.
+TEST_F(MkDataTerrainTest, ComputerRacerFilesHoldEveryIndexInRange) {
+  for (int c = 1; c <= CourseCount; ++c) {
+    const CourseFileNames* f = CourseFiles(c);
+    SCOPED_TRACE(f->name);
+    Course = c;
+    LoadCourseTerrain(c);
+    LoadAI(f->ai);
+    const s32 tailRows = s32(AITailBytesForCourse(c) / AITailRowBytes);
+    std::vector<int> owner(AILineCount, -1);
+    for (s32 s = 0; s < AISectionCount; ++s) {
+      const AISectionRecord& sec = AISections[s];
+      ASSERT_GE(sec.count, 0);
+      ASSERT_GE(sec.first, 0);
+      ASSERT_LE(sec.first + sec.count, AILineCount);
+      if (s > 0 && sec.count > 0) {
+        EXPECT_LT(s - 1, tailRows) << "section " << s << " has no AITail row";
+      }
+      for (s32 n = 0; n < sec.count; ++n) {
+        EXPECT_EQ(owner[std::size_t(sec.first + n)], -1) << "record " << sec.first + n << " in two sections";
+        owner[std::size_t(sec.first + n)] = s;
+      }
+    }
+    EXPECT_GE(AISections[0].count, 169);
+    for (s32 s = 0; s < AISectionCount; ++s) {
+      for (s32 n = 0; n < AISections[s].count; ++n) {
+        SCOPED_TRACE(testing::Message() << "section " << s << " node " << n);
+        const AILineRecord& r = Node(s, n);
+        if (r.altRoute != 0) {
+          const s32 alt = std::abs(r.altRoute) - 1;
+          ASSERT_GE(alt, 1);
+          ASSERT_LT(alt, std::min(AISectionCount, tailRows + 1));
+          EXPECT_GT(AISections[alt].count, 0);
+        }
+        if (r.branch != 0) {
+          const s32 to = std::abs(r.branch) - 1;
+          ASSERT_LT(to, AISectionCount);
+          EXPECT_LT(s32(r.branchNode), AISections[to].count);
+        }
+        EXPECT_LT(r.flags, 8);
+      }
+    }
+    // Action bytes: the sections they name exist, and the node jumps stay
+    // inside section 0 either way round.
+    auto check = [&](u8 byte, const char* table, s32 at) {
+      const int action = byte >> 4, n = byte & 15;
+      if (action == 4 || action == 5) {
+        EXPECT_GT(AISections[n].count, 0) << table << " " << at;
+      }
+      if (action >= 8 && action <= 14) {
+        EXPECT_LT((byte & 0x7F) * 2, AISections[0].count) << table << " " << at;
+        EXPECT_GE((byte & 0x7F) * 2 - 6, 0) << table << " " << at;
+      }
+    };
+    for (s32 k = 0; k < s32(AIBlockBytes); ++k) {
+      check(AIBlock[k], "block", k);
+      // Keys run up to the last floor quad; bytes past it are never read.
+      if (k >= CollEdgeCount) {
+        EXPECT_EQ(AIBlock[k], 0) << "block " << k;
+      }
+    }
+    for (s32 k = 0; k < s32(AICellGridBytes); ++k) check(AICellGrid[k], "cell", k);
+    // The route options: percentages, and conditions that name a switch of
+    // the course (or the factory's gates, or none).
+    for (s32 s = 1; s < AISectionCount; ++s) {
+      if (AISections[s].count == 0) continue;
+      bool taken = false;
+      for (int type = 0; type < 10; ++type) {
+        const u8* e = AITail + std::size_t(s - 1) * AITailRowBytes + std::size_t(type) * 5;
+        for (int k = 0; k < 4; ++k) EXPECT_LE(e[k], 100) << "section " << s << " type " << type;
+        const u8 condition = e[4];
+        if (condition >= 1 && condition <= 63) {
+          EXPECT_LT(condition - 1, CollSwitchCount);
+        }
+        if (condition == 64 || condition == 65) {
+          EXPECT_EQ(c, 3);
+        }
+        taken = taken || e[2] != 0 || e[3] != 0;
+      }
+      EXPECT_TRUE(taken) << "no character ever takes section " << s;
+    }
+  }
+  EXPECT_EQ(Log().find("LoadAI:"), std::string::npos) << Log();
+}
+
+TEST_F(MkDataTerrainTest, TheAlternativeSectionLeavesSectionZeroAndRejoinsItFurtherOn) {
+  for (int c = 1; c <= CourseCount; ++c) {
+    const CourseFileNames* f = CourseFiles(c);
+    SCOPED_TRACE(f->name);
+    GeometryFile g;
+    ASSERT_TRUE(ParseGeometry(Tree().Read(f->geometry), g));
+    const std::vector<P2> racingLine = RacingLine(g);
+    Course = c;
+    LoadCourseTerrain(c);
+    LoadAI(f->ai);
+    const s32 laps = AISections[0].count, level = Needs[c - 1].startLevel;
+    // One record of section 0 offers it; no other section than it.
+    s32 leave = -1, alt = -1;
+    for (s32 n = 0; n < laps; ++n) {
+      if (Node(0, n).altRoute == 0) continue;
+      EXPECT_EQ(leave, -1) << "a second way off at node " << n;
+      leave = n;
+      alt = std::abs(Node(0, n).altRoute) - 1;
+    }
+    ASSERT_GE(leave, 0);
+    ASSERT_EQ(alt, 1);
+    for (s32 s = 2; s < AISectionCount; ++s) EXPECT_EQ(AISections[s].count, 0) << "section " << s;
+    const s32 count = AISections[alt].count;
+    ASSERT_GE(count, 4);
+    // Only its last record goes on, into section 0.
+    for (s32 n = 0; n + 1 < count; ++n) {
+      EXPECT_EQ(Node(alt, n).branch, 0) << n;
+      EXPECT_EQ(Node(alt, n).altRoute, 0) << n;
+    }
+    for (s32 n = 0; n < laps; ++n) EXPECT_EQ(Node(0, n).branch, 0) << n;
+    const AILineRecord& last = Node(alt, count - 1);
+    ASSERT_EQ(last.branch, 1);
+    const s32 join = last.branchNode;
+    // Further on, past as many nodes of the lap as it has of its own: a
+    // parallel route, not a short cut or a way back.
+    const s32 skipped = ((join - leave - 1) % laps + laps) % laps;
+    EXPECT_LE(std::abs(skipped - count), 1) << "leaves at " << leave << ", joins at " << join;
+    EXPECT_LT(skipped, laps / 4);
+    // Its lines cross the floor of the track, evenly spaced; the steps
+    // onto it and back are like the lap's own, and forward.
+    const std::vector<RouteNode> route = Route(leave, count + 3, true);
+    ASSERT_EQ(route[1].section, alt);
+    ASSERT_EQ(route[std::size_t(count)].section, alt);
+    ASSERT_EQ(route[std::size_t(count + 1)].section, 0);
+    ASSERT_EQ(route[std::size_t(count + 1)].node, join);
+    const P2 ahead = LanePoint(Node(0, (leave + 1) % laps), 128) - LanePoint(Node(0, leave), 128);
+    double farthest = 0;
+    for (std::size_t i = 0; i + 1 < route.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "step " << i);
+      const AILineRecord& a = Node(route[i].section, route[i].node);
+      const AILineRecord& b = Node(route[i + 1].section, route[i + 1].node);
+      for (double lane : {64.0, 128.0, 192.0}) {
+        const P2 p = LanePoint(a, lane), q = LanePoint(b, lane);
+        const double step = std::hypot(q.x - p.x, q.z - p.z);
+        EXPECT_GT(step, 0.5 * std::hypot(ahead.x, ahead.z));
+        EXPECT_LT(step, 1.6 * std::hypot(ahead.x, ahead.z));
+        EXPECT_GT((q - p).x * ahead.x + (q - p).z * ahead.z, 0);
+      }
+      for (double lane : {0.0, 256.0}) EXPECT_GE(FloorUnder(Fixed(LanePoint(a, lane).x), Fixed(LanePoint(a, lane).z), 0, level).floor, 0);
+      const P2 middle = LanePoint(a, 128);
+      farthest = std::max(farthest, DistanceFromLine(racingLine, middle, middle));
+    }
+    // Off the lap's lanes (within 160 of the racing line) for a stretch.
+    EXPECT_GT(farthest, 200);
+  }
+}
+
+TEST_F(MkDataTerrainTest, ActionBytesSetRespawnPointsAlongTheLapJumpOnTheLaunchPadAndHoldBends) {
+  for (int c = 1; c <= CourseCount; ++c) {
+    const CourseFileNames* f = CourseFiles(c);
+    SCOPED_TRACE(f->name);
+    GeometryFile g;
+    ASSERT_TRUE(ParseGeometry(Tree().Read(f->geometry), g));
+    const std::vector<P2> racingLine = RacingLine(g);
+    Course = c;
+    LoadCourseTerrain(c);
+    LoadAI(f->ai);
+    const s32 laps = AISections[0].count, level = Needs[c - 1].startLevel;
+    const s32 start = StartNode(c, g);
+    // Round the lap and round the alternative route, on the drivers'
+    // lanes: every few quads a respawn point on the lap (else a driver's
+    // respawn timer runs out and puts it back where its point last was);
+    // held headings only along the direction of travel, on bends.
+    int holds = 0, jumps = 0;
+    for (bool alternatives : {false, true}) {
+      for (double lane : {64.0, 128.0, 192.0}) {
+        SCOPED_TRACE(testing::Message() << (alternatives ? "alternative route" : "lap") << " lane " << lane);
+        const std::vector<P2> walk = LaneWalk(Route(start, laps + 1, alternatives), lane);
+        s32 lastKey = -1;
+        int sinceRespawn = 0;
+        for (std::size_t i = 0; i + 8 < walk.size(); ++i) {
+          const ActionAt at = ActionUnder(walk[i], level);
+          ASSERT_GE(at.floor, 0) << "no floor under " << walk[i].x << "," << walk[i].z;
+          if (at.key == lastKey) continue;
+          lastKey = at.key;
+          if (SetsRespawnPoint(at.byte)) {
+            if (at.byte >> 4 != 15) {
+              EXPECT_EQ(at.byte & 15, 0) << "key " << at.key << ": not the lap's section";
+            }
+            sinceRespawn = 0;
+          } else {
+            EXPECT_LT(++sinceRespawn, 3) << "key " << at.key;
+          }
+          if (HoldsHeading(at.byte)) {
+            ++holds;
+            const s32 travel = HeadingOfStep(walk[i], walk[i + 8]);
+            EXPECT_LT(AngleBetween((at.byte & 15) * 256, travel), 96) << "key " << at.key;
+            const s32 bend = AngleBetween(HeadingOfStep(walk[i - 8 * (i >= 8)], walk[i]), travel);
+            EXPECT_GT(bend, 16) << "key " << at.key;
+          }
+          if (JumpsForward(at.byte)) {
+            ++jumps;
+            EXPECT_TRUE(alternatives) << "the lap's lanes meet a jump at key " << at.key;
+            EXPECT_NE(FloorLaunchWord(at.floor), 0) << "a jump off a floor that launches nothing";
+          } else {
+            EXPECT_FALSE(at.byte != 0 && at.byte >> 4 == 0) << "key " << at.key << " jumps at random or backward";
+          }
+        }
+      }
+    }
+    EXPECT_GE(holds, 2);
+    EXPECT_GE(jumps, 1);
+    // Every jump byte lies on a launch floor, driving forward.
+    for (s32 floor = 0; floor < CollFloorCount; ++floor) {
+      const CollFloor fl = CollFloorAt(floor);
+      for (s32 q = fl.firstQuad; q < fl.firstQuad + fl.quadCount; ++q) {
+        const u8 byte = AIBlock[q];
+        if (byte >> 4 == 0 && byte != 0) {
+          EXPECT_NE(FloorLaunchWord(floor), 0) << "floor " << floor;
+          EXPECT_TRUE(JumpsForward(byte)) << "floor " << floor;
+        }
+      }
+    }
+    // The cells: read where no floor is under a driver (also before its
+    // first floor search at the start), so every cell a lane of a route
+    // passes through is 0; away from the track they hold a heading toward
+    // it, and never set a respawn point off the floors.
+    std::set<s32> onRoute;
+    for (bool alternatives : {false, true}) {
+      for (double lane : {64.0, 128.0, 192.0}) {
+        for (const P2& p : LaneWalk(Route(0, laps + 1, alternatives), lane)) {
+          onRoute.insert((s32(p.z) - GridOriginZ) / GridCellZ * 32 + (s32(p.x) - GridOriginX) / GridCellX);
+        }
+      }
+    }
+    int away = 0;
+    for (s32 cell = 0; cell < s32(AICellGridBytes); ++cell) {
+      const u8 byte = AICellGrid[cell];
+      if (onRoute.count(cell) != 0) {
+        EXPECT_EQ(byte, 0) << "cell " << cell;
+      }
+      if (byte == 0) continue;
+      EXPECT_EQ(byte >> 4, 1) << "cell " << cell;
+      const P2 centre{GridOriginX + (cell % 32 + 0.5) * GridCellX, GridOriginZ + (cell / 32 + 0.5) * GridCellZ};
+      P2 nearest = racingLine[0];
+      for (const P2& p : racingLine) {
+        if (std::hypot(p.x - centre.x, p.z - centre.z) < std::hypot(nearest.x - centre.x, nearest.z - centre.z)) nearest = p;
+      }
+      EXPECT_LT(AngleBetween((byte & 15) * 256, HeadingOfStep(centre, nearest)), 512) << "cell " << cell;
+      ++away;
+    }
+    EXPECT_GT(away, 0);
+  }
+}
+
+// The lap line of the race rules: the side of each of three segments
+// between the four points of path list 2 (as the track loader stores them)
+// makes the code; 7 before the line, 6 after it.
+int LapLineCode(P2 p) {
+  const s64 x = Fixed(p.x), z = Fixed(p.z);
+  auto side = [&](int a, int b) {
+    const s64 ax = s64(PathList[2][a].x) * 4096, az = s64(PathList[2][a].z) * 4096;
+    const s64 bx = s64(PathList[2][b].x) * 4096, bz = s64(PathList[2][b].z) * 4096;
+    return (x - ax) * (bz - az) - (z - az) * (bx - ax) >= 0 ? 1 : 0;
+  };
+  return side(0, 1) + 2 * side(1, 2) + 4 * side(3, 0);
+}
+
+// Whether the line counts at height h (up): on the city and the emerald only
+// high up, y (20.12, down) read as unsigned below a course's limit.
+bool LapLineCounts(int c, double h) {
+  const u32 y = u32(s32(-std::lround(h * 4096)));
+  if (c == 2) return y < 0xFFA95000u;
+  if (c == 5) return y < 0xFF900000u;
+  return true;
+}
+
+TEST_F(MkDataLoaderTest, DrivingSectionZeroRoundTheLapCrossesTheLapLineForwardOnce) {
+  for (int c = 1; c <= CourseCount; ++c) {
+    const CourseFileNames* f = CourseFiles(c);
+    SCOPED_TRACE(f->name);
+    GeometryFile g;
+    ASSERT_TRUE(ParseGeometry(Tree().Read(f->geometry), g));
+    Course = c;
+    LoadTrack3(f->geometry);
+    ASSERT_EQ(PathCount[2], 4);
+    LoadAI(f->ai);
+    const s32 laps = AISections[0].count;
+    const s32 start = StartNode(c, g);
+    for (bool alternatives : {false, true}) {
+      for (double lane : {64.0, 128.0, 192.0}) {
+        SCOPED_TRACE(testing::Message() << (alternatives ? "alternative route" : "lap") << " lane " << lane);
+        const std::vector<RouteNode> route = Route(start, 2 * laps + 1, alternatives);
+        const std::vector<P2> walk = LaneWalk(route, lane);
+        ASSERT_EQ(LapLineCode(walk.front()), 7);
+        int forward = 0, backward = 0, previous = 7;
+        for (std::size_t i = 0; i < walk.size(); ++i) {
+          const int code = LapLineCode(walk[i]);
+          const RouteNode& at = route[i / 8];
+          if (previous == 7 && code == 6) {
+            ++forward;
+            EXPECT_TRUE(LapLineCounts(c, Node(at.section, at.node).y)) << "crossed too low";
+          }
+          backward += previous == 6 && code == 7;
+          previous = code;
+        }
+        EXPECT_EQ(forward, 2);
+        EXPECT_EQ(backward, 0);
+        // Backward along the lap: the backward crossings only.
+        int reverseForward = 0, reverseBackward = 0;
+        previous = LapLineCode(walk.back());
+        for (std::size_t i = walk.size(); i-- > 0;) {
+          const int code = LapLineCode(walk[i]);
+          reverseForward += previous == 7 && code == 6;
+          reverseBackward += previous == 6 && code == 7;
+          previous = code;
+        }
+        EXPECT_EQ(reverseForward, 0);
+        EXPECT_EQ(reverseBackward, 2);
+      }
+    }
+  }
+}
+
+// The item boxes at the courses' fixed object numbers: each over the
+// track's floor and within the trigger's reach (128 units, in three
+// dimensions from the racer's feet plus its model's lift) of the drivers'
+// lanes of section 0.
+TEST_F(MkDataTerrainTest, ItemBoxesStandOnTheTrackWithinReachOfTheDriversLanes) {
+  const std::vector<std::vector<int>> boxes = {{601, 500}, {992, 991, 707}, {778, 979, 980}, {780, 981, 982}, {}};
+  for (int c = 1; c <= CourseCount; ++c) {
+    const CourseFileNames* f = CourseFiles(c);
+    SCOPED_TRACE(f->name);
+    Course = c;
+    LoadTrack3(f->geometry);
+    UpdateObjectVertices();
+    LoadCourseTerrain(c);
+    LoadAI(f->ai);
+    const s32 level = Needs[c - 1].startLevel;
+    const std::vector<P2> lanes[3] = {LaneWalk(Route(0, AISections[0].count + 1, false), 64),
+                                      LaneWalk(Route(0, AISections[0].count + 1, false), 128),
+                                      LaneWalk(Route(0, AISections[0].count + 1, false), 192)};
+    for (int id : boxes[std::size_t(c - 1)]) {
+      SCOPED_TRACE(id);
+      ASSERT_LT(id, VisObjCount);
+      const TrackObject& o = VisObj[id];
+      EXPECT_NE(o.type, 0) << "a section, not an object";
+      EXPECT_GE(o.radius, 0);
+      const Stand under = FloorUnder(Fixed(o.pivotX), Fixed(o.pivotZ), Fixed(-o.pivotY), level);
+      ASSERT_GE(under.floor, 0) << "no floor under the box";
+      EXPECT_EQ(under.level, level);
+      const double lift = o.pivotY - Up(under.height);
+      EXPECT_GT(lift, 0);
+      EXPECT_LT(lift, 128);
+      for (int type = 0; type < 10; ++type) {
+        s64 nearest = INT64_MAX;
+        for (const auto& lane : lanes) {
+          for (const P2& p : lane) {
+            const Stand stand = FloorUnder(Fixed(p.x), Fixed(p.z), 0, level);
+            if (stand.floor < 0) continue;
+            const s64 dx = o.pivotX - (Fixed(p.x) >> 12), dz = o.pivotZ - (Fixed(p.z) >> 12);
+            const s64 dy = o.pivotY - ((CharacterModelConstants[type].limbLift - stand.height) >> 12);
+            nearest = std::min(nearest, dx * dx + dy * dy + dz * dz);
+          }
+        }
+        EXPECT_LT(nearest, 128 * 128) << "type " << type;
+      }
+    }
   }
 }
 

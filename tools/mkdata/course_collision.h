@@ -2,7 +2,9 @@
 // terrain file's own records (the ones the game's loader reads):
 //   - the floor: one strip of quads around the loop at the geometry's
 //     heights (the rise and fall are its ramp), a floor polygon per segment,
-//     on the course's start level;
+//     on the course's start level. These are the block's first quads: quad
+//     i runs from sample i to sample i + 1 (the computer racers' action
+//     bytes are keyed by quad);
 //   - a one-sided wall along each edge of every segment, its back to the
 //     track;
 //   - the deck over part of the track: a floor polygon on the level above

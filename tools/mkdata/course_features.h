@@ -13,7 +13,9 @@
 //     comes from: a breakable wall, a height-limited (low) wall and a push
 //     wall;
 //   - three launch floors flush with the track: a vertical spring pad, a
-//     bumper kerb tilted toward the middle of the track, and a launch pad;
+//     bumper kerb tilted toward the middle of the track, and a launch pad
+//     (the computer racers' alternative route, mkdata/course_ai.h, leaves
+//     the lanes to take in the launch pad, where its drivers jump);
 //   - a ramp on the right-hand side of the track up to the deck (the floor
 //     on the level above the start level), with rails on the deck's level
 //     and walls on the start level around its underside, and a switch gate

@@ -83,7 +83,7 @@ bool WriteCourse(const std::string& root, const CoursePlan& plan) {
   GeometryFile geometry;
   if (!BuildCourseGeometry(plan, geometry)) return false;
   bool ok = WriteTreeFile(root, files->geometry, WriteGeometryFile(geometry));
-  ok = ok && WriteTreeFile(root, files->ai, WriteAIFile(BuildCourseAI(plan)));
+  ok = ok && WriteTreeFile(root, files->ai, WriteAIFile(BuildCourseAI(plan, BuildCollisionBlock(plan))));
   std::vector<u8> terrain;
   ok = ok && CourseTerrainFile(plan, terrain) && WriteTreeFile(root, files->terrain, terrain);
   if (files->tileMap != nullptr) ok = ok && WriteTreeFile(root, files->tileMap, TileMap(plan));
