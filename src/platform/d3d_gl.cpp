@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "platform/d3d_internal.h"
+#include "platform/gl_program.h"
 
 namespace tarvex::dd {
 
@@ -115,42 +116,9 @@ struct GlHost {
 
 GlHost g_gl;
 
-GLuint Compile(GLenum kind, const char* text) {
-  GLuint s = glCreateShader(kind);
-  glShaderSource(s, 1, &text, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (ok == 0) {
-    char log[1024] = {};
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    std::fprintf(stderr, "d3d shader: %s\n", log);
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
 bool BuildProgram() {
-  GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader);
-  GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader);
-  if (vs == 0 || fs == 0) {
-    if (vs != 0) glDeleteShader(vs);
-    if (fs != 0) glDeleteShader(fs);
-    return false;
-  }
-  GLuint p = glCreateProgram();
-  glAttachShader(p, vs);
-  glAttachShader(p, fs);
-  glLinkProgram(p);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (ok == 0) {
-    glDeleteProgram(p);
-    return false;
-  }
+  const GLuint p = BuildGlProgram("d3d shader", {"", kVertexShader}, {"", kFragmentShader});
+  if (p == 0) return false;
   g_gl.program = p;
   auto u = [p](const char* name) { return glGetUniformLocation(p, name); };
   g_gl.uTargetSize = u("uTargetSize");

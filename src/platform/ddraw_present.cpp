@@ -22,6 +22,7 @@
 #include <cstring>
 
 #include "platform/d3d_internal.h"
+#include "platform/gl_program.h"
 #include "platform/win32.h"
 
 namespace tarvex::dd {
@@ -279,46 +280,13 @@ struct GlPresenter {
 
 GlPresenter g_present;
 
-GLuint CompilePresentShader(GLenum kind, const char* prefix, const char* text) {
-  GLuint s = glCreateShader(kind);
-  const char* parts[] = {prefix, text};
-  glShaderSource(s, 2, parts, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (ok == 0) {
-    char log[1024] = {};
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    std::fprintf(stderr, "ddraw present shader: %s\n", log);
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
 bool BuildProgram(FrameKind kind, bool exact, PresentProgram* out) {
   char prefix[80];
   std::snprintf(prefix, sizeof prefix, "#version 330 core\n#define KIND %d\n#define EXACT %d\n",
                 static_cast<int>(kind), exact ? 1 : 0);
-  GLuint vs = CompilePresentShader(GL_VERTEX_SHADER, "", kPresentVertexShader);
-  GLuint fs = CompilePresentShader(GL_FRAGMENT_SHADER, prefix, kPresentFragmentShader);
-  if (vs == 0 || fs == 0) {
-    if (vs != 0) glDeleteShader(vs);
-    if (fs != 0) glDeleteShader(fs);
-    return false;
-  }
-  GLuint p = glCreateProgram();
-  glAttachShader(p, vs);
-  glAttachShader(p, fs);
-  glLinkProgram(p);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (ok == 0) {
-    glDeleteProgram(p);
-    return false;
-  }
+  const GLuint p = BuildGlProgram("ddraw present shader", {"", kPresentVertexShader},
+                                  {prefix, kPresentFragmentShader});
+  if (p == 0) return false;
   out->program = p;
   out->uOrigin = glGetUniformLocation(p, "uOrigin");
   out->uWindowHeight = glGetUniformLocation(p, "uWindowHeight");

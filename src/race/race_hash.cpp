@@ -13,6 +13,7 @@
 #include "race/race_state.h"
 #include "race/racer_control.h"
 #include "race/racer_effects.h"
+#include "race/terrain.h"
 
 namespace tarvex {
 
@@ -47,6 +48,10 @@ class Describer {
   }
   void Ref(const char* group, s32 index, const char* name, Particle*& pointer) {
     out_.push_back({group, index, name, -1, Kind::ParticleRef, 4, &pointer});
+  }
+  // A word of the collision block (which is little-endian bytes in place).
+  void BlockWord(const char* group, s32 index, const char* name, u8* address) {
+    out_.push_back({group, index, name, -1, Kind::BlockWord, 2, address});
   }
   template <class T>
   void Int(const char* group, s32 index, const char* name, s32 element, T& value) {
@@ -350,6 +355,21 @@ void DescribeRaceState(std::vector<RaceStateField>& fields) {
   // random words, while it spins fast); the spin angles are the drawing's.
   d.GlobalArray("ObjectPhases.boxRate", ObjectPhases.boxRate);
 
+  // The collision block's words that a race writes: each switch's state and
+  // the alternate masks it swaps with its walls' level masks when it fires,
+  // and every wall's level mask (switches and broken walls change them; the
+  // next load of the course restores them).
+  for (s32 k = 0; k < CollSwitchCount; ++k) {
+    u8* sw = CollSwitches + static_cast<std::size_t>(k) * CollSwitch::kBytes;
+    d.BlockWord("CollSwitches", k, "state", sw + CollSwitch::kStateAt);
+    d.BlockWord("CollSwitches", k, "altMaskA", sw + CollSwitch::kAltMaskAAt);
+    d.BlockWord("CollSwitches", k, "altMaskB", sw + CollSwitch::kAltMaskBAt);
+  }
+  for (s32 k = 0; k < CollWallCount; ++k) {
+    d.BlockWord("CollWalls", k, "levelMask",
+                CollWalls + static_cast<std::size_t>(k) * CollWall::kBytes + CollWall::kLevelMaskAt);
+  }
+
   // Later parts of the race add their state here, in the order of the frame.
 }
 
@@ -368,6 +388,12 @@ void SnapshotRaceState(std::vector<u8>& bytes) {
         AppendLittleEndian(bytes, static_cast<u32>(RefIndex(*static_cast<Particle**>(f.address), Particles)),
                            4);
         break;
+      case Kind::BlockWord: {
+        const u8* word = static_cast<const u8*>(f.address);
+        bytes.push_back(word[0]);
+        bytes.push_back(word[1]);
+        break;
+      }
     }
   }
 }

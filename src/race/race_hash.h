@@ -1,9 +1,11 @@
 // A snapshot and hash of the race state that the simulation reads: every
-// racer field of the racers in the race and the race-wide state, in a fixed
-// order, field by field as little-endian integers (independent of struct
-// padding, of pointer values and of the build). Two runs that should race
-// alike, a live race and its replay, a race drawn and not drawn, give the
-// same hash on every frame.
+// racer field of the racers in the race, the race-wide state, and the words
+// of the loaded collision block that a race writes (switch states, the
+// alternate masks switches swap, wall level masks), in a fixed order, field
+// by field as little-endian integers (independent of struct padding, of
+// pointer values and of the build). Two runs that should race alike, a live
+// race and its replay, a race drawn and not drawn, give the same hash on
+// every frame.
 //
 // Left out: what only the drawing, the HUD or the cosmetic generator writes
 // (face blinking, matrix caches, HUD progress and wrong-way state, the frame
@@ -28,13 +30,14 @@ struct RaceStateField {
     Int,          // an integer of `size` bytes, written little-endian
     RacerRef,     // a Racer pointer, written as its Players index (-1 null, -2 elsewhere)
     ParticleRef,  // a Particle pointer, written as its Particles index (-1 null, -2 elsewhere)
+    BlockWord,    // a 16-bit word of the loaded collision block, already little-endian there
   };
   const char* group;  // "Players", "FrameCounters", "RaceCountdown", ...
   s32 index;          // record index within the group, -1 for a single global
   const char* name;   // field name within a record, or "" for a global
   s32 element;        // element of an array field, -1 for a scalar
   Kind kind;
-  u8 size;            // bytes of an Int field
+  u8 size;            // bytes of an Int field, 2 for a BlockWord
   void* address;
 };
 

@@ -1,12 +1,15 @@
-// The race-state hash: every described field changes it, what the drawing,
-// the HUD, the cosmetic generator and the playback bookkeeping write does
-// not, and the snapshot does not depend on pointer values.
+// The race-state hash: every described field changes it (the switch states
+// and masks and the wall level masks of the loaded collision block among
+// them), what the drawing, the HUD, the cosmetic generator and the playback
+// bookkeeping write does not, and the snapshot does not depend on pointer
+// values.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "assets/file_formats.h"
 #include "assets/track.h"
 #include "devices/input.h"
 #include "race/cameras.h"
@@ -14,12 +17,14 @@
 #include "race/computer_racers.h"
 #include "race/course_scenery.h"
 #include "race/ghosts_demos.h"
+#include "race/movement.h"
 #include "race/race_hash.h"
 #include "race/race_rules.h"
 #include "race/race_state.h"
 #include "race/racer_control.h"
 #include "race/racer_effects.h"
 #include "race/racer_layout.h"
+#include "race/terrain.h"
 #include "race/weather.h"
 #include "shell/loops.h"
 #include "softrender/presentation.h"
@@ -37,20 +42,51 @@ std::string FieldName(const RaceStateField& f) {
   return name;
 }
 
+// A flat square course inside a perimeter wall, with two switches: switch 0
+// opens wall 1, switch 1 (ring cost 5) swaps the masks of walls 2 and 0.
+TerrainFile SwitchedCourse() {
+  TerrainFile f;
+  f.vertices = {{-2000, 0, 2000}, {2000, 0, 2000}, {2000, 0, -2000}, {-2000, 0, -2000}};
+  f.floorQuads = {{{0, 6, 12, 18}, 0, -4096, 0}};
+  f.floors = {{0, 1, 0, 0, 8410000, 0, 0}};
+  f.walls = {{0, 5, 0, 0, 0, 0xFFFF, 0, 0, 8410000},
+             {5, 2, 0, 0, 0, 0xFFFF, -1450, -1500, 10000},
+             {7, 2, 0, 0, 0, 0x0001, 1450, 1500, 10000}};
+  f.wallPoints = {{-2000, -200, 2000}, {-2000, -200, -2000}, {2000, -200, -2000}, {2000, -200, 2000},
+                  {-2000, -200, 2000}, {-1500, 0, -1500},    {-1400, 0, -1500},   {1400, 0, 1500},
+                  {1500, 0, 1500}};
+  f.cellLists = {0x0000, static_cast<s16>(0xC000)};
+  f.switches = {{1, -1, 0x0000, 0x0000, 1, 0}, {2, 0, 0x0002, 0x0003, 1, 5}};
+  return f;
+}
+
+// Loads the course afresh, as a race start does: every switch armed, every
+// wall whole.
+void LoadSwitchedCourse() {
+  const std::vector<u8> bytes = WriteTerrainFile(SwitchedCourse());
+  LoadTerrainFromBytes("bin\\extras\\island.ter", bytes.data(), bytes.size());
+  InitCollisionPointers();
+}
+
 // A race in full swing: five racers with distinct values in every field,
-// every homing attack and homing ring in flight, rings away.
+// every homing attack and homing ring in flight, rings away, on a course
+// with walls and switches.
 class RaceHashTest : public ::testing::Test {
  protected:
   void SetUp() override {
     savedPoints_ = TrackPoints;
     savedPointCount_ = TrackPointCount;
     TrackPoints = points_;
+    LoadSwitchedCourse();
+    ASSERT_EQ(CollSwitchCount, 2);
+    ASSERT_EQ(CollWallCount, 3);
     Populate();
   }
   void TearDown() override {
     TrackPoints = savedPoints_;
     TrackPointCount = savedPointCount_;
     ResetRaceState();
+    InstallEmptyTerrain();
     for (Racer& r : Players) std::memset(&r, 0, sizeof r);
   }
 
@@ -93,7 +129,8 @@ TEST_F(RaceHashTest, EveryHashedFieldChangesTheHash) {
   for (const RaceStateField& f : fields) {
     const std::string name = FieldName(f);
     switch (f.kind) {
-      case RaceStateField::Kind::Int: {
+      case RaceStateField::Kind::Int:
+      case RaceStateField::Kind::BlockWord: {
         u8* low = static_cast<u8*>(f.address);  // the low byte on this little-endian machine
         *low ^= 1;
         EXPECT_NE(RaceStateHash(), base) << name;
@@ -282,6 +319,45 @@ TEST_F(RaceHashTest, SnapshotIsTheFieldsBackToBackWithPointersAsIndices) {
   std::vector<u8> d;
   SnapshotRaceState(d);
   EXPECT_NE(c, d);
+}
+
+// Every switch's state and alternate masks and every wall's level mask
+// take part; firing a switch, a state or a mask changed alone, and a broken
+// or removed wall each change the hash, and loading the course again (as
+// the next race start does) gives the first hash back.
+TEST_F(RaceHashTest, SwitchStatesAndWallLevelMasksChangeTheHash) {
+  std::vector<RaceStateField> fields;
+  DescribeRaceState(fields);
+  std::vector<std::string> block;
+  for (const RaceStateField& f : fields) {
+    if (f.kind == RaceStateField::Kind::BlockWord) block.push_back(FieldName(f));
+  }
+  EXPECT_EQ(block, (std::vector<std::string>{
+                       "CollSwitches[0].state", "CollSwitches[0].altMaskA", "CollSwitches[0].altMaskB",
+                       "CollSwitches[1].state", "CollSwitches[1].altMaskA", "CollSwitches[1].altMaskB",
+                       "CollWalls[0].levelMask", "CollWalls[1].levelMask", "CollWalls[2].levelMask"}));
+
+  struct Case {
+    const char* what;
+    void (*change)();
+  };
+  const Case cases[] = {
+      {"switch 0 fires", [] { FireSwitch(0); }},
+      {"switch 1 fires", [] { FireSwitch(1); }},
+      {"switch 1's state alone", [] { SetCollSwitchState(1, 0); }},
+      {"switch 0's alternate mask A alone", [] { SetCollSwitchAltMask(0, 0, 0x0010); }},
+      {"switch 1's alternate mask B alone", [] { SetCollSwitchAltMask(1, 1, 0x0000); }},
+      {"wall 0 broken", [] { SetCollWallLevelMask(0, 0x0080); }},
+      {"wall 2 on another level", [] { SetCollWallLevelMask(2, 0x0002); }},
+  };
+  for (const Case& c : cases) {
+    LoadSwitchedCourse();
+    const u64 base = RaceStateHash();
+    c.change();
+    EXPECT_NE(RaceStateHash(), base) << c.what;
+    LoadSwitchedCourse();
+    EXPECT_EQ(RaceStateHash(), base) << c.what << ", then the course loaded again";
+  }
 }
 
 TEST(RaceHashFnv, KnownVectors) {

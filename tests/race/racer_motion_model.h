@@ -2,15 +2,22 @@
 // racer on a level floor, written out from the rules of the two steps, for
 // scripted races to be checked against frame by frame: acceleration, drag
 // and grip, turning, the jump with its cut and second jump, gravity and
-// landing, the step-length rule on the ground, and the bounce off plain
-// one-sided walls. It covers clear weather outside multiplayer catch-up, no
-// rings, boost, water, springs, drifts, brakes or charges: a script that
-// needs them is outside it (Step says so).
+// landing, the step-length rule on the ground, the bounce off plain
+// one-sided walls, and a run through a channel section: taken in on an
+// entry floor, steered and moved in the section's across and along
+// coordinates, placed on its rows, and handed back to free movement with
+// its local speeds turned into world velocity at either end. It covers clear
+// weather outside multiplayer catch-up, no rings, boost, water, springs,
+// drifts, brakes or charges, and in a channel neither the pull of slow
+// racers toward its ends nor its sides: a script that needs them is outside
+// it (Step says so).
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "devices/input.h"
@@ -30,9 +37,11 @@ struct MotionPhysics {
   s32 jump = 49 >> 1;  // 24
 };
 
-// Table values of an angle at scale 4096.
+// Table values of an angle at scale 4096, and at the table's own 16384.
 inline s64 Sin4(s32 a) { return SinTable[a & 4095] >> 2; }
 inline s64 Cos4(s32 a) { return SinTable[(a & 4095) + 1024] >> 2; }
+inline s64 Sin16(s32 a) { return SinTable[a & 4095]; }
+inline s64 Cos16(s32 a) { return SinTable[(a & 4095) + 1024]; }
 // atan2 in double, times 4096 / 2 pi, truncated toward zero, low 12 bits.
 inline s32 Angle12(s64 first, s64 second) {
   return static_cast<s32>(std::atan2(static_cast<double>(first), static_cast<double>(second)) * 4096 *
@@ -118,6 +127,14 @@ class MotionModel {
     level = r.level;
     floorHeight = r.floorY;
     floorY = r.floorY;
+    inChannel = r.inChannel;
+    channelSection = r.channelSection;
+    channelEntry = r.channelEntry;
+    channelAcross = r.channelAcross;
+    channelAlong = r.channelAlong;
+    channelSpeedA = r.channelSpeedA;
+    channelSpeedB = r.channelSpeedB;
+    yawOffset = r.yawOffset;
   }
 
   // One frame with this pad word, the start countdown at 0. False, with
@@ -143,6 +160,9 @@ class MotionModel {
     } else if (airTime > 1) {
       ++airTime;
     }
+
+    // Inside a channel the channel steers and moves the racer instead.
+    if (inChannel != 0) return ChannelStep(pad);
 
     // The vertical step.
     s32 v = velY;
@@ -256,6 +276,10 @@ class MotionModel {
       }
     }
 
+    // An entry floor of a channel at or above the racer's feet takes it in;
+    // the floor search ends there.
+    if (EnterChannelAt()) return true;
+
     // The floor: the level floor under the stretch.
     floorY = floorHeight;
     if (floorY <= y) onGround = 1;
@@ -308,6 +332,8 @@ class MotionModel {
   s32 velX = 0, velY = 0, velZ = 0, heading = 0, speedFwd = 0, speedSide = 0;
   s32 airTime = 0, jumpButton = 0, jumpRising = 0, onGround = 1, wallContact = 0, level = 0;
   s32 floorHeight = 0, floorY = 0;
+  s32 inChannel = 0, channelSection = 0, channelEntry = 0, yawOffset = 0;
+  s32 channelAcross = 0, channelAlong = 0, channelSpeedA = 0, channelSpeedB = 0;
   s32 pendingSound = -1;
   // Of the last bounce: the wall, the move across it before and after.
   s32 bounceWall = -1;
@@ -318,6 +344,143 @@ class MotionModel {
   bool Outside(const std::string& why) {
     outside = why;
     return false;
+  }
+
+  // Signed distance of P from the line A->B, positive where
+  // cross(P - A, B - A) > 0 (whole units).
+  static s64 DistanceFromLine(s64 px, s64 pz, s64 ax, s64 az, s64 bx, s64 bz) {
+    const s32 n = -Angle12(bx - ax, bz - az) & 4095;
+    return ((pz - az) * Sin4(n) + (px - ax) * Cos4(n)) / 4096;
+  }
+
+  // The first section whose entry floor (the first or last rows' floors)
+  // lies under the racer at or above its feet takes it in: the row, the
+  // across and along position from where it stands in the row, and its
+  // world velocity turned into the section's frame.
+  bool EnterChannelAt() {
+    for (s32 i = 0; i < PathSectionCount; ++i) {
+      const ChannelSection sec = PathSectionAt(i);
+      for (s32 k = 0; k < sec.entryFloors; ++k) {
+        const s32 floors[2] = {sec.firstFloor + k, sec.lastFloor - k};
+        const s32 rows[2] = {k, sec.rowCount - 1 - k};
+        for (int end = 0; end < 2; ++end) {
+          const CollFloor f = CollFloorAt(floors[end]);
+          const s64 dx = (x >> 12) - s64{f.centreX}, dz = (z >> 12) - s64{f.centreZ};
+          if (dx * dx + dz * dz >= f.radiusSquared || !IsPointInFloorPolygon(x, z, floors[end])) continue;
+          const s32 e = GetFloorPolygonHeight(x, z, HitFloor, HitFloorQuad);
+          if (e > y) continue;
+          inChannel = 1;
+          channelSection = i;
+          channelEntry = rows[end];
+          airTime = 0;
+          onGround = 1;
+          y = e;
+          Attach(sec);
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
+  void Attach(const ChannelSection& sec) {
+    const ChannelRow row = PathProfileAt(sec.firstRow + channelEntry);
+    const CollVertex* p = row.corner;
+    auto mid = [&](int a, int b) { return std::pair<s64, s64>{(p[a].x + p[b].x) / 2, (p[a].z + p[b].z) / 2}; };
+    const auto [m01x, m01z] = mid(0, 1);
+    const auto [m23x, m23z] = mid(2, 3);
+    const auto [m12x, m12z] = mid(1, 2);
+    const auto [m03x, m03z] = mid(0, 3);
+    const s64 w = Isqrt((m23x - m01x) * (m23x - m01x) + (m23z - m01z) * (m23z - m01z));
+    const s64 l = Isqrt((m03x - m12x) * (m03x - m12x) + (m03z - m12z) * (m03z - m12z));
+    const s64 across = DistanceFromLine(x >> 12, z >> 12, m03x, m03z, m12x, m12z);
+    const s64 along = DistanceFromLine(x >> 12, z >> 12, m23x, m23z, m01x, m01z);
+    const s64 s = std::clamp<s64>((across + w / 2) * 4096 / w, 0, 4096);
+    const s64 t = std::clamp<s64>((along + l / 2) * 4096 / l, 0, 4096);
+    const s64 spacing = s64{sec.length} * 4096 / sec.rowCount;
+    channelAlong = static_cast<s32>(channelEntry * spacing + t * spacing / 4096);
+    channelAcross = static_cast<s32>(s * sec.width);
+    const s32 h = -sec.heading & 4095;
+    channelSpeedA = static_cast<s32>(((s64{velZ} * Sin16(h) + s64{velX} * Cos16(h)) / 4096) >> 2);
+    channelSpeedB = static_cast<s32>(((s64{velZ} * Cos16(h) - s64{velX} * Sin16(h)) / 4096) >> 2);
+    yawOffset = 0;
+  }
+
+  // The world position from the across and along position: the row under
+  // the along position (the last one past the far end), the fraction along
+  // and across it, interpolated between its corners on whole units.
+  bool Place(const ChannelSection& sec) {
+    const s64 spacing = s64{sec.length} * 4096 / sec.rowCount;
+    s64 row = channelAlong / spacing, rem = channelAlong % spacing;
+    if (row >= sec.rowCount) {
+      row = sec.rowCount - 1;
+      rem = spacing - 1;
+    }
+    if (row < 0) return Outside("the racer left the channel more than a row before its start");
+    channelEntry = static_cast<s32>(row);
+    const s64 t = rem * 4096 / spacing;
+    const s64 s = s64{channelAcross} * 4096 / (s64{sec.width} * 4096);
+    const ChannelRow cells = PathProfileAt(sec.firstRow + channelEntry);
+    const CollVertex* p = cells.corner;
+    auto at = [&](s64 p0, s64 p1, s64 p2, s64 p3) {
+      const s64 q1 = p0 + (p1 - p0) * t / 4096;
+      const s64 q2 = p3 + (p2 - p3) * t / 4096;
+      return static_cast<s32>((q1 + (q2 - q1) * s / 4096) * 4096);
+    };
+    x = at(p[0].x, p[1].x, p[2].x, p[3].x);
+    y = at(p[0].y, p[1].y, p[2].y, p[3].y);
+    z = at(p[0].z, p[1].z, p[2].z, p[3].z);
+    return true;
+  }
+
+  // A frame inside the channel: the pads steer the channel speeds in the
+  // racer's own frame (push 4608, drag 2048 along, 4096 across), the racer
+  // moves by them, and leaves at either end with them as world velocity.
+  bool ChannelStep(u16 pad) {
+    const ChannelSection sec = PathSectionAt(channelSection);
+    if ((pad & PAD_LEFT) != 0) heading -= 20;
+    if ((pad & PAD_RIGHT) != 0) heading += 20;
+    heading &= 4095;
+    const s32 rel = (heading - sec.heading) & 4095;
+    const s64 a = channelSpeedA, b = channelSpeedB;
+    s64 u = ((a * Cos16(-rel) + b * Sin16(-rel)) / 4096) >> 2;
+    s64 v = ((-a * Sin16(-rel) + b * Cos16(-rel)) / 4096) >> 2;
+    if ((pad & (PAD_UP | PAD_B)) != 0) v += 4608;
+    u = u > 0 ? std::max<s64>(u - 4096, 0) : std::min<s64>(u + 4096, 0);
+    v = v > 0 ? std::max<s64>(v - 2048, 0) : std::min<s64>(v + 2048, 0);
+    if (v > 0x46000) v -= 0x1000;
+    if (v < -0x46000) v += 0x1000;
+    channelSpeedA = static_cast<s32>(((u * Cos16(rel) + v * Sin16(rel)) / 4096) >> 2);
+    channelSpeedB = static_cast<s32>(((-u * Sin16(rel) + v * Cos16(rel)) / 4096) >> 2);
+
+    channelAcross += channelSpeedA;
+    channelAlong += channelSpeedB;
+    if (std::abs(channelSpeedB) < 0x10000) return Outside("the channel pulls a slow racer toward its ends");
+    if (channelAcross < 0 || channelAcross > sec.width * 4096) return Outside("the racer meets a channel side");
+    const s64 length = s64{sec.length} * 4096;
+    if (channelAlong >= 0 && channelAlong <= length) {
+      yawOffset = PathProfileAt(sec.firstRow + channelEntry).yaw;
+      if (!Place(sec)) return false;
+      // The surface follow then slews pitch and roll (not modelled); the
+      // yaw offset is the row's already. The floor is the row.
+      floorY = y;
+      return true;
+    }
+    // Out at an end: the channel speeds become the world velocity, and the
+    // racer lands on the floor under it.
+    const s32 g = sec.heading;
+    velX = static_cast<s32>((s64{channelSpeedB} * Sin4(g) + s64{channelSpeedA} * Cos4(g)) / 4096);
+    velZ = static_cast<s32>((s64{channelSpeedB} * Cos4(g) - s64{channelSpeedA} * Sin4(g)) / 4096);
+    inChannel = 0;
+    yawOffset = 0;
+    if (!Place(sec)) return false;
+    floorY = floorHeight;
+    if (onGround) {
+      y = floorY;
+      velY = 0;
+    }
+    if (y > 0) y = 0;
+    return true;
   }
   std::vector<WallSegment> walls_;
 };

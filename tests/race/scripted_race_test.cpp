@@ -5,14 +5,17 @@
 // from the one the countdown reaches 0 to the end of the case's stretch,
 // and at chosen frames against the worked numbers: the speed per frame from
 // standstill, the turn per frame, the jump's take-off, cut and second jump,
-// the bounce off a wall, and switches that fire or stay armed.
+// the bounce off a wall, the way into a channel, through it and out, and
+// switches that fire or stay armed.
 //
 // Each case is a row of one table: the course, the script, where racer 0
 // stands (on a level stretch of the racing line, facing along the track or
-// turned toward a wall) and what the case checks beyond the frame-by-frame
-// agreement.
+// turned toward a wall, or short of a channel's end facing into it) and
+// what the case checks beyond the frame-by-frame agreement.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,6 +41,8 @@ struct Start {
     Facing,      // the level spot whose track heading is nearest `heading`; exactly that heading
     AlongTrack,  // a level spot `nodes` nodes after node 0; the track's heading plus `turn`
     BeforeSwitch,  // `nodes` nodes before the racing-line node nearest switch `index`'s zone
+    IntoChannel,   // `nodes` units short of the middle of an end of channel section 0
+                   // (`index` 0 its start, 1 its far end), facing into it along its axis
   } kind;
   s32 heading = 0;
   s32 nodes = 0;
@@ -93,6 +98,23 @@ bool Place(const Start& start) {
         }
       }
       heading = spot.heading;
+      break;
+    }
+    case Start::Kind::IntoChannel: {
+      if (PathSectionCount < 1) break;
+      const ChannelSection section = PathSectionAt(0);
+      const bool farEnd = start.index != 0;
+      const ChannelRow row = PathProfileAt(section.firstRow + (farEnd ? section.rowCount - 1 : 0));
+      // The end's edge: P0-P3 of the first row, P1-P2 of the last. The rows
+      // lie flush with the track, so the racer stands at their height.
+      const CollVertex& a = row.corner[farEnd ? 1 : 0];
+      const CollVertex& b = row.corner[farEnd ? 2 : 3];
+      const double angle = section.heading * 2 * 3.14159265358979323846 / 4096;
+      const double back = farEnd ? start.nodes : -start.nodes;
+      spot = {0, static_cast<s32>(std::lround((a.x + b.x) / 2.0 + std::sin(angle) * back)),
+              static_cast<s32>(std::lround((a.z + b.z) / 2.0 + std::cos(angle) * back)), -(a.y + b.y) / 2,
+              section.heading};
+      heading = section.heading + (farEnd ? 2048 : 0);
       break;
     }
   }
@@ -173,6 +195,14 @@ void ExpectAsModelled(const RecordedRace& race, const std::vector<MotionModel>& 
     EXPECT_EQ(r.onGround, m.onGround);
     EXPECT_EQ(r.airTime, m.airTime);
     EXPECT_EQ(r.wallContact, m.wallContact);
+    EXPECT_EQ(r.inChannel, m.inChannel);
+    EXPECT_EQ(r.channelSection, m.channelSection);
+    EXPECT_EQ(r.channelEntry, m.channelEntry);
+    EXPECT_EQ(r.channelAcross, m.channelAcross);
+    EXPECT_EQ(r.channelAlong, m.channelAlong);
+    EXPECT_EQ(r.channelSpeedA, m.channelSpeedA);
+    EXPECT_EQ(r.channelSpeedB, m.channelSpeedB);
+    EXPECT_EQ(r.yawOffset, m.yawOffset);
     if (::testing::Test::HasFailure()) return;  // the first frame that differs says enough
   }
 }
@@ -320,11 +350,148 @@ void CheckSwitch(const Case& c, const RecordedRace& race, const std::vector<Moti
   }
 }
 
+// The worked numbers of one run through channel section 0.
+struct ChannelRun {
+  int entryFrame;  // the first frame in the channel
+  s32 entryRow;    // the row it is taken in at: 0 at the start, the last at the far end
+  s32 speedA, speedB;          // the channel speeds on entry
+  s32 nextSpeedA, nextSpeedB;  // and on the frame after
+  int exitFrame;   // the frame it leaves
+  s32 exitVelX, exitVelZ;  // the world velocity it leaves with
+};
+
+// Through the channel, pad up throughout. Entry: on the frame the control's
+// move first puts the racer on an entry floor it is not above, it is in the
+// channel at that floor's row, standing on the row (the floor search ends
+// there: no snap, no slope step), its world velocity (vx, vz) turned into
+// the section frame with h = -heading of the section:
+//   A = ((vz Sin[h] + vx Cos[h]) / 4096) >> 2, B = ((vz Cos[h] - vx Sin[h]) / 4096) >> 2.
+// Hold: each frame the channel speeds are turned into the racer's frame,
+// pushed (4608 along, less the drag 2048; 4096 off the speed across) and
+// turned back, and the racer moves by them in the section's coordinates:
+// across += A, along += B (no pull toward the ends at these speeds, no
+// side reached); it stays on the rows, on the row its along position names,
+// at their height, while its world velocity and forward speed wait
+// unchanged. Exit: the frame its along position passes an end it leaves
+// with velX = (B (Sin[g] >> 2) + A (Cos[g] >> 2)) / 4096 and
+// velZ = (B (Cos[g] >> 2) - A (Sin[g] >> 2)) / 4096 (g the section heading),
+// stands at that end on the floor there, and on the next frame the racer
+// control drives it again from that velocity.
+Check ThroughTheChannel(ChannelRun run) {
+  return [run](const Case& c, const RecordedRace& race, const std::vector<MotionModel>&) {
+    ASSERT_GE(PathSectionCount, 1);
+    const ChannelSection section = PathSectionAt(0);
+    const s64 spacing = s64{section.length} * 4096 / section.rowCount;
+    const s64 length = s64{section.length} * 4096;
+    const s32 rowY = PathProfileAt(section.firstRow).corner[0].y * 4096;
+    int in = 0, out = 0;
+    for (int n = GoFrame; n <= c.lastFrame && out == 0; ++n) {
+      if (in == 0 && race.Racer0(n).inChannel != 0) in = n;
+      if (in != 0 && race.Racer0(n).inChannel == 0) out = n;
+    }
+    ASSERT_NE(in, 0) << "the racer never reached the channel";
+    ASSERT_NE(out, 0) << "the racer never left the channel";
+    EXPECT_EQ(in, run.entryFrame);
+    EXPECT_EQ(out, run.exitFrame);
+    ASSERT_LT(out + 1, static_cast<int>(race.frames.size()));
+
+    // Entry.
+    {
+      SCOPED_TRACE("entry, frame " + std::to_string(in));
+      const Racer& before = race.Racer0(in - 1);
+      const Racer& r = race.Racer0(in);
+      EXPECT_EQ(before.inChannel, 0);
+      EXPECT_EQ(r.inChannel, 1);
+      EXPECT_EQ(r.channelSection, 0);
+      EXPECT_EQ(r.channelEntry, run.entryRow);
+      EXPECT_EQ(r.onGround, 1);
+      EXPECT_EQ(r.airTime, 0);
+      EXPECT_EQ(r.y, rowY);
+      EXPECT_EQ(r.yawOffset, 0);
+      EXPECT_EQ(r.x, before.x + r.velX);
+      EXPECT_EQ(r.z, before.z + r.velZ);
+      const s32 h = -section.heading & 4095;
+      const s64 vx = r.velX, vz = r.velZ;
+      EXPECT_EQ(r.channelSpeedA, ((vz * SinTable[h] + vx * SinTable[h + 1024]) / 4096) >> 2);
+      EXPECT_EQ(r.channelSpeedB, ((vz * SinTable[h + 1024] - vx * SinTable[h]) / 4096) >> 2);
+      EXPECT_EQ(r.channelSpeedA, run.speedA);
+      EXPECT_EQ(r.channelSpeedB, run.speedB);
+      // Where it stands in the entry row.
+      EXPECT_GE(r.channelAlong, run.entryRow * spacing);
+      EXPECT_LE(r.channelAlong, (run.entryRow + 1) * spacing);
+      EXPECT_EQ(r.channelAcross % section.width, 0);
+      EXPECT_GE(r.channelAcross, 0);
+      EXPECT_LE(r.channelAcross, section.width * 4096);
+    }
+
+    // Hold.
+    const Racer& entered = race.Racer0(in);
+    EXPECT_EQ(race.Racer0(in + 1).channelSpeedA, run.nextSpeedA);
+    EXPECT_EQ(race.Racer0(in + 1).channelSpeedB, run.nextSpeedB);
+    for (int n = in + 1; n < out; ++n) {
+      SCOPED_TRACE("in the channel, frame " + std::to_string(n));
+      const Racer& before = race.Racer0(n - 1);
+      const Racer& r = race.Racer0(n);
+      ASSERT_EQ(r.inChannel, 1);
+      EXPECT_GE(std::abs(r.channelSpeedB), 0x10000);
+      EXPECT_EQ(r.channelAlong, before.channelAlong + r.channelSpeedB);
+      EXPECT_EQ(r.channelAcross, before.channelAcross + r.channelSpeedA);
+      // Faster along each frame by the push less the drag, 2560, less what
+      // the turns between the two frames round away.
+      const s32 gain = std::abs(r.channelSpeedB) - std::abs(before.channelSpeedB);
+      EXPECT_LE(gain, 2560);
+      EXPECT_GE(gain, 2540);
+      EXPECT_EQ(r.channelEntry, r.channelAlong / spacing);
+      EXPECT_EQ(r.y, rowY);
+      EXPECT_EQ(r.floorY, r.y);
+      EXPECT_EQ(r.onGround, 1);
+      EXPECT_EQ(r.heading, entered.heading);
+      EXPECT_EQ(r.velX, entered.velX);
+      EXPECT_EQ(r.velZ, entered.velZ);
+      EXPECT_EQ(r.speedFwd, entered.speedFwd);
+    }
+
+    // Exit.
+    {
+      SCOPED_TRACE("exit, frame " + std::to_string(out));
+      const Racer& before = race.Racer0(out - 1);
+      const Racer& r = race.Racer0(out);
+      EXPECT_EQ(r.inChannel, 0);
+      EXPECT_EQ(r.yawOffset, 0);
+      EXPECT_EQ(r.channelAlong, before.channelAlong + r.channelSpeedB);
+      const bool outAtFarEnd = run.entryRow == 0;
+      if (outAtFarEnd) {
+        EXPECT_GT(r.channelAlong, length);
+      } else {
+        EXPECT_LT(r.channelAlong, 0);
+      }
+      EXPECT_EQ(r.channelEntry, outAtFarEnd ? section.rowCount - 1 : 0);
+      const s32 g = section.heading & 4095;
+      const s64 a = r.channelSpeedA, b = r.channelSpeedB;
+      EXPECT_EQ(r.velX, (b * (SinTable[g] >> 2) + a * (SinTable[g + 1024] >> 2)) / 4096);
+      EXPECT_EQ(r.velZ, (b * (SinTable[g + 1024] >> 2) - a * (SinTable[g] >> 2)) / 4096);
+      EXPECT_EQ(r.velX, run.exitVelX);
+      EXPECT_EQ(r.velZ, run.exitVelZ);
+      EXPECT_EQ(r.speedFwd, entered.speedFwd);
+      EXPECT_EQ(r.y, r.floorY);
+      EXPECT_EQ(r.onGround, 1);
+      const Racer& next = race.Racer0(out + 1);
+      EXPECT_EQ(next.inChannel, 0);
+      // The step-length rule keeps a grounded move to whole 64ths of a unit.
+      EXPECT_LT(std::abs(next.x - (r.x + next.velX)), 64);
+      EXPECT_LT(std::abs(next.z - (r.z + next.velZ)), 64);
+      // It leaves faster than it came in: the channel pushed it all the way.
+      EXPECT_GT(next.speedFwd, entered.speedFwd);
+    }
+  };
+}
+
 const Case Cases[] = {
     {"AcceleratesAtHeading0", 1, "accelerate.pads", {Start::Kind::Facing, 0}, 179, true,
      CheckAcceleration},
     // On the ruin the straight from this spot reaches the course's channel
-    // at frame 93, which the model does not follow: checked up to frame 90.
+    // at frame 92 (PassesThroughTheChannel on course 4 goes on from there):
+    // the acceleration is checked up to frame 90.
     {"AcceleratesAtHeading0", 4, "accelerate.pads", {Start::Kind::Facing, 0}, 90, true,
      CheckAcceleration},
     {"TurnsLeftThenRight", 3, "turn.pads", {Start::Kind::AlongTrack, 0, 0}, 135, true, CheckTurns},
@@ -339,6 +506,20 @@ const Case Cases[] = {
      CheckBounce},
     {"BouncesOffTheRightWall", 5, "wall.pads", {Start::Kind::AlongTrack, 200, 0, 800}, 130, true,
      CheckBounce},
+    // Straight along heading 0 into the start of the ruin's channel (heading
+    // 22): in at row 0 on frame 92, the 33rd frame of acceleration, at 111872
+    // a frame (vz); A = (-111872 x 552 / 4096) >> 2 = -3769 and
+    // B = (111872 x 16374 / 4096) >> 2 = 111803. Out past the far end on
+    // frame 124 with A = -6514, B = 193229: velX = (193229 x 138 - 6514 x
+    // 4093) / 4096 = 0, velZ = (193229 x 4093 + 6514 x 138) / 4096 = 193306.
+    {"PassesThroughTheChannel", 4, "accelerate.pads", {Start::Kind::Facing, 0}, 130, true,
+     ThroughTheChannel({92, 0, -3769, 111803, -3855, 114351, 124, 0, 193306})},
+    // From 300 units beyond the island channel's far end, facing back along
+    // it (heading 2666 + 2048): in at the last row on frame 86, out before
+    // its start on frame 122 with A = 0, B = -183694: velX = 183694 x 3327 /
+    // 4096 = 149206, velZ = 183694 x 2389 / 4096 = 107139.
+    {"PassesBackThroughTheChannel", 1, "accelerate.pads", {Start::Kind::IntoChannel, 0, 300, 0, 1},
+     128, true, ThroughTheChannel({86, 5, 9, -91534, 0, -94094, 122, 149206, 107139})},
     {"FiresASwitchOnEntry", 1, "accelerate.pads", {Start::Kind::BeforeSwitch, 0, 4, 0, 0}, 140,
      false, CheckSwitch},
     {"PassesASwitchItCannotPayFor", 2, "accelerate.pads", {Start::Kind::BeforeSwitch, 0, 4, 0, 2},
