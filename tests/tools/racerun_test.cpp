@@ -383,6 +383,45 @@ TEST_F(RacerunTest, ShortRunPrintsFramesRacersAndTheEnd) {
   EXPECT_EQ(none.lines.back(), "end frames frames 0");
 }
 
+// The racers' numbers in place order, the leader first: one "places" line
+// after each pre-roll and frame line, naming each racer of the race once.
+TEST_F(RacerunTest, PlacesFollowEachFrameLine) {
+  struct Case {
+    std::vector<std::string> args;
+    std::size_t racers;
+  };
+  const Case cases[] = {
+      {RaceArgs(4, {"--places"}), 5},
+      {RaceArgs(4, {"--places", "--mode", "1", "--racers", "2", "--players", "2"}), 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.racers);
+    const RunResult r = RunInTree(c.args);
+    ASSERT_FALSE(r.lines.empty());
+    int frames = 0;
+    bool allLast = false;  // every key 0 at the start: racer 0 is last
+    for (std::size_t at = 0; at + 1 < r.lines.size(); ++at) {
+      if (Number(r.lines[at], Line::Pre) < 0 && Number(r.lines[at], Line::Frame) < 0) continue;
+      ++frames;
+      const std::vector<std::string> w = Words(r.lines[at + 1]);
+      ASSERT_EQ(w.size(), c.racers + 1) << r.lines[at + 1];
+      EXPECT_EQ(w[0], "places");
+      std::vector<bool> seen(c.racers, false);
+      for (std::size_t k = 1; k < w.size(); ++k) {
+        ASSERT_TRUE(IsNumber(w[k], false)) << r.lines[at + 1];
+        const std::size_t racer = std::stoul(w[k]);
+        ASSERT_LT(racer, c.racers) << r.lines[at + 1];
+        EXPECT_FALSE(seen[racer]) << r.lines[at + 1];
+        seen[racer] = true;
+      }
+      allLast = allLast || w.back() == "0";
+    }
+    EXPECT_GT(frames, 4);
+    EXPECT_TRUE(allLast);
+    EXPECT_EQ(r.lines.back(), "end frames frames 4");
+  }
+}
+
 TEST_F(RacerunTest, SameRaceGivesTheSameLinesEveryRunAndAtEveryDepth) {
   const std::string script = WriteScript("drive.pads",
                                          "# accelerate, then turn and jump\n"

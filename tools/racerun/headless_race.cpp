@@ -19,6 +19,7 @@
 #include "platform/timer.h"
 #include "race/cameras.h"
 #include "race/race_hash.h"
+#include "race/race_rules.h"
 #include "race/race_state.h"
 #include "raster/palette.h"
 #include "shell/loop_steps.h"
@@ -88,6 +89,13 @@ void ChooseRace(const Options& o) {
     ChosenCharacter[i] = o.chars[i];
   }
   for (int i = 0; i < 4; ++i) Players[i].pad = i < o.players ? &Pads[i] : nullptr;
+}
+
+// The racers of the race by place, the leader first (RaceOrder).
+void PrintPlaces(std::FILE* out) {
+  std::fputs("places", out);
+  for (int r = 0; r < RacerCount && r < 5; ++r) std::fprintf(out, " %d", RaceOrder[r]);
+  std::fputc('\n', out);
 }
 
 void PrintRacers(std::FILE* out) {
@@ -298,6 +306,7 @@ int RunHeadlessRace(const Options& options, const PadScript& script, std::FILE* 
         ++drawn;
       }
       std::fprintf(out, "%s %" PRId64 " %016" PRIx64 "\n", isRace ? "frame" : "pre", number, hash);
+      if (options.places) PrintPlaces(out);
       if (options.racerState) PrintRacers(out);
       if (grabFailed) break;
     }

@@ -57,7 +57,7 @@ bool ParseCharacters(std::string_view text, int (&chars)[5], std::string* error)
 const char* UsageText() {
   return "usage: racerun --course N --chars A,B,C,D,E --racers N --players N --frames N\n"
          "               [--mode M --submode S] [--pads FILE] [--weather W] [--time T]\n"
-         "               [--racer-state] [--soft 8|15|16 | --d3d]\n"
+         "               [--racer-state] [--places] [--soft 8|15|16 | --d3d]\n"
          "               [--grab DIR [--grab-every N]] [--record FILE] [--demo FILE]\n"
          "  --course N      course 1 to 5\n"
          "  --chars         the characters (0 to 9) of racer slots 0 to 4\n"
@@ -70,6 +70,7 @@ const char* UsageText() {
          "  --weather W     0 clear, 1 rain, 2 snow (default: the game's choice)\n"
          "  --time T        time of day 0 to 3 (default: the game's choice)\n"
          "  --racer-state   each racer's x y z heading speedFwd lap place after each frame\n"
+         "  --places        the racers' numbers in place order, the leader first, after each frame\n"
          "  --soft D        software renderer at D bits per pixel (default 16)\n"
          "  --d3d           the Direct3D renderer\n"
          "  --grab DIR      save drawn frames into DIR (made if missing) as frame<n>.raw,\n"
@@ -143,6 +144,8 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       o->timeOfDay = t;
     } else if (name == "--racer-state") {
       o->racerState = true;
+    } else if (name == "--places") {
+      o->places = true;
     } else if (name == "--soft") {
       if (!value(&text)) return false;
       if (text != "8" && text != "15" && text != "16") {

@@ -19,6 +19,7 @@ struct Options {
   std::optional<int> weather;    // 0 clear, 1 rain, 2 snow; else the game's choice
   std::optional<int> timeOfDay;  // 0..3; else the game's choice
   bool racerState = false;  // a racer line per racer after each frame line
+  bool places = false;      // a line of the racers in place order after each frame line
   int depth = 16;           // software renderer bits per pixel: 8, 15 or 16
   bool direct3d = false;
   std::string grabFolder;
