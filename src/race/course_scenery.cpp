@@ -4,5 +4,7 @@ namespace tarvex {
 
 ObjectPhaseBlock ObjectPhases;
 GroundQuad ObjectShadowQuads[ObjectShadowQuadCount];
+s32 FactoryGateA = 0;
+s32 FactoryGateB = 0;
 
 }  // namespace tarvex
