@@ -12,6 +12,7 @@ struct Options {
   int chars[5] = {};        // the five racers' characters, 0-9
   int racers = 0;           // RacerCount, 1-5
   int players = 0;          // PlayerCount, 1-4 and at most racers
+  int views = 0;            // ViewCount 1, 2 or 4, at most players; 0: one per player
   int frames = 0;           // frames 0 to frames-1 after the pre-roll
   int mode = 0;             // GameMode
   int submode = 0;          // SubMode
