@@ -7,13 +7,6 @@ namespace tarvex {
 void UpdateCollectables() { Unbuilt("UpdateCollectables"); }
 void UpdateMagnetCollectables() { Unbuilt("UpdateMagnetCollectables"); }
 
-void UpdateRacerEffects(Racer* racer, s32 first) {
-  Unbuilt("UpdateRacerEffects", {racer - Players, first});
-}
-void UpdateGroundMarks() { Unbuilt("UpdateGroundMarks"); }
-void UpdateParticles() { Unbuilt("UpdateParticles"); }
-void SpawnTrackSparkles() { Unbuilt("SpawnTrackSparkles"); }
-
 s32 GroundEffectLife[GroundEffectCount];
 s32 GroundEffectCursor = 0;
 GroundEffectQuad GroundEffects[GroundEffectCount];

@@ -4,16 +4,15 @@
 #pragma once
 
 #include "race/race_state.h"
+#include "race/racer_effects.h"
 
 namespace tarvex {
 
 void UpdateCollectables();
 void UpdateMagnetCollectables();
 
-void UpdateRacerEffects(Racer* racer, s32 first);
-void UpdateGroundMarks();
-void UpdateParticles();
-void SpawnTrackSparkles();
+// UpdateRacerEffects, UpdateGroundMarks, UpdateParticles and
+// SpawnTrackSparkles: race/racer_effects.h.
 
 // The ground effects: frames left in each of the 16 slots (0 free) and the
 // round-robin cursor of the next spawn.

@@ -397,6 +397,35 @@ void DescribeRaceState(std::vector<RaceStateField>& fields) {
                 CollWalls + static_cast<std::size_t>(k) * CollWall::kBytes + CollWall::kLevelMaskAt);
   }
 
+  // ---- The racer effects ----
+  // The footprints of the racers of the race: every ring entry's in-use
+  // word and, while in use, its head and the world corners of its quad (the
+  // drawers write only the screen positions beside them). The particles the
+  // racer effects spawn (entries 0-59) and the pool cursor are left out:
+  // the cursor is not reset with the random cursors, so the decoration
+  // spawned during the start countdown, which is longer live than in a
+  // playback, leaves the later particles in other entries; and the guide
+  // sparkles share the pool with positions drawn by rand(). The effects'
+  // random draws are counted by RandomWordPtr, their sounds by pendingSound.
+  for (s32 i = 0; i < racers; ++i) {
+    for (s32 k = 0; k < GroundMarksPerRacer; ++k) {
+      const s32 entry = i * GroundMarksPerRacer + k;
+      GroundMarkHead& head = GroundMarkHeads[i][k];
+      d.Field("GroundMarkHeads", entry, "inUse", head.inUse);
+      if (head.inUse == 0) continue;
+      d.Field("GroundMarkHeads", entry, "x", head.x);
+      d.Field("GroundMarkHeads", entry, "y", head.y);
+      d.Field("GroundMarkHeads", entry, "z", head.z);
+      for (s32 c = 0; c < 4; ++c) {
+        TrackVertex& corner = GroundMarkQuads[i][k][c];
+        d.Int("GroundMarkQuads", entry, "x", c, corner.x);
+        d.Int("GroundMarkQuads", entry, "y", c, corner.y);
+        d.Int("GroundMarkQuads", entry, "z", c, corner.z);
+      }
+    }
+  }
+  // ---- (end of the racer effects) ----
+
   // Later parts of the race add their state here, in the order of the frame.
 }
 

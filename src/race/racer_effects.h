@@ -1,9 +1,15 @@
-// Racer effects: the shared pool of animated particles and the footprint
-// rings. The effect writers and the pool's ageing arrive with the effects.
+// Racer effects: the shared pool of animated particles (dust, splashes,
+// bubbles, sparks and sparkle bursts), the footprint rings, and the exhaust
+// flames of characters 5, 7 and 8.
+//
+// Every random offset of the racer effects comes from the race random words
+// (NextRandomWord), taken in a fixed order, so a frame draws the same number
+// of words on every machine; only the guide sparkles use rand().
 #pragma once
 
 #include "assets/track.h"
 #include "platform/types.h"
+#include "race/race_state.h"
 
 namespace tarvex {
 
@@ -28,9 +34,12 @@ struct Particle {
 };
 
 inline constexpr int ParticleCount = 64;
-// Entries 0-59 are written round-robin by the racer effects, the course
-// machinery and the homing trails (cursor FrameCounters[11]); the homing
-// attacks drive entries 60-63.
+// The pool's write cursor is FrameCounters[11]. The racer effects, the
+// course machinery and the homing trails write the entry at the cursor and
+// move it on, back to 0 at ParticleWrap (so they use entries 0-59); the
+// guide sparkles move it on up to the pool's end (entries 0-63). The homing
+// attacks drive entries 60-63 themselves.
+inline constexpr int ParticleWrap = 60;
 extern Particle Particles[ParticleCount];
 
 // The head of one footprint: the racer's position (world units, y up) and
@@ -44,5 +53,42 @@ extern GroundMarkHead GroundMarkHeads[5][GroundMarksPerRacer];
 // The footprint squares of the heads: world x, y, z of each corner (the world
 // passes write the screen position beside it).
 extern TrackVertex GroundMarkQuads[5][GroundMarksPerRacer][4];
+
+// Per character type: a footprint's half width, half length and side
+// offset, in world units.
+struct FootOffset {
+  s32 halfWidth, halfLength, side;
+};
+inline constexpr int FootOffsetRows = 10;
+extern const FootOffset CharacterFootOffsets[FootOffsetRows];
+
+// Once a frame: ages and moves every particle in use and steps its
+// animation cell.
+void UpdateParticles();
+// Once a frame per racer in order: spawns the racer's particles from its
+// state; with bursts (racer 0), also the sparkle bursts requested where
+// something was collected, pulled or respawned, clearing each request.
+void UpdateRacerEffects(Racer* racer, s32 bursts);
+// In time attack: three guide sparkles along the racing line near racer 0.
+void SpawnTrackSparkles();
+// Once a frame: footprints of every racer on its footstep frames.
+void UpdateGroundMarks();
+// One footprint of racer `index` under foot 1 or 2, at its ring position.
+void AddGroundMark(s32 index, s32 foot);
+
+// Rewrites the texture coordinates of count consecutive polygons: every u
+// keeps its place within its 8-texel cell and moves to uBase, every v moves
+// from the base vOld to vNew (all 16.16).
+void ScrollQuadUVs(TrackPolygon* first, s32 count, s32 uBase, s32 vOld, s32 vNew);
+// The v base last written into the flame polygons of characters 5, 7 and 8
+// (16.16); it lives as long as the loaded models do.
+extern s32 JetFlameV[3];
+// The in-race flame of each jet character from the racer's speed; the racer
+// model drawers call the one of the character just before drawing it.
+void AnimateJetFlameChar5(Racer* racer);
+void AnimateJetFlameChar7(Racer* racer);
+void AnimateJetFlameChar8(Racer* racer);
+// The menus' flame for a display model: characters 5, 7 and 8, else nothing.
+void AnimateJetFlames(Racer* racer);
 
 }  // namespace tarvex

@@ -118,6 +118,19 @@ class RaceHashTest : public ::testing::Test {
       HomingCollectables[k] = {k, 2 * k, 3 * k, 4 * k, 5 * k, 6 * k, 100 + k, (k % 5) + 1};
     }
     for (int k = 0; k < 3; ++k) points_[k] = {k, k, k, 30 + k};
+    // Every other footprint of each racer in use, the rest free.
+    for (int i = 0; i < 5; ++i) {
+      for (int k = 0; k < GroundMarksPerRacer; ++k) {
+        GroundMarkHeads[i][k] = {100 * i + k, 200 * i + k, 300 * i + k, k % 2 == 0 ? 100 : 0};
+        for (int c = 0; c < 4; ++c) {
+          TrackVertex& v = GroundMarkQuads[i][k][c];
+          v = TrackVertex{};
+          v.x = 1000 * i + 10 * k + c;
+          v.y = 2000 * i + 10 * k + c;
+          v.z = 3000 * i + 10 * k + c;
+        }
+      }
+    }
   }
 
   TrackPoint points_[3] = {};
@@ -229,7 +242,25 @@ TEST_F(RaceHashTest, DrawingHudCosmeticAndPlaybackStateLeaveTheHashAlone) {
   TARVEX_IGNORE(PlayerPad);
   TARVEX_IGNORE(MenuPad);
   TARVEX_IGNORE(LightningFrames);
-  TARVEX_IGNORE(GroundMarkHeads);
+  // The footprints not in use, and what the drawers write beside the
+  // corners of every footprint quad.
+  for (int i = 0; i < 5; ++i) {
+    for (int k = 0; k < GroundMarksPerRacer; ++k) {
+      const std::string n = "GroundMark[" + std::to_string(i) + "][" + std::to_string(k) + "]";
+      if (GroundMarkHeads[i][k].inUse == 0) {
+        add(n + " head x, y, z", &GroundMarkHeads[i][k], 3 * sizeof(s32));
+        add(n + " quad", &GroundMarkQuads[i][k], sizeof GroundMarkQuads[i][k]);
+        continue;
+      }
+      for (int c = 0; c < 4; ++c) {
+        TrackVertex& v = GroundMarkQuads[i][k][c];
+        const std::string corner = n + " corner " + std::to_string(c);
+        add(corner + " screen", &v.sx, 2 * sizeof(s32));
+        add(corner + " colour", &v.r, 3 * sizeof(s32));
+        add(corner + " camera", &v.camX, 3 * sizeof(s32));
+      }
+    }
+  }
   TARVEX_IGNORE(TrackCamPoint);
   TARVEX_IGNORE(TrackCamTimer);
   TARVEX_IGNORE(ObjectPhases.boxAngle);
@@ -271,6 +302,10 @@ TEST_F(RaceHashTest, OnlyTheRacersOfTheRaceAndThePoolEntriesInUseCount) {
       {"the target of a free homing attack", [] { HomingAttacks[2].timer = 0; }, &HomingAttacks[2].target,
        sizeof(Racer*)},
       {"a spent attack particle", [] { Particles[61].life = 0; }, &Particles[61].x, sizeof(s32)},
+      {"a footprint of racer 3 with three racers", [] { RacerCount = 3; }, &GroundMarkHeads[3][0],
+       sizeof(GroundMarkHead)},
+      {"a footprint no longer drawn", [] { GroundMarkHeads[1][4].inUse = 0; }, &GroundMarkQuads[1][4][2].z,
+       sizeof(s32)},
       {"rings past the course's count", [] { TrackPointCount = 2; }, nullptr, 0},
       {"the entry taken in the start-waiting animation", [] { Players[2].animId = AnimWaitStart; },
        &Players[2].animEntry, sizeof(s32)},

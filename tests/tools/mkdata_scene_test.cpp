@@ -375,6 +375,7 @@ TEST_F(MkDataSceneTest, EffectsPagesHoldAPictureInEveryCellTheDrawersRead) {
       {"surface sprite 9", TPSLOT_EFFECTS, 192, 96, 48, 48, 1, false},
       {"vent puffs", TPSLOT_EFFECTS, 0, 80, 16, 16, 4, false},
       {"sparks", TPSLOT_EFFECTS, 0, 96, 16, 16, 4, false},
+      {"sparks of the Direct3D guide sparkles", TPSLOT_EFFECTS, 64, 96, 16, 16, 4, false},
       {"item icons 1-4", TPSLOT_EFFECTS, 0, 144, 64, 32, 4, false},
       {"item icons 5-6", TPSLOT_EFFECTS, 0, 176, 64, 32, 2, false},
       {"water bubble", TPSLOT_EFFECTS, 128, 176, 64, 64, 1, false},
@@ -388,6 +389,8 @@ TEST_F(MkDataSceneTest, EffectsPagesHoldAPictureInEveryCellTheDrawersRead) {
       {"dust on dry ground", TPSLOT_MISC, 192, 128, 16, 16, 4, false},
       {"dust in rain", TPSLOT_MISC, 192, 144, 16, 16, 4, false},
       {"dust in snow", TPSLOT_MISC, 192, 160, 16, 16, 4, false},
+      {"exhaust flame flicker columns", TPSLOT_PLAYER0, 128, 64, 8, 64, 4, false},
+      {"exhaust flame flicker columns, second page", TPSLOT_PLAYER1, 128, 64, 8, 64, 4, false},
   };
   for (const Cells& c : table) {
     SCOPED_TRACE(c.what);
