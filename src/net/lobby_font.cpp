@@ -11,7 +11,7 @@ constexpr FontGlyph None{-1, 0, 0, 0};
 // letters at v 218 in the capitals' places. Each glyph's last column is left
 // clear as the gap to the next character.
 FontGlyph FontGlyphs[FontGlyphCount] = {
-    // 0-31: control codes
+    // codes 0..31: control codes, no glyph
     None, None, None, None, None, None, None, None,
     None, None, None, None, None, None, None, None,
     None, None, None, None, None, None, None, None,

@@ -11,12 +11,12 @@
 // The frame numbers are those of the character animation files: the sample
 // data generator (tools/mkdata) writes every model's poses in this order,
 // and checks at build time that it writes as many poses as the lists use.
-//   1-12 run              13-18 roll, spin and jump   19-23 lean right
-//   24-28 lean left       29-85 standing, idle        86-90 charging
-//   91-98 fast run        99-100 braking              101-102 falling
-//   103-104 launched      105-116 waiting to start    117-118 win
-//   119-120 lose          121-122 going backward      123-126 air move
-//   127-130 floating      131-134 attack
+//   1..12 run              13..18 roll, spin and jump   19..23 lean right
+//   24..28 lean left       29..85 standing, idle        86..90 charging
+//   91..98 fast run        99..100 braking              101..102 falling
+//   103..104 launched      105..116 waiting to start    117..118 win
+//   119..120 lose          121..122 going backward      123..126 air move
+//   127..130 floating      131..134 attack
 //
 // Header-only constant data, shared with the generator.
 #pragma once
@@ -40,8 +40,8 @@ inline constexpr int AnimWin = 6;
 inline constexpr int AnimLose = 7;
 inline constexpr int AnimUnleanRight = 8;   // back from 3
 inline constexpr int AnimUnleanLeft = 9;    // back from 4
-inline constexpr int AnimCharge = 10;       // characters 0-2; character 3: attack phase
-inline constexpr int AnimRelease = 11;      // characters 0-2; character 3: floating on water
+inline constexpr int AnimCharge = 10;       // characters 0..2; character 3: attack phase
+inline constexpr int AnimRelease = 11;      // characters 0..2; character 3: floating on water
 inline constexpr int AnimFastRun = 12;      // character 3: back from 11
 inline constexpr int AnimAirMove = 13;      // flight, glide; character 3: back from 10
 inline constexpr int AnimBrake = 14;
@@ -94,7 +94,7 @@ constexpr std::array<s16, N> Hold() {
   out.fill(static_cast<s16>(Frame));
   return out;
 }
-// A frame that plays footstep 1 or 2.
+// A frame that plays footstep sound 1 or 2.
 constexpr int Step1(int frame) { return 0x1000 | frame; }
 constexpr int Step2(int frame) { return 0x2000 | frame; }
 constexpr std::array<s16, 2> Loop(int n) { return F(AnimJumpBack, n); }
@@ -159,7 +159,7 @@ inline constexpr auto MDrumvStand = StandHeld<30>();
 
 inline constexpr AnimList None{};
 
-// By state 0-17.
+// By state 0..17.
 inline constexpr AnimList Brisko[AnimStateCount] = {
     RunSteps, Roll, BriskoStand, LeanRight, LeanLeft, Backward, Win, Lose, UnleanRight, UnleanLeft,
     Charge, Release, FastRunSteps, None, Brake, Fall, Spring, WaitStart};
@@ -195,7 +195,7 @@ inline constexpr AnimList SBrisko[AnimStateCount] = {
 
 inline constexpr int AnimCharacterCount = 10;
 
-// Per character 0-9, its 18 lists.
+// Per character 0..9, its 18 lists.
 inline constexpr const AnimList* CharacterAnimLists[AnimCharacterCount] = {
     animlists::Brisko, animlists::Fenwy, animlists::Grubbin, animlists::Lorra, animlists::Drumvald,
     animlists::MBrisko, animlists::DFenwy, animlists::MGrubb, animlists::MDrumv, animlists::SBrisko};
