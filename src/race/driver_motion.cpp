@@ -255,14 +255,7 @@ void UpdateComputerRacer(Racer* racer) {
   // Friction, and the new velocity and position.
   s = TowardZero(s, g);
   f = TowardZero(f, k);
-  r.speedFwd = f;
-  r.speedSide = s;
-  const s64 c = Cos(r.heading) >> 2;
-  const s64 sn = Sin(r.heading) >> 2;
-  r.velX = S32((s * c + f * sn) / 4096);
-  r.velZ = S32((f * c - s * sn) / 4096);
-  r.x = WrapAdd(r.x, r.velX);
-  r.z = WrapAdd(r.z, r.velZ);
+  MoveAlongHeading(r, S32(f), S32(s));
   r.headingSmooth = S16(r.heading);
 }
 

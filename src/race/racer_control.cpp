@@ -471,14 +471,7 @@ void HorizontalStep(Racer& r, const Handling& k, s32 t, u16 pad) {
   if (f > kForwardLimit) f = kForwardLimit;
   if (f < -kForwardLimit) f = -kForwardLimit;
 
-  r.speedSide = s;
-  r.speedFwd = f;
-  const s64 c = Cos(r.heading) >> 2;
-  const s64 sn = Sin(r.heading) >> 2;
-  r.velX = S32((s * c + f * sn) / 4096);
-  r.velZ = S32((f * c - s * sn) / 4096);
-  r.x = WrapAdd(r.x, r.velX);
-  r.z = WrapAdd(r.z, r.velZ);
+  MoveAlongHeading(r, S32(f), S32(s));
 }
 
 }  // namespace
@@ -584,6 +577,18 @@ s32 ApplyFloorSpring(Racer* racer) {
   r.onGround = 0;
   if (r.type != 3 && r.type != 4) r.animId = 16;
   return 1;
+}
+
+void MoveAlongHeading(Racer& r, s32 speedFwd, s32 speedSide) {
+  r.speedFwd = speedFwd;
+  r.speedSide = speedSide;
+  const s64 f = speedFwd, s = speedSide;
+  const s64 c = static_cast<s64>(Cos(r.heading)) >> 2;
+  const s64 sn = static_cast<s64>(Sin(r.heading)) >> 2;
+  r.velX = static_cast<s32>((s * c + f * sn) / 4096);
+  r.velZ = static_cast<s32>((f * c - s * sn) / 4096);
+  r.x = WrapAdd(r.x, r.velX);
+  r.z = WrapAdd(r.z, r.velZ);
 }
 
 }  // namespace tarvex

@@ -61,6 +61,9 @@ void UpdateRacerControl(Racer* racer, u16 pad);
 // The take-off vertical velocity for a jump of the given strength; on a
 // slope it may also rewrite velX, velY and velZ.
 s32 JumpOffGround(Racer* racer, s32 strength);
+// Keeps the forward and sideways speeds and moves the racer by them along its
+// heading: the world velocity from the two speeds, then the position.
+void MoveAlongHeading(Racer& r, s32 speedFwd, s32 speedSide);
 // Fires the spring or bumper of the floor under the racer; 1 when it did.
 s32 ApplyFloorSpring(Racer* racer);
 
