@@ -80,10 +80,10 @@ class ComputerRacersOnCourse : public ComputerRacersRaceTest, public ::testing::
 TEST_P(ComputerRacersOnCourse, DriveRoundTheRacingLine) {
   // 540 frames after the start. The drivers run at 30 to 47 units a frame
   // along lines of 256 nodes about 200 units apart, so the field covers a
-  // good stretch of the lap. Each driver gets well clear of the grid; one
-  // that meets the course's channel section crawls behind a carrot that
-  // waits in it (the carrot re-joins through action bytes the sample file
-  // does not have), so the lower bound is for that one.
+  // good stretch of the lap: each driver gets well clear of the grid and
+  // through the course's channel section (past which a node jump brings up
+  // the carrot, which creeps while the channel carries the driver), the
+  // first of them, on some courses, as far as the alternative route.
   const int course = GetParam();
   const DriverRun run = RunDrivers(course, 600);
   ASSERT_EQ(run.frames, 600) << run.reason;
@@ -92,12 +92,14 @@ TEST_P(ComputerRacersOnCourse, DriveRoundTheRacingLine) {
   s32 best = 0;
   for (int i = 1; i < 5; ++i) {
     SCOPED_TRACE("racer " + std::to_string(i));
-    EXPECT_GE(run.forward[i], 20) << "nodes along the racing line";
+    EXPECT_GE(run.forward[i], 50) << "nodes along the racing line";
     best = std::max(best, run.forward[i]);
     const Racer& r = Players[i];
-    EXPECT_EQ(r.aiSection, 0);
+    // On the lap or on the alternative route.
+    EXPECT_GE(r.aiSection, 0);
+    EXPECT_LE(r.aiSection, 1);
     EXPECT_GE(r.aiNode, 0);
-    EXPECT_LT(r.aiNode, AISectionLength(0));
+    EXPECT_LT(r.aiNode, AISectionLength(r.aiSection));
     EXPECT_GT(r.aiRunDistance, 0) << "the carrot ran along the path";
   }
   EXPECT_GE(best, 60);

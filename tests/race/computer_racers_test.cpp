@@ -835,6 +835,56 @@ TEST_F(RouteRingTest, AnOverrunRingStaysInItsSpans) {
   EXPECT_LT(node, 10);
 }
 
+TEST_F(RouteRingTest, TheNodePlannedPastASpanIsTakenFromTheRing) {
+  // The carrot's walk peeks at the next node, which plans it, before it
+  // steps there. Past a span's far end (the lap's wrap, a branch, an
+  // alternative route) the step takes the node the peek planned: no second
+  // span and no second draw of the route's chances; the read cursor moves
+  // onto its span, so that a carrot backing up from it comes back to the
+  // node it left.
+  AILine[4].altRoute = 3;  // section 2, AITail row 1
+  AILine[7].branch = -3;   // on into section 2 at its node 2
+  AILine[7].branchNode = 2;
+  AITail[1 * AITailRowBytes + 0 * 5 + 3] = 100;  // character 0 always takes it
+  struct Case {
+    const char* what;
+    s16 reverse;
+    s32 from;              // reached by a step from the node before it
+    s32 section, node;     // the node after it
+  };
+  const Case cases[] = {
+      {"the lap wraps", 0, 9, 0, 0},
+      {"the lap wraps backward", 1, 0, 0, 9},
+      {"a branch", 0, 7, 2, 2},
+      {"an alternative route", 0, 4, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Racer& r = Driver(1, 0);
+    r.aiReverse = c.reverse;
+    s32 node = c.reverse != 0 ? c.from + 1 : c.from - 1, section = 0;
+    Next(r, node, section);
+    ASSERT_EQ((std::vector<s32>{section, node}), (std::vector<s32>{0, c.from}));
+    // The peek.
+    const s32 read = r.aiRingRead;
+    s32 peekNode = node, peekSection = section;
+    EXPECT_EQ(Next(r, peekNode, peekSection), 1);
+    r.aiRingRead = read;
+    EXPECT_EQ((std::vector<s32>{peekSection, peekNode}), (std::vector<s32>{c.section, c.node}));
+    const s32 written = r.aiRingWrite;
+    const s32 draws = RandomByteIndex;
+    // The step.
+    EXPECT_EQ(Next(r, node, section), 1) << "the last node planned";
+    EXPECT_EQ((std::vector<s32>{section, node}), (std::vector<s32>{c.section, c.node}));
+    EXPECT_EQ(r.aiRingWrite, written) << "planned again";
+    EXPECT_EQ(RandomByteIndex, draws) << "the route's chances drawn again";
+    EXPECT_EQ(r.aiRingRead, r.aiRingWrite);
+    // Backing up.
+    PrevPathNode(&r, &node, &section);
+    EXPECT_EQ((std::vector<s32>{section, node}), (std::vector<s32>{0, c.from}));
+  }
+}
+
 TEST_F(RouteRingTest, AlternativeRoutes) {
   // Node 4 of the main lap may leave for section 2 (AITail row 1).
   AILine[4].altRoute = 3;

@@ -4,11 +4,11 @@
 // never makes a frame wait. The sample tree is the working folder for the
 // life of the suite.
 //
-// The start grid is not built yet: the race set-up leaves every racer at
-// the world origin (on the ground plane inside the loop of the track),
-// facing heading 0. A test that wants racer 0 on the track stands it there
-// itself, on a level stretch of the racing line, before the first frame; the
-// pre-roll then settles it on the floor like any other racer.
+// The race set-up stands the racers on the course's start grid, facing
+// along the track, as a race from the menus starts. A test that wants
+// racer 0 elsewhere (say on a level stretch of the racing line) stands it
+// there itself before the first frame; the pre-roll then settles it on the
+// floor like any other racer.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -2157,6 +2157,67 @@ TEST_F(MkDataTerrainTest, ActionBytesSetRespawnPointsAlongTheLapJumpOnTheLaunchP
   }
 }
 
+// Inside the channel the carrot creeps while the channel carries a driver
+// along, so the driver leaves it far ahead of its carrot: on the lap's
+// lanes the keys right after the channel's floors are node jumps to a node
+// a few nodes ahead (and, driving backward, to one inside the channel),
+// and no other key of the lap jumps the carrot.
+TEST_F(MkDataTerrainTest, PastTheChannelANodeJumpBringsTheCarrotUp) {
+  for (int c = 1; c <= CourseCount; ++c) {
+    const CourseFileNames* f = CourseFiles(c);
+    SCOPED_TRACE(f->name);
+    GeometryFile g;
+    ASSERT_TRUE(ParseGeometry(Tree().Read(f->geometry), g));
+    Course = c;
+    LoadCourseTerrain(c);
+    LoadAI(f->ai);
+    ASSERT_EQ(PathSectionCount, 1);
+    const ChannelSection channel = PathSectionAt(0);
+    const s32 laps = AISections[0].count, level = Needs[c - 1].startLevel;
+    const std::vector<RouteNode> route = Route(StartNode(c, g), laps + 1, false);
+    for (double lane : {64.0, 128.0, 192.0}) {
+      SCOPED_TRACE(testing::Message() << "lane " << lane);
+      const std::vector<P2> walk = LaneWalk(route, lane);
+      s32 lastKey = -1;
+      bool inChannel = false;
+      int sinceChannel = -1, jumps = 0;
+      for (std::size_t i = 0; i < walk.size(); ++i) {
+        const ActionAt at = ActionUnder(walk[i], level);
+        if (at.key == lastKey) continue;
+        lastKey = at.key;
+        const bool channelFloor = at.floor >= channel.firstFloor && at.floor <= channel.lastFloor;
+        if (channelFloor) {
+          inChannel = true;
+          continue;
+        }
+        if (inChannel) sinceChannel = 0;
+        inChannel = false;
+        const int action = at.byte >> 4;
+        if (sinceChannel == 0) {
+          EXPECT_TRUE(action >= 8 && action <= 14) << "key " << at.key << " past the channel";
+        }
+        if (action >= 8 && action <= 14) {
+          ++jumps;
+          EXPECT_TRUE(sinceChannel >= 0 && sinceChannel < 2) << "key " << at.key << " jumps away from the channel";
+          const s32 here = route[i / 8].node;
+          const s32 ahead = ((at.byte & 0x7F) * 2 - here + laps) % laps;
+          EXPECT_GE(ahead, 1) << "key " << at.key;
+          EXPECT_LE(ahead, 6) << "key " << at.key;
+          // Backward, six nodes before: back inside the channel.
+          const P2 back = LanePoint(Node(0, (at.byte & 0x7F) * 2 - 6), 128);
+          const Stand stand = FloorUnder(Fixed(back.x), Fixed(back.z), 0, level);
+          EXPECT_TRUE(stand.floor >= channel.firstFloor && stand.floor <= channel.lastFloor) << "key " << at.key;
+        }
+        if (sinceChannel >= 0) ++sinceChannel;
+      }
+      // The two quads past the far end, or the second alone where the
+      // channel's floors cover the first.
+      EXPECT_GE(jumps, 1);
+      EXPECT_LE(jumps, 2);
+    }
+  }
+}
+
 // The lap line of the race rules: the side of each of three segments
 // between the four points of path list 2 (as the track loader stores them)
 // makes the code; 7 before the line, 6 after it.

@@ -71,6 +71,27 @@ std::vector<int> HeldBends(const CoursePlan& plan) {
   return held;
 }
 
+// The loop quad a driver lands on as it leaves the channel at its far end:
+// the one whose stretch of the centre line holds the channel's end.
+int ChannelExitQuad(const CoursePlan& plan) {
+  const ChannelPlan channel = CourseChannel(plan);
+  const Vec3 end = channel.start + channel.along * course_features::ChannelLength;
+  auto past = [&](int i) {
+    const TrackPose& p = plan.samples[Wrap(i)];
+    return (p.x - end.x) * channel.along.x + (p.z - end.z) * channel.along.z;
+  };
+  int q = 0;
+  for (int i = 1; i < SampleCount; ++i) {
+    if (std::hypot(plan.samples[i].x - end.x, plan.samples[i].z - end.z) <
+        std::hypot(plan.samples[q].x - end.x, plan.samples[q].z - end.z)) {
+      q = i;
+    }
+  }
+  while (past(q) > 0) --q;
+  while (past(q + 1) <= 0) ++q;
+  return Wrap(q);
+}
+
 // Each character's chances of taking the alternative route: ahead, behind,
 // near, any (percentages) and the condition (0: none; 1: open once switch 0,
 // the one that fires on entry, has fired or the racer has its ring cost).
@@ -147,6 +168,18 @@ AIFile BuildCourseAI(const CoursePlan& plan, const TerrainFile& terrain) {
   for (int i : HeldBends(plan)) {
     const int n = ((QuadHeading(plan, i) + 128) >> 8) & 15;
     file.block[i] = static_cast<u8>(0xF0 | n);
+  }
+  // Inside the channel the carrot only creeps while the channel carries the
+  // driver along, so a driver leaves it far ahead of its carrot. The two
+  // quads past its far end bring the carrot up: a node jump to the first
+  // even node at least three samples past the exit quad (backward, six
+  // nodes before it, which lies inside the channel).
+  {
+    const int exit = ChannelExitQuad(plan);
+    const int jump = (nodeOf(exit + 3) + 1) & ~1;
+    if (jump >= 6 && jump <= ActionJumpNodeLast) {
+      for (int q : {exit, Wrap(exit + 1)}) file.block[q] = static_cast<u8>(ActionNodeJump | (jump / 2));
+    }
   }
 
   // Cells: those the track passes through (with a margin of a cell's half

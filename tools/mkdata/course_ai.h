@@ -13,9 +13,13 @@
 //     (branch 1). Every section past 1 is empty;
 //   - the AITail row of section 1: each character's chances of taking it;
 //   - the action bytes of the floors (AIBlock, by floor quad): a respawn
-//     point in section 0 on every quad (action 5), jumps on the spring pad
-//     and the launch pad (action 0), and on two bends of the loop a heading
-//     held along the track (action 15, which also sets the respawn point);
+//     point in section 0 (action 5) on every quad that has none of the
+//     actions that follow, jumps on the spring pad and the launch pad
+//     (action 0), on two bends of the loop a heading held along the track
+//     (action 15, which also sets the respawn point),
+//     and on the two quads past the channel's far end a node jump (actions
+//     8 to 14) that brings the carrot, which creeps while the channel
+//     carries a driver, up to the track ahead of it;
 //   - the cell-grid bytes (AICellGrid, read where no floor is under a
 //     driver): 0 in every cell the track passes through, and in the cells
 //     away from it a heading held toward its nearest part (action 1). No
@@ -50,6 +54,8 @@ inline constexpr double AltReach = 150;   // of its lines either side of their m
 inline constexpr u8 ActionRespawnLap = 0x50;  // respawn point, section 0
 inline constexpr u8 ActionJump = 0x01;        // plain jump, driving forward
 inline constexpr u8 ActionJumpGlide = 0x02;   // jump with the first air move, driving forward
+inline constexpr u8 ActionNodeJump = 0x80;    // | node / 2: the carrot jumps to that node
+inline constexpr int ActionJumpNodeLast = 0x6F * 2;  // the last node a jump byte can name
 
 AIFile BuildCourseAI(const CoursePlan& plan, const TerrainFile& terrain);
 
