@@ -4,5 +4,6 @@ namespace tarvex {
 
 ObjectPhaseBlock ObjectPhases;
 GroundQuad ObjectShadowQuads[ObjectShadowQuadCount];
+TrackVertex RacerTrails[RacerTrailRacers][RacerTrailSegments][2];
 
 }  // namespace tarvex

@@ -3,6 +3,7 @@
 // course scenery.
 #pragma once
 
+#include "assets/track.h"
 #include "platform/types.h"
 #include "race/collectables.h"
 
@@ -22,5 +23,14 @@ extern ObjectPhaseBlock ObjectPhases;
 // (7-9), laid at level start.
 inline constexpr int ObjectShadowQuadCount = 10;
 extern GroundQuad ObjectShadowQuads[ObjectShadowQuadCount];
+
+// The afterimage trail of each of the five racers: 16 segments, newest
+// first, each the trail point (world units, y up, in the position fields)
+// and the point above it; the racer pass writes their camera and screen
+// positions. The race code shifts the points and keeps trailLength at most
+// 15.
+inline constexpr int RacerTrailRacers = 5;
+inline constexpr int RacerTrailSegments = 16;
+extern TrackVertex RacerTrails[RacerTrailRacers][RacerTrailSegments][2];
 
 }  // namespace tarvex

@@ -7,6 +7,8 @@
 
 namespace tarvex {
 
+struct Racer;
+
 // One animated sprite particle; positions and velocities in 1/256 world unit
 // with y pointing down.
 struct Particle {
@@ -44,5 +46,11 @@ extern GroundMarkHead GroundMarkHeads[5][GroundMarksPerRacer];
 // The footprint squares of the heads: world x, y, z of each corner (the world
 // passes write the screen position beside it).
 extern TrackVertex GroundMarkQuads[5][GroundMarksPerRacer][4];
+
+// The in-race exhaust flames of characters 5, 7 and 8, scrolled on their
+// models just before the racer drawers draw them.
+void AnimateJetFlameChar5(Racer* racer);
+void AnimateJetFlameChar7(Racer* racer);
+void AnimateJetFlameChar8(Racer* racer);
 
 }  // namespace tarvex
