@@ -260,6 +260,21 @@ void LoadAnimationFromBytes(const char* name, s32 model, const u8* data, std::si
   }
 }
 
+s32 ModelPoseCount(s32 model) {
+  if (model < 0 || model >= CharacterModelMax) return 0;
+  const CharacterModel& m = CharacterModels[model];
+  const s32 loaded = std::clamp(MODELFRAMECOUNT, 0, ModelFrameMax);
+  if (m.limbCount <= 0 || m.firstFrame < 0 || m.firstFrame > loaded || m.frameCount <= 0) return 0;
+  return std::min(m.frameCount, loaded - m.firstFrame) / m.limbCount;
+}
+
+const ModelFrame* ModelPose(s32 model, s32 pose) {
+  const s32 poses = ModelPoseCount(model);
+  if (poses == 0) return nullptr;
+  const CharacterModel& m = CharacterModels[model];
+  return &ModelFrames[m.firstFrame + std::clamp(pose, 0, poses - 1) * m.limbCount];
+}
+
 void LoadAnimation(const char* name, s32 model) {
   AssetBytes bytes;
   if (ReadAssetFile(name, kAnimationMaxBytes, bytes) == AssetRead::Missing) return;

@@ -75,6 +75,14 @@ void LoadModelFromBytes(const char* name, const u8* data, std::size_t size);
 // Appends one animation file's frame records to a model's frames.
 void LoadAnimation(const char* name, s32 model);
 void LoadAnimationFromBytes(const char* name, s32 model, const u8* data, std::size_t size);
+// The whole poses a model's loaded animation frames hold (0 for a model
+// without limbs or frames).
+s32 ModelPoseCount(s32 model);
+// The limbCount frame records of pose `pose` of a model, the pose clamped
+// into the model's whole poses (so a frame number past its animation files
+// draws the last pose, and one below 1 the first); null when the model has
+// no whole pose.
+const ModelFrame* ModelPose(s32 model, s32 pose);
 // Reads a model's 32 x vertexCount gouraud colours.
 void LoadGouraudTable(const char* name, CharacterModel* model);
 void LoadGouraudTableFromBytes(const char* name, CharacterModel* model, const u8* data, std::size_t size);

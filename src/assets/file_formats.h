@@ -719,6 +719,11 @@ inline constexpr const char* RainbowFile = "general\\rainbow.raw";
 inline constexpr const char* BlueScaleFile = "general\\tarvex.bit";
 inline constexpr const char* TarvexPageFile = "general\\tarvex.raw";
 inline constexpr const char* EmeraldSkyFile = "emerald\\parallax\\_e.raw";
+// The full-screen pictures of the logo and title screens, each loaded as a
+// wallpaper into the six pages from TPSLOT_MENU.
+inline constexpr const char* OrviLogoWallpaper = "bin\\titles\\orvilogo.raw";
+inline constexpr const char* QuillhavenLogoWallpaper = "bin\\titles\\qhlogo.raw";
+inline constexpr const char* TitleWallpaper = "bin\\titles\\titles.raw";
 
 // The sky picture of courses 1-4 for weather 0-2 and time of day 0-3, e.g.
 // "island\parallax\_i_s_dd.raw"; course 5 gives EmeraldSkyFile.

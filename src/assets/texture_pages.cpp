@@ -473,7 +473,10 @@ void D3D_LoadPlayfieldTilesRGB(const char* name) {
     MarkPage(page, D3DTEXTURE_TYPE_16BIT_RGB);
   }
   AssetBytes bytes;
-  if (!ReadPicture(name, PlayfieldFileWidth * PlayfieldFileHeight * 3, bytes, faults, true)) return;
+  const bool read = ReadPicture(name, PlayfieldFileWidth * PlayfieldFileHeight * 3, bytes, faults, true);
+  // The simulation's water comes from the picture's own colours.
+  BuildPlayfieldSolidMask(read ? bytes.data() : nullptr, read ? bytes.size() : 0);
+  if (!read) return;
   for (int b = 0; b < PlayfieldTileCount; ++b) {
     if (b / 64 >= made) break;
     const int inPage = b % 64;
@@ -747,7 +750,11 @@ void LoadPlayfieldTilesRGB(const char* name) {
   AssetFaults faults("LoadPlayfieldTilesRGB", name);
   constexpr std::size_t kPixels = static_cast<std::size_t>(PlayfieldFileWidth) * PlayfieldFileHeight;
   AssetBytes bytes;
-  if (ReadAssetFile(name, kPixels * 3, bytes) == AssetRead::Missing) return;
+  const bool read = ReadAssetFile(name, kPixels * 3, bytes) != AssetRead::Missing;
+  // The simulation's water comes from the picture's own colours, whatever
+  // the depth makes of them.
+  BuildPlayfieldSolidMask(read ? bytes.data() : nullptr, read ? bytes.size() : 0);
+  if (!read) return;
   if (!CanConvert(faults)) return;
   if (bytes.size() < kPixels * 3) faults.Report(kTruncated, "is truncated");
   // Row by row: each picture row converted once (the pixels the file did

@@ -64,6 +64,7 @@ enum Fault {
   kBadSection,
   kBadRoute,
   kBadTile,
+  kLongRacingLine,
 };
 
 s32 Negate(s32 v) { return WrapSub(0, v); }
@@ -381,7 +382,14 @@ class GeometryLoader {
       PathCount[n] = static_cast<s32>(kept);
       used += static_cast<s32>(kept);
     }
+    // The race's progress keys number three laps of racing-line nodes in
+    // the upper 11 bits of a word: a longer line is raced on its first
+    // TrackPathLengthMax nodes.
     TrackPathLength = PathCount[3];
+    if (TrackPathLength > TrackPathLengthMax) {
+      faults_.Report(kLongRacingLine, "holds a racing line of more than 682 nodes");
+      TrackPathLength = TrackPathLengthMax;
+    }
   }
 
   ByteReader in_;

@@ -81,7 +81,10 @@ extern s32 TrackPointCount;
 // The seven path lists, back to back in TrackPathBlock.
 extern TrackPathPoint* PathList[PathListCount];
 extern s32 PathCount[PathListCount];
-extern s32 TrackPathLength;  // PathCount[3]
+// PathCount[3], at most TrackPathLengthMax: the race's progress keys hold
+// (node + lap x length) << 21 in 32 bits for laps up to 2.
+inline constexpr s32 TrackPathLengthMax = 682;
+extern s32 TrackPathLength;
 
 // Rows of one bit per track object; kept, read by nothing.
 extern u8 VisibilityRows[VisibilityRowMax * GeoVisibilityRowBytes];

@@ -24,6 +24,12 @@ extern ObjectPhaseBlock ObjectPhases;
 inline constexpr int ObjectShadowQuadCount = 10;
 extern GroundQuad ObjectShadowQuads[ObjectShadowQuadCount];
 
+// The factory's two emerald gates, which the computer drivers' route
+// conditions 64 and 65 read: non-zero opens the route. The factory scenery
+// sets them at level start and moves the second during the race.
+extern s32 FactoryGateA;
+extern s32 FactoryGateB;
+
 // The afterimage trail of each of the five racers: 16 segments, newest
 // first, each the trail point (world units, y up, in the position fields)
 // and the point above it; the racer pass writes their camera and screen

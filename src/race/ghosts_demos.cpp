@@ -23,5 +23,6 @@ void LoadGhostRecords() { Unbuilt("LoadGhostRecords"); }
 s32 LoadGhost() { return UnbuiltResult("LoadGhost", 0); }
 s32 SaveGhost() { return UnbuiltResult("SaveGhost", 1); }
 s32 LoadNextDemo() { return UnbuiltResult("LoadNextDemo", 0); }
+s32 SaveDemo() { return UnbuiltResult("SaveDemo", 0); }
 
 }  // namespace tarvex

@@ -30,5 +30,7 @@ s32 LoadGhost();
 s32 SaveGhost();
 // 1 when a demo was loaded.
 s32 LoadNextDemo();
+// Writes the race just ended as the course's own demo; 0 when it could not.
+s32 SaveDemo();
 
 }  // namespace tarvex

@@ -1,5 +1,6 @@
 #include "race/race_hash.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -11,6 +12,7 @@
 #include "race/course_scenery.h"
 #include "race/race_rules.h"
 #include "race/race_state.h"
+#include "race/racer_animation.h"
 #include "race/racer_control.h"
 #include "race/racer_effects.h"
 #include "race/terrain.h"
@@ -53,6 +55,9 @@ class Describer {
   void BlockWord(const char* group, s32 index, const char* name, u8* address) {
     out_.push_back({group, index, name, -1, Kind::BlockWord, 2, address});
   }
+  void AnimRef(const char* group, s32 index, const char* name, const s16*& pointer) {
+    out_.push_back({group, index, name, -1, Kind::AnimPosition, 4, &pointer});
+  }
   template <class T>
   void Int(const char* group, s32 index, const char* name, s32 element, T& value) {
     static_assert(std::is_integral_v<T>, "the snapshot writes integers only");
@@ -63,11 +68,8 @@ class Describer {
   std::vector<RaceStateField>& out_;
 };
 
-// Every racer field the simulation reads, in record order. Left out:
-// animEntry and animFrameIndex (the frame drawn; they differ between a live
-// race and its replay while the computer racers wait in the start
-// animation), animPtr (a pointer; the animation code adds its list index),
-// progressBest and wrongWayTimer (the HUD's), blinkTimer and faceState (the
+// Every racer field the simulation reads, in record order, but for the
+// animation position (DescribeRacerAnimation). Left out: progressBest and wrongWayTimer (the HUD's), blinkTimer and faceState (the
 // cosmetic generator's), pad, the matrix caches, netSlotUsed, status and
 // netName.
 void DescribeRacer(Describer& d, s32 i, Racer& r) {
@@ -213,6 +215,28 @@ void DescribeRacer(Describer& d, s32 i, Racer& r) {
 #undef TARVEX_RACER_ARRAY
 }
 
+// ---- The racers' animation position -------------------------------------------------
+// Where each racer stands in its frame list and the entry it last took
+// (animId, animClock, animPrev and animStepped are hashed with the record).
+// Left out while it waits in the start-waiting animation: the computer
+// racers wait in it through the whole countdown, longer live than in a
+// playback; every racer leaves it at the start of a list.
+void DescribeRacerAnimation(Describer& d, s32 i, Racer& r) {
+  if (r.animId == AnimWaitStart) return;
+  d.AnimRef("Players", i, "animPtr", r.animPtr);
+  d.Field("Players", i, "animEntry", r.animEntry);
+  d.Field("Players", i, "animFrameIndex", r.animFrameIndex);
+}
+
+u32 AnimPositionWord(const void* address) {
+  const auto* racer =
+      reinterpret_cast<const Racer*>(static_cast<const u8*>(address) - offsetof(Racer, animPtr));
+  s32 state = 0, index = 0;
+  if (!RacerAnimPosition(*racer, state, index)) return 0xFFFFFFFFu;
+  return (static_cast<u32>(state) << 16) | (static_cast<u32>(index) & 0xFFFFu);
+}
+// ---- (end of the animation position) ---------------------------------------------------
+
 s32 ClampCount(s32 count, s32 capacity) {
   if (count < 0) return 0;
   return count > capacity ? capacity : count;
@@ -282,6 +306,9 @@ void DescribeRaceState(std::vector<RaceStateField>& fields) {
   // The racers of the race.
   const s32 racers = ClampCount(RacerCount, 5);
   for (s32 i = 0; i < racers; ++i) DescribeRacer(d, i, Players[i]);
+  // ---- The racers' animation position ----
+  for (s32 i = 0; i < racers; ++i) DescribeRacerAnimation(d, i, Players[i]);
+  // ---- (end of the animation position) ----
   for (s32 k = 0; k < 4; ++k) d.Ref("PlayersPtr", k, "", PlayersPtr[k]);
 
   // The computer drivers.
@@ -394,6 +421,9 @@ void SnapshotRaceState(std::vector<u8>& bytes) {
         bytes.push_back(word[1]);
         break;
       }
+      case Kind::AnimPosition:
+        AppendLittleEndian(bytes, AnimPositionWord(f.address), 4);
+        break;
     }
   }
 }

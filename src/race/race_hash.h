@@ -14,7 +14,8 @@
 // simulation follows them), the network and pad bookkeeping, the pause and
 // fade words, and the frame numbers that differ between a live race and its
 // playback (FrameCount, the demo cursors, the animation position within the
-// start-waiting animation).
+// start-waiting animation: the computer racers wait in it through the whole
+// countdown, which is longer live than in a playback).
 #pragma once
 
 #include <cstddef>
@@ -31,6 +32,8 @@ struct RaceStateField {
     RacerRef,     // a Racer pointer, written as its Players index (-1 null, -2 elsewhere)
     ParticleRef,  // a Particle pointer, written as its Particles index (-1 null, -2 elsewhere)
     BlockWord,    // a 16-bit word of the loaded collision block, already little-endian there
+    AnimPosition, // a racer's animPtr, written as (state << 16) | entry index of the list that
+                  // holds it (-1 when none does)
   };
   const char* group;  // "Players", "FrameCounters", "RaceCountdown", ...
   s32 index;          // record index within the group, -1 for a single global

@@ -9,13 +9,13 @@
 #include "race/camera_motion.h"
 #include "race/cameras.h"
 #include "race/collectables.h"
+#include "race/computer_racers.h"
 #include "race/race_state.h"
 #include "race/racer_control.h"
 #include "race/racer_effects.h"
 #include "shell/debug_log.h"
 #include "shell/settings.h"
 #include "shell/tables.h"
-#include "shell/unbuilt.h"
 #include "softrender/screen_fade.h"
 
 namespace tarvex {
@@ -30,11 +30,6 @@ const s32 RivalCharacter[CourseStartCount] = {-1, 5, 6, 7, 8, -1};
 namespace {
 
 constexpr s32 PodiumHeading[5] = {1024, 512, 1536, 1536, 1280};
-
-// The computer drivers' course constants and start states; they arrive with
-// the computer racers.
-void SetCourseRaceConstants(s32 course) { Unbuilt("SetCourseRaceConstants", {course}); }
-void InitRacers() { Unbuilt("InitRacers"); }
 
 const CourseStartEntry& CurrentCourseStart() {
   return CourseStart[Course >= 0 && Course < CourseStartCount ? Course : 0];

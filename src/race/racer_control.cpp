@@ -16,7 +16,6 @@
 #include "race/terrain.h"
 #include "shell/settings.h"
 #include "shell/tables.h"
-#include "shell/unbuilt.h"
 
 namespace tarvex {
 
@@ -586,8 +585,5 @@ s32 ApplyFloorSpring(Racer* racer) {
   if (r.type != 3 && r.type != 4) r.animId = 16;
   return 1;
 }
-
-void UpdateComputerRival() { Unbuilt("UpdateComputerRival"); }
-void UpdateComputerRacers() { Unbuilt("UpdateComputerRacers"); }
 
 }  // namespace tarvex

@@ -1,8 +1,7 @@
 // Racer control from pad words (turning, speed, jumps, spin charge and dash,
 // drifts and brakes, each character's special move), floor springs, the
 // homing attacks, racer-racer collision and the nearest-point searches. The
-// computer drivers themselves live elsewhere; their two entry points stay
-// declared here.
+// computer drivers are in computer_racers.h.
 #pragma once
 
 #include "assets/track.h"
@@ -85,9 +84,5 @@ s32 FindNearest2DShort(const AILineRecord* list, s32 x, s32 z, s32 count);
 // Index of the nearest of count points to (x, y, z); ties keep the earlier
 // point; 0 for an empty list.
 s32 FindNearest3D(const TrackPathPoint* list, s32 x, s32 y, s32 z, s32 count);
-
-
-void UpdateComputerRival();
-void UpdateComputerRacers();
 
 }  // namespace tarvex

@@ -323,25 +323,14 @@ LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-s32 WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, char* lpCmdLine, s32 nCmdShow) {
-  // Working folder, clock estimate, CD auto-run off.
-  SetWorkingFolder(hInstance);
-  CalculateClockSpeed();
-  DisableCDAutoRun();
-
-  // Defaults, then the settings files over them.
-  InitOptionDefaults();
-  InitNetworkDefaults();
-  const s32 settingsLoaded = LoadGameState();
-  LoadNetworkState();
-
-  // The machine: drivers, devices, display modes, the renderer.
+void ExamineMachineAtStartUp() {
   std::memset(&d3dappi, 0, sizeof d3dappi);
   ExamineMachine();
   if (RenderMode == RENDER_D3D) d3d_alpha = PC.D3D != nullptr ? PC.D3D->bAlphaBlend : 0;
   DebugLog("d3d_alpha=%s\n", d3d_alpha == 1 ? "TRUE" : "FALSE");
+}
 
-  // The game window.
+s32 CreateGameWindow(HINSTANCE hInstance, HINSTANCE hPrevInstance, char* lpCmdLine, s32 nCmdShow) {
   myglobs.hInstance = hInstance;
   myglobs.hPrevInstance = hPrevInstance;
   myglobs.lpCmdLine = lpCmdLine;
@@ -359,13 +348,13 @@ s32 WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, char* lpCmdLine, s32 n
   wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   wc.lpszMenuName = "BackBuffer";
   wc.lpszClassName = "BackBuffer";
-  if (RegisterClassExA(&wc) == 0) return EndWinMain();
+  if (RegisterClassExA(&wc) == 0) return 0;
   hWndGame = CreateWindowExA(0x01000008u, "BackBuffer", "BackBuffer", WS_POPUP, 0, 0,
                              GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
                              nullptr, hInstance, nullptr);
   if (hWndGame == nullptr) {
     ErrorMessageBox("CreateWindowEx failed");
-    return EndWinMain();
+    return 0;
   }
   myglobs.hWndMain = hWndGame;
   ShowWindow(hWndGame, SW_SHOWNORMAL);
@@ -375,22 +364,25 @@ s32 WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, char* lpCmdLine, s32 n
   myglobs.hAccel = LoadAcceleratorsA(hInstance, "AppAccel");
   D3DAppIClearGlobals();
   d3dappi.hwnd = hWndGame;
+  return 1;
+}
 
-  // Keys, generator, sound and input.
+void InitTarvex_A(HINSTANCE hInstance, s32 loadKeys) {
   DebugLog("InitTarvex_A\n");
   DIInstance = hInstance;
   InitDefaultKeyMap();
-  LoadKeys();
+  if (loadKeys != 0) LoadKeys();
   srand(timeGetTime());
   RandomByteIndex = 0;
   RandomWordPtr = 0;
   InitDirectSound();
   InitDirectInput();
+}
 
-  // Renderer choice, display mode, the framework.
-  if (RenderMode == RENDER_D3D) RunRendererSwitch();
+s32 StartDisplay(s32 settingsLoaded, char* lpCmdLine) {
+  // Display mode, the framework.
   ChooseDisplayMode(settingsLoaded);
-  if (CreateD3DApp(lpCmdLine) == 0) return EndWinMain();
+  if (CreateD3DApp(lpCmdLine) == 0) return 0;
 
   // Screen size, second block, views, 8-bit palette.
   SWIDTH = d3dappi.ClientWidth;
@@ -402,9 +394,33 @@ s32 WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, char* lpCmdLine, s32 n
   StoreGameViewport();
   if (RenderMode == RENDER_SOFT && SBPP == 8) CreateStartupPalette();
 
-  // COM and the network events, then the game.
+  // COM and the network events.
   CoInitialize(nullptr);
   CreateHandshake();
+  return 1;
+}
+
+s32 WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, char* lpCmdLine, s32 nCmdShow) {
+  // Working folder, clock estimate, CD auto-run off.
+  SetWorkingFolder(hInstance);
+  CalculateClockSpeed();
+  DisableCDAutoRun();
+
+  // Defaults, then the settings files over them.
+  InitOptionDefaults();
+  InitNetworkDefaults();
+  const s32 settingsLoaded = LoadGameState();
+  LoadNetworkState();
+
+  // The machine: drivers, devices, display modes, the renderer; then the
+  // game window, keys, generator, sound and input.
+  ExamineMachineAtStartUp();
+  if (CreateGameWindow(hInstance, hPrevInstance, lpCmdLine, nCmdShow) == 0) return EndWinMain();
+  InitTarvex_A(hInstance, 1);
+
+  // Renderer choice, then the display and everything that needs it.
+  if (RenderMode == RENDER_D3D) RunRendererSwitch();
+  if (StartDisplay(settingsLoaded, lpCmdLine) == 0) return EndWinMain();
   RunGame();
   return EndWinMain();
 }

@@ -17,6 +17,27 @@ extern HWND hWndGame;
 // 1 when the chosen Direct3D device blends with alpha.
 extern s32 d3d_alpha;
 
+// WinMain's start-up in the pieces that the headless race runner shares with
+// the game, in this order:
+// The framework record cleared, the machine examined, and in Direct3D mode
+// d3d_alpha from the chosen device; "d3d_alpha=..." logged.
+void ExamineMachineAtStartUp();
+// myglobs from the arguments, the window class and the screen-sized popup
+// game window (hWndGame), shown and focused with the cursor hidden, the
+// accelerators loaded and the framework's globals cleared for the window.
+// 0 when the class or the window cannot be made (the window's failure is
+// shown in a message box), else 1.
+s32 CreateGameWindow(HINSTANCE hInstance, HINSTANCE hPrevInstance, char* lpCmdLine, s32 nCmdShow);
+// The first start-up block: the default key map (with loadKeys, the keys
+// file over it), the generator seeded from the clock, the race random cursors
+// reset, sound and input.
+void InitTarvex_A(HINSTANCE hInstance, s32 loadKeys);
+// After the renderer choice: the display mode from the settings
+// (ChooseDisplayMode), the framework, the screen size, the second start-up
+// block, the views, the 8-bit palette, COM and the network events. 0 when
+// the framework cannot be made, else 1.
+s32 StartDisplay(s32 settingsLoaded, char* lpCmdLine);
+
 void DisableCDAutoRun();
 void RestoreCDAutoRun();
 void ChooseDisplayMode(s32 settingsLoaded);

@@ -11,8 +11,8 @@
 #include "assets/texture_pages.h"
 #include "race/cameras.h"
 #include "race/race_state.h"
+#include "race/racer_animation.h"
 #include "race/racer_effects.h"
-#include "race/racer_face_patches.h"
 #include "softrender/draw_list.h"
 #include "softrender/racer_pass.h"
 #include "softrender/racer_pass_internal.h"
@@ -92,17 +92,6 @@ void Multiply(const Matrix& a, const B& b, s64 (&out)[3][3]) {
       out[i][j] = (s64{a[i][0]} * b[0][j] + s64{a[i][1]} * b[1][j] + s64{a[i][2]} * b[2][j]) >> 12;
     }
   }
-}
-
-// The pose records of the racer's animation frame, or null when the frame
-// lies outside the model's own frames (or the arrays): the model then has
-// no pose to draw.
-const ModelFrame* PoseOf(const CharacterModel& m, s32 frameIndex) {
-  if (m.limbCount <= 0 || m.firstFrame < 0 || m.frameCount <= 0 || frameIndex < 0) return nullptr;
-  const s64 first = s64{m.firstFrame} + s64{frameIndex} * m.limbCount;
-  const s64 end = std::min<s64>(s64{m.firstFrame} + m.frameCount, std::min<s64>(MODELFRAMECOUNT, ModelFrameMax));
-  if (first + m.limbCount > end) return nullptr;
-  return &ModelFrames[first];
 }
 
 // The limbs of a model that lie inside the limb array, at most the 18 a
@@ -236,7 +225,8 @@ void PXL_DrawRacerModel(Racer* racer) {
   Racer& r = *racer;
   const CharacterModel* model = ModelOf(r);
   if (model == nullptr) return;
-  const ModelFrame* pose = PoseOf(*model, r.animFrameIndex);
+  // The frame's pose, clamped into the model's poses; none without one.
+  const ModelFrame* pose = ModelPose(r.modelIndex, r.animFrameIndex);
   if (pose == nullptr) return;
 
   // The sphere around the point 35 units above the racer.
@@ -335,7 +325,7 @@ void PXL_DrawRacerAt(s32 x, s32 y, s32 z, s32 angleA, s32 angleB, s32 angleC, Ra
   if (racer == nullptr || NextDrawPoly() == nullptr) return;
   const CharacterModel* model = ModelOf(*racer);
   if (model == nullptr) return;
-  const ModelFrame* pose = PoseOf(*model, racer->animFrameIndex);
+  const ModelFrame* pose = ModelPose(racer->modelIndex, racer->animFrameIndex);
   if (pose == nullptr) return;
   ApplyRacerFacePatches(racer);
 

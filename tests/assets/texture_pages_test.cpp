@@ -407,6 +407,56 @@ TEST_F(AssetsTexturePages, PlayfieldTilesInBothRenderers) {
   EXPECT_EQ(d3dappi.TextureStatus[18], D3DTEXTURE_STATUS_LOADED);
 }
 
+// Both renderers' playfield loaders leave the race the same water: the key
+// colour of the RGB picture, whatever a depth converts it to. Here every
+// colour maps to palette index 0, the 8-bit key, so the 8-bit tiles are
+// all key; the water is still the two key pixels alone.
+TEST_F(AssetsTexturePages, PlayfieldWaterIsTheRGBKeyInEveryRendererAndDepth) {
+  RawPicture ply = Solid(PlayfieldFileWidth, PlayfieldFileHeight, {0, 0, 0});
+  ply.pixels[5] = {0, 255, 0};                            // tile 0, texel (5, 0)
+  ply.pixels[6] = {8, 255, 0};                            // (6, 0): red 8 is no key
+  ply.pixels[(32 + 3) * PlayfieldFileWidth + 32 + 2] = {7, 248, 7};  // tile 11, texel (2, 3)
+  WriteGameFile("island\\island.ply", WriteRawPicture(ply));
+  std::vector<u8> map(32768, 0);
+  InverseColourMap = map.data();
+  TPageRole[TPSLOT_PLAYFIELD] = 17;
+
+  auto solid = [](int tile, int tx, int ty) { return (PlayfieldSolidRows[tile * 32 + ty] >> tx) & 1u; };
+  struct Load {
+    const char* name;
+    s32 renderMode, depth;
+  };
+  const Load loads[] = {{"software 16", RENDER_SOFT, 16}, {"software 15", RENDER_SOFT, 15},
+                        {"software 8", RENDER_SOFT, 8}, {"Direct3D", RENDER_D3D, 16}};
+  std::vector<u32> first;
+  for (const Load& l : loads) {
+    SCOPED_TRACE(l.name);
+    std::fill(std::begin(PlayfieldSolidRows), std::end(PlayfieldSolidRows), 0u);
+    RenderMode = l.renderMode;
+    SBPP = l.depth;
+    if (l.renderMode == RENDER_D3D) {
+      D3D_LoadPlayfieldTilesRGB("island\\island.ply");
+    } else {
+      LoadPlayfieldTilesRGB("island\\island.ply");
+    }
+    EXPECT_EQ(solid(0, 5, 0), 0u);
+    EXPECT_EQ(solid(11, 2, 3), 0u);
+    EXPECT_EQ(solid(0, 6, 0), 1u);
+    EXPECT_EQ(solid(0, 0, 0), 1u);
+    EXPECT_EQ(solid(200, 0, 0), 1u);  // not in the picture
+    std::size_t water = 0;
+    for (u32 row : PlayfieldSolidRows) water += static_cast<std::size_t>(32 - __builtin_popcount(row));
+    EXPECT_EQ(water, 2u);
+    const std::vector<u32> rows(std::begin(PlayfieldSolidRows), std::end(PlayfieldSolidRows));
+    if (first.empty()) first = rows;
+    EXPECT_TRUE(rows == first);
+  }
+  // No picture: no water.
+  RenderMode = RENDER_SOFT;
+  LoadPlayfieldTilesRGB("island\\missing.ply");
+  EXPECT_EQ(solid(0, 5, 0), 1u);
+}
+
 // Every picture loader, given a truncated or random file, fills what the
 // file holds and logs it.
 TEST_F(AssetsTexturePages, DamagedPicturesLoadWhatTheyHoldAndSaySo) {

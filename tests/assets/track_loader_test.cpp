@@ -320,6 +320,26 @@ TEST_F(AssetsTrack, DamagedFilesLoadWhatIsSoundAndSayWhatWasWrong) {
   }
 }
 
+// The race numbers three laps of racing-line nodes in 11 bits of its
+// progress keys: a longer line is raced on its first 682 nodes, and the
+// lists after it stay where the file put them.
+TEST_F(AssetsTrack, ARacingLineLongerThanTheProgressKeysHoldIsCut) {
+  for (s32 nodes : {682, 683, 4000}) {
+    SCOPED_TRACE(nodes);
+    FirstLogMessage = 1;
+    GeometryFile f = SmallCourse();
+    f.paths[3].resize(static_cast<std::size_t>(nodes), GeoPathPoint{7, 8, 9});
+    WriteGameFile("long.bin", WriteGeometryFile(f));
+    LoadTrack3("long.bin");
+    EXPECT_EQ(PathCount[3], nodes);
+    EXPECT_EQ(TrackPathLength, 682);
+    EXPECT_EQ(PathCount[4], 2);
+    EXPECT_EQ(PathList[4], PathList[3] + nodes);
+    const bool logged = Log().find("LoadTrack3: long.bin holds a racing line of more than 682 nodes") != std::string::npos;
+    EXPECT_EQ(logged, nodes > 682) << Log();
+  }
+}
+
 TEST_F(AssetsTrack, PolygonsWithBadIndicesAreDroppedAndTheRestKept) {
   GeometryFile f = SmallCourse();
   f.objects[0].triangles[0].b = 9;

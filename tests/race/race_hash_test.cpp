@@ -21,6 +21,7 @@
 #include "race/race_hash.h"
 #include "race/race_rules.h"
 #include "race/race_state.h"
+#include "race/racer_animation.h"
 #include "race/racer_control.h"
 #include "race/racer_effects.h"
 #include "race/racer_layout.h"
@@ -102,7 +103,10 @@ class RaceHashTest : public ::testing::Test {
     for (int i = 0; i < 6; ++i) {
       u8* bytes = reinterpret_cast<u8*>(&Players[i]);
       for (std::size_t k = 0; k < sizeof(Racer); ++k) bytes[k] = static_cast<u8>(k * 7 + i * 31 + 1);
-      Players[i].animPtr = nullptr;
+      // In a frame list, out of the start-waiting animation.
+      Players[i].type = static_cast<s16>(i);
+      Players[i].animId = 3;
+      Players[i].animPtr = RacerAnimList(i, 3).entries + 1;
       Players[i].pad = i < 4 ? &PlayerPad[i] : nullptr;
     }
     for (int k = 0; k < HomingAttackCount; ++k) {
@@ -157,6 +161,19 @@ TEST_F(RaceHashTest, EveryHashedFieldChangesTheHash) {
         ref = was;
         break;
       }
+      case RaceStateField::Kind::AnimPosition: {
+        // Another entry of the list, another list, and no list.
+        const s16*& ptr = *static_cast<const s16**>(f.address);
+        const s16* const was = ptr;
+        ptr = was + 1;
+        EXPECT_NE(RaceStateHash(), base) << name << " entry";
+        ptr = RacerAnimList(0, AnimStand).entries + 1;
+        EXPECT_NE(RaceStateHash(), base) << name << " list";
+        ptr = nullptr;
+        EXPECT_NE(RaceStateHash(), base) << name << " none";
+        ptr = was;
+        break;
+      }
     }
     ASSERT_EQ(RaceStateHash(), base) << name << " was not restored";
   }
@@ -176,8 +193,8 @@ TEST_F(RaceHashTest, DrawingHudCosmeticAndPlaybackStateLeaveTheHashAlone) {
   };
 #define TARVEX_IGNORE(x) add(#x, &(x), sizeof(x))
   const RacerField racerFields[] = {
-      TARVEX_RACER_FIELD(animEntry),      TARVEX_RACER_FIELD(animPtr),    TARVEX_RACER_FIELD(progressBest),
-      TARVEX_RACER_FIELD(animFrameIndex), TARVEX_RACER_FIELD(pad),        TARVEX_RACER_FIELD(wrongWayTimer),
+      TARVEX_RACER_FIELD(progressBest),
+      TARVEX_RACER_FIELD(pad),            TARVEX_RACER_FIELD(wrongWayTimer),
       TARVEX_RACER_FIELD(blinkTimer),     TARVEX_RACER_FIELD(faceState),  TARVEX_RACER_FIELD(matrixValid),
       TARVEX_RACER_FIELD(bodyMatrix),     TARVEX_RACER_FIELD(partMatrices), TARVEX_RACER_FIELD(limbCacheValid),
       TARVEX_RACER_FIELD(netSlotUsed),    TARVEX_RACER_FIELD(status),     TARVEX_RACER_FIELD(netName),
@@ -255,6 +272,12 @@ TEST_F(RaceHashTest, OnlyTheRacersOfTheRaceAndThePoolEntriesInUseCount) {
        sizeof(Racer*)},
       {"a spent attack particle", [] { Particles[61].life = 0; }, &Particles[61].x, sizeof(s32)},
       {"rings past the course's count", [] { TrackPointCount = 2; }, nullptr, 0},
+      {"the entry taken in the start-waiting animation", [] { Players[2].animId = AnimWaitStart; },
+       &Players[2].animEntry, sizeof(s32)},
+      {"the frame drawn in the start-waiting animation", [] { Players[3].animId = AnimWaitStart; },
+       &Players[3].animFrameIndex, sizeof(s32)},
+      {"the list position in the start-waiting animation", [] { Players[1].animId = AnimWaitStart; },
+       &Players[1].animPtr, sizeof(const s16*)},
   };
   for (const Case& c : cases) {
     Populate();
@@ -275,10 +298,14 @@ TEST_F(RaceHashTest, TheRacerFieldsHashedAndLeftOutNameTheWholeRecord) {
   for (const RaceStateField& f : fields) {
     if (std::string(f.group) != "Players" || f.index != 0) continue;
     const std::size_t offset = static_cast<std::size_t>(static_cast<const u8*>(f.address) - first);
+    // The list position stands for the whole pointer.
+    if (f.kind == RaceStateField::Kind::AnimPosition) {
+      covered.push_back(TARVEX_RACER_FIELD(animPtr));
+      continue;
+    }
     covered.push_back({f.name, offset, f.size, f.size});
   }
-  for (const RacerField& f : {TARVEX_RACER_FIELD(animEntry), TARVEX_RACER_FIELD(animPtr),
-                              TARVEX_RACER_FIELD(progressBest), TARVEX_RACER_FIELD(animFrameIndex),
+  for (const RacerField& f : {TARVEX_RACER_FIELD(progressBest),
                               TARVEX_RACER_FIELD(pad), TARVEX_RACER_FIELD(wrongWayTimer),
                               TARVEX_RACER_FIELD(blinkTimer), TARVEX_RACER_FIELD(faceState),
                               TARVEX_RACER_FIELD(matrixValid), TARVEX_RACER_FIELD(bodyMatrix),

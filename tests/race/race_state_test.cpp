@@ -216,13 +216,16 @@ TEST_F(RaceStateTest, SimulatedFrameEndRunsLapTimersAndSoundsExceptOnSceneCourse
     s32 course;
     s16 pendingAfter;
   };
+  // The lap timers run on every course: racer 0's first lap gains two ticks.
   for (const Case& c : {Case{1, -1}, Case{5, -1}, Case{6, 29}}) {
     Course = c.course;
+    RaceCountdown = 0;
+    EndSequenceFrames = 0;
+    Players[0].lap = 0;
+    Players[0].lapTime[0] = 100;
     Players[0].pendingSound = 29;
-    std::vector<std::string> trace;
-    unbuilt::SetTrace(&trace);
     EndRaceFrame(1);
-    EXPECT_EQ(trace, std::vector<std::string>{"AdvanceLapTimers"}) << c.course;
+    EXPECT_EQ(Players[0].lapTime[0], 102u) << c.course;
     EXPECT_EQ(Players[0].pendingSound, c.pendingAfter) << c.course;
   }
   Players[0].pendingSound = -1;

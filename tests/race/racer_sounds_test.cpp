@@ -2,9 +2,10 @@
 // a player's racer queues (its pendingSound as the frame's sound step finds
 // it) and the slots that step starts through PlaySoundEffect, frame by
 // frame: the jump on its take-off frame, the second jump on the frame after
-// the press that gives it, and the bump when one player runs into the
-// other, on the frame of contact and then not again while the bump sounds
-// are held off. With the effect volume option at 0 the same sounds are
+// the press that gives it, the footsteps on the frames where the running
+// animation takes a frame marked with one, and the bump when one player
+// runs into the other, on the frame of contact and then not again while the
+// bump sounds are held off. With the effect volume option at 0 the same sounds are
 // queued and cleared, and nothing plays at all.
 #include <gtest/gtest.h>
 
@@ -32,6 +33,15 @@ constexpr s32 CountdownSounds[] = {53, 54, 55};
 
 bool Has(const std::vector<s32>& ids, s32 id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
 
+// The footstep sound of the frame entry the racer's animation took this
+// frame (2 + its code, 17 + it off the track), -1 for none: a frame without
+// a step, an entry without a code, or a racer sinking.
+s32 Footstep(const Racer& r) {
+  const s32 code = r.animStepped != 0 ? static_cast<u16>(r.animEntry) >> 12 : 0;
+  if (code == 0 || r.sinkDepth != 0) return -1;
+  return (r.offTrack != 0 ? 17 : 2) + code;
+}
+
 // Racer 0 on the first level stretch of the racing line, facing along it.
 void StandOnTrack() {
   const std::vector<testing::TrackSpot> spots = testing::LevelSpots(2, 12);
@@ -45,6 +55,10 @@ class RacerSoundsTest : public testing::HeadlessGameTest {
   void SetUp() override {
     HeadlessGameTest::SetUp();
     savedVolume_ = GameSettings.SFXVolume;
+    // Each race starts in silence, whatever an earlier race left playing.
+    for (s32 id = 0; id < SoundSlotCount; ++id) {
+      if (SoundBuffer[id] != nullptr) StopSFX(id);
+    }
   }
   void TearDown() override { GameSettings.SFXVolume = savedVolume_; }
 
@@ -60,15 +74,18 @@ class RacerSoundsTest : public testing::HeadlessGameTest {
 TEST_F(RacerSoundsTest, JumpSoundsOnTheirFrames) {
   ASSERT_NE(SoundLoaded[JumpSound], 0);
   ASSERT_NE(SoundLoaded[SecondJumpSound], 0);
+  for (s32 id : {3, 4}) ASSERT_NE(SoundLoaded[id], 0) << id;  // the footsteps
   const RecordedRace race = JumpRace();
   ASSERT_EQ(race.frames.size(), 161u) << race.reason;
   // Take-off on frame 70 (the press); the second jump on frame 81, the
   // frame after the press on frame 80 (the air counter has waited at 10
-  // since frame 78). Nothing else is queued, and each queued sound is
-  // played by the frame that queued it and cleared.
+  // since frame 78). Nothing else is queued but the footsteps of the run,
+  // and each queued sound is played by the frame that queued it and cleared.
+  int footsteps = 0;
   for (int n = GoFrame; n <= 160; ++n) {
     const testing::FrameRecord& f = race.Frame(n);
-    const s32 wanted = n == 70 ? JumpSound : n == 81 ? SecondJumpSound : -1;
+    const s32 wanted = n == 70 ? JumpSound : n == 81 ? SecondJumpSound : Footstep(f.racers[0]);
+    if (wanted != JumpSound && wanted != SecondJumpSound && wanted != -1) ++footsteps;
     EXPECT_EQ(f.queued[0], wanted) << "frame " << n;
     if (wanted != -1) {
       EXPECT_EQ(f.played, std::vector<s32>{wanted}) << "frame " << n;
@@ -77,6 +94,7 @@ TEST_F(RacerSoundsTest, JumpSoundsOnTheirFrames) {
     }
     EXPECT_EQ(f.racers[0].pendingSound, -1) << "frame " << n;
   }
+  EXPECT_GT(footsteps, 4) << "the run before the jump takes its marked frames";
   // The start calls play too (after the sound step of their frames).
   std::vector<s32> heard;
   for (const auto* frames : {&race.preRoll, &race.frames}) {
@@ -168,7 +186,7 @@ TEST_F(RacerSoundsTest, BumpSoundOnTheFrameOfContact) {
     EXPECT_EQ(race.Frame(n).racers[1].x, other.x) << n;
   }
   ASSERT_NE(contact, 0) << "player 0 never reached player 1";
-  for (int n = GoFrame; n < contact; ++n) EXPECT_EQ(race.Frame(n).queued[0], -1) << n;
+  for (int n = GoFrame; n < contact; ++n) EXPECT_EQ(race.Frame(n).queued[0], Footstep(race.Racer0(n))) << n;
   EXPECT_EQ(race.Frame(contact).queued[0], BumpSound);
   EXPECT_TRUE(Has(race.Frame(contact).played, BumpSound));
   // Held off for the next four frames (the hold-off of 5 counts down at the

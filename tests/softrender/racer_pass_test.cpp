@@ -811,32 +811,37 @@ TEST_F(RacerPassTest, AModelClaimingMoreThan18LimbsDrawsOnly18) {
   EXPECT_EQ(ModelLimbs[19].drawn, 7);
 }
 
-TEST_F(RacerPassTest, PosesOutsideTheModelsFramesAreNotRead) {
+// An animation frame past the model's poses draws its last pose, one below
+// 0 its first; a model without poses draws nothing.
+TEST_F(RacerPassTest, FramesOutsideTheModelsPosesAreClampedIntoThem) {
   struct Case {
     const char* name;
     s32 frameIndex;
-    s32 firstFrame;  // -1: the model's own
+    s32 frames;      // the model's frame records
+    s32 pose;        // drawn, -1 none
   };
   const Case cases[] = {
-      {"frame past the model's frames", 1, -1},
-      {"negative frame", -1, -1},
-      {"frame far past the array", 0x7FFFFFF, -1},
-      {"frames at the array's end", 0, ModelFrameMax - 1},
+      {"second pose", 1, 2, 1},
+      {"frame past the model's poses", 2, 2, 1},
+      {"frame far past the array", 0x7FFFFFF, 2, 1},
+      {"negative frame", -1, 2, 0},
+      {"model without frames", 0, 0, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
     CharacterModel& m = StartModel(kModel);
     AddLimb(kModel, {kFacingQuad});
-    AddLimb(kModel, {kFacingQuad});
-    if (c.firstFrame >= 0) {
-      m.firstFrame = c.firstFrame;
-      MODELFRAMECOUNT = ModelFrameMax;
-    }
+    // A second pose lifting the limb 2 units.
+    ModelFrames[MODELFRAMECOUNT++] = {0, 32, 0, 0, 3072, 0};
+    m.frameCount = c.frames;
     Players[0].animFrameIndex = c.frameIndex;
     PXL_DrawRacerModel(&Players[0]);
-    PXL_DrawRacerAt(0, 0, 20, 0, 0, 0, &Players[0], 0);
-    EXPECT_TRUE(Records().empty());
+    const std::vector<const DrawPoly*> records = Records();
+    ASSERT_EQ(records.size(), c.pose >= 0 ? 1u : 0u);
+    if (c.pose < 0) continue;
+    // The top edge 5 units above the camera, or 7 for the lifted pose.
+    EXPECT_EQ(records[0]->corner[0].y, 8 - (c.pose == 1 ? 7 : 5) * 17 / 20);
   }
 }
 
@@ -879,7 +884,9 @@ TEST_F(RacerPassTest, Character1TubesNeedAllItsVerticesAndNoRefusedLimb) {
       EXPECT_EQ(p->corner[0].v, 128 << 16);
       EXPECT_EQ(p->corner[2].v, (136 << 16) - 1);
     }
-    if (c.records > 2) EXPECT_EQ(cells, (std::map<s32, int>{{0, 12}, {192, 12}}));
+    if (c.records > 2) {
+      EXPECT_EQ(cells, (std::map<s32, int>{{0, 12}, {192, 12}}));
+    }
   }
 }
 
@@ -966,7 +973,9 @@ TEST_F(RacerPassTest, NameLabelsOverTheOtherPlayersOfANetworkGame) {
   for (s32 v : {156, 167, 178, 189, 157}) EXPECT_NE(std::find(vs.begin(), vs.end(), v), vs.end()) << v;
   // A row between the font's rows: the quotient is truncated toward zero.
   for (const DrawPoly* p : records) {
-    if (p->corner[0].u >> 16 == FontGlyphs['O'].u + 64) EXPECT_EQ(p->corner[0].v >> 16, 167);
+    if (p->corner[0].u >> 16 == FontGlyphs['O'].u + 64) {
+      EXPECT_EQ(p->corner[0].v >> 16, 167);
+    }
   }
   // Closer than 128 units: no label.
   Reset();

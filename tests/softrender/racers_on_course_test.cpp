@@ -1,14 +1,17 @@
 // Five racers on each sample course, drawn by the runner's own race at 16
-// bits and saved by its own grab: racer 0 turns round on the start grid so
-// that its camera looks back over the other four, and the grabbed frame
-// shows each racer's figure as its model, drawn alone under the frame's
-// camera, gives it, with a shadow under each.
+// bits and saved by its own grab. Racer 0 stands on the start grid while
+// the four computer drivers run past it; once all four are ahead and apart
+// in its view, the grabbed frame shows each racer's figure as its model,
+// drawn alone under the frame's camera, gives it, each in its own colours
+// and with a shadow under it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -32,18 +35,33 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Racer 0 turns left on the spot from the start for two seconds: half round.
-constexpr const char* kTurnRound = "60 180 0 0x4000\n";
-constexpr s64 kGrabFrame = 260;
+// The last race frame by which the drivers must have come past.
+constexpr s64 kLastFrame = 300;
+// A figure counts as shown when it lies wholly inside the view, covers this
+// many pixels and at least eight in ten of them show it (the rest hidden by
+// what stands nearer).
+constexpr size_t kShownPixels = 150;
 
-class RacersOnCourseTest : public HeadlessGameTest {};
+// The screen as the last frame left it: the front buffer after the flip.
+std::vector<u16> FrontPixels() {
+  std::vector<u16> pixels;
+  DDSURFACEDESC desc;
+  std::memset(&desc, 0, sizeof desc);
+  desc.dwSize = sizeof desc;
+  IDirectDrawSurface3* front = d3dappi.lpFrontBuffer;
+  if (front == nullptr || front->Lock(nullptr, &desc, DDLOCK_WAIT | DDLOCK_READONLY, nullptr) != DD_OK) {
+    return pixels;
+  }
+  const u16* p = static_cast<const u16*>(desc.lpSurface);
+  pixels.assign(p, p + static_cast<size_t>(TWIDTH) * static_cast<size_t>(SHEIGHT));
+  front->Unlock(nullptr);
+  return pixels;
+}
 
-// What one racer alone draws under the current view and camera: the
-// screen's pixels it covers, as R, G, B bytes of the grab (empty where it
-// draws nothing), and how many records it made.
+// What one emitter draws alone under the current view and camera: each
+// screen pixel it covers (-1 where it draws nothing), and its record count.
 struct Alone {
-  std::vector<bool> covered;
-  std::vector<u8> rgb;
+  std::vector<s32> pixels;
   size_t records = 0;
 };
 
@@ -58,10 +76,10 @@ Alone DrawAlone(const std::function<void()>& emit) {
   emit();
   Alone alone;
   alone.records = static_cast<size_t>(DrawPolyCount);
-  // Drawn twice over two backgrounds: a pixel the racer covers is the same
-  // in both.
-  const size_t pixels = static_cast<size_t>(TWIDTH) * static_cast<size_t>(SHEIGHT);
-  std::vector<u16> a(pixels, 0x0001), b(pixels, 0xFFFE);
+  // Drawn twice over two backgrounds: a pixel the emitter covers comes out
+  // the same over both.
+  const size_t size = static_cast<size_t>(TWIDTH) * static_cast<size_t>(SHEIGHT);
+  std::vector<u16> a(size, 0x0001), b(size, 0xFFFE);
   for (std::vector<u16>* s : {&a, &b}) {
     SurfacePtr = s->data();
     PXL_RenderDrawList(DrawDistance, 0);
@@ -71,62 +89,85 @@ Alone DrawAlone(const std::function<void()>& emit) {
   DrawList = list;
   DrawPolyMax = max;
   DrawPolyCount = count;
-  alone.rgb = ScreenToRGB(a.data());
-  alone.covered.assign(static_cast<size_t>(SWIDTH) * static_cast<size_t>(SHEIGHT), false);
-  for (s32 y = 0; y < SHEIGHT; ++y)
-    for (s32 x = 0; x < SWIDTH; ++x) {
-      const size_t at = static_cast<size_t>(y) * static_cast<size_t>(TWIDTH) + static_cast<size_t>(x);
-      alone.covered[static_cast<size_t>(y) * static_cast<size_t>(SWIDTH) + static_cast<size_t>(x)] = a[at] == b[at];
-    }
+  alone.pixels.assign(size, -1);
+  for (size_t i = 0; i < size; ++i) {
+    if (a[i] == b[i]) alone.pixels[i] = a[i];
+  }
   return alone;
 }
+
+struct Figure {
+  size_t covered = 0, shown = 0;
+  bool inside = true;  // clear of the view's edges
+  u16 mainColour = 0;  // the colour it shows most
+};
+
+Figure FigureOf(int racer, const std::vector<u16>& screen) {
+  const Alone alone = DrawAlone([racer] { PXL_DrawRacerModel(&Players[racer]); });
+  Figure f;
+  std::map<u16, size_t> colours;
+  for (size_t i = 0; i < alone.pixels.size(); ++i) {
+    if (alone.pixels[i] < 0) continue;
+    ++f.covered;
+    ++colours[static_cast<u16>(alone.pixels[i])];
+    const s32 x = static_cast<s32>(i % static_cast<size_t>(TWIDTH)), y = static_cast<s32>(i / static_cast<size_t>(TWIDTH));
+    f.inside = f.inside && x > ViewClipLeft && x < ViewClipRight && y > ViewClipTop && y < ViewClipBottom;
+    f.shown += screen[i] == alone.pixels[i];
+  }
+  size_t most = 0;
+  for (const auto& [colour, n] : colours) {
+    if (n > most) most = n, f.mainColour = colour;
+  }
+  return f;
+}
+
+bool Shown(const Figure& f) { return f.inside && f.covered >= kShownPixels && f.shown * 10 >= f.covered * 8; }
 
 std::vector<u8> ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<u8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+class RacersOnCourseTest : public HeadlessGameTest {};
+
 TEST_F(RacersOnCourseTest, EveryRacerShowsAsItsPosedFigureWithItsShadow) {
-  racerun::PadScript script;
-  std::string error;
-  ASSERT_TRUE(script.Parse(kTurnRound, "turn round", &error)) << error;
+  const racerun::PadScript standStill;
   const fs::path grabs = fs::temp_directory_path() / ("tarvex-racers-" + std::to_string(::getpid()));
+  std::string error;
+  ASSERT_TRUE(racerun::MakeGrabFolder(grabs.string(), &error)) << error;
   for (int course = 1; course <= 5; ++course) {
     SCOPED_TRACE("course " + std::to_string(course));
-    racerun::HeadlessRace race(RaceOptions(course, 0, 5, 1), script);
-    while (race.Running() && !(race.AtRaceFrames() && race.RaceFrames() > kGrabFrame)) race.Advance();
-    ASSERT_TRUE(race.Running()) << race.Reason();
-    ASSERT_TRUE(racerun::MakeGrabFolder(grabs.string(), &error)) << error;
-    ASSERT_TRUE(racerun::GrabPresentedFrame(grabs.string(), kGrabFrame, &error)) << error;
-    const std::vector<u8> grab = ReadBytes(grabs / ("frame" + std::to_string(kGrabFrame) + ".raw"));
-    ASSERT_EQ(grab.size(), static_cast<size_t>(SWIDTH) * static_cast<size_t>(SHEIGHT) * 3);
+    racerun::HeadlessRace race(RaceOptions(course, 0, 5, 1), standStill);
+    std::vector<u16> screen;
+    s64 frame = -1;
+    while (race.Running() && frame < 0 && race.RaceFrames() <= kLastFrame) {
+      const bool raceFrame = race.AtRaceFrames();
+      race.Advance();
+      if (!raceFrame || race.RaceFrames() <= GoFrame) continue;
+      screen = FrontPixels();
+      ASSERT_FALSE(screen.empty());
+      // The frame's one view and camera.
+      SetViewport(&ViewRecords[0]);
+      SetCamera(&CameraRecords[0], 0);
+      bool all = true;
+      for (int k = 0; k < 5 && all; ++k) all = Shown(FigureOf(k, screen));
+      if (all) frame = race.RaceFrames() - 1;
+    }
+    ASSERT_GE(frame, 0) << "no frame up to " << kLastFrame << " shows all five racers";
 
-    // The frame's one view and camera.
-    SetViewport(&ViewRecords[0]);
-    SetCamera(&CameraRecords[0], 0);
-    std::set<u32> mainColours;
+    // The runner's grab of that frame is the screen checked.
+    ASSERT_TRUE(racerun::GrabPresentedFrame(grabs.string(), frame, &error)) << error;
+    EXPECT_EQ(ReadBytes(grabs / ("frame" + std::to_string(frame) + ".raw")), ScreenToRGB(screen.data()));
+    std::set<u16> colours;
     for (int k = 0; k < 5; ++k) {
       SCOPED_TRACE("racer " + std::to_string(k));
-      const Alone figure = DrawAlone([k] { PXL_DrawRacerModel(&Players[k]); });
-      size_t covered = 0, same = 0;
-      std::map<u32, size_t> colours;
-      for (size_t i = 0; i < figure.covered.size(); ++i) {
-        if (!figure.covered[i]) continue;
-        ++covered;
-        ++colours[u32{figure.rgb[3 * i]} << 16 | u32{figure.rgb[3 * i + 1]} << 8 | figure.rgb[3 * i + 2]];
-        same += grab[3 * i] == figure.rgb[3 * i] && grab[3 * i + 1] == figure.rgb[3 * i + 1] &&
-                grab[3 * i + 2] == figure.rgb[3 * i + 2];
-      }
-      EXPECT_GE(covered, 150u);
-      EXPECT_GE(same * 10, covered * 8) << same << " of " << covered << " pixels";
-      // The colour the figure shows most: its own character's.
-      auto most = colours.begin();
-      for (auto it = colours.begin(); it != colours.end(); ++it)
-        if (it->second > most->second) most = it;
-      if (most != colours.end()) mainColours.insert(most->first);
+      const Figure f = FigureOf(k, screen);
+      EXPECT_TRUE(Shown(f)) << f.shown << " of " << f.covered << " pixels, inside " << f.inside;
+      colours.insert(f.mainColour);
       EXPECT_EQ(DrawAlone([k] { PXL_DrawRacerShadow(&Players[k]); }).records, 1u);
     }
-    EXPECT_EQ(mainColours.size(), 5u);
+    // Each in the colours of its own character.
+    EXPECT_EQ(colours.size(), 5u);
   }
   std::error_code ignored;
   fs::remove_all(grabs, ignored);

@@ -297,6 +297,9 @@ TEST_F(MkDataTest, WritesEveryFileOfTheCoursesAndCharactersInItsSize) {
   EXPECT_EQ(t.Size(RainbowFile), long(TPageRGBBytes));
   EXPECT_EQ(t.Size(BlueScaleFile), long(TPageRGBBytes));
   EXPECT_EQ(t.Size(TarvexPageFile), long(TPageRGBBytes));
+  for (const char* wallpaper : {OrviLogoWallpaper, QuillhavenLogoWallpaper, TitleWallpaper}) {
+    EXPECT_EQ(t.Size(wallpaper), long(WallpaperWidth * WallpaperHeight * 3)) << wallpaper;
+  }
   for (int m = 0; m < CharacterModelFileCount; ++m) {
     EXPECT_GT(t.Size(CharacterFiles[m].model), 0) << m;
     EXPECT_GT(t.Size(CharacterFiles[m].gouraud), 0) << m;

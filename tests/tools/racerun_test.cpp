@@ -238,6 +238,11 @@ TEST_F(RacerunTest, BadCommandLinesAreRefusedWithTheirReason) {
       {RaceArgs(5, {"--players", "5"}), "--players must be 1 to 4 (got \"5\")"},
       {RaceArgs(5, {"--racers", "2", "--players", "3"}),
        "--players (3) cannot be more than --racers (2)"},
+      {RaceArgs(5, {"--views", "3", "--players", "4"}), "--views must be 1, 2 or 4 (got \"3\")"},
+      {RaceArgs(5, {"--views", "0"}), "--views must be 1, 2 or 4 (got \"0\")"},
+      {RaceArgs(5, {"--views", "2"}), "--views 2 needs at least as many players (--players 1)"},
+      {RaceArgs(5, {"--views", "4", "--players", "3"}),
+       "--views 4 needs at least as many players (--players 3)"},
       {RaceArgs(5, {"--chars", "0,1,2,3"}),
        "--chars takes five characters, one for each racer slot (got 4)"},
       {RaceArgs(5, {"--chars", "0,1,2,3,4,5"}),
@@ -383,6 +388,45 @@ TEST_F(RacerunTest, ShortRunPrintsFramesRacersAndTheEnd) {
   EXPECT_EQ(none.lines.back(), "end frames frames 0");
 }
 
+// The racers' numbers in place order, the leader first: one "places" line
+// after each pre-roll and frame line, naming each racer of the race once.
+TEST_F(RacerunTest, PlacesFollowEachFrameLine) {
+  struct Case {
+    std::vector<std::string> args;
+    std::size_t racers;
+  };
+  const Case cases[] = {
+      {RaceArgs(4, {"--places"}), 5},
+      {RaceArgs(4, {"--places", "--mode", "1", "--racers", "2", "--players", "2"}), 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.racers);
+    const RunResult r = RunInTree(c.args);
+    ASSERT_FALSE(r.lines.empty());
+    int frames = 0;
+    bool allLast = false;  // every key 0 at the start: racer 0 is last
+    for (std::size_t at = 0; at + 1 < r.lines.size(); ++at) {
+      if (Number(r.lines[at], Line::Pre) < 0 && Number(r.lines[at], Line::Frame) < 0) continue;
+      ++frames;
+      const std::vector<std::string> w = Words(r.lines[at + 1]);
+      ASSERT_EQ(w.size(), c.racers + 1) << r.lines[at + 1];
+      EXPECT_EQ(w[0], "places");
+      std::vector<bool> seen(c.racers, false);
+      for (std::size_t k = 1; k < w.size(); ++k) {
+        ASSERT_TRUE(IsNumber(w[k], false)) << r.lines[at + 1];
+        const std::size_t racer = std::stoul(w[k]);
+        ASSERT_LT(racer, c.racers) << r.lines[at + 1];
+        EXPECT_FALSE(seen[racer]) << r.lines[at + 1];
+        seen[racer] = true;
+      }
+      allLast = allLast || w.back() == "0";
+    }
+    EXPECT_GT(frames, 4);
+    EXPECT_TRUE(allLast);
+    EXPECT_EQ(r.lines.back(), "end frames frames 4");
+  }
+}
+
 TEST_F(RacerunTest, SameRaceGivesTheSameLinesEveryRunAndAtEveryDepth) {
   const std::string script = WriteScript("drive.pads",
                                          "# accelerate, then turn and jump\n"
@@ -479,6 +523,9 @@ TEST_F(RacerunTest, GrabSavesEveryNthDrawnFrameAsRawAndPpm) {
       int width = 0, height = 0, largest = 0;
       header >> magic >> width >> height >> largest;
       ASSERT_EQ(magic, "P6");
+      // The runner's screen.
+      EXPECT_EQ(width, 640);
+      EXPECT_EQ(height, 480);
       ASSERT_GT(width, 0);
       ASSERT_GT(height, 0);
       ASSERT_EQ(largest, 255);
@@ -489,6 +536,33 @@ TEST_F(RacerunTest, GrabSavesEveryNthDrawnFrameAsRawAndPpm) {
       EXPECT_TRUE(ppm.compare(head.size(), std::string::npos, raw) == 0)
           << "the picture's pixels are not the raw file";
     }
+  }
+}
+
+// --views sets the split-screen views: with two players, one view shows no
+// divider, two views the four black rows across the middle of the screen.
+TEST_F(RacerunTest, ViewsOptionSplitsTheScreen) {
+  struct Case {
+    const char* views;
+    bool divider;
+  };
+  const Case cases[] = {{"1", false}, {"2", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.views);
+    const fs::path folder = *root_ / (std::string("views") + c.views);
+    const RunResult r = RunInTree({"--course", "1", "--chars", "0,1,2,3,4", "--racers", "2",
+                                   "--players", "2", "--mode", "1", "--frames", "1", "--views",
+                                   c.views, "--grab", folder.string()});
+    const std::string raw = ReadText(folder / "frame0.raw");
+    ASSERT_EQ(raw.size(), std::size_t{640} * 480 * 3);
+    int black = 0;
+    for (std::size_t i = 238 * 640 * 3; i < 242 * 640 * 3; ++i) black += raw[i] == 0 ? 1 : 0;
+    if (c.divider) {
+      EXPECT_EQ(black, 4 * 640 * 3);
+    } else {
+      EXPECT_LT(black, 640 * 3);
+    }
+    EXPECT_EQ(CountOf(r.lines, Line::Frame), 1);
   }
 }
 

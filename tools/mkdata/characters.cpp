@@ -7,9 +7,14 @@
 #include "assets/model_constants.h"
 #include "course_plan.h"
 #include "sample_tree.h"
+#include "race/animation_lists.h"
+#include "race/face_patch_lists.h"
 #include "tree_writer.h"
 
 namespace tarvex::mkdata {
+
+// Every frame the race's animation lists name is a pose of every model.
+static_assert(PoseCount >= HighestAnimFrame(), "the animation lists name more poses than the models hold");
 
 namespace {
 
@@ -629,10 +634,52 @@ PoseParams PoseFor(int pose) {
     q.upperArm[0] = Pi - 0.35 - 0.3 * (pose - 116);
     q.upperArm[1] = Pi - 0.35 + 0.3 * (pose - 116);
     q.foreArm[0] = q.foreArm[1] = 0.2;
-  } else {  // lose
+  } else if (pose < 120) {  // lose
     q.torso = 0.35;
     q.head = 0.6;
     q.upperArm[0] = q.upperArm[1] = 0.1;
+  } else if (pose < 122) {  // going backward, knocked back: leaning back, arms thrown forward
+    const double c = pose - 120;
+    q.torso = -0.3 - 0.15 * c;
+    q.head = -0.2;
+    q.upperArm[0] = q.upperArm[1] = -1.3 - 0.3 * c;
+    q.foreArm[0] = q.foreArm[1] = -0.3;
+    q.thigh[0] = -0.5;
+    q.thigh[1] = 0.3 + 0.1 * c;
+    q.shin[0] = 0.2;
+    q.shin[1] = 0.6;
+  } else if (pose < 126) {  // air move: stretched forward, arms swept back, legs trailing
+    const double a = 2 * Pi * (pose - 122) / 4;
+    q.torso = 1.1;
+    q.head = -0.6;
+    q.upperArm[0] = 1.5 + 0.2 * std::sin(a);
+    q.upperArm[1] = 1.5 - 0.2 * std::sin(a);
+    q.foreArm[0] = q.foreArm[1] = 0;
+    q.thigh[0] = 0.9 + 0.1 * std::sin(a);
+    q.thigh[1] = 0.9 - 0.1 * std::sin(a);
+    q.shin[0] = q.shin[1] = 0.3;
+    q.accessory = 0.3 * std::sin(a);
+    q.grounded = false;
+    q.lift = 100;
+  } else if (pose < 130) {  // floating on water: sitting with the legs forward, paddling
+    const double a = 2 * Pi * (pose - 126) / 4;
+    q.torso = -0.15;
+    q.thigh[0] = q.thigh[1] = -1.3;
+    q.shin[0] = q.shin[1] = 0.9;
+    q.upperArm[0] = 0.5 * std::sin(a);
+    q.upperArm[1] = -0.5 * std::sin(a);
+    q.foreArm[0] = q.foreArm[1] = -0.8;
+  } else {  // attack: a lunge, one arm thrust forward
+    const double c = (pose - 129) / 4.0;
+    q.torso = 0.5 * c;
+    q.upperArm[0] = -1.7 * c;
+    q.upperArm[1] = 0.8 * c;
+    q.foreArm[0] = -0.1;
+    q.foreArm[1] = -1.2;
+    q.thigh[0] = -0.8 * c;
+    q.thigh[1] = 0.5 * c;
+    q.shin[0] = 0.3;
+    q.shin[1] = 0.7 * c;
   }
   return q;
 }
@@ -743,6 +790,19 @@ Canvas CharacterPage(int page) {
     for (int i = 0; i < 64; i += 16) c.Triangle(x + i, y + 63, x + i + 8, y + 48, x + i + 15, y + 63, s.body);
     c.ClearClip();
   }
+  // Each face's shut-eyed, open-mouthed copy, where the face patches point:
+  // the cell's columns 24-39 with the eyes as lids and the mouth open.
+  for (int model = 0; model < CharacterModelFileCount; ++model) {
+    const FaceLayout& f = CharacterFaces[model];
+    if (f.headPolygon < 0) continue;
+    const Style& s = Styles[model];
+    const int x = f.blockU, y = f.blockV;
+    c.FillRect(x, y, 16, 16, s.second);
+    c.FillRect(x + 1, y + 6, 4, 2, Shade(s.second, 120));
+    c.FillRect(x + 11, y + 6, 4, 2, Shade(s.second, 120));
+    c.FillRect(x + 4, y + 11, 8, 4, Rgb{150, 40, 40});
+    c.FillRect(x + 5, y + 12, 6, 2, Rgb{60, 10, 14});
+  }
   // The joint tubes of character 1: 8 x 8 cells at (0, 128) and (192, 128).
   c.FillRect(0, 128, 8, 8, Styles[1].body);
   c.FillRect(192, 128, 8, 8, Shade(Styles[1].body, 180));
@@ -762,12 +822,45 @@ Canvas CharacterPage(int page) {
   return c;
 }
 
+bool FacePolygonsMatch(int model, const ModelFile& file) {
+  const FaceLayout& f = CharacterFaces[model];
+  if (f.headPolygon < 0) return true;
+  if (f.cellU != CellU(model) || f.cellV != CellV(model)) {
+    std::fprintf(stderr, "mkdata: the face patches of character %d name another texture cell\n", model);
+    return false;
+  }
+  // The model's polygons in order, null for a triangle.
+  std::vector<const GeoQuad*> polygons;
+  for (const ModelFileLimb& limb : file.limbs) {
+    polygons.insert(polygons.end(), limb.triangles.size(), nullptr);
+    for (const GeoQuad& q : limb.quads) polygons.push_back(&q);
+  }
+  // The open eyes and closed mouth are the polygons' own coordinates (as the
+  // loader orders the corners: d, c, b, a).
+  const std::size_t c = static_cast<std::size_t>(model);
+  for (const FacePatch* list : {facepatches::EyesOpen[c].data(), facepatches::MouthClosed[c].data()}) {
+    for (const FacePatch* p = list; p->polygon != -1; ++p) {
+      const GeoQuad* q = p->polygon >= 0 && std::size_t(p->polygon) < polygons.size()
+                             ? polygons[std::size_t(p->polygon)] : nullptr;
+      const int loaded[8] = {q ? q->uv[6] : -1, q ? q->uv[7] : -1, q ? q->uv[4] : -1, q ? q->uv[5] : -1,
+                             q ? q->uv[2] : -1, q ? q->uv[3] : -1, q ? q->uv[0] : -1, q ? q->uv[1] : -1};
+      if (q == nullptr || !std::equal(loaded, loaded + 8, p->uv)) {
+        std::fprintf(stderr, "mkdata: polygon %d of character %d is not the face its patch names\n", p->polygon,
+                     model);
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 bool WriteCharacters(const std::string& root) {
   bool ok = true;
   for (int model = 0; model < CharacterModelFileCount && ok; ++model) {
     const CharacterData data = BuildCharacter(model);
+    ok = FacePolygonsMatch(model, data.model);
     const CharacterFileNames& names = CharacterFiles[model];
-    ok = WriteTreeFile(root, names.model, WriteModelFile(data.model));
+    ok = ok && WriteTreeFile(root, names.model, WriteModelFile(data.model));
     for (int n = 1; ok && n <= names.animationCount; ++n) {
       ok = WriteTreeFile(root, AnimationFileName(model, n), WriteAnimationFile(data.animations[n - 1]));
     }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 
+#include "course_cameras.h"
 #include "course_layout.h"
 #include "random.h"
 
@@ -181,9 +182,34 @@ void BuildSwitchSurface(Mesh& m, const CoursePlan& plan, const RoleObject& role,
   }
 }
 
+// The file's flag word of a polygon drawn from both sides.
+constexpr int TwoSidedFileFlag = 2;
+
+// A turnstile: a pole and four vanes about the pivot, each vane drawn from
+// both sides so that it shows however far the scenery code has turned it.
+void BuildTurnstile(Mesh& m, const CoursePlan& plan) {
+  const Vec3 up{0, 1, 0};
+  const Rgb c = Light(Neutral);
+  m.AddBox({0, 90, 0}, {10, 90, 10}, Light(Neutral - 10), ObjectCell(PanelFace), ObjectCell(PanelFace),
+           plan.objectPage, true);
+  for (int k = 0; k < 4; ++k) {
+    const double a = k * Pi / 2;
+    const Vec3 along{std::cos(a), 0, std::sin(a)};
+    const Vec3 across{-along.z, 0, along.x};
+    const int i0 = m.AddVertex(along * 12 + up * 40, c), i1 = m.AddVertex(along * 150 + up * 40, c);
+    const int i2 = m.AddVertex(along * 150 + up * 150, c), i3 = m.AddVertex(along * 12 + up * 150, c);
+    m.AddQuad(i0, i1, i2, i3, across, up, ObjectCell(PanelFace), plan.objectPage);
+    m.polygons().back().flags = TwoSidedFileFlag;
+  }
+}
+
 void BuildMachinery(Mesh& m, const CoursePlan& plan, const RoleObject& role, Vec3 inward) {
   const Vec3 up{0, 1, 0};
   const Rgb c = Light(Neutral);
+  if (role.kind == TurningMachinery) {
+    BuildTurnstile(m, plan);
+    return;
+  }
   if (role.polygons <= 1) {
     const Vec3 right = Cross(inward, up);  // the viewer's right
     const int a = m.AddVertex(right * -60, c), b = m.AddVertex(right * 60, c);
@@ -500,45 +526,36 @@ std::vector<GeoObject> FeatureObjects(const CoursePlan& plan) {
   return objects;
 }
 
-// Scenery away from the track, in the course's style.
-GeoObject Prop(const CoursePlan& plan, Random& random) {
-  const double half = plan.width / 2;
-  Vec3 pivot;
-  for (int attempt = 0; attempt < 200; ++attempt) {
-    double x, z;
-    if (plan.hasPlayfield) {
-      x = random.Range(plan.fieldX0 + 300, plan.fieldX1 - 300);
-      z = random.Range(plan.fieldZ1 + 300, plan.fieldZ0 - 300);
-    } else {
-      x = random.Range(-12000, 12000);
-      z = random.Range(-12000, 12000);
-    }
-    pivot = {x, 0, z};
-    const double nearest = plan.DistanceFromLine(x, z);
-    // Clear of the track, and on the island not out at sea.
-    if (nearest > half + 450 && (plan.course != 1 || nearest < half + 1400 || plan.Encloses(x, z))) break;
-  }
+// Scenery away from the track, in the course's style, standing where it
+// keeps out of the cameras' way.
+GeoObject Prop(const CoursePlan& plan, const CameraClearance& cameras, Random& random) {
   Mesh m;
+  double footprint = 0;  // of the prop on the ground, from its pivot
+  double lift = 0;       // of its pivot above the ground
   const int kind = random.Below(100);
   switch (plan.course) {
     case 1: {  // trees
       const double h = random.Range(150, 320);
       m.AddBox({0, h / 2, 0}, {16, h / 2, 16}, Light(Neutral - 10), PropCell(4), PropCell(4), plan.decorPage, true);
       m.AddBox({0, h + 50, 0}, {90, 50, 90}, Light(Neutral + 10), PropCell(0), PropCell(0), plan.decorPage);
+      footprint = 90 * std::sqrt(2.0);
       break;
     }
     case 2: {  // buildings
       const double h = random.Range(600, 2400), w = random.Range(200, 420);
       m.AddBox({0, h / 2, 0}, {w, h / 2, w}, Light(Neutral + (kind % 3) * 8), PropCell(1), PropCell(5),
                plan.decorPage, true);
+      footprint = w * std::sqrt(2.0);
       break;
     }
     case 3: {  // chimneys and tanks
       const double h = random.Range(300, 1400);
       if (kind < 50) {
         m.AddBox({0, h / 2, 0}, {60, h / 2, 60}, Light(Neutral), PropCell(2), PropCell(6), plan.decorPage, true);
+        footprint = 60 * std::sqrt(2.0);
       } else {
         m.AddBox({0, 120, 0}, {180, 120, 180}, Light(Neutral + 10), PropCell(6), PropCell(6), plan.decorPage, true);
+        footprint = 180 * std::sqrt(2.0);
       }
       break;
     }
@@ -546,10 +563,11 @@ GeoObject Prop(const CoursePlan& plan, Random& random) {
       const double h = random.Range(200, 600);
       m.AddBox({0, h / 2, 0}, {45, h / 2, 45}, Light(Neutral), PropCell(3), PropCell(3), plan.decorPage, true);
       m.AddBox({0, h + 15, 0}, {70, 15, 70}, Light(Neutral + 10), PropCell(3), PropCell(3), plan.decorPage);
+      footprint = 70 * std::sqrt(2.0);
       break;
     }
     default: {  // floating crystals around the raised track
-      pivot.y = plan.baseHeight + random.Range(-600, 900);
+      lift = plan.baseHeight + random.Range(-600, 900);
       const double s = random.Range(60, 200);
       const Rgb c = Light(Neutral + 30);
       const int top = m.AddVertex({0, s * 1.6, 0}, c), bottom = m.AddVertex({0, -s * 1.6, 0}, c);
@@ -562,6 +580,27 @@ GeoObject Prop(const CoursePlan& plan, Random& random) {
         m.AddTriangle(bottom, ring[i], ring[(i + 1) % 4], Normalised(mid + Vec3{0, -s, 0}), {0, 1, 0},
                       PropCell(7), plan.decorPage);
       }
+      footprint = s;
+      break;
+    }
+  }
+  const double half = plan.width / 2;
+  Vec3 pivot;
+  for (int attempt = 0; attempt < 400; ++attempt) {
+    double x, z;
+    if (plan.hasPlayfield) {
+      x = random.Range(plan.fieldX0 + 300, plan.fieldX1 - 300);
+      z = random.Range(plan.fieldZ1 + 300, plan.fieldZ0 - 300);
+    } else {
+      x = random.Range(-12000, 12000);
+      z = random.Range(-12000, 12000);
+    }
+    pivot = {x, lift, z};
+    const double nearest = plan.DistanceFromLine(x, z);
+    // Clear of the track, on the island not out at sea, and out of the
+    // cameras' way.
+    if (nearest > half + 450 && (plan.course != 1 || nearest < half + 1400 || plan.Encloses(x, z)) &&
+        cameras.Clear(x, z, footprint)) {
       break;
     }
   }
@@ -589,6 +628,7 @@ bool AddObjects(const CoursePlan& plan, GeometryFile& file) {
   // Posts at every segment start on both sides first, then the deck and
   // the driving features, then scenery.
   Random random(static_cast<u32>(plan.course) * 7919u + 17u);
+  const CameraClearance cameras(plan);
   int post = 0;
   std::vector<GeoObject> features;
   features.push_back(Deck(plan));
@@ -602,7 +642,7 @@ bool AddObjects(const CoursePlan& plan, GeometryFile& file) {
     } else if (feature < features.size()) {
       objects.emplace(id, std::move(features[feature++]));
     } else {
-      objects.emplace(id, Prop(plan, random));
+      objects.emplace(id, Prop(plan, cameras, random));
     }
   }
   for (auto& [id, object] : objects) file.objects.push_back(std::move(object));
@@ -620,12 +660,8 @@ void AddPaths(const CoursePlan& plan, GeometryFile& file) {
     p.y += 150;
     file.paths[0].push_back(PathPoint(p));
   }
-  // 1: the countdown fly-in, offsets from the chase point (stored x, h, z),
-  // twice 180 frames: from high above and to the side down to the racer.
-  for (int k = 0; k < 360; ++k) {
-    const double t = (k % 180) / 179.0, f = (1 - t) * (1 - t);
-    const double a = t * Pi;
-    const Vec3 offset{1500 * f * std::sin(a + 0.5), 900 * f, 1500 * f * std::cos(a + 0.5)};
+  // 1: the countdown fly-in, offsets from the chase point (stored x, h, z).
+  for (const Vec3& offset : FlyInOffsets()) {
     file.paths[1].push_back(GeoPathPoint{S32(offset.x), S32(offset.y), S32(-offset.z)});
   }
   // 2: the lap line, in 20.12 in the file.
@@ -636,13 +672,8 @@ void AddPaths(const CoursePlan& plan, GeometryFile& file) {
   for (const TrackPose& p : plan.samples) file.paths[3].push_back(PathPoint(p.Centre()));
   // 4: podium, grid and reverse start.
   for (const Vec3& p : StartPoints(plan)) file.paths[4].push_back(PathPoint(p));
-  // 5: trackside cameras, outside the walls on alternate sides.
-  for (int i = 0; i < 16; ++i) {
-    const TrackPose& p = plan.samples[i * SampleCount / 16];
-    Vec3 c = p.Across(((i & 1) ? 1 : -1) * (plan.width / 2 + 500));
-    c.y = p.h + 300;
-    file.paths[5].push_back(PathPoint(c));
-  }
+  // 5: trackside cameras, outside the walls.
+  for (const Vec3& p : TracksidePoints(plan)) file.paths[5].push_back(PathPoint(p));
   // 6: the dash route from the pad: per frame the move in x, the move in z
   // negated, and the heading code c (heading = (6143 - c) & 4095).
   const RoleObject* pad = nullptr;

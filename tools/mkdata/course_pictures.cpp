@@ -344,14 +344,16 @@ Canvas SkyStrip(const CoursePlan& plan, int weather, int timeOfDay) {
   } else if (weather == 2) {
     for (int i = 0; i < 600; ++i) sky.Set(random.Below(W), random.Below(H), White);
   }
-  // Compass marks across the whole turn and the picture's own name.
+  // Compass marks across the whole turn and the picture's own name, kept off
+  // the top rows: the sky above the picture is filled with its top texels, so
+  // those stay the colour of the sky.
   static const char* const Points[8] = {"N", "NE", "E", "SE", "S", "SW", "W", "NW"};
   const Rgb mark = time == 1 && weather != 2 ? Rgb{20, 30, 70} : White;
   for (int i = 0; i < 32; ++i) {
     const int x = i * W / 32;
-    sky.FillRect(x, 0, 1, i % 4 ? 4 : 10, mark);
-    if (i % 4 == 0) sky.TextCentred(x + (i == 0 ? 8 : 0), 20, Points[i / 4], 2, mark);
-    else sky.TextCentred(x, 12, Number(i * 360 / 32), 1, mark);
+    sky.FillRect(x, 3, 1, i % 4 ? 4 : 10, mark);
+    if (i % 4 == 0) sky.TextCentred(x + (i == 0 ? 8 : 0), 23, Points[i / 4], 2, mark);
+    else sky.TextCentred(x, 15, Number(i * 360 / 32), 1, mark);
   }
   static const char* const Weather[3] = {"CLEAR", "RAIN", "SNOW"};
   static const char* const Times[4] = {"DUSK", "DAY", "DUSK", "NIGHT"};

@@ -93,8 +93,8 @@ void AddBalloons(std::vector<RoleObject>& roles, std::initializer_list<int> ids)
   for (int id : ids) roles.push_back(MakeRole(id, Role::Balloon, n++));
 }
 
-void AddMachinery(std::vector<RoleObject>& roles, std::initializer_list<int> ids, int polygons = 1) {
-  for (int id : ids) roles.push_back(MakeRole(id, Role::Machinery, 0, polygons));
+void AddMachinery(std::vector<RoleObject>& roles, std::initializer_list<int> ids, int polygons = 1, int kind = 0) {
+  for (int id : ids) roles.push_back(MakeRole(id, Role::Machinery, 0, polygons, kind));
 }
 
 void AddSwitchSurfaces(std::vector<RoleObject>& roles, int sw, int kind, std::initializer_list<int> ids) {
@@ -122,7 +122,7 @@ std::vector<RoleObject> Roles(int course) {
       tokens({606, 607, 502, 604, 605});
       r.push_back(MakeRole(498, Role::Emerald, 1));
       AddBalloons(r, {547, 543, 541, 542, 545, 549, 548, 544, 546});
-      AddMachinery(r, {600, 499});
+      AddMachinery(r, {600, 499}, 1, TurningMachinery);
       AddMachinery(r, {426}, 56);
       AddSwitchSurfaces(r, 0, 20, {453, 603});
       AddSwitchSurfaces(r, 1, 50, {501, 602});

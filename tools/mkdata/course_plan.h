@@ -55,12 +55,16 @@ enum class Role {
   Machinery,  // course machinery touched by number (at least `polygons`)
 };
 
+// The kind of machinery that the scenery code turns about its pivot every
+// frame: a turnstile whose vanes show from both sides.
+inline constexpr int TurningMachinery = 1;
+
 struct RoleObject {
   int id = 0;
   Role role = Role::Machinery;
   int index = 0;        // token 1-5, box 1-3, emerald 1-2, switch number, ...
   int polygons = 0;     // at least this many polygons
-  int kind = 0;         // switch surfaces: 20 or 50 (the water band)
+  int kind = 0;         // switch surfaces: 20 or 50 (the water band); machinery: 0 or TurningMachinery
   int pagedPolygon = -1;  // machinery: first polygon of three put on `pagedPage`
   int pagedPage = 0;
 };

@@ -2,6 +2,7 @@
 // effects pages, the HUD page and the composite icon page), the weather
 // sprite strips, the rainbow, and the 8-bit translucency mask tarvex.bit with
 // its 16-bit page tarvex.raw.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -20,54 +21,133 @@ const Rgb White{250, 250, 250};
 const Rgb Black{16, 16, 20};
 const Rgb Yellow{250, 220, 40};
 
-// The first effects page: sparkles, splash frames, particles, weather, the
-// racers' shadows (cells (96, 208) and (192, 176)), the fixed magnet cell
-// (128, 176); rows 240-255 are the gradient strip built at course set-up.
+// A soft round blob filling the cell (x, y, w, h): `peak` at its middle
+// fading to black at its rim, black outside. Subtracted from the screen it
+// is a shadow, added a glow; drawn without the colour key, so no texel of
+// it is the key.
+void SoftBlob(Canvas& p, int x, int y, int w, int h, int peak) {
+  const double cx = x + (w - 1) / 2.0, cy = y + (h - 1) / 2.0, r = std::min(w, h) / 2.0;
+  for (int j = y; j < y + h; ++j) {
+    for (int i = x; i < x + w; ++i) {
+      const double d = std::hypot(i - cx, j - cy) / r;
+      const int v = d >= 1 ? 0 : static_cast<int>(peak * (1 - d * d));
+      p.Set(i, j, Rgb{static_cast<u8>(v), static_cast<u8>(v), static_cast<u8>(v)});
+    }
+  }
+}
+
+// An ellipse outline centred on (cx, cy) with half axes rx, ry, `thickness`
+// texels wide; the half toward the viewer (below the middle) in `front`.
+void EllipseRing(Canvas& p, double cx, double cy, double rx, double ry, double thickness, Rgb front, Rgb back) {
+  for (int j = static_cast<int>(cy - ry - 1); j <= static_cast<int>(cy + ry + 1); ++j) {
+    for (int i = static_cast<int>(cx - rx - 1); i <= static_cast<int>(cx + rx + 1); ++i) {
+      const double dx = i - cx, dy = j - cy;
+      const double outer = (dx * dx) / (rx * rx) + (dy * dy) / (ry * ry);
+      const double ix = std::max(rx - thickness, 0.01), iy = std::max(ry - thickness, 0.01);
+      const double inner = (dx * dx) / (ix * ix) + (dy * dy) / (iy * iy);
+      if (outer <= 1 && inner >= 1) p.Set(i, j, dx >= 0 ? front : back);
+    }
+  }
+}
+
+// The first effects page, its cells where the drawers read them (u, v,
+// width x height; on the colour key unless said otherwise):
+//   (16n, 0) 16 x 16, n 0-15: the collectable ring turning, one frame a cell;
+//   (32k, 16) 32 x 32, k 0-7: the ripples under a racer sunk in water;
+//   (0, 48) 32 x 32: the Direct3D racer shadow;
+//   (96 + 48t, 48) 48 x 48, t 0-2, and (192, 96): the surface sprites of
+//     character types 0-2 and 9;
+//   (16c, 80) 16 x 16, c 0-3: the factory vent's puffs;
+//   (16c, 96) 16 x 16, c 0-3: sparks (the item-box sparkles, bursts and the
+//     emerald course's particles), again from u 64 for the Direct3D renderer;
+//   (64 (n & 3), 144 + 32 (n / 4)) 64 x 32, n 0-5: the icons of items 1-6;
+//   (128, 176) 64 x 64: the water bubble (the kept magnet, rain with alpha);
+//   (192, 176) 31 x 31 and (224, 176) 32 x 32: the shadow of the big
+//     characters, on black;
+//   (16c, 208) 16 x 16, c 0-3: a rising bubble;
+//   (96, 208) 32 x 32: the racers' and the pick-ups' shadow (also the
+//     software snow flake), a soft blob on black: drawn subtractive without
+//     the colour key, the key would take the green out of the floor;
+//   (192, 208) 32 x 32 and (224, 208) 32 x 16: a rain drop; (224, 224): a
+//     flake;
+//   (16c, 224) 16 x 16, c 0-5: a splash;
+//   rows 240-255: the gradient strip the course set-up draws over them.
 Canvas EffectsPage() {
   Canvas p(256, 256, KeyColour);
-  for (int i = 0; i < 16; ++i) {  // sparkles, 16 x 16
-    const int x = i * 16 + 8, r = 2 + i % 6;
-    p.Line(x - r, 8, x + r, 8, 1, White);
-    p.Line(x, 8 - r, x, 8 + r, 1, White);
-    p.Disc(x, 8, 1 + i % 3, Yellow);
+  const Rgb gold{250, 200, 40}, goldDark{180, 120, 20};
+  for (int n = 0; n < 16; ++n) {  // the ring, a sixteenth of a turn a frame
+    const double turn = n * 2 * Pi / 16;
+    const double rx = std::max(1.2, 6.5 * std::abs(std::cos(turn)));
+    EllipseRing(p, n * 16 + 7.5, 7.5, rx, 6.5, 2.2, std::cos(turn) >= 0 ? gold : goldDark,
+                std::cos(turn) >= 0 ? goldDark : gold);
+    p.Set(n * 16 + 7 - static_cast<int>(rx / 2), 3, White);  // the glint
   }
   for (int f = 0; f < 8; ++f) {  // ripples of a sunk racer, 32 x 32 at (32f, 16)
     p.Ring(f * 32 + 16, 32, 4 + f, 6 + f, Rgb{150, 200, 250});
+    p.Ring(f * 32 + 16, 32, std::max(1, f - 2), std::max(2, f - 1), Rgb{200, 230, 250});
   }
-  const char* names[8] = {"STAR", "RING", "PUFF", "SPARK", "DROP", "FLAKE", "SPLASH", "BUBBLE"};
-  for (int i = 0; i < 8; ++i) {  // particles, 64 x 64 from row 48
-    const int x = (i % 4) * 64 + 32, y = 48 + (i / 4) * 64 + 32;
-    switch (i) {
-      case 0:
-        p.Triangle(x, y - 26, x - 22, y + 14, x + 22, y + 14, Yellow);
-        p.Triangle(x, y + 26, x - 22, y - 14, x + 22, y - 14, Yellow);
-        break;
-      case 1: p.Ring(x, y, 18, 26, Rgb{250, 200, 40}); break;
-      case 2: p.Disc(x, y, 24, Rgb{200, 200, 200}); break;
-      case 3: p.Line(x - 24, y - 24, x + 24, y + 24, 5, Rgb{250, 160, 40}); break;
-      case 4: p.Disc(x, y + 8, 12, Rgb{150, 190, 250}); p.Triangle(x, y - 24, x - 11, y + 6, x + 11, y + 6, Rgb{150, 190, 250}); break;
-      case 5:
-        for (int a = 0; a < 3; ++a) {
-          const double t = a * Pi / 3;
-          p.Line(x - static_cast<int>(24 * std::cos(t)), y - static_cast<int>(24 * std::sin(t)),
-                 x + static_cast<int>(24 * std::cos(t)), y + static_cast<int>(24 * std::sin(t)), 3, White);
-        }
-        break;
-      case 6: p.Ring(x, y, 14, 20, Rgb{170, 210, 250}); break;
-      case 7: p.Ring(x, y, 20, 24, Rgb{200, 230, 250}); p.Disc(x - 8, y - 8, 4, White); break;
+  p.Disc(16, 64, 14, Rgb{30, 30, 36});  // the Direct3D shadow (0, 48)
+  static const Rgb Surface[4] = {{200, 170, 110}, {150, 190, 240}, {240, 240, 250}, {250, 150, 60}};
+  static const int SurfaceU[4] = {96, 144, 192, 192}, SurfaceV[4] = {48, 48, 48, 96};
+  static const char* const SurfaceName[4] = {"T0", "T1", "T2", "T9"};
+  for (int t = 0; t < 4; ++t) {  // surface sprites: a fan of spray
+    const int x = SurfaceU[t], y = SurfaceV[t];
+    for (int k = 0; k < 5; ++k) {
+      const double a = Pi * (0.15 + 0.175 * k);
+      p.Line(x + 24, y + 44, x + 24 + static_cast<int>(20 * std::cos(a)), y + 44 - static_cast<int>(36 * std::sin(a)), 3,
+             Surface[t]);
     }
-    p.Text(x - 30, y - 30, names[i], 1, Black);
+    p.Disc(x + 24, y + 40, 5, Shade(Surface[t], 200));
+    p.Text(x + 2, y + 2, SurfaceName[t], 1, White);
   }
-  p.Disc(112, 224, 15, Rgb{40, 40, 40});   // shadow (96, 208)
-  p.Disc(208, 192, 15, Rgb{40, 40, 40});   // shadow of the big characters (192, 176)
-  p.Ring(160, 208, 22, 30, Rgb{250, 90, 200});  // the kept magnet (128, 176)
-  p.Text(130, 178, "MAGNET", 1, White);
+  for (int c = 0; c < 4; ++c) {  // vent puffs, growing
+    p.Disc(c * 16 + 8, 88, 2 + c * 2, Rgb{static_cast<u8>(200 - c * 30), static_cast<u8>(200 - c * 30), 190});
+  }
+  for (int copy = 0; copy < 2; ++copy) {  // sparks, fading
+    for (int c = 0; c < 4; ++c) {
+      const int x = copy * 64 + c * 16 + 8, y = 104, r = 7 - c * 2;
+      p.Line(x - r, y, x + r, y, 1, White);
+      p.Line(x, y - r, x, y + r, 1, White);
+      p.Disc(x, y, std::max(1, 3 - c), Yellow);
+    }
+  }
+  p.FillRect(0, 112, 192, 32, Rgb{30, 30, 60});
+  p.TextCentred(96, 128, "EFFECTS", 3, White);
+  static const char* const Items[6] = {"SPEED", "+5", "+10", "+20", "MAGNET", "MAG 30"};
+  for (int n = 0; n < 6; ++n) {  // item icons
+    const int x = (n & 3) * 64, y = 144 + (n / 4) * 32;
+    p.FillRect(x + 1, y + 1, 62, 30, Rgb{20, 40, 110});
+    p.FrameRect(x + 1, y + 1, 62, 30, 2, Yellow);
+    p.TextCentred(x + 32, y + 16, Items[n], std::string(Items[n]).size() <= 3 ? 2 : 1, White);
+  }
+  // The water bubble (128, 176).
+  p.Ring(160, 208, 24, 31, Rgb{120, 180, 250});
+  p.Ring(160, 208, 18, 24, Rgb{170, 210, 250});
+  p.Disc(148, 196, 5, White);
+  // Shadows of the big characters, on black.
+  SoftBlob(p, 192, 176, 31, 31, 120);
+  SoftBlob(p, 224, 176, 32, 32, 120);
+  for (int c = 0; c < 4; ++c) {  // a bubble rising
+    p.Ring(c * 16 + 8, 222 - c * 3, 3 + c / 2, 5 + c / 2, Rgb{170, 210, 250});
+  }
+  SoftBlob(p, 96, 208, 32, 32, 120);  // the shadow
+  // Rain drops: a streak on black (drawn added to the screen).
+  p.FillRect(192, 208, 32, 32, Rgb{0, 0, 0});
+  p.Line(210, 211, 204, 236, 2, Rgb{150, 170, 210});
+  p.FillRect(224, 208, 32, 16, Rgb{0, 0, 0});
+  p.Line(242, 209, 236, 222, 1, Rgb{150, 170, 210});
+  p.Line(240, 228, 240, 236, 1, White);  // a flake at (224, 224)
+  p.Line(236, 232, 244, 232, 1, White);
+  for (int c = 0; c < 6; ++c) {  // a splash: drops thrown up and out
+    const int x = c * 16 + 8;
+    for (int k = -1; k <= 1; ++k) p.Disc(x + k * (1 + c), 236 - (c < 3 ? c * 2 : (5 - c) * 2) - (k == 0 ? c / 2 : 0), 1, Rgb{170, 210, 250});
+  }
   for (int x = 0; x < 256; ++x) p.FillRect(x, 240, 1, 16, Rgb{static_cast<u8>(x), 80, static_cast<u8>(255 - x)});
   return p;
 }
 
 // The second effects page: the magnet aura's eight frames (64 x 64 cells in
-// rows 0-127), the shields and the rain bubble.
+// rows 0-127), the shields, the rain bubble and the dust cells.
 Canvas MiscPage() {
   Canvas p(256, 256, KeyColour);
   for (int f = 0; f < 8; ++f) {
@@ -82,6 +162,16 @@ Canvas MiscPage() {
   p.Ring(160, 208, 20, 30, Rgb{90, 170, 250});  // water shield (128-191, 176-239)
   p.Disc(160, 208, 19, Rgb{170, 210, 250});
   p.Text(134, 180, "WATER", 1, Black);
+  // The dust a racer kicks up, four 16 x 16 cells from u 192 in each row:
+  // dry ground (v 128), rain (v 144), snow (v 160), growing as it settles.
+  static const Rgb Dust[3] = {{190, 160, 110}, {140, 160, 190}, {240, 240, 250}};
+  for (int row = 0; row < 3; ++row) {
+    for (int c = 0; c < 4; ++c) {
+      const int x = 192 + c * 16 + 8, y = 128 + row * 16 + 8;
+      p.Disc(x, y, 2 + c, Dust[row]);
+      p.Disc(x - 1, y - 1, std::max(1, c), Shade(Dust[row], 300));
+    }
+  }
   return p;
 }
 
@@ -169,6 +259,29 @@ Canvas TitlePage() {
   return p;
 }
 
+// A 640 x 480 wallpaper: a picture over the whole screen in the screen's
+// colours, the six 256-texel tiles the loader cuts it into marked at their
+// corners (their number, top left) so that a tile out of place shows.
+Canvas Wallpaper(const std::string& title, const std::string& subtitle, Rgb top, Rgb bottom, Rgb ink) {
+  Canvas w(WallpaperWidth, WallpaperHeight, top);
+  w.VerticalGradient(0, 0, WallpaperWidth, WallpaperHeight, top, bottom);
+  for (int r = 40; r < 400; r += 40) w.Ring(320, 240, r, r + 3, Mix(top, bottom, 128));
+  const int scale = std::min(10, (WallpaperWidth - 40) / std::max(1, Canvas::TextWidth(title, 1)));
+  w.TextOutlined(320, 200, title, scale, ink, Black);
+  w.TextOutlined(320, 300, subtitle, 3, White, Black);
+  static const int TileX[3] = {0, 256, 512}, TileY[2] = {0, 256};
+  static const int TileW[3] = {256, 256, 128}, TileH[2] = {256, 224};
+  for (int t = 0; t < 6; ++t) {
+    const int x = TileX[t % 3], y = TileY[t / 3], tw = TileW[t % 3], th = TileH[t / 3];
+    for (int k = 0; k < 12; ++k) {  // corner ticks
+      w.Set(x + k, y, ink), w.Set(x, y + k, ink);
+      w.Set(x + tw - 1 - k, y + th - 1, ink), w.Set(x + tw - 1, y + th - 1 - k, ink);
+    }
+    w.Text(x + 4, y + 4, Number(t), 1, ink);
+  }
+  return w;
+}
+
 bool WritePicture(const std::string& root, const std::string& name, const Canvas& picture) {
   return WriteTreeFile(root, name, WriteRawPicture(picture.ToRaw()));
 }
@@ -193,6 +306,12 @@ bool WriteGeneral(const std::string& root) {
   ok = ok && WritePage(root, TarvexPageFile, TitlePage());
   ok = ok && WritePicture(root, BlueScaleFile, BlueScaleMask());
   ok = ok && WritePicture(root, RainbowFile, Rainbow());
+  ok = ok && WritePicture(root, OrviLogoWallpaper,
+                          Wallpaper("ORVI", "SAMPLE LOGO 1", Rgb{10, 20, 60}, Rgb{40, 90, 170}, Yellow));
+  ok = ok && WritePicture(root, QuillhavenLogoWallpaper,
+                          Wallpaper("QUILLHAVEN", "SAMPLE LOGO 2", Rgb{50, 10, 30}, Rgb{170, 70, 40}, White));
+  ok = ok && WritePicture(root, TitleWallpaper,
+                          Wallpaper("TARVEX", "PRESS START", Rgb{20, 30, 90}, Rgb{120, 40, 120}, Yellow));
   for (int snow = 0; snow < 2; ++snow) {
     for (int d3d = 0; d3d < 2; ++d3d) ok = ok && WritePicture(root, WeatherStripFiles[snow][d3d], WeatherStrip(snow));
   }

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cinttypes>
-#include <cstring>
 #include <string>
 
 #include "assets/file_formats.h"
@@ -17,10 +16,9 @@
 #include "net/network.h"
 #include "platform/files.h"
 #include "platform/timer.h"
-#include "race/cameras.h"
 #include "race/race_hash.h"
+#include "race/race_rules.h"
 #include "race/race_state.h"
-#include "raster/palette.h"
 #include "shell/loop_steps.h"
 #include "shell/loops.h"
 #include "shell/settings.h"
@@ -82,12 +80,20 @@ void ChooseRace(const Options& o) {
   SubMode = o.submode;
   RacerCount = o.racers;
   PlayerCount = o.players;
-  ViewCount = o.players;
+  // The menus give each player a view; the command line may give fewer.
+  ViewCount = o.views != 0 ? o.views : o.players;
   for (int i = 0; i < 5; ++i) {
     Players[i].type = static_cast<s16>(o.chars[i]);
     ChosenCharacter[i] = o.chars[i];
   }
   for (int i = 0; i < 4; ++i) Players[i].pad = i < o.players ? &Pads[i] : nullptr;
+}
+
+// The racers of the race by place, the leader first (RaceOrder).
+void PrintPlaces(std::FILE* out) {
+  std::fputs("places", out);
+  for (int r = 0; r < RacerCount && r < 5; ++r) std::fprintf(out, " %d", RaceOrder[r]);
+  std::fputc('\n', out);
 }
 
 void PrintRacers(std::FILE* out) {
@@ -110,77 +116,33 @@ const char* LeftReason(FrameOutcome outcome) {
 
 }  // namespace
 
-// The game's start-up steps in the game's order: settings defaults (no
-// settings file is read, so every run starts alike), the machine examined,
-// the game window, keys, the generator, sound and input, the software
-// renderer at the chosen depth, the second start-up block, the views and the
-// 8-bit palette. The renderer choice screen is not shown: the software
-// renderer is chosen as that screen chooses it.
+// The game's start-up steps in the game's order, through the game's own
+// start-up code: settings defaults (no settings file is read, so every run
+// starts alike), the machine examined, the game window, the first block
+// (without the keys file), the software renderer and the display, the second
+// start-up block, the views and the 8-bit palette. The renderer choice screen
+// is not shown: the software renderer is chosen as that screen chooses it.
+// The screen mode and depth are given as a settings file gives them, and
+// the display-mode choice takes them as it takes a loaded file's.
 bool StartGame(int depth) {
   SetTimeSource(RunnerClock);
   InitOptionDefaults();
   InitNetworkDefaults();
+  ExamineMachineAtStartUp();
 
-  std::memset(&d3dappi, 0, sizeof d3dappi);
-  ExamineMachine();
-
-  HINSTANCE instance = GameInstance();
-  myglobs.hInstance = instance;
-  myglobs.hPrevInstance = nullptr;
+  const HINSTANCE instance = GameInstance();
   static char commandLine[] = "";
-  myglobs.lpCmdLine = commandLine;
-  myglobs.nCmdShow = SW_SHOWNORMAL;
-  myglobs.bClearsOn = 1;
-  myglobs.bStatsA = 1;
-  myglobs.bStatsB = 1;
-  myglobs.bRestart = 0;
-  WNDCLASSEXA wc = {};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_NOCLOSE | CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = WindowProc;
-  wc.hInstance = instance;
-  wc.lpszMenuName = "BackBuffer";
-  wc.lpszClassName = "BackBuffer";
-  if (RegisterClassExA(&wc) == 0) return false;
-  hWndGame = CreateWindowExA(0x01000008u, "BackBuffer", "BackBuffer", WS_POPUP, 0, 0,
-                             GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
-                             nullptr, instance, nullptr);
-  if (hWndGame == nullptr) return false;
-  myglobs.hWndMain = hWndGame;
-  ShowWindow(hWndGame, SW_SHOWNORMAL);
-  UpdateWindow(hWndGame);
-  SetFocus(hWndGame);
-  D3DAppIClearGlobals();
-  d3dappi.hwnd = hWndGame;
-
-  DIInstance = instance;
-  InitDefaultKeyMap();
-  srand(timeGetTime());
-  RandomByteIndex = 0;
-  RandomWordPtr = 0;
-  InitDirectSound();
-  InitDirectInput();
+  if (CreateGameWindow(instance, nullptr, commandLine, SW_SHOWNORMAL) == 0) return false;
+  InitTarvex_A(instance, 0);
 
   if (RenderMode != RENDER_SOFT) {
     PC.bNativeSoftware = RenderMode;
     PC.DD = &PC.DDDriver[0];
     RenderMode = RENDER_SOFT;
   }
+  GameSettings.SoftMode = RunnerScreenMode;
   GameSettings.SoftBpp = depth;
-  ChooseDisplayMode(1);
-  if (CreateD3DApp(myglobs.lpCmdLine) == 0) return false;
-
-  SWIDTH = d3dappi.ClientWidth;
-  SHEIGHT = d3dappi.ClientHeight;
-  if (SBPP == 8) Allocate8BitTextureArea();
-  InitTarvex_B();
-  SetScreenDimensions();
-  SetViewportSize();
-  StoreGameViewport();
-  if (SBPP == 8) CreateStartupPalette();
-  CoInitialize(nullptr);
-  CreateHandshake();
-  return true;
+  return StartDisplay(1, commandLine) != 0;
 }
 
 void StopGame() {
@@ -266,6 +228,10 @@ int RunHeadlessRace(const Options& options, const PadScript& script, std::FILE* 
     std::fprintf(stderr, "racerun: the software renderer runs at %d bits per pixel, not %d\n", SBPP,
                  options.depth);
   }
+  if ((SWIDTH << 16 | SHEIGHT) != RunnerScreenMode) {
+    std::fprintf(stderr, "racerun: the screen is %d x %d, not %d x %d\n", SWIDTH, SHEIGHT,
+                 RunnerScreenMode >> 16, RunnerScreenMode & 0xFFFF);
+  }
 
   int status = ExitOk;
   {
@@ -298,6 +264,7 @@ int RunHeadlessRace(const Options& options, const PadScript& script, std::FILE* 
         ++drawn;
       }
       std::fprintf(out, "%s %" PRId64 " %016" PRIx64 "\n", isRace ? "frame" : "pre", number, hash);
+      if (options.places) PrintPlaces(out);
       if (options.racerState) PrintRacers(out);
       if (grabFailed) break;
     }

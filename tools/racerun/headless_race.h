@@ -24,12 +24,16 @@ inline constexpr int ExitUsage = 2;   // a bad command line or pad script
 // path of this system, or empty when none is missing.
 std::string MissingDataFile(const Options& options);
 
+// The screen of the runner's software frames, 640 x 480, packed as the
+// settings pack a screen mode (width << 16 | height).
+inline constexpr s32 RunnerScreenMode = 640 << 16 | 480;
+
 // The game's start-up steps a race needs, on the runner's clock (every
 // reading moves it on by a millisecond, so no frame waits): settings
 // defaults, the machine examined, the game window, keys, sound and input,
-// the software renderer at `depth` bits per pixel. Once per process, before
-// any race; false when the display framework cannot be made (StopGame then
-// releases what was made).
+// the software renderer at RunnerScreenMode and `depth` bits per pixel.
+// Once per process, before any race; false when the display framework
+// cannot be made (StopGame then releases what was made).
 bool StartGame(int depth);
 // Releases the devices and the framework; nothing is saved.
 void StopGame();

@@ -57,12 +57,15 @@ bool ParseCharacters(std::string_view text, int (&chars)[5], std::string* error)
 const char* UsageText() {
   return "usage: racerun --course N --chars A,B,C,D,E --racers N --players N --frames N\n"
          "               [--mode M --submode S] [--pads FILE] [--weather W] [--time T]\n"
-         "               [--racer-state] [--soft 8|15|16 | --d3d]\n"
+         "               [--racer-state] [--places] [--soft 8|15|16 | --d3d]\n"
          "               [--grab DIR [--grab-every N]] [--record FILE] [--demo FILE]\n"
+         "               [--views 1|2|4]\n"
          "  --course N      course 1 to 5\n"
          "  --chars         the characters (0 to 9) of racer slots 0 to 4\n"
          "  --racers N      racers in the race, 1 to 5\n"
          "  --players N     players driven by pads, 1 to 4 and at most --racers\n"
+         "  --views V       split-screen views 1, 2 or 4, at most --players\n"
+         "                  (default: one view per player)\n"
          "  --frames N      frames to run after the start countdown's pre-roll\n"
          "  --mode M        GameMode, 0 to 4 (default 0, a single race)\n"
          "  --submode S     SubMode, 0 to 3 (default 0)\n"
@@ -70,6 +73,7 @@ const char* UsageText() {
          "  --weather W     0 clear, 1 rain, 2 snow (default: the game's choice)\n"
          "  --time T        time of day 0 to 3 (default: the game's choice)\n"
          "  --racer-state   each racer's x y z heading speedFwd lap place after each frame\n"
+         "  --places        the racers' numbers in place order, the leader first, after each frame\n"
          "  --soft D        software renderer at D bits per pixel (default 16)\n"
          "  --d3d           the Direct3D renderer\n"
          "  --grab DIR      save drawn frames into DIR (made if missing) as frame<n>.raw,\n"
@@ -123,6 +127,13 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
     } else if (name == "--players") {
       if (!number(1, 4, "1 to 4", &o->players)) return false;
       havePlayers = true;
+    } else if (name == "--views") {
+      if (!value(&text)) return false;
+      if (text != "1" && text != "2" && text != "4") {
+        *error = "--views must be 1, 2 or 4 (got \"" + std::string(text) + "\")";
+        return false;
+      }
+      o->views = text[0] - '0';
     } else if (name == "--frames") {
       if (!number(0, 2147483647L, "a frame count of 0 or more", &o->frames)) return false;
       haveFrames = true;
@@ -143,6 +154,8 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       o->timeOfDay = t;
     } else if (name == "--racer-state") {
       o->racerState = true;
+    } else if (name == "--places") {
+      o->places = true;
     } else if (name == "--soft") {
       if (!value(&text)) return false;
       if (text != "8" && text != "15" && text != "16") {
@@ -188,6 +201,11 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
   if (o->players > o->racers) {
     *error = "--players (" + std::to_string(o->players) + ") cannot be more than --racers (" +
              std::to_string(o->racers) + ")";
+    return false;
+  }
+  if (o->views > o->players) {
+    *error = "--views " + std::to_string(o->views) + " needs at least as many players (--players " +
+             std::to_string(o->players) + ")";
     return false;
   }
   return true;

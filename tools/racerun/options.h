@@ -12,6 +12,7 @@ struct Options {
   int chars[5] = {};        // the five racers' characters, 0-9
   int racers = 0;           // RacerCount, 1-5
   int players = 0;          // PlayerCount, 1-4 and at most racers
+  int views = 0;            // ViewCount 1, 2 or 4, at most players; 0: one per player
   int frames = 0;           // frames 0 to frames-1 after the pre-roll
   int mode = 0;             // GameMode
   int submode = 0;          // SubMode
@@ -19,6 +20,7 @@ struct Options {
   std::optional<int> weather;    // 0 clear, 1 rain, 2 snow; else the game's choice
   std::optional<int> timeOfDay;  // 0..3; else the game's choice
   bool racerState = false;  // a racer line per racer after each frame line
+  bool places = false;      // a line of the racers in place order after each frame line
   int depth = 16;           // software renderer bits per pixel: 8, 15 or 16
   bool direct3d = false;
   std::string grabFolder;

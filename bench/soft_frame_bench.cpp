@@ -1,0 +1,194 @@
+// One software race frame at 640 x 480 x 16 on each course of the sample
+// tree, with one view and with four, beside a memcpy of one frame of pixels
+// (the memory-bandwidth floor).
+//
+// The game runs headless as the race runner runs it (tools/racerun: the
+// game's start-up steps, race set-up and race frame, the runner's clock) on
+// the sample tree that mkdata writes into a temporary folder. Each case's
+// race is run, undrawn, to race frame 64 (the countdown over, the chase
+// cameras behind their racers); then what is timed is the drawing of that
+// frame as the race loop draws it: the scene of every view built
+// (RenderRace) and the frame drawn into the back buffer by the software
+// presenter (PXL_RenderRaceFrame: sky, sea, playfield, draw list, dividers),
+// without the flip (the present benchmark times that).
+//
+//   BM_SoftFrame/<course>           one view (a single race of five)
+//   BM_SoftFrameFourViews/<course>  four views (a race of four players)
+//   BM_MemcpyFrame                  memcpy of the 614,400 bytes of a frame,
+//                                   source and destination in the cache
+//
+// "polygons" counts the frame's draw-list records; "x_memcpy" is the
+// frame's CPU time over the memcpy's (measured once, the least of 20 runs of
+// copies). On a shared machine, run with repetitions and read the "_min"
+// rows: --benchmark_repetitions=5 --benchmark_report_aggregates_only.
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display/framework.h"
+#include "headless_race.h"
+#include "pad_script.h"
+#include "race/race_state.h"
+#include "sample_tree.h"
+#include "shell/loops.h"
+#include "softrender/draw_list.h"
+#include "softrender/presentation.h"
+
+namespace tarvex {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kFrameBytes = std::size_t{640} * 480 * sizeof(u16);
+constexpr s64 kDrawnFrame = 64;
+
+double Least(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+// The calling thread's CPU time in seconds: what the frame costs the game's
+// thread, whatever else the machine runs.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The game started at 16 bits in a sample tree of its own, for the life of
+// the program; one race at a time.
+class BenchGame {
+ public:
+  BenchGame() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    std::string pattern = (fs::temp_directory_path() / "tarvex-bench-frame-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    folder_ = pattern;
+    using namespace mkdata;
+    if (!WriteCourses(folder_) || !WriteCharacters(folder_) || !WriteGeneral(folder_) ||
+        !WriteSounds(folder_)) {
+      std::abort();
+    }
+    fs::current_path(folder_);
+    started_ = racerun::StartGame(16);
+  }
+  ~BenchGame() {
+    race_.reset();
+    SkipFrames = 0;
+    racerun::StopGame();
+    std::error_code ignored;
+    fs::current_path("/", ignored);
+    fs::remove_all(folder_, ignored);
+  }
+
+  // The race of `course` with `views` views at the frame that is drawn;
+  // false when the game did not start or the race ended before it.
+  bool RaceAt(int course, int views) {
+    if (!started_) return false;
+    if (race_ != nullptr && course_ == course && views_ == views) return race_->Running();
+    race_.reset();
+    options_ = racerun::Options{};
+    options_.course = course;
+    options_.mode = views > 1 ? 1 : 0;
+    options_.racers = views > 1 ? views : 5;
+    options_.players = views;
+    options_.views = views;
+    for (int i = 0; i < 5; ++i) options_.chars[i] = i;
+    options_.weather = 0;
+    options_.timeOfDay = 1;
+    race_ = std::make_unique<racerun::HeadlessRace>(options_, script_);
+    course_ = course;
+    views_ = views;
+    SkipFrames = 0x3FFFFFFF;
+    while (race_->Running() && race_->RaceFrames() < kDrawnFrame) race_->Advance();
+    SkipFrames = 0;
+    // The frame itself, drawn and presented as the race loop does.
+    if (race_->Running()) race_->Advance();
+    return race_->Running() && SWIDTH == 640 && SHEIGHT == 480 && SBPP == 16;
+  }
+
+ private:
+  std::string folder_;
+  bool started_ = false;
+  racerun::Options options_;
+  racerun::PadScript script_;
+  std::unique_ptr<racerun::HeadlessRace> race_;
+  int course_ = 0, views_ = 0;
+};
+
+BenchGame& Game() {
+  static BenchGame game;
+  return game;
+}
+
+// The CPU time of a memcpy of one frame, in seconds: the least, over 20
+// runs, of a run of 100 copies' time over 100.
+double MemcpySeconds() {
+  static const double seconds = [] {
+    std::vector<u8> from(kFrameBytes, 0x5A), to(kFrameBytes, 0);
+    std::vector<double> times;
+    for (int run = 0; run < 20; ++run) {
+      const double start = ThreadSeconds();
+      for (int i = 0; i < 100; ++i) {
+        std::memcpy(to.data(), from.data(), kFrameBytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+      }
+      times.push_back((ThreadSeconds() - start) / 100);
+    }
+    return Least(times);
+  }();
+  return seconds;
+}
+
+void DrawFrame(benchmark::State& state, int views) {
+  const int course = static_cast<int>(state.range(0));
+  if (!Game().RaceAt(course, views)) {
+    state.SkipWithError("the race did not reach its drawn frame at 640 x 480 x 16");
+    return;
+  }
+  const double floor = MemcpySeconds();
+  s32 polygons = 0;
+  const double start = ThreadSeconds();
+  for (auto _ : state) {
+    DrawPolyCount = 0;
+    RenderRace();
+    polygons = DrawPolyCount;
+    PXL_RenderRaceFrame();
+    benchmark::ClobberMemory();
+  }
+  const double perFrame = (ThreadSeconds() - start) / static_cast<double>(state.iterations());
+  state.counters["polygons"] = polygons;
+  state.counters["x_memcpy"] = perFrame / floor;
+}
+
+void BM_SoftFrame(benchmark::State& state) { DrawFrame(state, 1); }
+BENCHMARK(BM_SoftFrame)
+    ->DenseRange(1, 5)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", Least);
+
+void BM_SoftFrameFourViews(benchmark::State& state) { DrawFrame(state, 4); }
+BENCHMARK(BM_SoftFrameFourViews)
+    ->DenseRange(1, 5)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", Least);
+
+void BM_MemcpyFrame(benchmark::State& state) {
+  std::vector<u8> from(kFrameBytes, 0x5A), to(kFrameBytes, 0);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), kFrameBytes);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<s64>(state.iterations()) * static_cast<s64>(kFrameBytes));
+}
+BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Least);
+
+}  // namespace
+}  // namespace tarvex
