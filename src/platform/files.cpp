@@ -7,8 +7,11 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace tarvex {
@@ -120,6 +123,32 @@ std::FILE* OpenGameFile(const char* gamePath, const char* mode) {
 int RemoveGameFile(const char* gamePath) {
   if (gamePath == nullptr) return -1;
   return std::remove(MapGamePath(gamePath).c_str());
+}
+
+bool ReplaceGameFile(const char* gamePath, const void* data, std::size_t size) {
+  if (gamePath == nullptr || (data == nullptr && size != 0)) return false;
+  namespace fs = std::filesystem;
+  // Folders that exist under another spelling are used as they are; the
+  // missing ones are made with the game's own spelling.
+  const fs::path path = MapGamePath(gamePath);
+  std::error_code error;
+  if (path.has_parent_path()) {
+    fs::create_directories(path.parent_path(), error);
+    if (error) return false;
+  }
+  const std::string temp = path.string() + ".tmp";
+  std::FILE* out = std::fopen(temp.c_str(), "wb");
+  if (out == nullptr) return false;
+  bool ok = size == 0 || std::fwrite(data, 1, size, out) == size;
+  ok = std::fflush(out) == 0 && ok;
+  ok = ::fsync(::fileno(out)) == 0 && ok;
+  ok = std::fclose(out) == 0 && ok;
+  if (ok) {
+    fs::rename(temp, path, error);
+    ok = !error;
+  }
+  if (!ok) std::remove(temp.c_str());
+  return ok;
 }
 
 }  // namespace tarvex

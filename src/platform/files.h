@@ -4,6 +4,7 @@
 // copied from a CD is often in capitals).
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -30,5 +31,12 @@ void SetGameFileTrace(std::vector<GameFileOpen>* trace);
 
 // remove of the mapped path; 0 on success.
 int RemoveGameFile(const char* gamePath);
+
+// Writes `size` bytes as the file at gamePath so that a failure at any point
+// leaves the file that was there before: the folders of the path are made
+// when missing, the bytes go to a temporary file beside it, are flushed to
+// the disc, and the temporary file is then renamed over the old one. False
+// when any step failed (nothing but the old file is left then).
+bool ReplaceGameFile(const char* gamePath, const void* data, std::size_t size);
 
 }  // namespace tarvex

@@ -1,6 +1,7 @@
-// Collectables: the rings thrown toward a magnet and the sparkle-burst
-// requests the pick-ups leave for the racer effects. The pick-up rules
-// arrive with the collectables.
+// Collectables: the rings thrown toward a magnet, the balloon game's pick-up
+// markers and the sparkle-burst requests the pick-ups leave for the racer
+// effects. The pick-up rules (and the markers' set-up) arrive with the
+// collectables.
 #pragma once
 
 #include "platform/types.h"
@@ -24,6 +25,21 @@ struct GroundQuad {
   };
   Corner corner[4];
 };
+
+// A pick-up marker of the balloon game: world units, y up; state -1 while
+// not in play (neither drawn nor collectable); colour 0-255 a channel; quad
+// its ground patch in MarkerQuads.
+struct PickupMarker {
+  s32 x, y, z;
+  s32 state;
+  s32 red, green, blue;
+  GroundQuad* quad;
+};
+
+inline constexpr int PickupMarkerCount = 17;
+// Out of play until the course set-up places them.
+extern PickupMarker PickupMarkers[PickupMarkerCount];
+extern GroundQuad MarkerQuads[PickupMarkerCount];
 
 inline constexpr int HomingCollectableCount = 32;
 // Written round-robin through FrameCounters[12].

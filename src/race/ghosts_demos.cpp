@@ -1,6 +1,23 @@
+// Ghosts and demos. The recorder and the play-back live in the race pad
+// reader; here are the arrays they use, the two file formats, their savers
+// and their loaders.
+//
+// The loaders trust nothing in a file: a demo's header is read into locals
+// and every count and choice checked before any global is written, a ghost's
+// count must lie within its buffer, and a file that ends before the words it
+// announces is refused; a refused file logs one line and loads nothing. The
+// savers never lose the file they replace: the bytes go to a temporary file
+// that is renamed over the old one, and missing folders are made.
 #include "race/ghosts_demos.h"
 
-#include "shell/unbuilt.h"
+#include <cstdio>
+#include <vector>
+
+#include "frontend/save_block.h"
+#include "platform/files.h"
+#include "race/race_state.h"
+#include "shell/debug_log.h"
+#include "shell/settings.h"
 
 namespace tarvex {
 
@@ -19,10 +36,313 @@ s32 GhostFound[2][5][10];
 u32 GhostTotalTimes[2][5][10];
 u32 GhostBestLaps[2][5][10];
 
-void LoadGhostRecords() { Unbuilt("LoadGhostRecords"); }
-s32 LoadGhost() { return UnbuiltResult("LoadGhost", 0); }
-s32 SaveGhost() { return UnbuiltResult("SaveGhost", 1); }
-s32 LoadNextDemo() { return UnbuiltResult("LoadNextDemo", 0); }
-s32 SaveDemo() { return UnbuiltResult("SaveDemo", 0); }
+const char* const AttractDemoPaths[AttractDemoCount] = {
+    "bin\\demos\\island.dem",   "bin\\demos\\city.dem",    "bin\\demos\\ruin.dem",
+    "bin\\demos\\factory.dem",  "bin\\demos\\island2.dem", "bin\\demos\\city2.dem",
+    "bin\\demos\\ruin2.dem",    "bin\\demos\\factory2.dem", "bin\\demos\\emerald2.dem",
+};
+
+namespace {
+
+constexpr const char* GhostModeFolders[2] = {"normal", "reverse"};
+// By course id 1-5.
+constexpr const char* CourseFolders[5] = {"island", "city", "factory", "ruin", "emerald"};
+constexpr const char* SavedDemoPaths[5] = {
+    "bin\\demos\\island2.dem", "bin\\demos\\city2.dem", "bin\\demos\\factory2.dem",
+    "bin\\demos\\ruin2.dem", "bin\\demos\\emerald2.dem",
+};
+// By character.
+constexpr const char* GhostNames[10] = {"Brisko.gho", "Fenwy.gho",   "Grubbin.gho", "Lorra.gho",
+                                        "Drumvald.gho", "MBrisko.gho", "DFenwy.gho",  "MGrubb.gho",
+                                        "MDrumv.gho",   "SBrisko.gho"};
+
+// The largest files the loaders need to see; bytes past them are not read.
+constexpr long GhostFileLimit = GhostHeaderBytes + 2L * GhostSampleMax;
+constexpr long DemoFileLimit = DemoHeaderBytes + 2L * DemoPadWords;
+
+u16 Get16(const std::vector<u8>& b, long at) {
+  return static_cast<u16>(b[static_cast<std::size_t>(at)] | b[static_cast<std::size_t>(at) + 1] << 8);
+}
+s32 Get32(const std::vector<u8>& b, long at) {
+  u32 v = 0;
+  for (int k = 3; k >= 0; --k) v = v << 8 | b[static_cast<std::size_t>(at + k)];
+  return static_cast<s32>(v);
+}
+void Put16(std::vector<u8>& b, u32 v) {
+  b.push_back(static_cast<u8>(v));
+  b.push_back(static_cast<u8>(v >> 8));
+}
+void Put32(std::vector<u8>& b, u32 v) {
+  for (int k = 0; k < 4; ++k) b.push_back(static_cast<u8>(v >> (8 * k)));
+}
+
+// The first `limit` bytes of the file (all of it when shorter); false when
+// it cannot be opened.
+bool ReadFileStart(const char* path, long limit, std::vector<u8>* bytes) {
+  std::FILE* file = OpenGameFile(path, "rb");
+  if (file == nullptr) return false;
+  bytes->resize(static_cast<std::size_t>(limit));
+  const std::size_t got = std::fread(bytes->data(), 1, bytes->size(), file);
+  std::fclose(file);
+  bytes->resize(got);
+  return true;
+}
+
+long Size(const std::vector<u8>& bytes) { return static_cast<long>(bytes.size()); }
+
+// A ghost file as read: its times and how many pad words follow.
+struct GhostHeader {
+  s32 total = 0, best = 0, count = 0;
+};
+
+// Checks a ghost file's bytes; false with one log line when it is refused.
+bool CheckGhostFile(const char* path, const std::vector<u8>& bytes, GhostHeader* ghost) {
+  if (Size(bytes) < GhostHeaderBytes) {
+    DebugLog("ghost %s refused: %ld bytes, shorter than its %d-byte header\n", path, Size(bytes),
+             GhostHeaderBytes);
+    return false;
+  }
+  const GhostHeader g{Get32(bytes, 0), Get32(bytes, 4), Get32(bytes, 8)};
+  if (g.count < 0 || g.count > GhostSampleMax) {
+    DebugLog("ghost %s refused: %d pad words (0 to %d)\n", path, g.count, GhostSampleMax);
+    return false;
+  }
+  const long wanted = GhostHeaderBytes + 2L * g.count;
+  if (Size(bytes) < wanted) {
+    DebugLog("ghost %s refused: its %d pad words end after %ld of %ld bytes\n", path, g.count,
+             Size(bytes), wanted);
+    return false;
+  }
+  *ghost = g;
+  return true;
+}
+
+// A demo file's header as read, before anything is believed.
+struct DemoHeader {
+  u16 playerCount, racerCount, viewCount, course, gameMode, subMode, difficulty, weather,
+      timeOfDay;
+  u16 types[5];
+  u16 frames;
+};
+
+// Checks a demo file's bytes; false with one log line when it is refused.
+bool CheckDemoFile(const char* path, const std::vector<u8>& bytes, DemoHeader* demo) {
+  auto refuse = [path](const char* format, long a, long b = 0, long c = 0) {
+    char reason[160];
+    std::snprintf(reason, sizeof reason, format, a, b, c);
+    DebugLog("demo %s refused: %s\n", path, reason);
+    return false;
+  };
+  if (Size(bytes) < DemoHeaderBytes) {
+    return refuse("%ld bytes, shorter than its %ld-byte header", Size(bytes), DemoHeaderBytes);
+  }
+  DemoHeader h;
+  u16* fields[] = {&h.playerCount, &h.racerCount, &h.viewCount, &h.course,  &h.gameMode,
+                   &h.subMode,     &h.difficulty, &h.weather,   &h.timeOfDay};
+  long at = 0;
+  for (u16* field : fields) {
+    *field = Get16(bytes, at);
+    at += 2;
+  }
+  for (u16& type : h.types) {
+    type = Get16(bytes, at);
+    at += 2;
+  }
+  h.frames = Get16(bytes, at);
+
+  if (h.playerCount < 1 || h.playerCount > 4) return refuse("PlayerCount %ld (1 to 4)", h.playerCount);
+  if (h.racerCount < h.playerCount || h.racerCount > 5) {
+    return refuse("RacerCount %ld (PlayerCount %ld to 5)", h.racerCount, h.playerCount);
+  }
+  if (h.viewCount < 1 || h.viewCount > 4) return refuse("ViewCount %ld (1 to 4)", h.viewCount);
+  if (h.course < 1 || h.course > 5) return refuse("Course %ld (1 to 5)", h.course);
+  if (h.gameMode > 1) return refuse("GameMode %ld (0 or 1)", h.gameMode);
+  if (h.subMode != 0) return refuse("SubMode %ld (0)", h.subMode);
+  if (h.difficulty > 2) return refuse("Difficulty %ld (0 to 2)", h.difficulty);
+  if (h.weather > 2) return refuse("Weather %ld (0 to 2)", h.weather);
+  if (h.timeOfDay > 3) return refuse("TimeOfDay %ld (0 to 3)", h.timeOfDay);
+  for (int i = 0; i < 5; ++i) {
+    if (h.types[i] > 9) return refuse("racer %ld's character %ld (0 to 9)", i, h.types[i]);
+  }
+  if (h.frames < 1) return refuse("%ld frames (1 or more)", h.frames);
+  const long words = static_cast<long>(h.frames) * h.playerCount;
+  if (words > DemoPadWords) {
+    return refuse("%ld players of %ld frames, past the %ld words of the stream buffer",
+                  h.playerCount, h.frames, DemoPadWords);
+  }
+  const long wanted = DemoHeaderBytes + 2 * words;
+  if (Size(bytes) < wanted) {
+    return refuse("its streams end after %ld of %ld bytes", Size(bytes), wanted);
+  }
+  *demo = h;
+  return true;
+}
+
+}  // namespace
+
+std::string GhostFilePath(s32 subMode, s32 course, s32 type) {
+  if (subMode < 0 || subMode > 1 || course < 1 || course > 5 || type < 0 || type > 9) return {};
+  return std::string("ghost\\") + GhostModeFolders[subMode] + "\\" + CourseFolders[course - 1] + "\\" +
+         GhostNames[type];
+}
+
+const char* SavedDemoPath(s32 course) {
+  return course >= 1 && course <= 5 ? SavedDemoPaths[course - 1] : nullptr;
+}
+
+void LoadGhostRecords() {
+  for (s32 sub = 0; sub < 2; ++sub) {
+    for (s32 course = 1; course <= 5; ++course) {
+      for (s32 type = 0; type < 10; ++type) {
+        s32& found = GhostFound[sub][course - 1][type];
+        found = 0;
+        GhostTotalTimes[sub][course - 1][type] = 0;
+        const std::string path = GhostFilePath(sub, course, type);
+        std::vector<u8> bytes;
+        if (!ReadFileStart(path.c_str(), GhostFileLimit, &bytes)) continue;
+        GhostHeader ghost;
+        if (!CheckGhostFile(path.c_str(), bytes, &ghost)) continue;
+        // A time of 0 or less would become every record it is merged into.
+        if (ghost.total <= 0 || ghost.best <= 0) {
+          DebugLog("ghost %s refused: total %d and best lap %d must be above 0\n", path.c_str(),
+                   ghost.total, ghost.best);
+          continue;
+        }
+        found = 1;
+        GhostTotalTimes[sub][course - 1][type] = static_cast<u32>(ghost.total);
+        GhostBestLaps[sub][course - 1][type] = static_cast<u32>(ghost.best);
+      }
+    }
+  }
+
+  // Normal runs into rows 2 (total) and 3 (best lap) of the character's
+  // course column, reverse runs into rows 4 and 5.
+  for (s32 sub = 0; sub < 2; ++sub) {
+    for (s32 c = 0; c < 5; ++c) {
+      for (s32 type = 0; type < 10; ++type) {
+        if (GhostFound[sub][c][type] != 1) continue;
+        s32 (&rows)[8][5] = SaveBlock.characterRecord[type].rows;
+        const s32 total = static_cast<s32>(GhostTotalTimes[sub][c][type]);
+        const s32 best = static_cast<s32>(GhostBestLaps[sub][c][type]);
+        if (total < rows[2 + 2 * sub][c]) rows[2 + 2 * sub][c] = total;
+        if (best < rows[3 + 2 * sub][c]) rows[3 + 2 * sub][c] = best;
+      }
+    }
+  }
+}
+
+s32 LoadGhost() {
+  GhostPresent = 0;
+  const std::string path = GhostFilePath(SubMode, Course, Players[0].type);
+  if (path.empty()) return 0;
+  std::vector<u8> bytes;
+  if (!ReadFileStart(path.c_str(), GhostFileLimit, &bytes)) return 0;
+  GhostHeader ghost;
+  if (!CheckGhostFile(path.c_str(), bytes, &ghost)) return 0;
+  for (s32 k = 0; k < ghost.count; ++k) GhostSamples[k] = Get16(bytes, GhostHeaderBytes + 2L * k);
+  GhostSampleCount = ghost.count;
+  GhostPresent = 1;
+  return 1;
+}
+
+s32 SaveGhost() {
+  const std::string path = GhostFilePath(SubMode, Course, Players[0].type);
+  if (path.empty()) return 0;
+  u32 total = 0, best = 0;
+  for (int i = 0; i < 3; ++i) {
+    const u32 lap = Players[0].lapTime[i] & 0xFFFFFF;
+    total += lap;
+    if (i == 0 || lap < best) best = lap;
+  }
+  s32 count = GhostSampleCount;
+  if (count < 0) count = 0;
+  if (count > GhostSampleMax) count = GhostSampleMax;
+
+  std::vector<u8> bytes;
+  bytes.reserve(static_cast<std::size_t>(GhostHeaderBytes + 2 * count));
+  Put32(bytes, total);
+  Put32(bytes, best);
+  Put32(bytes, static_cast<u32>(count));
+  for (s32 k = 0; k < count; ++k) Put16(bytes, GhostSamples[k]);
+  if (!ReplaceGameFile(path.c_str(), bytes.data(), bytes.size())) {
+    DebugLog("ghost %s not saved\n", path.c_str());
+    return 0;
+  }
+  return 1;
+}
+
+s32 SaveDemo() {
+  const char* path = SavedDemoPath(Course);
+  if (path == nullptr) return 0;
+  return SaveDemoAs(path);
+}
+
+s32 SaveDemoAs(const char* path) {
+  const s32 players = PlayerCount;
+  s32 frames = DemoFrameCount;
+  if (frames < 0) frames = 0;
+  if (frames > DemoStride) frames = DemoStride;
+  // Stream k starts at k x DemoStride; every stream must lie in the buffer.
+  if (players < 1 || players > 4 || DemoStride < 0 || frames > 0xFFFF ||
+      static_cast<s64>(players - 1) * DemoStride + frames > DemoPadWords) {
+    DebugLog("demo %s not saved: %d players of %d frames, %d apart, do not fit the stream buffer\n",
+             path, players, frames, DemoStride);
+    return 0;
+  }
+  std::vector<u8> bytes;
+  bytes.reserve(static_cast<std::size_t>(DemoHeaderBytes + 2 * players * frames));
+  for (s32 value : {PlayerCount, RacerCount, ViewCount, Course, GameMode, SubMode,
+                    GameSettings.Difficulty, Weather, TimeOfDay}) {
+    Put16(bytes, static_cast<u32>(value));
+  }
+  for (int i = 0; i < 5; ++i) Put16(bytes, static_cast<u16>(Players[i].type));
+  Put16(bytes, static_cast<u32>(frames));
+  for (s32 k = 0; k < players; ++k) {
+    for (s32 f = 0; f < frames; ++f) Put16(bytes, DemoPads[k * DemoStride + f]);
+  }
+  if (!ReplaceGameFile(path, bytes.data(), bytes.size())) {
+    DebugLog("demo %s not saved\n", path);
+    return 0;
+  }
+  return 1;
+}
+
+s32 LoadDemo(const char* path) {
+  SavedDifficulty = GameSettings.Difficulty;
+  std::vector<u8> bytes;
+  if (path == nullptr || !ReadFileStart(path, DemoFileLimit, &bytes)) return 0;
+  DemoHeader h;
+  if (!CheckDemoFile(path, bytes, &h)) return 0;
+
+  PlayerCount = h.playerCount;
+  RacerCount = h.racerCount;
+  ViewCount = h.viewCount;
+  Course = h.course;
+  GameMode = h.gameMode;
+  SubMode = h.subMode;
+  GameSettings.Difficulty = h.difficulty;
+  Weather = h.weather;
+  TimeOfDay = h.timeOfDay;
+  for (int i = 0; i < 5; ++i) {
+    Players[i].type = static_cast<s16>(h.types[i]);
+    ChosenCharacter[i] = h.types[i];
+  }
+  DemoStride = h.frames;
+  const long words = static_cast<long>(h.frames) * h.playerCount;
+  for (long w = 0; w < words; ++w) DemoPads[w] = Get16(bytes, DemoHeaderBytes + 2 * w);
+  // Nothing of an earlier race is left after the streams: a word read past
+  // them (player 1 of a split-screen file that holds one stream) is no
+  // input, the same in every play-back of the file.
+  for (long w = words; w < DemoPadWords; ++w) DemoPads[w] = 0;
+  return 1;
+}
+
+s32 LoadNextDemo() {
+  for (s32 tries = 0; tries < AttractDemoCount; ++tries) {
+    DemoIndex = ((DemoIndex + 1) % AttractDemoCount + AttractDemoCount) % AttractDemoCount;
+    if (LoadDemo(AttractDemoPaths[DemoIndex]) != 0) return 1;
+  }
+  return 0;
+}
 
 }  // namespace tarvex

@@ -1,5 +1,18 @@
-// Ghosts and demos: recorded pad streams, their files and the best times.
+// Ghosts and demos: the recorded pad streams of a race, the ghost and demo
+// files they are saved in and read from, and the best times the ghost files
+// hold. A race is reproduced from its set-up and its players' pad words
+// alone, so that is all the files hold (little-endian, no magic or version).
+//
+// Ghost file ghost\<normal|reverse>\<course>\<character>.gho:
+//   +0 s32 total of the three lap times, +4 s32 best lap, +8 s32 n,
+//   +12 u16[n] racer 0's pad words from the recording's first frame.
+// Demo file bin\demos\<name>.dem:
+//   +0 u16 PlayerCount, RacerCount, ViewCount, Course, GameMode, SubMode,
+//   Difficulty, Weather, TimeOfDay, +18 u16[5] the racers' characters,
+//   +28 u16 n, +30 u16[PlayerCount][n] each player's stream in turn.
 #pragma once
+
+#include <string>
 
 #include "platform/types.h"
 
@@ -7,13 +20,17 @@ namespace tarvex {
 
 inline constexpr s32 DemoPadWords = 32768;
 inline constexpr s32 GhostSampleMax = 5632;
+inline constexpr s32 GhostHeaderBytes = 12;
+inline constexpr s32 DemoHeaderBytes = 30;
+// The demos the attract mode plays in turn.
+inline constexpr s32 AttractDemoCount = 9;
 
-extern s32 DemoIndex;
-extern s32 DemoPlayPos;
-extern s32 DemoStride;
-extern s32 DemoFrameCount;
+extern s32 DemoIndex;       // the attract demo tried last; -1 at start-up
+extern s32 DemoPlayPos;     // play position in a demo, replay or ghost stream
+extern s32 DemoStride;      // words per player stream in DemoPads
+extern s32 DemoFrameCount;  // frames recorded in the current race
 extern u16 DemoPads[DemoPadWords];
-extern s32 SavedDifficulty;
+extern s32 SavedDifficulty;  // the player's difficulty while a demo plays
 
 extern s32 GhostPresent;
 extern s32 GhostCharacter;
@@ -24,13 +41,35 @@ extern s32 GhostFound[2][5][10];
 extern u32 GhostTotalTimes[2][5][10];
 extern u32 GhostBestLaps[2][5][10];
 
+// The game paths of the files: a ghost by time-attack sub-mode (0 normal,
+// 1 reverse), course id 1-5 and character 0-9 (empty when out of range);
+// the demo a live race on course id 1-5 is saved as (null for any other);
+// the attract demos in the order they are played.
+std::string GhostFilePath(s32 subMode, s32 course, s32 type);
+const char* SavedDemoPath(s32 course);
+extern const char* const AttractDemoPaths[AttractDemoCount];
+
+// Every ghost file's best times into GhostFound, GhostTotalTimes and
+// GhostBestLaps, and the smaller of each and the save block's character
+// record into that record.
 void LoadGhostRecords();
-// 1 when a ghost was found for the chosen course and character.
+// The ghost of the chosen course and racer 0's character into GhostSamples:
+// 1 when one was read (GhostPresent 1), else 0 (GhostPresent 0).
 s32 LoadGhost();
+// Racer 0's run (its lap times and GhostSamples) as the ghost file of its
+// course and character; 1 when written.
 s32 SaveGhost();
-// 1 when a demo was loaded.
-s32 LoadNextDemo();
-// Writes the race just ended as the course's own demo; 0 when it could not.
+
+// The current race's set-up and recorded streams as the course's saved demo;
+// 1 when written.
 s32 SaveDemo();
+// The same, as the file at `path`.
+s32 SaveDemoAs(const char* path);
+// The demo file at `path` over the race set-up and DemoPads: 1 when it was
+// read; 0 when it cannot be opened or is refused (nothing changed then but
+// SavedDifficulty).
+s32 LoadDemo(const char* path);
+// The next attract demo that loads, trying each at most once: 1 when one did.
+s32 LoadNextDemo();
 
 }  // namespace tarvex

@@ -181,7 +181,12 @@ Step AfterRace() {
     return Step::RaceLoopEntry;
   }
   if (PlayState == 0) {
-    if (DemoFrameCount >= 0 && DemoFrameCount < DemoPadWords) DemoPads[DemoFrameCount] = 0xFFFF;
+    // The end mark follows player 0's stream; once the stream is full the
+    // next word is another player's frame 0 (or past the buffer), so a full
+    // stream has none.
+    if (DemoFrameCount >= 0 && DemoFrameCount < DemoStride && DemoFrameCount < DemoPadWords) {
+      DemoPads[DemoFrameCount] = 0xFFFF;
+    }
   } else if (GameSettings.CDMusic == 1) {
     PutBackEffectVolume();
   }
@@ -540,6 +545,9 @@ void RunGame() {
           step = Step::CharacterChoice;
           break;
         }
+        // A ghost races only when it was loaded for this race: one left
+        // from an earlier time attack would otherwise still be driven.
+        GhostPresent = 0;
         if (GameSettings.Ghost == 1 && GameMode == 2 && SubMode < 2) {
           if (LoopSteps.LoadGhost() != 0) RacerCount = 2;
           GhostCharacter = Players[0].type;

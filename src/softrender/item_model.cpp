@@ -1,13 +1,223 @@
+// The built-in item model and its three software drawers: at a camera-space
+// place (lit in the caller's colour through the model's shade table), at a
+// world place through the camera (with the weather flash and the distance
+// fade), and the balloon game's pick-up markers.
 #include "softrender/item_model.h"
 
-#include "shell/unbuilt.h"
+#include "assets/level_start.h"
+#include "race/cameras.h"
+#include "race/collectables.h"
+#include "race/race_state.h"
+#include "shell/tables.h"
+#include "softrender/draw_list.h"
+#include "softrender/place_rotation.h"
+#include "softrender/world_pass.h"
+#include "softrender/world_pass_internal.h"
 
 namespace tarvex {
 
-// The model's geometry arrives with the item drawers; until then the quads
-// hold only their page.
-TrackPolygon ItemModelPolygons[ItemModelPolygonCount];
+namespace {
 
-void PXL_DrawItems() { Unbuilt("PXL_DrawItems"); }
+constexpr TrackVertex At(s32 x, s32 y, s32 z) { return TrackVertex{0, 0, 0, 0, 0, x, y, z, 0, 0, 0}; }
+
+// Flat faces take the plain quad flag word; the body's curved bands are
+// drawn when either of their halves faces the viewer.
+constexpr u16 kFlat = POLY_QUAD;
+constexpr u16 kSmooth = POLY_QUAD | TRACKPOLY_EITHERHALF;
+
+// Every quad shows the whole 8 x 8 item cell, corner 0 at its top left, the
+// far corners just inside the cell's last texels. The page is the data's
+// page 4 until the course set-up assigns the character page.
+constexpr s32 kCellU0 = ItemCellU << 16, kCellU1 = ((ItemCellU + 8) << 16) - 1;
+constexpr s32 kCellV0 = ItemCellV << 16, kCellV1 = ((ItemCellV + 8) << 16) - 1;
+constexpr u8 kDataPage = 4;
+
+constexpr TrackPolygon Quad(u16 a, u16 b, u16 c, u16 d, u16 flags) {
+  return TrackPolygon{{{kCellU0, kCellV0}, {kCellU1, kCellV0}, {kCellU1, kCellV1}, {kCellU0, kCellV1}},
+                      {a, b, c, d},
+                      kDataPage,
+                      -1,
+                      flags};
+}
+
+}  // namespace
+
+// A hexagonal balloon (a flat top of its own vertices, five rings and a
+// two-quad bottom) over a box-shaped tie. Lit from straight above: the top
+// brightest, the rings darker toward the bottom, the tie's sides in between
+// and its bottom darkest.
+TrackVertex ItemModelVertices[ItemModelVertexCount] = {
+    // the flat top (0-5)
+    At(16, 45, 0), At(8, 45, 14), At(-8, 45, 14),
+    At(-16, 45, 0), At(-8, 45, -14), At(8, 45, -14),
+    // the body's five rings, top to bottom (6-35)
+    At(16, 45, 0), At(8, 45, 14), At(-8, 45, 14),
+    At(-16, 45, 0), At(-8, 45, -14), At(8, 45, -14),
+    At(32, 31, 0), At(16, 31, 28), At(-16, 31, 28),
+    At(-32, 31, 0), At(-16, 31, -28), At(16, 31, -28),
+    At(38, 12, 0), At(19, 12, 33), At(-19, 12, 33),
+    At(-38, 12, 0), At(-19, 12, -33), At(19, 12, -33),
+    At(32, -6, 0), At(16, -6, 28), At(-16, -6, 28),
+    At(-32, -6, 0), At(-16, -6, -28), At(16, -6, -28),
+    At(14, -20, 0), At(7, -20, 12), At(-7, -20, 12),
+    At(-14, -20, 0), At(-7, -20, -12), At(7, -20, -12),
+    // the tie's four sides: top corners, then bottom corners (36-43)
+    At(-7, -21, -7), At(7, -21, -7), At(7, -21, 7), At(-7, -21, 7),
+    At(-7, -45, -7), At(7, -45, -7), At(7, -45, 7), At(-7, -45, 7),
+    // the tie's bottom (44-47) and top (48-51)
+    At(-7, -45, -7), At(7, -45, -7), At(7, -45, 7), At(-7, -45, 7),
+    At(-7, -21, -7), At(7, -21, -7), At(7, -21, 7), At(-7, -21, 7),
+};
+
+const s32 ItemModelShade[ItemModelVertexCount] = {
+    2068820, 2068820, 2068820, 2068820, 2068820, 2068820,
+    1949909, 1949909, 1949909, 1949909, 1949909, 1949909,
+    1640801, 1640801, 1640801, 1640801, 1640801, 1640801,
+    1107626, 1107626, 1107626, 1107626, 1107626, 1107626,
+    530910, 530910, 530910, 530910, 530910, 530910,
+    247669, 247669, 247669, 247669, 247669, 247669,
+    1107626, 1107626, 1107626, 1107626, 1107626, 1107626, 1107626, 1107626,
+    146432, 146432, 146432, 146432,
+    2068820, 2068820, 2068820, 2068820,
+};
+
+TrackPolygon ItemModelPolygons[ItemModelPolygonCount] = {
+    // the top (0-1)
+    Quad(0, 3, 2, 1, kFlat), Quad(0, 5, 4, 3, kFlat),
+    // the body's four bands, top to bottom (2-25)
+    Quad(6, 7, 13, 12, kSmooth), Quad(7, 8, 14, 13, kSmooth), Quad(8, 9, 15, 14, kSmooth),
+    Quad(9, 10, 16, 15, kSmooth), Quad(10, 11, 17, 16, kSmooth), Quad(11, 6, 12, 17, kSmooth),
+    Quad(12, 13, 19, 18, kSmooth), Quad(13, 14, 20, 19, kSmooth), Quad(14, 15, 21, 20, kSmooth),
+    Quad(15, 16, 22, 21, kSmooth), Quad(16, 17, 23, 22, kSmooth), Quad(17, 12, 18, 23, kSmooth),
+    Quad(18, 19, 25, 24, kSmooth), Quad(19, 20, 26, 25, kSmooth), Quad(20, 21, 27, 26, kSmooth),
+    Quad(21, 22, 28, 27, kSmooth), Quad(22, 23, 29, 28, kSmooth), Quad(23, 18, 24, 29, kSmooth),
+    Quad(24, 25, 31, 30, kSmooth), Quad(25, 26, 32, 31, kSmooth), Quad(26, 27, 33, 32, kSmooth),
+    Quad(27, 28, 34, 33, kSmooth), Quad(28, 29, 35, 34, kSmooth), Quad(29, 24, 30, 35, kSmooth),
+    // the body's bottom (26-27), the tie's sides (28-31), bottom (32) and top (33)
+    Quad(30, 31, 32, 33, kFlat), Quad(30, 33, 34, 35, kFlat),
+    Quad(36, 37, 41, 40, kFlat), Quad(37, 38, 42, 41, kFlat), Quad(38, 39, 43, 42, kFlat),
+    Quad(39, 36, 40, 43, kFlat), Quad(44, 45, 46, 47, kFlat), Quad(48, 51, 50, 49, kFlat),
+};
+
+namespace {
+
+// The item's quads into the pool once its vertices carry their screen
+// positions, lights and depths: all four corners in front of the eye, the
+// bucket from 0 to the draw distance, the facing test (MirrorMode reverses
+// it), screen rejection. The world item fades out with distance.
+void EmitItemQuads(s32 bias, bool fade) {
+  for (const TrackPolygon& p : ItemModelPolygons) {
+    DrawPoly* out = NextDrawPoly();
+    if (out == nullptr) return;
+    const TrackVertex* v[4] = {&ItemModelVertices[p.vertex[0]], &ItemModelVertices[p.vertex[1]],
+                               &ItemModelVertices[p.vertex[2]], &ItemModelVertices[p.vertex[3]]};
+    if (v[0]->camZ <= 0 || v[1]->camZ <= 0 || v[2]->camZ <= 0 || v[3]->camZ <= 0) continue;
+    const s32 bucket = PolygonBucket(v[0]->camZ, v[2]->camZ, bias);
+    if (!InDrawDistance(bucket)) continue;
+    for (int c = 0; c < 4; ++c) {
+      DrawVertex& d = out->corner[c];
+      d.x = v[c]->sx;
+      d.y = v[c]->sy;
+      d.r = v[c]->r;
+      d.g = v[c]->g;
+      d.b = v[c]->b;
+      d.u = p.uv[c].u;
+      d.v = p.uv[c].v;
+    }
+    if (!PolygonFacesViewer(*out, p.flags) || PolygonOffView(*out, 4)) continue;
+    out->flags = static_cast<u16>(p.flags | POLY_GOURAUD | (fade ? DistanceLevel(bucket) : 0));
+    out->tpage = p.page;
+    LinkDrawPoly(bucket);
+  }
+}
+
+// A vertex light: the colour channel (0-255) times the vertex's shade.
+s32 ShadeLight(s32 channel, int vertex) {
+  return static_cast<s32>((s64{channel} * ItemModelShade[vertex]) >> 8);
+}
+
+// The screen position of a vertex in front of the eye.
+void Project(TrackVertex& v, s32 cx, s32 cy) {
+  v.sx = ProjectColumn(cx, v.camZ);
+  v.sy = ProjectRow(cy, v.camZ);
+}
+
+constexpr s32 kItemRadius = 95;
+constexpr s32 kWorldItemBias = 16;
+
+// The world item's bounding sphere lies past the draw distance, behind the
+// eye or off the view.
+bool WorldItemCulled(const ViewSpacePoint& c) {
+  if (((c.z - kItemRadius) >> 3) > DrawDistance || c.z < -kItemRadius) return true;
+  const s32 d = c.z < 1 ? 1 : c.z;
+  const s64 column = ProjectColumn(c.x, d), row = ProjectRow(c.y, d);
+  const s64 s = s64{kItemRadius} * ViewScaleX / d;
+  return column - s > ViewClipRight || column + s < ViewClipLeft || row - s > ViewClipBottom ||
+         row + s < ViewClipTop;
+}
+
+}  // namespace
+
+void PXL_DrawItemModel(s32 x, s32 y, s32 z, s32 angleX, s32 angleY, s32 angleZ, s32 bias,
+                       s32 divisor, s32 red, s32 green, s32 blue) {
+  const PlaceRotation rotation = MakePlaceRotation(angleX, angleY, angleZ);
+  for (int i = 0; i < ItemModelVertexCount; ++i) {
+    TrackVertex& v = ItemModelVertices[i];
+    const ViewSpacePoint t = Turn(rotation, Shrink(v.x, divisor), Shrink(v.y, divisor), Shrink(v.z, divisor));
+    v.camZ = static_cast<s32>(s64{z} + t.z);
+    if (v.camZ <= 0) continue;
+    Project(v, static_cast<s32>(s64{x} + t.x), static_cast<s32>(s64{y} + t.y));
+    v.r = ShadeLight(red, i);
+    v.g = ShadeLight(green, i);
+    v.b = ShadeLight(blue, i);
+  }
+  EmitItemQuads(bias, false);
+}
+
+void PXL_DrawItemInWorld(s32 x, s32 y, s32 z, s32 angleX, s32 angleY, s32 angleZ, s32 red,
+                         s32 green, s32 blue) {
+  if (WorldItemCulled(ToCameraSpace(CameraMatrix, CameraPos, x, y, z))) return;
+  // The item's turn combined with the camera's (camera axis i, model axis
+  // k), and the item's place relative to the eye, both at 4096 = 1.0.
+  const PlaceRotation rotation = MakePlaceRotation(angleX, angleY, angleZ);
+  const auto& m = CameraMatrix;
+  s64 turn[3][3];
+  for (int i = 0; i < 3; ++i) {
+    for (int k = 0; k < 3; ++k) {
+      turn[i][k] = (m[0][i] * s64{rotation.m[0][k]} + m[1][i] * s64{rotation.m[1][k]} +
+                    m[2][i] * s64{rotation.m[2][k]}) >> 12;
+    }
+  }
+  const s64 dx = s64{x} - CameraPos[0], dy = s64{y} - CameraPos[1], dz = s64{z} - CameraPos[2];
+  s64 place[3];
+  for (int i = 0; i < 3; ++i) place[i] = m[0][i] * dx + m[1][i] * dy + m[2][i] * dz;
+  for (int n = 0; n < ItemModelVertexCount; ++n) {
+    TrackVertex& v = ItemModelVertices[n];
+    s32 c[3];
+    for (int i = 0; i < 3; ++i) {
+      c[i] = static_cast<s32>((place[i] + turn[i][0] * v.x + turn[i][1] * v.y + turn[i][2] * v.z) / 4096);
+    }
+    v.camZ = c[2];
+    if (v.camZ <= 0) continue;
+    Project(v, c[0], c[1]);
+    v.r = world_pass::FlashLight(ShadeLight(red, n), 0);
+    v.g = world_pass::FlashLight(ShadeLight(green, n), 1);
+    v.b = world_pass::FlashLight(ShadeLight(blue, n), 2);
+  }
+  EmitItemQuads(kWorldItemBias, true);
+}
+
+void PXL_DrawItems() {
+  const s32 t = AnimFrame;
+  const s32 bob = SinTable[(t & 63) * 64] >> 10;
+  const s32 rockX = (SinTable[(t & 127) * 32] >> 6) & 4095;
+  const s32 rockY = (SinTable[(t & 255) * 16] >> 6) & 4095;
+  for (const PickupMarker& marker : PickupMarkers) {
+    if (marker.state == -1) continue;
+    PXL_DrawItemInWorld(marker.x, marker.y + bob, marker.z, rockX, rockY, 0, marker.red, marker.green,
+                        marker.blue);
+    if (marker.quad != nullptr) PXL_DrawWorldQuad(marker.quad);
+  }
+}
 
 }  // namespace tarvex

@@ -77,12 +77,6 @@ bool SphereCulled(const TrackObject& o) {
          row + s < ViewClipTop;
 }
 
-// The light of one channel of the emerald course's colour wave at a vertex
-// coordinate.
-s32 WaveLight(s32 coordinate, s32 phase) {
-  return SinTable[(static_cast<u32>(coordinate) + static_cast<u32>(phase)) & 4095] * 64 + 0x100020;
-}
-
 // Camera coordinates and screen position of the object's vertices; a vertex
 // at depth 0 or less keeps its old screen position.
 void TransformVertices(const TrackObject& o, bool lit) {

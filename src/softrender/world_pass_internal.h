@@ -1,11 +1,13 @@
-// What the world pass's emitters share: the bucket bound, the weather flash
-// on lit corners and the effect pages.
+// What the world pass's emitters share (some with the drawers of models and
+// items at a place): the bucket bound, the weather flash on lit corners, the
+// emerald course's colour waves and the effect pages.
 #pragma once
 
 #include "assets/level_start.h"
 #include "assets/texture_pages.h"
 #include "platform/types.h"
 #include "race/weather.h"
+#include "shell/tables.h"
 #include "softrender/draw_list.h"
 
 namespace tarvex::world_pass {
@@ -22,6 +24,12 @@ inline s32 FlashLight(s32 value, int channel) {
   if (LightningFrames == 0) return value;
   const s64 raised = s64{value} + LightningLight[channel];
   return raised > 0x1FFFFF ? 0x1FFFFF : static_cast<s32>(raised);
+}
+
+// The light of one channel of the emerald course's colour wave at a vertex
+// coordinate (the world pass and the models drawn at a place).
+inline s32 WaveLight(s32 coordinate, s32 phase) {
+  return SinTable[(static_cast<u32>(coordinate) + static_cast<u32>(phase)) & 4095] * 64 + 0x100020;
 }
 
 inline u8 EffectsPage() { return static_cast<u8>(TPageRole[TPSLOT_EFFECTS]); }

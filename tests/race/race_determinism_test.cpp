@@ -6,8 +6,12 @@
 // run under the sanitizers). In-process, a race with the frame skip on
 // (skipped frames are simulated but not drawn) or switched on and off
 // mid-race gives the same hash on every frame as the race drawn in full.
+// A race the runner recorded (--record) and played back from its demo file
+// (--demo) prints the live race's lines from race frame 0 on, in both
+// builds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -101,6 +105,67 @@ TEST(RaceDeterminismTest, RunnerLinesAreTheSameEveryRunAndInBothBuilds) {
       if (line.rfind("racer 0 ", 0) == 0) last = line;
     }
     EXPECT_NE(last.rfind("racer 0 0 0 0 ", 0), 0u) << last;
+  }
+}
+
+// The lines from race frame 0 on (the pre-roll of a live race is longer
+// than a playback's), without the end line; with `hashes` false the frame
+// lines lose their hash.
+std::vector<std::string> RaceLines(const std::vector<std::string>& lines, bool hashes) {
+  std::vector<std::string> race;
+  bool started = false;
+  for (const std::string& line : lines) {
+    if (line.rfind("frame 0 ", 0) == 0) started = true;
+    if (!started || line.rfind("end ", 0) == 0) continue;
+    race.push_back(hashes || line.rfind("frame ", 0) != 0 ? line : line.substr(0, line.rfind(' ')));
+  }
+  return race;
+}
+
+TEST(RaceDeterminismTest, RecordedRacePlaysBackWithTheSameLinesInBothBuilds) {
+  ASSERT_FALSE(testing::SampleTree::Root().empty()) << "mkdata did not write the sample tree";
+  const fs::path root = testing::SampleTree::Root();
+  struct Case {
+    RunnerCase race;
+    const char* script;
+  };
+  const Case cases[] = {
+      {{"1", "0,1,2,3,4", "5", "1", "0"}, "drive.pads"},
+      {{"2", "9,3,1,0,5", "2", "2", "1"}, "drive.pads"},
+      {{"3", "2,0,4,6,8", "5", "1", "0"}, "jump.pads"},
+      {{"4", "1,2,0,3,4", "5", "1", "0"}, "turn.pads"},
+      {{"5", "0,7,5,9,3", "4", "4", "1"}, "drive.pads"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("course ") + c.race.course + " " + c.script);
+    const std::string demo = (root.parent_path() / (root.filename().string() + "-recorded.dem")).string();
+    const std::vector<std::string> live =
+        RunRunner(TARVEX_RACERUN_PATH,
+                  {"--course", c.race.course, "--chars", c.race.chars, "--racers", c.race.racers,
+                   "--players", c.race.players, "--mode", c.race.mode, "--frames", "300", "--pads",
+                   testing::ScriptPath(c.script), "--weather", "1", "--time", "2", "--racer-state",
+                   "--record", demo},
+                  "live");
+    ASSERT_FALSE(live.empty());
+    EXPECT_EQ(live.back(), "end frames frames 300");
+    EXPECT_EQ(fs::file_size(demo), 30u + 2 * 300 * std::stoul(c.race.players));
+    // Until the race-end rules re-seed the random cursors and the frame
+    // counters at countdown 60, a playback (whose pre-roll is shorter)
+    // reaches frame 0 with other values in them than the live race, and so
+    // another hash: then the racers' lines alone are compared.
+    const std::vector<std::string> log = ReadLines(root / "tarvex.log");
+    const bool reseeded = std::find(log.begin(), log.end(), "unbuilt: CheckRaceEnd") == log.end();
+    const std::vector<std::string> played =
+        RunRunner(TARVEX_RACERUN_PATH, {"--demo", demo, "--racer-state"}, "played");
+    const std::vector<std::string> unoptimised =
+        RunRunner(TARVEX_RACERUN_O0_PATH, {"--demo", demo, "--racer-state"}, "played-O0");
+    ASSERT_FALSE(played.empty());
+    EXPECT_EQ(played.back(), "end frames frames 300");
+    EXPECT_EQ(std::count_if(played.begin(), played.end(), [](const std::string& l) { return l.rfind("pre ", 0) == 0; }), 20);
+    EXPECT_EQ(FirstDifference(RaceLines(live, reseeded), RaceLines(played, reseeded)), "");
+    EXPECT_EQ(FirstDifference(played, unoptimised), "") << "this build, then racerun_O0";
+    std::error_code ignored;
+    fs::remove(demo, ignored);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -86,6 +87,12 @@ void NoteUnusedAnswers() {
 s32 PendingReason = 1;
 s16 FinishPlace = 1;
 s32 FinishTokens = 0;
+u32 FinishLapTime = 300;  // each of racer 0's three laps
+
+// With real ghost files the flow loads the ghost records at its start and
+// the game's own ghost loader and saver run; each race records three pad
+// words.
+bool RealGhostFiles = false;
 
 // A race frame: the fade-in ends at once and the race ends with the reason
 // its set-up arranged, unless the script has the frame leave the race.
@@ -146,8 +153,16 @@ OuterLoopSteps FlowSteps() {
     GameSettings.Difficulty = 0;
     return Answer("LoadNextDemo");
   };
-  s.LoadGhost = [] { return Answer("LoadGhost"); };
-  s.SaveGhost = [] { return Answer("SaveGhost"); };
+  s.LoadGhost = [] {
+    if (!RealGhostFiles) return Answer("LoadGhost");
+    Note("LoadGhost");
+    return GameOuterLoopSteps.LoadGhost();
+  };
+  s.SaveGhost = [] {
+    if (!RealGhostFiles) return Answer("SaveGhost");
+    Note("SaveGhost");
+    return GameOuterLoopSteps.SaveGhost();
+  };
   s.CloseSession = []() -> HRESULT {
     Note("CloseSession");
     return 0;
@@ -164,7 +179,11 @@ OuterLoopSteps FlowSteps() {
     Players[0].place = FinishPlace;
     TokenCount = FinishTokens;
     Players[0].lap = 3;
-    for (u32& lap : Players[0].lapTime) lap = 300;
+    for (u32& lap : Players[0].lapTime) lap = FinishLapTime;
+    if (RealGhostFiles) {
+      DemoFrameCount = 3;
+      for (s32 f = 0; f < 3; ++f) DemoPads[f] = static_cast<u16>(FinishLapTime + f);
+    }
     FadeState = 1;
   };
   s.ChooseCourseTrack = [] { Note("ChooseCourseTrack"); };
@@ -228,6 +247,7 @@ void CreateSoftwareFramework() {
   RenderMode = RENDER_SOFT;
   SWIDTH = 320;
   SHEIGHT = 240;
+  if (RealGhostFiles) LoadGhostRecords();
   RunGame();
   Note("RunGame returned");
   std::exit(0);
@@ -249,6 +269,8 @@ class OuterLoopTest : public ::testing::Test {
     std::filesystem::current_path(name);
     FinishPlace = 1;
     FinishTokens = 0;
+    FinishLapTime = 300;
+    RealGhostFiles = false;
     GhostFound[0][0][0] = 0;
   }
   void TearDown() override { std::filesystem::current_path(home_); }
@@ -378,6 +400,47 @@ TEST_F(OuterLoopTest, TimeAttackSlowerThanTheGhostKeepsIt) {
        {"ModeSelectScreen", SCREEN_QUIT}});
   EXPECT_TRUE(InOrder(trace, {"ResultsScreen(3)", "verdict=1"}));
   EXPECT_EQ(Count(trace, "SaveGhost"), 0);
+}
+
+TEST_F(OuterLoopTest, GhostFileIsReplacedOnlyByAFasterRun) {
+  // Successive time-attack runs of character 0 on course 1, each a fresh
+  // start of the game that reads the ghost records; the ghost folder is
+  // not there at first.
+  RealGhostFiles = true;
+  struct Attempt {
+    u32 lap;
+    const char* verdict;  // shown with the results
+    bool saved;
+    u32 storedLap;        // each lap of the ghost file's run afterwards
+  };
+  const Attempt runs[] = {
+      {300, "verdict=0", true, 300},   // no ghost yet: the run becomes it
+      {250, "verdict=2", true, 250},   // faster: replaces it
+      {400, "verdict=1", false, 250},  // slower: kept
+      {250, "verdict=1", false, 250},  // a tie is not beaten: kept
+      {249, "verdict=2", true, 249},
+  };
+  const char* path = "ghost/normal/island/Brisko.gho";
+  for (const Attempt& r : runs) {
+    SCOPED_TRACE(r.lap);
+    FinishLapTime = r.lap;
+    Run({{"TitleScreen", 1},
+         {"ModeSelectScreen", 2},
+         {"TimeAttackModeSelectScreen", 1},
+         {"CharacterSelectScreen", 1},
+         {"CourseSelectScreen", 1},
+         {"ModeSelectScreen", SCREEN_QUIT}});
+    EXPECT_TRUE(InOrder(trace, {"LoadGhost", "InitLevel", "ResultsScreen(3)", r.verdict}));
+    EXPECT_EQ(Count(trace, "SaveGhost"), r.saved ? 1 : 0);
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<u8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const u32 s = r.storedLap;
+    const std::vector<u8> wanted = {
+        static_cast<u8>(3 * s), static_cast<u8>(3 * s >> 8), 0, 0, static_cast<u8>(s), static_cast<u8>(s >> 8), 0, 0,
+        3, 0, 0, 0, static_cast<u8>(s), static_cast<u8>(s >> 8), static_cast<u8>(s + 1), static_cast<u8>((s + 1) >> 8),
+        static_cast<u8>(s + 2), static_cast<u8>((s + 2) >> 8)};
+    EXPECT_EQ(bytes, wanted);
+  }
 }
 
 TEST_F(OuterLoopTest, RaceFrameLeavingTheRaceGoesWhereItSays) {

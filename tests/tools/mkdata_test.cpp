@@ -12,7 +12,8 @@
 // and a channel section; each course's computer-racer file with every index
 // in range, an alternative section that leaves the lap and rejoins it, the
 // action bytes of the floors and cells, the lap line crossed forward once a
-// lap along the drivers' routes, and the item boxes on the track.
+// lap along the drivers' routes, the item boxes on the track; the empty ghost folders and the attract
+// demos, recorded races the attract mode loads in its order.
 //
 // The tests run the built mkdata program (it sits beside the game binary)
 // into a scratch folder and read what it wrote with the shared record
@@ -38,9 +39,11 @@
 #include "assets/track.h"
 #include "mkdata/course_features.h"
 #include "platform/types.h"
+#include "race/ghosts_demos.h"
 #include "race/race_state.h"
 #include "race/terrain.h"
 #include "shell/debug_log.h"
+#include "shell/settings.h"
 
 namespace tarvex {
 namespace {
@@ -958,6 +961,49 @@ bool InAnyCellList(u16 entry) {
     if (e.word != CollListEntry::kEmpty && (e.word & ~CollListEntry::kLast) == entry) return true;
   }
   return false;
+}
+
+TEST_F(MkDataLoaderTest, GhostFoldersStandReadyAndTheAttractDemosAreRecordedRaces) {
+  for (const char* mode : {"normal", "reverse"}) {
+    for (const char* course : {"island", "city", "factory", "ruin", "emerald"}) {
+      const fs::path folder = Tree().root() / "ghost" / mode / course;
+      EXPECT_TRUE(fs::is_directory(folder)) << folder;
+      EXPECT_TRUE(fs::is_empty(folder)) << folder;
+    }
+  }
+  // The attract mode finds the four read-only demos in its order, then
+  // (no race has been saved yet) comes round to the first again.
+  const s32 savedDifficulty = GameSettings.Difficulty;
+  DemoIndex = -1;
+  struct Demo {
+    s32 index, course;
+  };
+  for (const Demo d : {Demo{0, 1}, Demo{1, 2}, Demo{2, 4}, Demo{3, 3}, Demo{0, 1}}) {
+    SCOPED_TRACE(d.course);
+    ASSERT_EQ(LoadNextDemo(), 1);
+    EXPECT_EQ(DemoIndex, d.index);
+    EXPECT_EQ(Course, d.course);
+    // A single race at the normal difficulty, recorded for 30 seconds.
+    EXPECT_EQ(GameMode, 0);
+    EXPECT_EQ(SubMode, 0);
+    EXPECT_EQ(PlayerCount, 1);
+    EXPECT_EQ(RacerCount, 5);
+    EXPECT_EQ(GameSettings.Difficulty, 1);
+    EXPECT_EQ(DemoStride, 900);
+    // The words as the recorder stores them: masked while the countdown
+    // runs, never a start button, and the racer driven after it.
+    s32 driven = 0;
+    for (s32 f = 0; f < DemoStride; ++f) {
+      if (f < 60) {
+        EXPECT_EQ(DemoPads[f] & ~0x3957, 0) << f;
+      }
+      EXPECT_EQ(DemoPads[f] & 0x0800, 0) << f;
+      driven += (DemoPads[f] & 0x1000) != 0;
+    }
+    EXPECT_EQ(driven, 900 - 60);
+  }
+  EXPECT_EQ(Log(), "");
+  GameSettings.Difficulty = savedDifficulty;
 }
 
 class MkDataTerrainTest : public MkDataLoaderTest {

@@ -266,6 +266,19 @@ TEST_F(RacerunTest, BadCommandLinesAreRefusedWithTheirReason) {
       {RaceArgs(5, {"--grab", ""}), "--grab needs a folder name"},
       {RaceArgs(5, {"--laps", "3"}), "unknown option \"--laps\""},
       {RaceArgs(5, {"--pads"}), "--pads needs a value"},
+      {RaceArgs(5, {"--record", "race.dem", "--mode", "2"}),
+       "--record writes a demo file, which holds a single or split-screen race: --mode 0 or 1 "
+       "with --submode 0"},
+      {RaceArgs(5, {"--record", "race.dem", "--submode", "3"}), "--record writes a demo file"},
+      {{"--demo", "race.dem", "--course", "2"}, "--demo takes the race from the demo file"},
+      {{"--demo", "race.dem", "--chars", "0,1,2,3,4"}, "--demo takes the race from the demo file"},
+      {{"--demo", "race.dem", "--mode", "0"}, "--demo takes the race from the demo file"},
+      {{"--demo", "race.dem", "--weather", "0"}, "--demo takes the race from the demo file"},
+      {{"--demo", "race.dem", "--pads", "x.pads"}, "--demo takes the race from the demo file"},
+      {{"--demo", "race.dem", "--record", "again.dem"},
+       "--demo plays a recorded race back and records nothing: give --record or --demo"},
+      {{"--demo", "race.dem", "--frames", "-2"}, "--frames must be a frame count of 0 or more"},
+      {{"--demo"}, "--demo needs a value"},
   };
   // The command line is judged before the data is looked for: the empty
   // folder gives the same answers.
@@ -453,8 +466,6 @@ TEST_F(RacerunTest, UnbuiltOptionsAreAcceptedAndSaySo) {
   };
   const Case cases[] = {
       {{"--d3d"}, "racerun: the Direct3D renderer is not built yet"},
-      {{"--record", "race.dem"}, "racerun: demo recording is not built yet"},
-      {{"--demo", "race.dem"}, "racerun: demo play-back is not built yet"},
   };
   const RunResult plain = RunInTree(RaceArgs(3));
   for (const Case& c : cases) {
@@ -464,7 +475,82 @@ TEST_F(RacerunTest, UnbuiltOptionsAreAcceptedAndSaySo) {
     // The race itself is the one run without them.
     EXPECT_EQ(r.out, plain.out);
   }
-  EXPECT_FALSE(fs::exists(Tree() / "race.dem"));
+}
+
+// The lines of one kind only.
+std::vector<std::string> LinesOf(const std::vector<std::string>& lines, Line kind) {
+  std::vector<std::string> out;
+  for (const std::string& line : lines) {
+    if (Number(line, kind) >= 0) out.push_back(line);
+  }
+  return out;
+}
+
+// --record writes the demo file of the race run; --demo plays one back as
+// the attract mode does, with its own (shorter) pre-roll, by default to the
+// end of its streams, and the racers go as they went.
+TEST_F(RacerunTest, RecordedRaceIsADemoFileThatPlaysBack) {
+  const std::string script = WriteScript("demo.pads", "0 119 0 0x1000\n40 80 0 0x4000\n");
+  const RunResult live = RunInTree(RaceArgs(120, {"--pads", script, "--racer-state", "--record", "race.dem"}));
+  ASSERT_TRUE(fs::exists(Tree() / "race.dem"));
+  EXPECT_EQ(fs::file_size(Tree() / "race.dem"), 30u + 2 * 120);
+  EXPECT_FALSE(fs::exists(Tree() / "race.dem.tmp"));
+
+  const RunResult played = RunInTree({"--demo", "race.dem", "--racer-state"});
+  EXPECT_EQ(CountOf(played.lines, Line::Pre), 20);
+  EXPECT_EQ(CountOf(played.lines, Line::Frame), 120);
+  ASSERT_FALSE(played.lines.empty());
+  EXPECT_EQ(played.lines.back(), "end frames frames 120");
+  // Every racer line from frame 0 on (the frame hashes are compared by the
+  // race determinism tests, which know when the race-end rules are built).
+  std::vector<std::string> liveRacers = LinesOf(live.lines, Line::Racer);
+  std::vector<std::string> playedRacers = LinesOf(played.lines, Line::Racer);
+  liveRacers.erase(liveRacers.begin(), liveRacers.begin() + 150 * 5);
+  playedRacers.erase(playedRacers.begin(), playedRacers.begin() + 20 * 5);
+  EXPECT_EQ(playedRacers, liveRacers);
+
+  // --frames cuts the play-back short.
+  const RunResult part = RunInTree({"--demo", "race.dem", "--frames", "7"});
+  EXPECT_EQ(CountOf(part.lines, Line::Frame), 7);
+  EXPECT_EQ(part.lines.back(), "end frames frames 7");
+  fs::remove(Tree() / "race.dem");
+}
+
+TEST_F(RacerunTest, DemoThatCannotBePlayedOrWrittenIsAFailure) {
+  // Missing, and refused (its course is 9): no frame runs; the log says
+  // why a file was refused.
+  std::ofstream(Tree() / "bad.dem", std::ios::binary) << std::string("\x01\x00\x05\x00\x01\x00\x09\x00", 8)
+                                                       << std::string(24, '\0');
+  struct Case {
+    const char* file;
+    const char* logLine;
+  };
+  for (const Case& c : {Case{"no-such.dem", nullptr}, Case{"bad.dem", "demo bad.dem refused: Course 9 (1 to 5)"}}) {
+    SCOPED_TRACE(c.file);
+    const RunResult r = RunRacerun(Tree(), {"--demo", c.file});
+    EXPECT_TRUE(r.exited && r.status == 1 && r.Clean()) << r.Describe();
+    EXPECT_NE(r.err.find(std::string("racerun: the demo file ") + c.file + " is missing or refused (see tarvex.log)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(CountOf(r.lines, Line::Frame) + CountOf(r.lines, Line::Pre), 0);
+    EXPECT_EQ(r.lines, std::vector<std::string>{"end refused frames 0"});
+    if (c.logLine != nullptr) {
+      const std::string log = ReadText(Tree() / "tarvex.log");
+      EXPECT_NE(log.find(c.logLine), std::string::npos) << log;
+    }
+  }
+  fs::remove(Tree() / "bad.dem");
+
+  // A demo file where a file stands in the way of its folder: the race
+  // runs, the demo is not written, and the run fails.
+  std::ofstream(Tree() / "blocker") << "x";
+  const RunResult r = RunRacerun(Tree(), RaceArgs(3, {"--record", "blocker/race.dem"}));
+  EXPECT_TRUE(r.exited && r.status == 1 && r.Clean()) << r.Describe();
+  EXPECT_NE(r.err.find("racerun: the demo could not be written to blocker/race.dem (see tarvex.log)"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(CountOf(r.lines, Line::Frame), 3);
+  fs::remove(Tree() / "blocker");
 }
 
 // The files of a grab folder, by name.

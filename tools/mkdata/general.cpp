@@ -9,7 +9,9 @@
 #include "assets/file_formats.h"
 #include "canvas.h"
 #include "characters.h"
+#include "font_glyphs.h"
 #include "sample_tree.h"
+#include "softrender/item_model.h"
 #include "tree_writer.h"
 
 namespace tarvex::mkdata {
@@ -121,10 +123,12 @@ Canvas EffectsPage() {
     p.TextCentred(x + 32, y + 16, Items[n], std::string(Items[n]).size() <= 3 ? 2 : 1, White);
   }
   // The water bubble (128, 176).
+  p.Disc(160, 208, 18, Rgb{200, 225, 250});
   p.Ring(160, 208, 24, 31, Rgb{120, 180, 250});
   p.Ring(160, 208, 18, 24, Rgb{170, 210, 250});
   p.Disc(148, 196, 5, White);
   // Shadows of the big characters, on black.
+  p.FillRect(192, 176, 32, 32, Rgb{0, 0, 0});
   SoftBlob(p, 192, 176, 31, 31, 120);
   SoftBlob(p, 224, 176, 32, 32, 120);
   for (int c = 0; c < 4; ++c) {  // a bubble rising
@@ -146,8 +150,11 @@ Canvas EffectsPage() {
   return p;
 }
 
-// The second effects page: the magnet aura's eight frames (64 x 64 cells in
-// rows 0-127), the shields, the rain bubble and the dust cells.
+// The second effects page (misc01): the magnet aura's eight frames (64 x 64
+// cells in rows 0-127, the thunder shield), the island's flocks and
+// drifters (six 32 x 32 frames from u 0 in rows 128, 160, 192 and 224, one
+// colour a row) and the racers' dust (four 16 x 16 frames from u 192 in
+// rows 128 (clear), 144 (rain) and 160 (snow)).
 Canvas MiscPage() {
   Canvas p(256, 256, KeyColour);
   for (int f = 0; f < 8; ++f) {
@@ -157,20 +164,18 @@ Canvas MiscPage() {
     p.Disc(x + static_cast<int>(25 * std::cos(a)), y + static_cast<int>(25 * std::sin(a)), 5, White);
     p.Text(x - 28, y - 28, Number(f), 1, White);
   }
-  p.Ring(64, 192, 40, 56, Rgb{250, 230, 80});  // thunder shield
-  p.Text(44, 188, "THUNDER", 1, Black);
-  p.Ring(160, 208, 20, 30, Rgb{90, 170, 250});  // water shield (128-191, 176-239)
-  p.Disc(160, 208, 19, Rgb{170, 210, 250});
-  p.Text(134, 180, "WATER", 1, Black);
-  // The dust a racer kicks up, four 16 x 16 cells from u 192 in each row:
-  // dry ground (v 128), rain (v 144), snow (v 160), growing as it settles.
-  static const Rgb Dust[3] = {{190, 160, 110}, {140, 160, 190}, {240, 240, 250}};
-  for (int row = 0; row < 3; ++row) {
-    for (int c = 0; c < 4; ++c) {
-      const int x = 192 + c * 16 + 8, y = 128 + row * 16 + 8;
-      p.Disc(x, y, 2 + c, Dust[row]);
-      p.Disc(x - 1, y - 1, std::max(1, c), Shade(Dust[row], 300));
+  const Rgb flocks[4] = {{240, 240, 250}, {250, 200, 60}, {90, 200, 250}, {250, 120, 160}};
+  for (int row = 0; row < 4; ++row) {
+    for (int f = 0; f < 6; ++f) {  // a bird beating its wings
+      const int x = f * 32 + 16, y = 128 + row * 32 + 16, lift = (f < 3 ? f : 5 - f) * 4 - 4;
+      p.Line(x - 12, y - lift, x, y + 2, 2, flocks[row]);
+      p.Line(x, y + 2, x + 12, y - lift, 2, flocks[row]);
+      p.Disc(x, y + 2, 2, flocks[row]);
     }
+  }
+  const Rgb dust[3] = {{200, 180, 140}, {150, 170, 200}, {240, 244, 255}};
+  for (int w = 0; w < 3; ++w) {
+    for (int f = 0; f < 4; ++f) p.Disc(192 + f * 16 + 8, 128 + w * 16 + 8, 6 - f, dust[w]);
   }
   return p;
 }
@@ -197,19 +202,81 @@ Canvas HudPage() {
   return p;
 }
 
-// The composite icon page: the emblem (0, 0), mini-map (128, 0) and weather
-// strip (224, 0) are loaded over it; below them HUD digits, the name
-// label's icon at (64, 157) and place numbers.
+// The composite icon page (icon01). The emblem (0, 0), the mini-map
+// (128, 0) and the weather strip (224, 0) are loaded over it at course
+// set-up. Below them, as the HUD and the racers' name labels read them:
+//   row 112        the balloon, attack, homing and token icons, 16 x 16 from
+//                  u 128; above them (128-207, 80-111) the mini-map's dots
+//   rows 128-135   small digits 6 x 8 at u 6d and, for records, 64 + 6d
+//   rows 136-151   large digits 8 x 16 at u 8d and 86 + 8d, separators at
+//                  80 and 166, the slash at (172, 138), the dash (177, 146)
+//   (64, 157)      the name label's pointer, 8 x 10
+//   rows 156-199   the race's copy of the front-end font from u 64
+//   rows 216-255   character icons 16 x 16 at u 16t (row 216) and 24 x 24 at
+//                  u 24t (row 232); place numbers 16 x 8 at (144 + 16p, 224)
 Canvas IconPage() {
   Canvas p(256, 256, KeyColour);
   p.FillRect(0, 0, 128, 128, Rgb{60, 60, 90});
   p.TextCentred(64, 64, "EMBLEM", 1, White);
   p.FillRect(128, 0, 96, 80, Rgb{40, 60, 40});
   p.TextCentred(176, 40, "MAP", 1, White);
-  for (int d = 0; d < 10; ++d) p.TextCentred(d * 12 + 6, 140, Number(d), 2, Yellow);
+  for (int t = 0; t < 10; ++t) {
+    const int x = 128 + 16 * (t % 5), y = 80 + 16 * (t / 5);
+    p.Disc(x + 8, y + 8, 5, Shade(Yellow, 120 + t * 12));
+    p.Text(x + 6, y + 5, Number(t), 1, Black);
+  }
+  const char* icons[4] = {"B", "A", "H", "T"};
+  for (int i = 0; i < 4; ++i) {
+    p.Disc(128 + i * 16 + 8, 120, 7, Rgb{200, 60, 60});
+    p.Text(128 + i * 16 + 6, 117, icons[i], 1, White);
+  }
+  const Rgb panel{20, 20, 40};
+  p.FillRect(0, 128, 128, 8, panel);
+  for (int d = 0; d < 10; ++d) {
+    p.Text(6 * d, 128, Number(d), 1, White);
+    p.Text(64 + 6 * d, 128, Number(d), 1, Yellow);
+  }
+  p.FillRect(60, 130, 2, 2, White), p.FillRect(60, 133, 2, 2, White);
+  p.FillRect(124, 130, 2, 2, Yellow), p.FillRect(124, 133, 2, 2, Yellow);
+  p.FillRect(0, 136, 185, 16, panel);
+  for (int d = 0; d < 10; ++d) {  // the letters drawn twice as tall
+    Canvas digit(8, 8, panel);
+    digit.Text(1, 0, Number(d), 1, White);
+    for (int y = 0; y < 14; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        const Rgb c = digit.Get(x, y / 2);
+        p.Set(8 * d + x, 137 + y, c);
+        p.Set(86 + 8 * d + x, 137 + y, c == White ? Yellow : c);
+      }
+    }
+  }
+  p.FillRect(81, 140, 2, 2, White), p.FillRect(81, 146, 2, 2, White);
+  p.FillRect(167, 140, 2, 2, Yellow), p.FillRect(167, 146, 2, 2, Yellow);
+  p.Line(176, 138, 172, 150, 1, White);
+  p.FillRect(177, 146, 8, 3, White);
   p.FillRect(64, 157, 8, 10, Yellow);  // the name label's pointer
   p.Triangle(64, 157, 71, 157, 67, 166, Rgb{250, 120, 20});
-  for (int n = 1; n <= 5; ++n) p.TextOutlined(n * 36, 200, Number(n), 4, White, Black);
+  DrawMarkerFont(p, White);
+  for (int t = 0; t < 10; ++t) {
+    p.FillRect(16 * t, 216, 16, 16, Shade(Rgb{90, 150, 230}, 140 + t * 10));
+    p.Text(16 * t + 5, 220, Number(t), 1, White);
+    p.FillRect(24 * t, 232, 24, 24, Shade(Rgb{230, 150, 90}, 140 + t * 10));
+    p.TextCentred(24 * t + 12, 244, Number(t), 2, White);
+  }
+  for (int n = 1; n <= 5; ++n) {
+    p.FillRect(144 + 16 * n, 224, 16, 8, panel);
+    p.Text(144 + 16 * n + 5, 224, Number(n), 1, Yellow);
+  }
+  return p;
+}
+
+// The first character page with the item model's 8 x 8 cell at (128, 192):
+// a grey ball whose light and highlight the item's colour tints.
+Canvas ItemCharacterPage() {
+  Canvas p = CharacterPage(0);
+  p.FillRect(ItemCellU, ItemCellV, 8, 8, Rgb{120, 120, 128});
+  p.FillRect(ItemCellU + 1, ItemCellV + 1, 6, 6, Rgb{150, 150, 158});
+  p.FillRect(ItemCellU + 2, ItemCellV + 2, 2, 2, Rgb{220, 220, 228});
   return p;
 }
 
@@ -297,7 +364,7 @@ bool WritePage(const std::string& root, const std::string& name, const Canvas& p
 }  // namespace
 
 bool WriteGeneral(const std::string& root) {
-  bool ok = WritePage(root, "general\\player00.raw", CharacterPage(0));
+  bool ok = WritePage(root, "general\\player00.raw", ItemCharacterPage());
   ok = ok && WritePage(root, "general\\player01.raw", CharacterPage(1));
   ok = ok && WritePage(root, "general\\misc00.raw", EffectsPage());
   ok = ok && WritePage(root, "general\\misc01.raw", MiscPage());

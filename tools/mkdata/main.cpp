@@ -12,6 +12,6 @@ int main(int argc, char** argv) {
   const std::string root = argv[1];
   using namespace tarvex::mkdata;
   const bool ok = WriteCourses(root) && WriteCharacters(root) && WriteGeneral(root) &&
-                  WriteSounds(root) && WriteMusic(root);
+                  WriteSounds(root) && WriteMusic(root) && WriteRecordings(root);
   return ok ? 0 : 1;
 }

@@ -12,5 +12,6 @@ bool WriteCharacters(const std::string& root);  // models, animations, gouraud t
 bool WriteGeneral(const std::string& root);     // general\ and the pictures of the screens
 bool WriteSounds(const std::string& root);      // sound effects
 bool WriteMusic(const std::string& root);       // music tracks
+bool WriteRecordings(const std::string& root);  // ghost folders and the attract demos
 
 }  // namespace tarvex::mkdata

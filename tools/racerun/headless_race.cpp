@@ -16,6 +16,8 @@
 #include "net/network.h"
 #include "platform/files.h"
 #include "platform/timer.h"
+#include "race/cameras.h"
+#include "race/ghosts_demos.h"
 #include "race/race_hash.h"
 #include "race/race_rules.h"
 #include "race/race_state.h"
@@ -96,6 +98,26 @@ void PrintPlaces(std::FILE* out) {
   std::fputc('\n', out);
 }
 
+// What the attract mode leaves for a demo: the menus' view reset, then the
+// demo file's set-up; each player's device as in a live race. Empty, or why
+// the demo cannot be played.
+std::string ChooseDemo(const Options& o) {
+  ResetView();
+  NetGame = 0;
+  NetRace = 0;
+  if (LoadDemo(o.demoFile.c_str()) == 0) {
+    return "the demo file " + o.demoFile + " is missing or refused (see tarvex.log)";
+  }
+  PlayState = 1;
+  for (int i = 0; i < 4; ++i) Players[i].pad = i < PlayerCount ? &Pads[i] : nullptr;
+  Options course = o;
+  course.course = Course;
+  if (const std::string missing = MissingDataFile(course); !missing.empty()) {
+    return "no data tree for the demo's course in the working folder: " + missing + " is missing";
+  }
+  return {};
+}
+
 void PrintRacers(std::FILE* out) {
   for (int i = 0; i < RacerCount && i < 5; ++i) {
     const Racer& r = Players[i];
@@ -170,13 +192,31 @@ std::string MissingDataFile(const Options& options) {
   return {};
 }
 
-HeadlessRace::HeadlessRace(const Options& options, const PadScript& script) : script_(script) {
-  ChooseRace(options);
-  Chosen = &options;
-  LoopSteps.ChooseWeather = ChooseRunnerWeather;
-  RaceSetUp();
-  LoopSteps.ChooseWeather = GameOuterLoopSteps.ChooseWeather;
-  Chosen = nullptr;
+HeadlessRace::HeadlessRace(const Options& options, const PadScript& script)
+    : HeadlessRace(options, script, false) {}
+
+HeadlessRace::HeadlessRace(const Options& options, const PadScript& script, bool replay)
+    : script_(script) {
+  if (replay) {
+    // The set-up and the recorded streams stay as the race left them.
+    PlayState = 2;
+    RaceSetUp();
+  } else if (!options.demoFile.empty()) {
+    demoError_ = ChooseDemo(options);
+    if (!demoError_.empty()) {
+      reason_ = "refused";
+      return;
+    }
+    // The demo's weather and time of day stand: a demo's set-up chooses none.
+    RaceSetUp();
+  } else {
+    ChooseRace(options);
+    Chosen = &options;
+    LoopSteps.ChooseWeather = ChooseRunnerWeather;
+    RaceSetUp();
+    LoopSteps.ChooseWeather = GameOuterLoopSteps.ChooseWeather;
+    Chosen = nullptr;
+  }
   RaceLoopEntry();
   Script = &script_;
   PadFrame = -1;
@@ -236,7 +276,14 @@ int RunHeadlessRace(const Options& options, const PadScript& script, std::FILE* 
   int status = ExitOk;
   {
     HeadlessRace race(options, script);
-    if (RaceCountdown <= 60) {
+    // A demo that cannot be played runs no frame and ends "refused".
+    if (!race.DemoError().empty()) {
+      std::fprintf(stderr, "racerun: %s\n", race.DemoError().c_str());
+      status = ExitFailed;
+    }
+    // A demo runs as far as its streams go unless told otherwise.
+    const s64 frames = options.frames >= 0 ? options.frames : DemoStride;
+    if (race.DemoError().empty() && RaceCountdown <= 60) {
       std::fprintf(stderr,
                    "racerun: InitLevel left the start countdown at %d: the race has no pre-roll "
                    "and frame 0 is the first frame\n",
@@ -249,7 +296,7 @@ int RunHeadlessRace(const Options& options, const PadScript& script, std::FILE* 
     bool grabFailed = false;
     while (race.Running()) {
       const bool isRace = race.AtRaceFrames();
-      if (isRace && race.RaceFrames() >= options.frames) break;
+      if (isRace && race.RaceFrames() >= frames) break;
       const s64 number = isRace ? race.RaceFrames() : preRoll++;
       const u64 hash = race.Step();
       // Every Nth drawn frame of the race is grabbed, counted from frame 0.
@@ -280,6 +327,12 @@ int RunHeadlessRace(const Options& options, const PadScript& script, std::FILE* 
       const std::string reason = race.Reason().empty() ? "frames" : race.Reason();
       std::fprintf(out, "end %s frames %" PRId64 "\n", reason.c_str(), race.RaceFrames());
       std::fflush(out);
+    }
+    // The race run as a demo file: its set-up and every pad word recorded.
+    if (!options.recordFile.empty() && SaveDemoAs(options.recordFile.c_str()) == 0) {
+      std::fprintf(stderr, "racerun: the demo could not be written to %s (see tarvex.log)\n",
+                   options.recordFile.c_str());
+      status = ExitFailed;
     }
   }
   StopGame();

@@ -40,12 +40,18 @@ void StopGame();
 
 // One race of the started game: set up as the menus leave it (course,
 // modes, counts, characters, each player's device), then run a frame at a
-// time with the players' pads from the script. Frames are counted as a demo
-// counts them: the frames before the one on which the start countdown
-// reaches 60 are the pre-roll (zero pads), and race frame 0 is that frame.
+// time with the players' pads from the script. With a demo file in the
+// options, the demo is played back as the attract mode plays it instead:
+// its header sets the race up and its streams drive the players. Frames are
+// counted as a demo counts them: the frames before the one on which the
+// start countdown reaches 60 are the pre-roll (zero pads), and race frame 0
+// is that frame.
 class HeadlessRace {
  public:
   HeadlessRace(const Options& options, const PadScript& script);
+  // With `replay`, the race last run is replayed as the results screen
+  // replays it, from the streams it recorded; the options are not read.
+  HeadlessRace(const Options& options, const PadScript& script, bool replay);
   ~HeadlessRace();
   HeadlessRace(const HeadlessRace&) = delete;
   HeadlessRace& operator=(const HeadlessRace&) = delete;
@@ -68,9 +74,13 @@ class HeadlessRace {
   const std::string& Reason() const { return reason_; }
   // A frame could not be presented: the window is gone.
   bool Failed() const { return failed_; }
+  // With a demo file: why it cannot be played (the race is then not set up
+  // and does not run), or empty.
+  const std::string& DemoError() const { return demoError_; }
 
  private:
   const PadScript& script_;
+  std::string demoError_;
   bool started_ = false;
   s64 raceFrames_ = 0;
   std::string reason_;

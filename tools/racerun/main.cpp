@@ -28,16 +28,6 @@ void SayWhatIsNotBuilt(const Options& o) {
                  "renderer at %d bits per pixel\n",
                  o.depth);
   }
-  if (!o.recordFile.empty()) {
-    std::fprintf(stderr, "racerun: demo recording is not built yet; nothing is written to %s\n",
-                 o.recordFile.c_str());
-  }
-  if (!o.demoFile.empty()) {
-    std::fprintf(stderr,
-                 "racerun: demo play-back is not built yet; %s is not read and the race runs "
-                 "live\n",
-                 o.demoFile.c_str());
-  }
 }
 
 }  // namespace

@@ -58,8 +58,9 @@ const char* UsageText() {
   return "usage: racerun --course N --chars A,B,C,D,E --racers N --players N --frames N\n"
          "               [--mode M --submode S] [--pads FILE] [--weather W] [--time T]\n"
          "               [--racer-state] [--places] [--soft 8|15|16 | --d3d]\n"
-         "               [--grab DIR [--grab-every N]] [--record FILE] [--demo FILE]\n"
-         "               [--views 1|2|4]\n"
+         "               [--grab DIR [--grab-every N]] [--record FILE] [--views 1|2|4]\n"
+         "       racerun --demo FILE [--frames N] [--racer-state] [--places] [--soft 8|15|16 | --d3d]\n"
+         "               [--grab DIR [--grab-every N]]\n"
          "  --course N      course 1 to 5\n"
          "  --chars         the characters (0 to 9) of racer slots 0 to 4\n"
          "  --racers N      racers in the race, 1 to 5\n"
@@ -79,12 +80,15 @@ const char* UsageText() {
          "  --grab DIR      save drawn frames into DIR (made if missing) as frame<n>.raw,\n"
          "                  the screen's R G B bytes, and frame<n>.ppm, the same as a picture\n"
          "  --grab-every N  every Nth drawn frame from frame 0 (default 1)\n"
+         "  --record FILE   write the race run as a demo file (a single or split-screen race)\n"
+         "  --demo FILE     play a demo file back as the attract mode does; its header sets the\n"
+         "                  race up, and --frames (default: the whole demo) how far it runs\n"
          "Run it in the folder that holds the data tree (mkdata DIR writes a sample one).\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
   bool haveCourse = false, haveChars = false, haveRacers = false, havePlayers = false,
-       haveFrames = false, haveSoft = false;
+       haveFrames = false, haveSoft = false, haveMode = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view name = argv[i];
     // The option's value: the next argument.
@@ -139,8 +143,10 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       haveFrames = true;
     } else if (name == "--mode") {
       if (!number(0, 4, "a GameMode 0 to 4", &o->mode)) return false;
+      haveMode = true;
     } else if (name == "--submode") {
       if (!number(0, 3, "a SubMode 0 to 3", &o->submode)) return false;
+      haveMode = true;
     } else if (name == "--pads") {
       if (!value(&text)) return false;
       o->pads = text;
@@ -186,7 +192,20 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       return false;
     }
   }
-  if (!haveCourse || !haveChars || !haveRacers || !havePlayers || !haveFrames) {
+  if (!o->demoFile.empty()) {
+    // The demo file's header sets the race up; its streams drive it.
+    if (haveCourse || haveChars || haveRacers || havePlayers || haveMode || o->weather ||
+        o->timeOfDay || !o->pads.empty()) {
+      *error = "--demo takes the race from the demo file: give no --course, --chars, --racers, "
+               "--players, --mode, --submode, --weather, --time or --pads with it";
+      return false;
+    }
+    if (!o->recordFile.empty()) {
+      *error = "--demo plays a recorded race back and records nothing: give --record or --demo";
+      return false;
+    }
+    if (!haveFrames) o->frames = -1;
+  } else if (!haveCourse || !haveChars || !haveRacers || !havePlayers || !haveFrames) {
     *error = "--course, --chars, --racers, --players and --frames are all needed";
     return false;
   }
@@ -198,7 +217,12 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
     *error = "--grab-every needs --grab DIR, the folder the frames go to";
     return false;
   }
-  if (o->players > o->racers) {
+  if (!o->recordFile.empty() && (o->mode > 1 || o->submode != 0)) {
+    *error = "--record writes a demo file, which holds a single or split-screen race: --mode 0 or "
+             "1 with --submode 0";
+    return false;
+  }
+  if (o->demoFile.empty() && o->players > o->racers) {
     *error = "--players (" + std::to_string(o->players) + ") cannot be more than --racers (" +
              std::to_string(o->racers) + ")";
     return false;

@@ -13,7 +13,7 @@ struct Options {
   int racers = 0;           // RacerCount, 1-5
   int players = 0;          // PlayerCount, 1-4 and at most racers
   int views = 0;            // ViewCount 1, 2 or 4, at most players; 0: one per player
-  int frames = 0;           // frames 0 to frames-1 after the pre-roll
+  int frames = 0;           // frames 0 to frames-1 after the pre-roll; -1 the whole demo
   int mode = 0;             // GameMode
   int submode = 0;          // SubMode
   std::string pads;         // the pad script, or empty for none
@@ -25,8 +25,8 @@ struct Options {
   bool direct3d = false;
   std::string grabFolder;
   int grabEvery = 0;
-  std::string recordFile;
-  std::string demoFile;
+  std::string recordFile;   // the demo file the race run is written to
+  std::string demoFile;     // the demo file played back instead of a live race
 };
 
 // Reads argv into the options. False with the reason in *error when the

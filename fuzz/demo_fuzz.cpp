@@ -1,0 +1,99 @@
+// Demo files: the input (or a sound two-player demo damaged by it, see
+// fuzz_support.h) is the attract mode's first demo. LoadDemo either refuses
+// it, and then the race set-up and the streams are as they were, or takes
+// it, and then every count and choice is in its range, the streams lie
+// inside DemoPads and hold the file's words, and nothing stale follows them. The attract mode goes on past
+// a refused file to the next one, a sound demo.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "race/ghosts_demos.h"
+#include "race/race_state.h"
+#include "shell/settings.h"
+
+namespace {
+
+using namespace tarvex;
+
+// Two players of 40 frames each on course 3.
+std::vector<unsigned char> Sample() {
+  std::vector<unsigned char> b;
+  auto word = [&b](unsigned v) {
+    b.push_back(static_cast<unsigned char>(v));
+    b.push_back(static_cast<unsigned char>(v >> 8));
+  };
+  for (unsigned v : {2u, 2u, 2u, 3u, 1u, 0u, 1u, 2u, 3u, 4u, 7u, 0u, 0u, 0u, 40u}) word(v);
+  for (unsigned k = 0; k < 80; ++k) word(0x1000 + k * 3);
+  return b;
+}
+
+void Write(const char* path, const std::vector<unsigned char>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The globals a load may write, set to values no demo holds.
+void Poison() {
+  PlayerCount = RacerCount = ViewCount = 7;
+  Course = GameMode = SubMode = Weather = TimeOfDay = 9;
+  GameSettings.Difficulty = 9;
+  DemoStride = 12345;
+  for (int i = 0; i < 5; ++i) Players[i].type = ChosenCharacter[i] = 11;
+  std::memset(DemoPads, 0xEE, sizeof DemoPads);
+}
+
+bool Poisoned() {
+  bool same = PlayerCount == 7 && RacerCount == 7 && ViewCount == 7 && Course == 9 && GameMode == 9 &&
+              SubMode == 9 && Weather == 9 && TimeOfDay == 9 && GameSettings.Difficulty == 9 &&
+              DemoStride == 12345;
+  for (int i = 0; i < 5; ++i) same = same && Players[i].type == 11 && ChosenCharacter[i] == 11;
+  for (u16 w : DemoPads) same = same && w == 0xEEEE;
+  return same;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::Prepare();
+  if (size == 0) return 0;
+  static const std::vector<unsigned char> sample = Sample();
+  static const bool folders = [] {
+    std::filesystem::create_directories("bin/demos");
+    Write("bin/demos/city.dem", sample);
+    return true;
+  }();
+  (void)folders;
+  const std::vector<unsigned char> file = fuzz::InputFile(data, size, sample);
+  Write("bin/demos/island.dem", file);
+
+  Poison();
+  if (LoadDemo("bin\\demos\\island.dem") == 0) {
+    fuzz::Require(Poisoned());
+    fuzz::Require(SavedDifficulty == 9);
+  } else {
+    fuzz::Require(PlayerCount >= 1 && PlayerCount <= 4 && RacerCount >= PlayerCount && RacerCount <= 5);
+    fuzz::Require(ViewCount >= 1 && ViewCount <= 4 && Course >= 1 && Course <= 5);
+    fuzz::Require((GameMode == 0 || GameMode == 1) && SubMode == 0);
+    fuzz::Require(GameSettings.Difficulty >= 0 && GameSettings.Difficulty <= 2);
+    fuzz::Require(Weather >= 0 && Weather <= 2 && TimeOfDay >= 0 && TimeOfDay <= 3);
+    for (int i = 0; i < 5; ++i) fuzz::Require(Players[i].type >= 0 && Players[i].type <= 9);
+    const std::size_t words = static_cast<std::size_t>(DemoStride) * static_cast<std::size_t>(PlayerCount);
+    fuzz::Require(DemoStride >= 1 && words <= DemoPadWords && file.size() >= 30 + 2 * words);
+    for (std::size_t w = 0; w < words; ++w) {
+      fuzz::Require(DemoPads[w] == (file[30 + 2 * w] | file[31 + 2 * w] << 8));
+    }
+    for (std::size_t w = words; w < DemoPadWords; ++w) fuzz::Require(DemoPads[w] == 0);
+  }
+
+  // The attract mode takes the input when it is sound, else the next demo.
+  const bool taken = LoadDemo("bin\\demos\\island.dem") != 0;
+  DemoIndex = -1;
+  fuzz::Require(LoadNextDemo() == 1);
+  fuzz::Require(DemoIndex == (taken ? 0 : 1));
+  return 0;
+}
