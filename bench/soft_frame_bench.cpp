@@ -14,12 +14,21 @@
 //
 //   BM_SoftFrame/<course>           one view (a single race of five)
 //   BM_SoftFrameFourViews/<course>  four views (a race of four players)
+//   BM_SoftFrameFiveRacers/<course> one view at race frame 95, when the four
+//                                   computer drivers have run past racer 0,
+//                                   which stands on the grid: all five
+//                                   racers in view
+//   BM_RacerPass/<course>           of that frame, the racer pass alone: its
+//                                   records made (PXL_DrawRacers) and drawn
+//                                   into the back buffer
 //   BM_MemcpyFrame                  memcpy of the 614,400 bytes of a frame,
 //                                   source and destination in the cache
 //
-// "polygons" counts the frame's draw-list records; "x_memcpy" is the
-// frame's CPU time over the memcpy's (measured once, the least of 20 runs of
-// copies). On a shared machine, run with repetitions and read the "_min"
+// "polygons" counts the frame's draw-list records (the racer pass's records
+// for BM_RacerPass); "x_memcpy" is the frame's CPU time over the memcpy's
+// (measured once, the least of 20 runs of copies); "share" is the racer
+// pass's CPU time over its whole frame's (measured once, the least of 20
+// runs of 20 frames). On a shared machine, run with repetitions and read the "_min"
 // rows: --benchmark_repetitions=5 --benchmark_report_aggregates_only.
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -32,14 +41,18 @@
 #include <string>
 #include <vector>
 
+#include "assets/level_start.h"
 #include "display/framework.h"
 #include "headless_race.h"
+#include "race/cameras.h"
+#include "raster/draw_list_walk.h"
 #include "pad_script.h"
 #include "race/race_state.h"
 #include "sample_tree.h"
 #include "shell/loops.h"
 #include "softrender/draw_list.h"
 #include "softrender/presentation.h"
+#include "softrender/racer_pass.h"
 
 namespace tarvex {
 namespace {
@@ -48,6 +61,7 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kFrameBytes = std::size_t{640} * 480 * sizeof(u16);
 constexpr s64 kDrawnFrame = 64;
+constexpr s64 kFiveRacersFrame = 95;
 
 double Least(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
@@ -88,9 +102,9 @@ class BenchGame {
 
   // The race of `course` with `views` views at the frame that is drawn;
   // false when the game did not start or the race ended before it.
-  bool RaceAt(int course, int views) {
+  bool RaceAt(int course, int views, s64 frame = kDrawnFrame) {
     if (!started_) return false;
-    if (race_ != nullptr && course_ == course && views_ == views) return race_->Running();
+    if (race_ != nullptr && course_ == course && views_ == views && frame_ == frame) return race_->Running();
     race_.reset();
     options_ = racerun::Options{};
     options_.course = course;
@@ -104,8 +118,9 @@ class BenchGame {
     race_ = std::make_unique<racerun::HeadlessRace>(options_, script_);
     course_ = course;
     views_ = views;
+    frame_ = frame;
     SkipFrames = 0x3FFFFFFF;
-    while (race_->Running() && race_->RaceFrames() < kDrawnFrame) race_->Advance();
+    while (race_->Running() && race_->RaceFrames() < frame) race_->Advance();
     SkipFrames = 0;
     // The frame itself, drawn and presented as the race loop does.
     if (race_->Running()) race_->Advance();
@@ -119,6 +134,7 @@ class BenchGame {
   racerun::PadScript script_;
   std::unique_ptr<racerun::HeadlessRace> race_;
   int course_ = 0, views_ = 0;
+  s64 frame_ = 0;
 };
 
 BenchGame& Game() {
@@ -146,9 +162,54 @@ double MemcpySeconds() {
   return seconds;
 }
 
-void DrawFrame(benchmark::State& state, int views) {
+// One whole frame as the race loop draws it: the scene of every view, then
+// the frame drawn into the back buffer.
+void WholeFrame() {
+  DrawPolyCount = 0;
+  RenderRace();
+  PXL_RenderRaceFrame();
+  benchmark::ClobberMemory();
+}
+
+// The racer pass of the frame's one view alone: its records made, then
+// drawn into the locked back buffer as the presenter draws the buckets.
+// The number of records.
+s32 RacerPassAlone() {
+  SetViewport(&ViewRecords[0]);
+  SetCamera(&CameraRecords[0], 0);
+  std::fill_n(DrawBuckets, DrawBucketsPerView, nullptr);
+  DrawPolyCount = 0;
+  ClearRacerMatrixCache();
+  PXL_DrawRacers(RacerCount);
+  const s32 records = DrawPolyCount;
+  DDSURFACEDESC desc;
+  std::memset(&desc, 0, sizeof desc);
+  desc.dwSize = sizeof desc;
+  if (d3dappi.lpBackBuffer->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr) == DD_OK) {
+    SurfacePtr = desc.lpSurface;
+    PXL_RenderDrawList(DrawDistance, 0);
+    SurfacePtr = nullptr;
+    d3dappi.lpBackBuffer->Unlock(nullptr);
+  }
+  SetViewport(&GameViewRecord);
+  benchmark::ClobberMemory();
+  return records;
+}
+
+// The least, over 20 runs, of 20 calls' CPU time over 20.
+double LeastSeconds(void (*run)()) {
+  std::vector<double> times;
+  for (int r = 0; r < 20; ++r) {
+    const double start = ThreadSeconds();
+    for (int i = 0; i < 20; ++i) run();
+    times.push_back((ThreadSeconds() - start) / 20);
+  }
+  return Least(times);
+}
+
+void DrawFrame(benchmark::State& state, int views, s64 frame = kDrawnFrame) {
   const int course = static_cast<int>(state.range(0));
-  if (!Game().RaceAt(course, views)) {
+  if (!Game().RaceAt(course, views, frame)) {
     state.SkipWithError("the race did not reach its drawn frame at 640 x 480 x 16");
     return;
   }
@@ -178,6 +239,31 @@ BENCHMARK(BM_SoftFrameFourViews)
     ->DenseRange(1, 5)
     ->Unit(benchmark::kMicrosecond)
     ->ComputeStatistics("min", Least);
+
+void BM_SoftFrameFiveRacers(benchmark::State& state) { DrawFrame(state, 1, kFiveRacersFrame); }
+BENCHMARK(BM_SoftFrameFiveRacers)
+    ->DenseRange(1, 5)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", Least);
+
+void BM_RacerPass(benchmark::State& state) {
+  const int course = static_cast<int>(state.range(0));
+  if (!Game().RaceAt(course, 1, kFiveRacersFrame)) {
+    state.SkipWithError("the race did not reach its drawn frame at 640 x 480 x 16");
+    return;
+  }
+  const double floor = MemcpySeconds();
+  const double share =
+      LeastSeconds([] { RacerPassAlone(); }) / LeastSeconds(WholeFrame);
+  s32 records = 0;
+  const double start = ThreadSeconds();
+  for (auto _ : state) records = RacerPassAlone();
+  const double perPass = (ThreadSeconds() - start) / static_cast<double>(state.iterations());
+  state.counters["polygons"] = records;
+  state.counters["x_memcpy"] = perPass / floor;
+  state.counters["share"] = share;
+}
+BENCHMARK(BM_RacerPass)->DenseRange(1, 5)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Least);
 
 void BM_MemcpyFrame(benchmark::State& state) {
   std::vector<u8> from(kFrameBytes, 0x5A), to(kFrameBytes, 0);

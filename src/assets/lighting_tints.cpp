@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "assets/character_models.h"
 #include "assets/level_start.h"
 #include "assets/texture_pages.h"
 #include "display/framework.h"
+#include "race/course_light.h"
+#include "race/race_state.h"
+#include "race/weather.h"
 #include "raster/palette.h"
 #include "shell/unbuilt.h"
 
@@ -15,6 +19,33 @@ s32 ParallaxReflectionReady = 0;
 float ParallaxReflectionRows[ParallaxReflectionRowMax];
 
 void TintTrackGourauds(s32 r, s32 g, s32 b) { Unbuilt("TintTrackGourauds", {r, g, b}); }
+
+void LightCharacter(Racer* racer) {
+  if (racer == nullptr || racer->type < 0 || racer->type >= CharacterModelMax) return;
+  const CharacterModel& m = CharacterModels[racer->type];
+  // A model whose vertices do not lie inside the arrays has no colours to set.
+  if (m.firstVertex < 0 || m.vertexCount <= 0 || s64{m.firstVertex} + m.vertexCount > ModelVertexMax) return;
+  // The light's direction as a 12-bit angle, and the block of the 32 that
+  // lights the model from there.
+  const s32 light = static_cast<s32>(s64{LightSourceX} * 4095 / 3328);
+  const s32 k = ((racer->heading - light) & 4095) >> 7;
+  const s32 block = (47 - k) & 31;
+  const GouraudColour* from =
+      ModelGouraud + static_cast<std::size_t>(m.firstVertex) * GouraudDirections +
+      static_cast<std::size_t>(block) * static_cast<std::size_t>(m.vertexCount);
+  TrackVertex* to = ModelVertices + m.firstVertex;
+  const bool flash = Course != 5 && LightningFrames != 0;
+  constexpr s32 kBrightest = 256 * 8192 - 1;
+  for (s32 i = 0; i < m.vertexCount; ++i) {
+    s32 rgb[3] = {from[i].r, from[i].g, from[i].b};
+    if (flash) {
+      for (int c = 0; c < 3; ++c) rgb[c] = static_cast<s32>(std::min<s64>(s64{rgb[c]} + LightningLight[c], kBrightest));
+    }
+    to[i].r = rgb[0];
+    to[i].g = rgb[1];
+    to[i].b = rgb[2];
+  }
+}
 
 namespace {
 

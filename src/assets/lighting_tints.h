@@ -6,8 +6,15 @@
 
 namespace tarvex {
 
+struct Racer;
+
 // Tints every track vertex colour by a light colour of 0-255 a channel.
 void TintTrackGourauds(s32 r, s32 g, s32 b);
+// Sets the vertex colours of the racer's character model for this frame:
+// the gouraud block of the light's direction seen from the racer's heading,
+// raised by the lightning flash away from course 5.
+void LightCharacter(Racer* racer);
+
 // 1 when ParallaxBuffer2 holds the reflection of the sky picture; 0 when it
 // could not be allocated (the sea is then drawn from the sky picture itself).
 extern s32 ParallaxReflectionReady;

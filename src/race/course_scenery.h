@@ -3,6 +3,7 @@
 // course scenery.
 #pragma once
 
+#include "assets/track.h"
 #include "platform/types.h"
 #include "race/collectables.h"
 
@@ -28,5 +29,14 @@ extern GroundQuad ObjectShadowQuads[ObjectShadowQuadCount];
 // sets them at level start and moves the second during the race.
 extern s32 FactoryGateA;
 extern s32 FactoryGateB;
+
+// The afterimage trail of each of the five racers: 16 segments, newest
+// first, each the trail point (world units, y up, in the position fields)
+// and the point above it; the racer pass writes their camera and screen
+// positions. The race code shifts the points and keeps trailLength at most
+// 15.
+inline constexpr int RacerTrailRacers = 5;
+inline constexpr int RacerTrailSegments = 16;
+extern TrackVertex RacerTrails[RacerTrailRacers][RacerTrailSegments][2];
 
 }  // namespace tarvex

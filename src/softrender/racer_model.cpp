@@ -1,0 +1,378 @@
+// The racers' character models: limb by limb from the animation frame's
+// pose records, in the race (culled, detail-reduced, lit, with the body and
+// limb matrices cached per frame) and at a camera-space place for the
+// screens.
+#include <algorithm>
+#include <iterator>
+
+#include "assets/character_models.h"
+#include "assets/level_start.h"
+#include "assets/lighting_tints.h"
+#include "assets/texture_pages.h"
+#include "race/cameras.h"
+#include "race/race_state.h"
+#include "race/racer_animation.h"
+#include "race/racer_effects.h"
+#include "softrender/draw_list.h"
+#include "softrender/racer_pass.h"
+#include "softrender/racer_pass_internal.h"
+
+namespace tarvex {
+
+using namespace racer_pass;
+
+const s32 Character1ExtraVertices[Character1ExtraGroups * Character1ExtraGroupSize] = {
+    175, 176, 178, 179, 177, 174, 187, 181, 180, 193, 195, 188,  //
+    184, 185, 197, 192, 191, 194, 208, 207, 210, 209, 206, 205,  //
+    303, 304, 306, 308, 307, 305, 319, 318, 325, 322, 312, 311,  //
+    320, 321, 326, 314, 315, 323, 334, 338, 339, 337, 336, 335,
+};
+
+// A six-sided tube between a group's first six and last six vertices.
+const s32 Character1ExtraQuads[6][4] = {{0, 1, 7, 6},  {1, 2, 8, 7},   {2, 3, 9, 8},
+                                        {3, 4, 10, 9}, {4, 5, 11, 10}, {5, 0, 6, 11}};
+
+namespace {
+
+// A racer's cached matrices: 3 x 3 of the record's 3 x 4, 4096 = 1.0.
+using Matrix = s32[3][4];
+
+// Far away a model keeps only its limbs of more than 3 polygons.
+constexpr s64 kFarDetail = 129;
+constexpr s32 kSmallLimbPolygons = 3;
+
+// Bias of the model polygons in the race.
+constexpr s32 kModelBias = 10;
+
+// The texel corners of the joint tubes' 8 x 8 cells at v 128.
+constexpr s32 kTubeV0 = Texel(128), kTubeV1 = Texel(136) - 1;
+
+// The turn about y that every body and limb matrix starts from: rows
+// (c, 0, -s), (0, 1, 0), (s, 0, c).
+void StartFromYaw(Matrix& m, s64 angle) {
+  const s32 s = static_cast<s32>(Sin4096(angle)), c = static_cast<s32>(Cos4096(angle));
+  m[0][0] = c, m[0][1] = 0, m[0][2] = -s;
+  m[1][0] = 0, m[1][1] = 4096, m[1][2] = 0;
+  m[2][0] = s, m[2][1] = 0, m[2][2] = c;
+}
+
+// Every row's components a and b turned by a 12-bit angle:
+// (u, w) -> ((u c - w s) >> 12, (u s + w c) >> 12).
+void TurnRows(Matrix& m, int a, int b, s64 angle) {
+  const s64 s = Sin4096(angle), c = Cos4096(angle);
+  for (auto& row : m) {
+    const s64 u = row[a], w = row[b];
+    row[a] = static_cast<s32>((u * c - w * s) >> 12);
+    row[b] = static_cast<s32>((u * s + w * c) >> 12);
+  }
+}
+
+// The body: the racer's yaw, then its roll and its pitch.
+void BuildBodyMatrix(const Racer& r, Matrix& m) {
+  StartFromYaw(m, (s64{r.yawOffset} + r.heading + 1024) & 0xFFF);
+  TurnRows(m, 0, 1, r.roll);
+  TurnRows(m, 1, 2, r.pitch);
+}
+
+// A limb from its pose record: angle 2 about y, angle 3, angle 1, and the
+// depth axis flipped (the model files keep z the other way).
+void BuildLimbMatrix(const ModelFrame& f, Matrix& m) {
+  StartFromYaw(m, (s64{f.angleY} + 1024) & 0xFFF);
+  TurnRows(m, 1, 2, f.angleX);
+  TurnRows(m, 0, 1, f.angleZ);
+  for (auto& row : m) row[2] = -row[2];
+}
+
+// a x b of two 3 x 3 matrices (b of the camera's 4 x 4 or a racer's 3 x 4),
+// each element the sum of three products >> 12.
+template <class B>
+void Multiply(const Matrix& a, const B& b, s64 (&out)[3][3]) {
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      out[i][j] = (s64{a[i][0]} * b[0][j] + s64{a[i][1]} * b[1][j] + s64{a[i][2]} * b[2][j]) >> 12;
+    }
+  }
+}
+
+// The limbs of a model that lie inside the limb array, at most the 18 a
+// racer keeps matrices for.
+s32 DrawnLimbCount(const CharacterModel& m) {
+  if (m.firstLimb < 0 || m.limbCount <= 0 || m.firstLimb >= ModelLimbMax) return 0;
+  return static_cast<s32>(std::min<s64>({m.limbCount, ModelLimbsPerModel, s64{ModelLimbMax} - m.firstLimb}));
+}
+
+// The vertices of a limb that lie inside the vertex array.
+bool LimbVertices(const ModelLimb& limb, s32& first, s32& end) {
+  if (limb.firstVertex < 0 || limb.vertexCount <= 0 || limb.firstVertex >= ModelVertexMax) return false;
+  first = limb.firstVertex;
+  end = static_cast<s32>(std::min<s64>(s64{limb.firstVertex} + limb.vertexCount, ModelVertexMax));
+  return true;
+}
+
+bool LimbPolygons(const ModelLimb& limb, s32& first, s32& end) {
+  if (limb.firstPolygon < 0 || limb.polygonCount <= 0 || limb.firstPolygon >= ModelPolygonMax) return false;
+  first = limb.firstPolygon;
+  end = static_cast<s32>(std::min<s64>(s64{limb.firstPolygon} + limb.polygonCount, ModelPolygonMax));
+  return true;
+}
+
+// The facing test of triangle a-b-c, with the race's mirror flip or without.
+bool Faces(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c, bool mirrored) {
+  const s64 cross = (s64{a.y} - b.y) * (s64{c.x} - b.x) - (s64{c.y} - b.y) * (s64{a.x} - b.x);
+  return mirrored ? cross <= 0 : cross >= 0;
+}
+
+// How the two model drawers differ when they emit.
+struct EmitRules {
+  s32 bias;
+  bool mirrorAware;   // the facing test flips in MirrorMode
+  bool fadeByDepth;   // far polygons get a translucency level
+};
+
+// The race model's fade: level 1 from DepthBand[2], 2 from DepthBand[4], 3
+// from DepthBand[6].
+u16 ModelLevel(s32 bucket) {
+  if (bucket >= DepthBand[2]) return 1 << 9;
+  if (bucket >= DepthBand[4]) return 2 << 9;
+  if (bucket >= DepthBand[6]) return 3 << 9;
+  return 0;
+}
+
+// One model polygon from its vertices' screen positions and depths. False
+// once the pool is full.
+bool EmitModelPolygon(const TrackPolygon& p, const EmitRules& rules) {
+  DrawPoly* out = NextDrawPoly();
+  if (out == nullptr) return false;
+  const int corners = (p.flags & POLY_QUAD) != 0 ? 4 : 3;
+  s32 depth[4] = {};
+  for (int k = 0; k < corners; ++k) {
+    if (p.vertex[k] >= ModelVertexMax) return true;
+    const TrackVertex& v = ModelVertices[p.vertex[k]];
+    if (v.camZ <= 0) return true;
+    depth[k] = v.camZ;
+    out->corner[k] = DrawVertex{v.sx, v.sy, v.r, v.g, v.b, p.uv[k].u, p.uv[k].v};
+  }
+  if ((p.flags & TRACKPOLY_TWOSIDED) == 0) {
+    const DrawVertex* c = out->corner;
+    const bool mirrored = rules.mirrorAware && MirrorMode != 0;
+    const bool front = Faces(c[0], c[1], c[2], mirrored) ||
+                       (corners == 4 && (p.flags & TRACKPOLY_EITHERHALF) != 0 && Faces(c[0], c[2], c[3], mirrored));
+    if (!front) return true;
+  }
+  const s32 bucket = PolygonBucket(depth[0], depth[2], rules.bias);
+  if (!InDrawDistance(bucket)) return true;
+  if (PolygonOffView(*out, corners)) return true;
+  out->flags = static_cast<u16>(p.flags | POLY_GOURAUD | (rules.fadeByDepth ? ModelLevel(bucket) : 0));
+  out->tpage = p.page;
+  LinkDrawPoly(bucket);
+  return true;
+}
+
+// The polygons of one limb; false once the pool is full.
+bool EmitLimbPolygons(const ModelLimb& limb, const EmitRules& rules) {
+  s32 first, end;
+  if (!LimbPolygons(limb, first, end)) return true;
+  for (s32 i = first; i < end; ++i) {
+    if (!EmitModelPolygon(ModelPolygons[i], rules)) return false;
+  }
+  return true;
+}
+
+// Character 1's joint tubes between vertices its limbs have just placed. A
+// model 1 of fewer than 340 vertices has not got them.
+void EmitCharacter1Tubes(const EmitRules& rules) {
+  const CharacterModel& m = CharacterModels[1];
+  constexpr s32 kHighest = *std::max_element(std::begin(Character1ExtraVertices), std::end(Character1ExtraVertices));
+  if (m.firstVertex < 0 || m.vertexCount <= kHighest || s64{m.firstVertex} + m.vertexCount > ModelVertexMax) return;
+  const u8 page = RolePage(TPSLOT_PLAYER0);
+  for (int g = 0; g < Character1ExtraGroups; ++g) {
+    const s32* group = &Character1ExtraVertices[g * Character1ExtraGroupSize];
+    const s32 u0 = g == 0 || g == 2 ? 192 : 0;
+    const s32 us[4] = {Texel(u0), Texel(u0 + 8) - 1, Texel(u0 + 8) - 1, Texel(u0)};
+    const s32 vs[4] = {kTubeV0, kTubeV0, kTubeV1, kTubeV1};
+    for (const auto& quad : Character1ExtraQuads) {
+      DrawPoly* out = NextDrawPoly();
+      if (out == nullptr) return;
+      s32 depth[4];
+      bool inFront = true;
+      for (int k = 0; k < 4 && inFront; ++k) {
+        const TrackVertex& v = ModelVertices[m.firstVertex + group[quad[k]]];
+        depth[k] = v.camZ;
+        inFront = v.camZ > 0;
+        out->corner[k] = DrawVertex{v.sx, v.sy, v.r, v.g, v.b, us[k], vs[k]};
+      }
+      if (!inFront) continue;
+      const s32 bucket = PolygonBucket(depth[0], depth[2], rules.bias);
+      if (!InDrawDistance(bucket)) continue;
+      if (PolygonOffView(*out, 4)) continue;
+      out->flags = static_cast<u16>(POLY_GOURAUD | POLY_QUAD | (rules.fadeByDepth ? ModelLevel(bucket) : 0));
+      out->tpage = page;
+      LinkDrawPoly(bucket);
+    }
+  }
+}
+
+// A model usable for drawing, or null.
+const CharacterModel* ModelOf(const Racer& r) {
+  if (r.modelIndex < 0 || r.modelIndex >= CharacterModelMax) return nullptr;
+  return &CharacterModels[r.modelIndex];
+}
+
+}  // namespace
+
+void PXL_DrawRacerModel(Racer* racer) {
+  if (racer == nullptr || NextDrawPoly() == nullptr) return;
+  Racer& r = *racer;
+  const CharacterModel* model = ModelOf(r);
+  if (model == nullptr) return;
+  // The frame's pose, clamped into the model's poses; none without one.
+  const ModelFrame* pose = ModelPose(r.modelIndex, r.animFrameIndex);
+  if (pose == nullptr) return;
+
+  // The sphere around the point 35 units above the racer.
+  const ViewSpacePoint centre = RacerPointInCameraSpace(r.x, s64{r.y} - 0x23000, r.z);
+  s64 z = centre.z;
+  if (((z - model->radius) >> 3) > DrawDistance || z < -s64{model->radius}) return;
+  z = std::max<s64>(z, 1);
+  const s64 sx = Column(centre.x, z), sy = Row(centre.y, z);
+  const s64 radius = s64{model->radius} * ViewScaleX / z;
+  if (sx - radius > ViewClipRight || sx + radius < ViewClipLeft || sy - radius > ViewClipBottom ||
+      sy + radius < ViewClipTop) {
+    return;
+  }
+  const s64 detail = s64{ScreenScale} * (z >> 3);
+
+  ApplyRacerFacePatches(racer);
+  LightCharacter(racer);
+  switch (r.type) {
+    case 5: AnimateJetFlameChar5(racer); break;
+    case 7: AnimateJetFlameChar7(racer); break;
+    case 8: AnimateJetFlameChar8(racer); break;
+    default: break;
+  }
+
+  // Where the model stands, relative to the camera in model units (1/16
+  // world unit): at y + sinkDepth.
+  const s64 standY = s64{r.y} + r.sinkDepth;
+  const s64 place[3] = {(s64{r.x} - CameraPosFx[0]) >> 8, (-standY - CameraPosFx[1]) >> 8,
+                        (s64{r.z} - CameraPosFx[2]) >> 8};
+
+  if (r.matrixValid == 0) {
+    BuildBodyMatrix(r, r.bodyMatrix);
+    r.matrixValid = 1;
+  }
+  const Matrix& body = r.bodyMatrix;
+  s64 bodyView[3][3];
+  Multiply(body, CameraMatrix, bodyView);
+  const auto& cam = CameraMatrix;
+
+  const EmitRules rules{kModelBias, true, true};
+  bool refused = false;
+  const s32 limbs = DrawnLimbCount(*model);
+  for (s32 l = 0; l < limbs; ++l) {
+    ModelLimb& limb = ModelLimbs[model->firstLimb + l];
+    const ModelFrame& f = pose[l];
+    if (detail >= kFarDetail && limb.polygonCount <= kSmallLimbPolygons) continue;
+
+    Matrix& part = r.partMatrices[l];
+    if (r.limbCacheValid[l] == 0) {
+      BuildLimbMatrix(f, part);
+      r.limbCacheValid[l] = 1;
+    }
+
+    // The limb's pivot, lifted by the model's offset and turned with the
+    // body; a pivot below the world's ground plane is not drawn.
+    const s64 pivot[3] = {f.x, s64{f.y} + 16 * s64{model->limbLift}, -s64{f.z}};
+    s64 turned[3];
+    for (int j = 0; j < 3; ++j) {
+      turned[j] = (pivot[0] * body[0][j] + pivot[1] * body[1][j] + pivot[2] * body[2][j]) >> 12;
+    }
+    if (((turned[1] - (standY >> 8)) >> 4) < 0) {
+      limb.drawn = 0;
+      refused = true;
+      continue;
+    }
+    limb.drawn = 1;
+    const s64 w[3] = {place[0] + turned[0], place[1] + turned[1], place[2] + turned[2]};
+
+    s64 k[3][3];
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) k[i][j] = (part[i][0] * bodyView[0][j] + part[i][1] * bodyView[1][j] + part[i][2] * bodyView[2][j]) >> 12;
+    }
+    s64 wc[3];
+    for (int j = 0; j < 3; ++j) wc[j] = w[0] * cam[0][j] + w[1] * cam[1][j] + w[2] * cam[2][j];
+
+    s32 first, end;
+    if (LimbVertices(limb, first, end)) {
+      for (s32 i = first; i < end; ++i) {
+        TrackVertex& v = ModelVertices[i];
+        const s64 vz = (v.x * k[0][2] + v.y * k[1][2] + v.z * k[2][2] + wc[2]) >> 16;
+        v.camZ = static_cast<s32>(vz);
+        if (vz > 0) {
+          const s64 vx = (v.x * k[0][0] + v.y * k[1][0] + v.z * k[2][0] + wc[0]) >> 16;
+          const s64 vy = (v.x * k[0][1] + v.y * k[1][1] + v.z * k[2][1] + wc[1]) >> 16;
+          v.sx = Column(vx, vz);
+          v.sy = Row(vy, vz);
+        }
+      }
+    }
+    if (!EmitLimbPolygons(limb, rules)) return;
+  }
+  if (r.modelIndex == 1 && !refused) EmitCharacter1Tubes(rules);
+}
+
+void PXL_DrawRacerAt(s32 x, s32 y, s32 z, s32 angleA, s32 angleB, s32 angleC, Racer* racer, s32 bias) {
+  if (racer == nullptr || NextDrawPoly() == nullptr) return;
+  const CharacterModel* model = ModelOf(*racer);
+  if (model == nullptr) return;
+  const ModelFrame* pose = ModelPose(racer->modelIndex, racer->animFrameIndex);
+  if (pose == nullptr) return;
+  ApplyRacerFacePatches(racer);
+
+  // Sines at 1024 = 1.0; a product of two is divided by 256 and one of three
+  // by 2^18, so every element comes out at 4096 = 1.0.
+  auto sin10 = [](s64 a) { return s64{SinTable[a & 4095] >> 4}; };
+  auto cos10 = [](s64 a) { return s64{SinTable[(a & 4095) + 1024] >> 4}; };
+  auto two = [](s64 a, s64 b) { return a * b / 256; };
+  auto three = [](s64 a, s64 b, s64 c) { return a * b * c / 262144; };
+  const s64 sA = sin10(angleA), cA = cos10(angleA), sB = sin10(angleB), cB = cos10(angleB);
+  const s64 sC = sin10(angleC), cC = cos10(angleC);
+  const s64 rowX[3] = {two(cB, cC), -4 * sC, two(sB, cC)};
+  const s64 rowY[3] = {three(cA, cB, sC) + two(sA, sB), two(cA, cC), three(cA, sB, sC) - two(sA, cB)};
+  const s64 rowZ[3] = {three(sA, cB, sC) - two(cA, sB), two(sA, cC), three(sA, sB, sC) + two(cA, cB)};
+
+  const EmitRules rules{bias, false, false};
+  const s32 limbs = DrawnLimbCount(*model);
+  for (s32 l = 0; l < limbs; ++l) {
+    const ModelLimb& limb = ModelLimbs[model->firstLimb + l];
+    const ModelFrame& f = pose[l];
+    // The limb's turn as the race model's, at this precision: angle 2
+    // about y, then angle 3, then angle 1, the depth axis flipped.
+    const s64 sa = sin10(s64{f.angleY} + 1024), ca = cos10(s64{f.angleY} + 1024);
+    const s64 s1 = sin10(f.angleZ), c1 = cos10(f.angleZ), s3 = sin10(f.angleX), c3 = cos10(f.angleX);
+    const s64 m[3][3] = {{two(ca, c1) - three(sa, s3, s1), two(ca, s1) + three(sa, s3, c1), two(sa, c3)},
+                         {-two(c3, s1), two(c3, c1), -4 * s3},
+                         {two(sa, c1) + three(ca, s3, s1), two(sa, s1) - three(ca, s3, c1), -two(ca, c3)}};
+    const s64 pivot[3] = {f.x, f.y, -s64{f.z}};
+    s32 first, end;
+    if (LimbVertices(limb, first, end)) {
+      for (s32 i = first; i < end; ++i) {
+        TrackVertex& v = ModelVertices[i];
+        s64 p[3];
+        for (int j = 0; j < 3; ++j) p[j] = ((v.x * m[0][j] + v.y * m[1][j] + v.z * m[2][j]) >> 12) + pivot[j];
+        const s64 cx = 16 * s64{x} + (rowX[0] * p[0] + rowX[1] * p[1] + rowX[2] * p[2]) / 4096;
+        const s64 cy = 16 * s64{y} + (rowY[0] * p[0] + rowY[1] * p[1] + rowY[2] * p[2]) / 4096;
+        const s64 cz = s64{z} + (rowZ[0] * p[0] + rowZ[1] * p[1] + rowZ[2] * p[2]) / 65536;
+        v.camZ = static_cast<s32>(cz);
+        if (cz > 0) {
+          v.sx = Column(cx, 16 * cz);
+          v.sy = Row(cy, 16 * cz);
+        }
+      }
+    }
+    if (!EmitLimbPolygons(limb, rules)) return;
+  }
+  if (racer->modelIndex == 1) EmitCharacter1Tubes(rules);
+}
+
+}  // namespace tarvex

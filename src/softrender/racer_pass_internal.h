@@ -1,0 +1,43 @@
+// What the racer pass's emitters share: the camera transform of a racer
+// point, the sines of the 12-bit angles and the pages they draw from.
+#pragma once
+
+#include "assets/texture_pages.h"
+#include "platform/types.h"
+#include "race/cameras.h"
+#include "shell/tables.h"
+#include "softrender/draw_list.h"
+
+namespace tarvex::racer_pass {
+
+// Sine and cosine of a 12-bit angle, 4096 = 1.0 (the table's values >> 2).
+inline s64 Sin4096(s64 angle) { return SinTable[angle & 4095] >> 2; }
+inline s64 Cos4096(s64 angle) { return SinTable[(angle & 4095) + 1024] >> 2; }
+
+// A point of the racer's world (20.12, y down) relative to the camera in
+// whole units, turned into camera space: each axis the sum of products
+// divided by 4096 truncating, or shifted right by 12 with `shifted`.
+inline ViewSpacePoint RacerPointInCameraSpace(s64 x, s64 y, s64 z, bool shifted = false) {
+  const s64 dx = (x - CameraPosFx[0]) >> 12;
+  const s64 dy = (-y - CameraPosFx[1]) >> 12;
+  const s64 dz = (z - CameraPosFx[2]) >> 12;
+  const auto& m = CameraMatrix;
+  auto axis = [&](int c) {
+    const s64 sum = dx * m[0][c] + dy * m[1][c] + dz * m[2][c];
+    return static_cast<s32>(shifted ? sum >> 12 : sum / 4096);
+  };
+  return ViewSpacePoint{axis(0), axis(1), axis(2)};
+}
+
+// The screen column and row of a camera-space coordinate at depth z >= 1
+// (64-bit, so that a far-off corner does not wrap).
+inline s32 Column(s64 x, s64 z) { return ViewCentreX + static_cast<s32>(x * ViewScaleX / z); }
+inline s32 Row(s64 y, s64 z) { return ViewCentreY - static_cast<s32>(y * ViewScaleY / z); }
+
+inline u8 RolePage(int role) { return static_cast<u8>(TPageRole[role]); }
+
+// A texel coordinate in 16.16 from whole texels plus a fraction in 1/65536.
+constexpr s32 Texel(s32 whole, s32 fraction = 0) { return whole * 65536 + fraction; }
+inline constexpr s32 kHalfTexel = 0x8000;
+
+}  // namespace tarvex::racer_pass
