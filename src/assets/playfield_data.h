@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "assets/file_formats.h"
 #include "platform/types.h"
 
 namespace tarvex {
@@ -28,19 +29,19 @@ extern u16 PlayfieldTiles[PlayfieldTileMax * PlayfieldTileTexels];
 extern float PlayfieldBounds[4];
 extern float PlayfieldScale;
 
-// Solid ground or water under each playfield texel, as the race simulation
-// reads it: bit tx of word tile * 32 + ty is 1 when texel (tx, ty) of that
-// tile is solid, 0 when it is water (the key colour). It is made from the
-// RGB picture the tiles come from, not from either renderer's converted
-// tiles, so every renderer and colour depth simulates the same race. Tiles
-// the picture does not hold are solid.
-inline constexpr int PlayfieldMaskRows = PlayfieldTileMax * 32;
+// Solid ground or water under each texel of the picture's 120 tiles, as
+// the race simulation reads it: bit tx of word tile * 32 + ty is 1 when
+// texel (tx, ty) of that tile is solid, 0 when it is water (the key colour)
+// or the picture does not hold it. It is made from the RGB picture the tiles
+// come from, not from either renderer's converted tiles, so every renderer
+// and colour depth simulates the same race.
+inline constexpr int PlayfieldMaskRows = PlayfieldTileCount * 32;
 extern u32 PlayfieldSolidRows[PlayfieldMaskRows];
 
 // Fills the mask from a playfield picture's RGB bytes (tiles of 32 x 32
 // pixels, ten across, rows from the top), as both renderers' tile loaders
-// read them; pixels past `size` (all of them for a missing picture) are
-// solid.
+// read them; pixels past `size` (all of them for a missing picture) are no
+// ground.
 void BuildPlayfieldSolidMask(const u8* rgb, std::size_t size);
 
 }  // namespace tarvex

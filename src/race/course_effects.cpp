@@ -18,10 +18,6 @@ void UpdateWeather() { Unbuilt("UpdateWeather"); }
 void StepGroundEffects() { Unbuilt("StepGroundEffects"); }
 void SpawnGroundEffect(s32 view) { Unbuilt("SpawnGroundEffect", {view}); }
 
-void InitCourseObjects() { Unbuilt("InitCourseObjects"); }
-void UpdateCourseObjects() { Unbuilt("UpdateCourseObjects"); }
-void AnimateCourseObjects() { Unbuilt("AnimateCourseObjects"); }
-
 void InitAmbientParticles() { Unbuilt("InitAmbientParticles"); }
 void UpdateAmbientParticles() { Unbuilt("UpdateAmbientParticles"); }
 void PXL_DrawAmbientParticles() { Unbuilt("PXL_DrawAmbientParticles"); }

@@ -1,8 +1,21 @@
 #include "race/playfield_texel.h"
 
+#include <bitset>
+
+#include "assets/file_formats.h"
 #include "assets/playfield_data.h"
+#include "shell/debug_log.h"
 
 namespace tarvex {
+
+namespace {
+
+// The map's tile numbers past the picture logged since the level start.
+std::bitset<256> BadTileLogged;
+
+}  // namespace
+
+void ResetPlayfieldTexelChecks() { BadTileLogged.reset(); }
 
 s32 IsPlayfieldTexel(float x, float z) {
   // The 4096 x 4096-texel map over the playfield rectangle: 128 tiles of 32
@@ -17,7 +30,15 @@ s32 IsPlayfieldTexel(float x, float z) {
   if (!(col > -1.0f && col < 4096.0f && row > -1.0f && row < 4096.0f)) return 0;
   const s32 c = static_cast<s32>(col);
   const s32 r = 4095 - static_cast<s32>(row);  // the map's rows run the other way
-  const s32 tile = CourseMap[(r >> 5) * 256 + (c >> 5)];
+  const u8 tile = CourseMap[(r >> 5) * 256 + (c >> 5)];
+  // The map file may name a tile the picture does not hold.
+  if (tile >= PlayfieldTileCount) {
+    if (!BadTileLogged.test(tile)) {
+      BadTileLogged.set(tile);
+      DebugLog("IsPlayfieldTexel: tile %d is past the playfield's %d tiles\n", tile, PlayfieldTileCount);
+    }
+    return 0;
+  }
   return static_cast<s32>((PlayfieldSolidRows[tile * 32 + (r & 31)] >> (c & 31)) & 1u);
 }
 

@@ -70,8 +70,9 @@ class Describer {
 
 // Every racer field the simulation reads, in record order, but for the
 // animation position (DescribeRacerAnimation). Left out: progressBest and wrongWayTimer (the HUD's), blinkTimer and faceState (the
-// cosmetic generator's), pad, the matrix caches, netSlotUsed, status and
-// netName.
+// cosmetic generator's), trailLength (the ring dash writes it for the
+// trail's drawing only, and no race start resets it), pad, the matrix
+// caches, netSlotUsed, status and netName.
 void DescribeRacer(Describer& d, s32 i, Racer& r) {
   const char* g = "Players";
 #define TARVEX_RACER_FIELD(f) d.Field(g, i, #f, r.f)
@@ -206,7 +207,6 @@ void DescribeRacer(Describer& d, s32 i, Racer& r) {
   TARVEX_RACER_FIELD(aiCarrotRun);
 
   TARVEX_RACER_FIELD(modelIndex);
-  TARVEX_RACER_FIELD(trailLength);
   TARVEX_RACER_FIELD(markRing);
   TARVEX_RACER_FIELD(animStepped);
   TARVEX_RACER_FIELD(balloons);
@@ -241,6 +241,17 @@ s32 ClampCount(s32 count, s32 capacity) {
   if (count < 0) return 0;
   return count > capacity ? capacity : count;
 }
+
+// ---- Course scenery: the objects racers touch ------------------------------------------
+void DescribeCourseTriggerObjects(Describer& d) {
+  if (VisObj == nullptr) return;
+  const s32 objects = ClampCount(VisObjCount, VisObjMax);
+  const s32 course = Course >= 1 && Course <= 5 ? Course : 0;
+  for (const TriggerRow* row = CourseTriggers[course]; row->object != -1; ++row) {
+    if (row->object < objects) d.Field("VisObj", row->object, "radius", VisObj[row->object].radius);
+  }
+}
+// ---- (end of the objects racers touch) -------------------------------------------------
 
 template <class T, std::size_t N>
 s32 RefIndex(const T* pointer, const T (&pool)[N]) {
@@ -381,6 +392,12 @@ void DescribeRaceState(std::vector<RaceStateField>& fields) {
   // Course scenery: the item boxes' spin speeds (a hit box sparkles, with
   // random words, while it spins fast); the spin angles are the drawing's.
   d.GlobalArray("ObjectPhases.boxRate", ObjectPhases.boxRate);
+  // ---- Course scenery: the objects racers touch ----
+  // Each listed object's radius: a token or emerald taken is hidden, and a
+  // hidden object is touched by nobody after. (The angles, the pad's bob
+  // and the glow are the drawing's.)
+  DescribeCourseTriggerObjects(d);
+  // ---- (end of the objects racers touch) ----
 
   // The collision block's words that a race writes: each switch's state and
   // the alternate masks it swaps with its walls' level masks when it fires,

@@ -443,7 +443,6 @@ TEST_F(AssetsTexturePages, PlayfieldWaterIsTheRGBKeyInEveryRendererAndDepth) {
     EXPECT_EQ(solid(11, 2, 3), 0u);
     EXPECT_EQ(solid(0, 6, 0), 1u);
     EXPECT_EQ(solid(0, 0, 0), 1u);
-    EXPECT_EQ(solid(200, 0, 0), 1u);  // not in the picture
     std::size_t water = 0;
     for (u32 row : PlayfieldSolidRows) water += static_cast<std::size_t>(32 - __builtin_popcount(row));
     EXPECT_EQ(water, 2u);
@@ -451,10 +450,15 @@ TEST_F(AssetsTexturePages, PlayfieldWaterIsTheRGBKeyInEveryRendererAndDepth) {
     if (first.empty()) first = rows;
     EXPECT_TRUE(rows == first);
   }
-  // No picture: no water.
+  // The mask holds the picture's tiles only (the map's others read as no
+  // ground).
+  static_assert(PlayfieldMaskRows == PlayfieldTileCount * 32);
+  // No picture: no ground anywhere.
   RenderMode = RENDER_SOFT;
   LoadPlayfieldTilesRGB("island\\missing.ply");
-  EXPECT_EQ(solid(0, 5, 0), 1u);
+  EXPECT_EQ(solid(0, 5, 0), 0u);
+  EXPECT_EQ(solid(0, 6, 0), 0u);
+  EXPECT_EQ(std::count(std::begin(PlayfieldSolidRows), std::end(PlayfieldSolidRows), 0u), PlayfieldMaskRows);
 }
 
 // Every picture loader, given a truncated or random file, fills what the

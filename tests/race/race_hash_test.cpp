@@ -211,6 +211,7 @@ TEST_F(RaceHashTest, DrawingHudCosmeticAndPlaybackStateLeaveTheHashAlone) {
       TARVEX_RACER_FIELD(blinkTimer),     TARVEX_RACER_FIELD(faceState),  TARVEX_RACER_FIELD(matrixValid),
       TARVEX_RACER_FIELD(bodyMatrix),     TARVEX_RACER_FIELD(partMatrices), TARVEX_RACER_FIELD(limbCacheValid),
       TARVEX_RACER_FIELD(netSlotUsed),    TARVEX_RACER_FIELD(status),     TARVEX_RACER_FIELD(netName),
+      TARVEX_RACER_FIELD(trailLength),
   };
   for (int i = 0; i < 5; ++i) {
     for (const RacerField& f : racerFields) {
@@ -346,7 +347,7 @@ TEST_F(RaceHashTest, TheRacerFieldsHashedAndLeftOutNameTheWholeRecord) {
                               TARVEX_RACER_FIELD(matrixValid), TARVEX_RACER_FIELD(bodyMatrix),
                               TARVEX_RACER_FIELD(partMatrices), TARVEX_RACER_FIELD(limbCacheValid),
                               TARVEX_RACER_FIELD(netSlotUsed), TARVEX_RACER_FIELD(status),
-                              TARVEX_RACER_FIELD(netName)}) {
+                              TARVEX_RACER_FIELD(netName), TARVEX_RACER_FIELD(trailLength)}) {
     covered.push_back(f);
   }
   testing::ExpectCoversRacer(covered);

@@ -731,7 +731,7 @@ TEST_F(PlayfieldTest, TexelsComeFromTheMaskOfTheRGBPicture) {
       {-2017, 2047, 1},   // the cell before it: tile 0
       {0, 0, 0},          // tile 119: col 2048, row 2048, so map row 2047 >> 5
       {31, 31, 0},
-      {32, 0, 1},         // tile 200: not in the picture, solid
+      {32, 0, 0},         // tile 200: past the picture's tiles, no ground
       {2047, 0, 1},       // the last column
       {2048, 0, 0},       // past it: off the playfield
       {-2049, 0, 0},
@@ -747,13 +747,21 @@ TEST_F(PlayfieldTest, TexelsComeFromTheMaskOfTheRGBPicture) {
   EXPECT_EQ(IsPlayfieldTexel(0, 0), 0);
 }
 
-TEST_F(PlayfieldTest, AShortOrMissingPictureLeavesTheRestSolid) {
-  // Half the picture: tile 119, in its last rows, is not in it.
+TEST_F(PlayfieldTest, AShortOrMissingPictureHoldsNoGroundPastItsEnd) {
+  // Tile 100, ground in the picture's eleventh row of tiles, in the cell of
+  // x 64..95 and z 0..31.
+  CourseMap[63 * 256 + 66] = 100;
+  EXPECT_EQ(IsPlayfieldTexel(64, 0), 1);
+  // Half the picture: tile 100, in its last rows, is not in it; tile 5, in
+  // its first, still is.
   BuildPlayfieldSolidMask(picture_.data(), picture_.size() / 2);
-  EXPECT_EQ(IsPlayfieldTexel(0, 0), 1);
+  EXPECT_EQ(IsPlayfieldTexel(64, 0), 0);
   EXPECT_EQ(IsPlayfieldTexel(-2045, -2048), 0);
+  EXPECT_EQ(IsPlayfieldTexel(-2044, -2048), 1);
+  // No picture at all: no ground anywhere.
   BuildPlayfieldSolidMask(nullptr, 0);
-  EXPECT_EQ(IsPlayfieldTexel(-2045, -2048), 1);
+  EXPECT_EQ(IsPlayfieldTexel(-2044, -2048), 0);
+  EXPECT_EQ(IsPlayfieldTexel(64, 0), 0);
 }
 
 TEST_F(PlayfieldTest, TrackZoneMarksWaterAndSnow) {

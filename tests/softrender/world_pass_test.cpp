@@ -606,5 +606,27 @@ TEST_F(WorldPassTest, CourseShadowSquaresFollowTheirObjects) {
   EXPECT_EQ(linked[0]->corner[1].u, (128 << 16) - 1);
 }
 
+// A hit item box's sparkle is drawn as an additive sprite of the effects
+// page's first sparkle cell.
+TEST_F(WorldPassTest, AnItemBoxSparkleIsAnAdditiveSpriteOfTheEffectsPage) {
+  Keep(ObjectPhases), Keep(FrameCounters), Keep(RandomWordPtr);
+  AddObject(1, {0, 0, 2000});
+  ResetObjectPhases(0);
+  ObjectPhases.boxRate[0] = 256;
+  FrameCounters[11] = 0;
+  RandomWordPtr = 0;
+  SpawnItemBoxSparkles(0, -1, -1);
+  PXL_DrawAnimSprites(Particles);
+  const auto linked = AllLinked();
+  ASSERT_EQ(linked.size(), 1u);
+  const DrawPoly& p = *linked[0].second;
+  EXPECT_EQ(p.flags, POLY_ADDITIVE | POLY_SPRITE);
+  EXPECT_EQ(p.tpage, kEffectsPage);
+  EXPECT_EQ(p.corner[0].u, 0);
+  EXPECT_EQ(p.corner[0].v, 96 << 16);
+  EXPECT_EQ(p.corner[2].u, (16 << 16) - 1);
+  EXPECT_EQ(p.corner[2].v, (112 << 16) - 1);
+}
+
 }  // namespace
 }  // namespace tarvex

@@ -528,10 +528,11 @@ TEST_F(MkDataSceneTest, MovingObjectsTurnAboutTheirPivotsAndStayDrawnAtEveryStep
     StartCourse(course);
     // Every object's vertices lie inside its sphere (about the pivot of a
     // moving object, so a turn keeps them there): the sphere test never
-    // drops a visible object.
+    // drops a visible object. (The level start hides some, the balloons
+    // always: radius -1.)
     for (s32 i = 0; i < VisObjCount; ++i) {
       const TrackObject& o = VisObj[i];
-      if (o.type == 0) continue;
+      if (o.type == 0 || o.radius == -1) continue;
       const double cx = o.type == 2 ? o.pivotX : o.x, cy = o.type == 2 ? o.pivotY : o.y, cz = o.type == 2 ? o.pivotZ : o.z;
       for (u32 k = 0; k < o.vertexCount; ++k) {
         double p[3];
