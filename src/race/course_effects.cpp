@@ -4,9 +4,6 @@
 
 namespace tarvex {
 
-void UpdateCollectables() { Unbuilt("UpdateCollectables"); }
-void UpdateMagnetCollectables() { Unbuilt("UpdateMagnetCollectables"); }
-
 void UpdateRacerEffects(Racer* racer, s32 first) {
   Unbuilt("UpdateRacerEffects", {racer - Players, first});
 }
