@@ -1,10 +1,15 @@
-// Collectables: the rings thrown toward a magnet, the balloon game's pick-up
-// markers and the sparkle-burst requests the pick-ups leave for the racer
-// effects. The pick-up rules (and the markers' set-up) arrive with the
-// collectables.
+// Collectables: the rings of the course, picked up by touch or pulled by a
+// magnet and thrown toward it as homing rings; the coloured balloon markers
+// of the balloon game, their set-up and shuffles; the sparkle-burst requests
+// the pick-ups leave for the racer effects; and the square laid flat on the
+// floor under a point (the markers' and the course items' ground patches).
+//
+// Positions are world units with y pointing up unless a record says
+// otherwise.
 #pragma once
 
 #include "platform/types.h"
+#include "race/pickup_marker_table.h"
 
 namespace tarvex {
 
@@ -26,21 +31,6 @@ struct GroundQuad {
   Corner corner[4];
 };
 
-// A pick-up marker of the balloon game: world units, y up; state -1 while
-// not in play (neither drawn nor collectable); colour 0-255 a channel; quad
-// its ground patch in MarkerQuads.
-struct PickupMarker {
-  s32 x, y, z;
-  s32 state;
-  s32 red, green, blue;
-  GroundQuad* quad;
-};
-
-inline constexpr int PickupMarkerCount = 17;
-// Out of play until the course set-up places them.
-extern PickupMarker PickupMarkers[PickupMarkerCount];
-extern GroundQuad MarkerQuads[PickupMarkerCount];
-
 inline constexpr int HomingCollectableCount = 32;
 // Written round-robin through FrameCounters[12].
 extern HomingCollectable HomingCollectables[HomingCollectableCount];
@@ -51,5 +41,52 @@ extern s32 RingBurstPos[3];
 extern s32 MagnetBurstPos[3];
 extern s32 RespawnBurstPos[3];
 extern s32 PickupBurstPos[3];
+
+// A balloon of the balloon game.
+struct PickupMarker {
+  s32 x, y, z;            // world units, y up
+  s32 state;              // -1 inactive (not drawn, not collectable), 95 active
+  s32 red, green, blue;   // 0..255 each
+  GroundQuad* quad;       // its patch in MarkerQuads
+};
+
+inline constexpr int PickupMarkerCount = 17;
+inline constexpr s32 MarkerInactive = -1;
+inline constexpr s32 MarkerActive = 95;
+extern PickupMarker PickupMarkers[PickupMarkerCount];
+extern GroundQuad MarkerQuads[PickupMarkerCount];
+// The network game's markers: entry j's low byte is the position row and
+// its high byte the colour row of marker j. The host builds it; it travels
+// to the clients inside the game information, whose markerList it names.
+extern u16 (&PickupMarkerList)[PickupMarkerCount];
+// The markers each racer took, in the order taken (count in `balloons`).
+// One racer can take all 17.
+extern s32 CollectedMarkers[5][PickupMarkerCount];
+
+// Fills `quad` with a square of half-size d lying on the highest floor
+// below (x, y, z), tilted to it; a level square at height 0 when there is
+// no floor below.
+void BuildGroundQuad(s32 x, s32 y, s32 z, GroundQuad* quad, s32 d);
+// Local game: every marker at its course position, inactive, with its
+// patch; in the balloon game 4 x RacerCount + 1 of them active.
+void InitPickupMarkers();
+// Local game: the colours of block 0 dealt out and shuffled by 32 swaps.
+void ShufflePickupMarkerColours();
+// Network game: markers 0 .. 4 x PlayerCount from PickupMarkerList. A list
+// with a row number out of the table is replaced by the unshuffled one.
+void InitPickupMarkersFromList();
+// Network host: the unshuffled list, its colours then its positions
+// shuffled by 32 swaps each.
+void ShufflePickupMarkerList();
+// Whether every row number of a marker list names a row of the table.
+bool PickupMarkerListInRange(const u16 (&list)[PickupMarkerCount]);
+// Per frame: every racer within 128 units of an active marker takes it.
+void CollectPickupMarkers();
+
+// Per frame: rings touched or pulled by a magnet, rings coming back, the
+// timed magnets running down.
+void UpdateCollectables();
+// Per frame: the homing rings fly toward their racers and are delivered.
+void UpdateMagnetCollectables();
 
 }  // namespace tarvex

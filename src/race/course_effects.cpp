@@ -4,9 +4,6 @@
 
 namespace tarvex {
 
-void UpdateCollectables() { Unbuilt("UpdateCollectables"); }
-void UpdateMagnetCollectables() { Unbuilt("UpdateMagnetCollectables"); }
-
 s32 GroundEffectLife[GroundEffectCount];
 s32 GroundEffectCursor = 0;
 GroundEffectQuad GroundEffects[GroundEffectCount];

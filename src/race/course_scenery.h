@@ -138,18 +138,6 @@ void HideCourseObject(s32 id);
 // Forgets which missing objects were logged (each level start).
 void ResetCourseObjectChecks();
 
-// --- What the scenery calls -------------------------------------------------
-
-// The collectables' operations the scenery calls: a square lying on the
-// floor under a point (world units, y up) with half-size `halfSize`, the
-// balloon game's markers set up locally or from the network's list, their
-// colours shuffled, and their collection.
-void BuildGroundQuad(s32 x, s32 y, s32 z, GroundQuad* quad, s32 halfSize);
-void InitPickupMarkers();
-void ShufflePickupMarkerColours();
-void InitPickupMarkersFromList();
-void CollectPickupMarkers();
-
 // The calls the dispatch and the shared set-up make, as a table of function
 // pointers: the game's own functions until something swaps an entry (the
 // tests put recorders in it). An entry is named after the function it holds

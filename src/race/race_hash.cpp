@@ -388,6 +388,22 @@ void DescribeRaceState(std::vector<RaceStateField>& fields) {
     const s32 rings = ClampCount(TrackPointCount, TrackPointMax);
     for (s32 k = 0; k < rings; ++k) d.Field("TrackPoints", k, "respawnTimer", TrackPoints[k].respawnTimer);
   }
+  // ---- Pick-up markers ----
+  // Each balloon's state and, while it can be taken, where it stands; the
+  // balloons each racer took, in order.
+  for (s32 k = 0; k < PickupMarkerCount; ++k) {
+    PickupMarker& m = PickupMarkers[k];
+    d.Field("PickupMarkers", k, "state", m.state);
+    if (m.state == MarkerInactive) continue;
+    d.Field("PickupMarkers", k, "x", m.x);
+    d.Field("PickupMarkers", k, "y", m.y);
+    d.Field("PickupMarkers", k, "z", m.z);
+  }
+  for (s32 i = 0; i < racers; ++i) {
+    const s32 taken = ClampCount(Players[i].balloons, PickupMarkerCount);
+    for (s32 k = 0; k < taken; ++k) d.Int("CollectedMarkers", i, "", k, CollectedMarkers[i][k]);
+  }
+  // ---- (end of the pick-up markers) ----
 
   // Course scenery: the item boxes' spin speeds (a hit box sparkles, with
   // random words, while it spins fast); the spin angles are the drawing's.

@@ -12,6 +12,7 @@
 #include "net/network.h"
 #include "platform/timer.h"
 #include "race/cameras.h"
+#include "race/collectables.h"
 #include "race/computer_racers.h"
 #include "race/course_effects.h"
 #include "race/ghosts_demos.h"

@@ -89,6 +89,7 @@ class RaceHashTest : public ::testing::Test {
     ResetRaceState();
     InstallEmptyTerrain();
     for (Racer& r : Players) std::memset(&r, 0, sizeof r);
+    for (PickupMarker& m : PickupMarkers) m = {0, 0, 0, MarkerInactive, 0, 0, 0, nullptr};
   }
 
   void Populate() {
@@ -130,6 +131,15 @@ class RaceHashTest : public ::testing::Test {
           v.z = 3000 * i + 10 * k + c;
         }
       }
+    }
+    // Every other balloon up, and the ones each racer took.
+    for (int k = 0; k < PickupMarkerCount; ++k) {
+      PickupMarkers[k] = {100 * k + 1, 75 + k, -50 * k - 1, k % 2 == 0 ? MarkerActive : MarkerInactive,
+                          255, 16 * k, 0, &MarkerQuads[k]};
+    }
+    for (int r = 0; r < 5; ++r) {
+      Players[r].balloons = r + 1;
+      for (int k = 0; k < PickupMarkerCount; ++k) CollectedMarkers[r][k] = (3 * r + k) % PickupMarkerCount;
     }
   }
 
@@ -269,6 +279,13 @@ TEST_F(RaceHashTest, DrawingHudCosmeticAndPlaybackStateLeaveTheHashAlone) {
   TARVEX_IGNORE(ObjectPhases.tokenAngle);
   TARVEX_IGNORE(ObjectPhases.padPhase);
   TARVEX_IGNORE(ObjectPhases.padBaseY);
+  TARVEX_IGNORE(MarkerQuads);
+  for (int k = 0; k < PickupMarkerCount; ++k) {
+    PickupMarker& m = PickupMarkers[k];
+    const std::string n = "PickupMarkers[" + std::to_string(k) + "].";
+    add(n + "colour", &m.red, 3 * sizeof m.red);
+    add(n + "quad", &m.quad, sizeof m.quad);
+  }
   for (int k = 0; k < 60; ++k) add("Particles[" + std::to_string(k) + "]", &Particles[k], sizeof(Particle));
   for (int k = 60; k < 64; ++k) {
     Particle& p = Particles[k];
@@ -308,6 +325,11 @@ TEST_F(RaceHashTest, OnlyTheRacersOfTheRaceAndThePoolEntriesInUseCount) {
       {"a footprint no longer drawn", [] { GroundMarkHeads[1][4].inUse = 0; }, &GroundMarkQuads[1][4][2].z,
        sizeof(s32)},
       {"rings past the course's count", [] { TrackPointCount = 2; }, nullptr, 0},
+      {"where an inactive balloon stands", [] {}, &PickupMarkers[3].z, sizeof(s32)},
+      {"a balloon gone from its place", [] { PickupMarkers[4].state = MarkerInactive; }, &PickupMarkers[4].x,
+       sizeof(s32)},
+      {"a racer's row past the balloons it took", [] { Players[1].balloons = 2; }, &CollectedMarkers[1][2],
+       sizeof(s32)},
       {"the entry taken in the start-waiting animation", [] { Players[2].animId = AnimWaitStart; },
        &Players[2].animEntry, sizeof(s32)},
       {"the frame drawn in the start-waiting animation", [] { Players[3].animId = AnimWaitStart; },

@@ -14,6 +14,8 @@
 //     track's), the breakable, height-limited and push walls, the spring,
 //     bumper and launch floors, and the channel section with its rows and
 //     a floor over each;
+//   - the tops of the pillars under the raised balloon markers
+//     (course_markers.h), on the course's start level;
 //   - the collision switches (armed): the gate's wall is the gate across the
 //     ramp's foot; the others' trigger walls are in no cell list so that
 //     they never stop a racer;

@@ -7,6 +7,7 @@
 
 #include "course_cameras.h"
 #include "course_layout.h"
+#include "course_markers.h"
 #include "random.h"
 
 namespace tarvex::mkdata {
@@ -633,6 +634,7 @@ bool AddObjects(const CoursePlan& plan, GeometryFile& file) {
   std::vector<GeoObject> features;
   features.push_back(Deck(plan));
   for (GeoObject& o : FeatureObjects(plan)) features.push_back(std::move(o));
+  for (const MarkerPad& pad : MarkerPads(plan)) features.push_back(ToGeoObject(MarkerPadMesh(plan, pad), pad.top));
   std::size_t feature = 0;
   for (int id = first; id < plan.objectCount; ++id) {
     if (objects.count(id) != 0) continue;

@@ -2,8 +2,8 @@
 // segment as sections (with the segment's rings as their points), the
 // objects at every number up to the course's object count (the pick-ups,
 // machinery and switch surfaces at their fixed numbers, trackside posts, the
-// deck over the track, the driving features and scenery in between), and the
-// seven path lists.
+// deck over the track, the driving features, the pillars under the raised
+// balloon markers and scenery in between), and the seven path lists.
 #pragma once
 
 #include "assets/file_formats.h"
