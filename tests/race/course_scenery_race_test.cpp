@@ -55,6 +55,12 @@ void StandBehind(s32 id, s32 back, s32 lift, s16 rings) {
   Players[0].rings = rings;
 }
 
+// Every ring of the course away for the whole race, so the rings racer 0
+// spends are the ones it was given.
+void KeepRingsAway() {
+  for (s32 k = 0; k < TrackPointCount; ++k) TrackPoints[k].respawnTimer = 1 << 20;
+}
+
 class CourseSceneryRaceTest : public testing::HeadlessGameTest {};
 
 TEST_F(CourseSceneryRaceTest, TheRingDashSpendsTheRingsAlongTheRouteOnEveryCourse) {
@@ -63,7 +69,10 @@ TEST_F(CourseSceneryRaceTest, TheRingDashSpendsTheRingsAlongTheRouteOnEveryCours
     SCOPED_TRACE("course " + std::to_string(course));
     const s32 pad = CourseRolesOf(course).pad;
     const RecordedRace race(testing::RaceOptions(course, 0, 1, 1), script, kRaceFrames,
-                            [&] { StandBehind(pad, 700, 4, 7); });
+                            [&] {
+                              StandBehind(pad, 700, 4, 7);
+                              KeepRingsAway();
+                            });
     // The first frame of the dash.
     s64 start = -1;
     for (s64 f = 0; f < static_cast<s64>(race.frames.size()) && start < 0; ++f) {

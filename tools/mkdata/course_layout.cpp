@@ -71,7 +71,17 @@ s16 SwitchRingCost(int n) {
 }
 
 std::vector<Ring> CourseRings(const CoursePlan& plan) {
-  // Five rings down the middle of every other segment, weaving across.
+  // Five rings down the middle of every other segment, weaving across;
+  // none near a start point, where a racer standing through the countdown
+  // would take it (a live countdown is longer than a demo's, so the ring
+  // would be taken a different number of times).
+  const std::vector<Vec3> starts = StartPoints(plan);
+  auto nearAStart = [&](const Vec3& p) {
+    for (std::size_t i = 5; i < starts.size(); ++i) {
+      if (std::hypot(p.x - starts[i].x, p.z - starts[i].z) < 200) return true;
+    }
+    return false;
+  };
   std::vector<Ring> rings;
   for (int seg = 1; seg < SegmentCount; seg += 2) {
     for (int k = 0; k < 5; ++k) {
@@ -79,6 +89,7 @@ std::vector<Ring> CourseRings(const CoursePlan& plan) {
       const TrackPose pose = plan.At(s);
       Vec3 p = pose.Across((k - 2) * 60.0 * ((seg & 2) ? 1 : -1));
       p.y += 40;
+      if (nearAStart(p)) continue;
       rings.push_back({seg, p});
     }
   }
