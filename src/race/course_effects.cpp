@@ -1,5 +1,6 @@
 #include "race/course_effects.h"
 
+#include "race/texture_animation.h"
 #include "shell/unbuilt.h"
 
 namespace tarvex {
@@ -25,8 +26,17 @@ void UpdateWeather() { Unbuilt("UpdateWeather"); }
 void StepGroundEffects() { Unbuilt("StepGroundEffects"); }
 void SpawnGroundEffect(s32 view) { Unbuilt("SpawnGroundEffect", {view}); }
 
-void InitCourseObjects() { Unbuilt("InitCourseObjects"); }
-void UpdateCourseObjects() { Unbuilt("UpdateCourseObjects"); }
+// The scenery of each course is not built yet; its texture animations and
+// switched surfaces are, and run at the places of the course set-up and
+// update that call them.
+void InitCourseObjects() {
+  Unbuilt("InitCourseObjects");
+  InitCourseTextureAnimations();
+}
+void UpdateCourseObjects() {
+  Unbuilt("UpdateCourseObjects");
+  UpdateCourseTextureAnimations();
+}
 void AnimateCourseObjects() { Unbuilt("AnimateCourseObjects"); }
 
 void InitAmbientParticles() { Unbuilt("InitAmbientParticles"); }

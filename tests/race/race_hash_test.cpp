@@ -26,6 +26,7 @@
 #include "race/racer_effects.h"
 #include "race/racer_layout.h"
 #include "race/terrain.h"
+#include "race/texture_animation.h"
 #include "race/weather.h"
 #include "shell/loops.h"
 #include "softrender/presentation.h"
@@ -237,6 +238,8 @@ TEST_F(RaceHashTest, DrawingHudCosmeticAndPlaybackStateLeaveTheHashAlone) {
   TARVEX_IGNORE(ObjectPhases.tokenAngle);
   TARVEX_IGNORE(ObjectPhases.padPhase);
   TARVEX_IGNORE(ObjectPhases.padBaseY);
+  TARVEX_IGNORE(TexAnimRows);
+  TARVEX_IGNORE(TexAnimEntries);
   for (int k = 0; k < 60; ++k) add("Particles[" + std::to_string(k) + "]", &Particles[k], sizeof(Particle));
   for (int k = 60; k < 64; ++k) {
     Particle& p = Particles[k];
