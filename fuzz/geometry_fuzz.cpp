@@ -1,5 +1,6 @@
 // Geometry files: the first byte picks the course and renderer and whether
-// the rest is the file or damages a sound sample (fuzz_support.h).
+// the rest is the file or damages a sound sample (fuzz_support.h); the
+// course's texture animations then run over what was loaded.
 #include <cstddef>
 #include <cstdint>
 
@@ -8,6 +9,7 @@
 #include "display/framework.h"
 #include "fuzz_support.h"
 #include "race/race_state.h"
+#include "race/texture_animation.h"
 
 namespace {
 
@@ -50,6 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LoadTrack3FromBytes("fuzz.bin", file.data(), file.size());
   fuzz::CheckTrackArrays();
   UpdateObjectVertices();
+  fuzz::CheckTrackArrays();
+  // The course's animated textures and switched surfaces registered over
+  // what was loaded, and a few frames of them.
+  InitCourseTextureAnimations();
+  for (int frame = 0; frame < 4; ++frame) UpdateCourseTextureAnimations();
   fuzz::CheckTrackArrays();
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "race/course_machinery.h"
 
 #include "race/course_scenery.h"
+#include "race/texture_animation.h"
 #include "shell/unbuilt.h"
 
 namespace tarvex {
@@ -28,50 +29,56 @@ void UpdateShared(s32 course) {
 
 void InitIslandObjects() {
   InitShared(kIsland);
-  Unbuilt("InitIslandObjects: turned polygons, texture rows, switched surfaces");
+  InitCourseTextureAnimations();
+  Unbuilt("InitIslandObjects: turned polygons");
 }
 void InitCityObjects() {
   InitShared(kCity);
-  Unbuilt("InitCityObjects: loose pieces, slot machine, texture rows, switched surfaces");
+  InitCourseTextureAnimations();
+  Unbuilt("InitCityObjects: loose pieces, slot machine");
 }
 void InitFactoryObjects() {
   InitShared(kFactory);
-  Unbuilt("InitFactoryObjects: debris, emerald gates, texture rows, switched surfaces");
+  InitCourseTextureAnimations();
+  Unbuilt("InitFactoryObjects: debris, emerald gates");
 }
 void InitRuinObjects() {
   InitShared(kRuin);
-  Unbuilt("InitRuinObjects: gradient polygons, gates, texture rows, switched surfaces");
+  InitCourseTextureAnimations();
+  Unbuilt("InitRuinObjects: gradient polygons, gates");
 }
 void InitEmeraldObjects() {
   InitShared(kEmerald);
-  Unbuilt("InitEmeraldObjects: texture rows, switched surfaces");
+  InitCourseTextureAnimations();
 }
 
 void UpdateIslandObjects() {
   UpdateShared(kIsland);
   // The island has two boxes; the third sparkle slot repeats the first box.
   SpawnItemBoxSparkles(601, 500, 601);
-  Unbuilt("UpdateIslandObjects: texture rows, switched surfaces");
+  UpdateCourseTextureAnimations();
 }
 void UpdateCityObjects() {
   UpdateShared(kCity);
   SpawnItemBoxSparkles(992, 991, 707);
-  Unbuilt("UpdateCityObjects: loose pieces, slot machine, texture rows, switched surfaces");
+  UpdateCourseTextureAnimations();
+  Unbuilt("UpdateCityObjects: loose pieces, slot machine");
 }
 void UpdateFactoryObjects() {
   UpdateShared(kFactory);
   SpawnItemBoxSparkles(778, 979, 980);
-  Unbuilt("UpdateFactoryObjects: debris, emerald sequences, vent, dispenser, panel, texture rows, "
-          "switched surfaces");
+  UpdateCourseTextureAnimations();
+  Unbuilt("UpdateFactoryObjects: debris, emerald sequences, vent, dispenser, panel");
 }
 void UpdateRuinObjects() {
   UpdateShared(kRuin);
   SpawnItemBoxSparkles(780, 981, 982);
-  Unbuilt("UpdateRuinObjects: gates, texture rows, switched surfaces");
+  UpdateCourseTextureAnimations();
+  Unbuilt("UpdateRuinObjects: gates");
 }
 void UpdateEmeraldObjects() {
   UpdateShared(kEmerald);
-  Unbuilt("UpdateEmeraldObjects: texture rows, switched surfaces");
+  UpdateCourseTextureAnimations();
 }
 
 void AnimateIslandObjects() {

@@ -16,6 +16,7 @@
 #include "race/racer_control.h"
 #include "race/racer_effects.h"
 #include "race/terrain.h"
+#include "race/texture_animation.h"
 
 namespace tarvex {
 
@@ -458,6 +459,14 @@ void DescribeRaceState(std::vector<RaceStateField>& fields) {
     }
   }
   // ---- (end of the racer effects) ----
+  // ---- Switched surfaces ----
+  // How far each fired switch's tiles have changed (while 0 the switch's
+  // two sounds play). The texture-animation rows are left out: they keep
+  // their frames from race to race and move on the results screen, so a
+  // race and its playback start them apart, and only the drawing reads
+  // what they move.
+  d.GlobalArray("SwitchStage", SwitchStage);
+  // ---- (end of the switched surfaces) ----
 
   // Later parts of the race add their state here, in the order of the frame.
 }

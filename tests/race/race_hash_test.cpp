@@ -26,6 +26,7 @@
 #include "race/racer_effects.h"
 #include "race/racer_layout.h"
 #include "race/terrain.h"
+#include "race/texture_animation.h"
 #include "race/weather.h"
 #include "shell/loops.h"
 #include "softrender/presentation.h"
@@ -286,6 +287,8 @@ TEST_F(RaceHashTest, DrawingHudCosmeticAndPlaybackStateLeaveTheHashAlone) {
     add(n + "colour", &m.red, 3 * sizeof m.red);
     add(n + "quad", &m.quad, sizeof m.quad);
   }
+  TARVEX_IGNORE(TexAnimRows);
+  TARVEX_IGNORE(TexAnimEntries);
   for (int k = 0; k < 60; ++k) add("Particles[" + std::to_string(k) + "]", &Particles[k], sizeof(Particle));
   for (int k = 60; k < 64; ++k) {
     Particle& p = Particles[k];

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <map>
 
+#include "course_animations.h"
 #include "course_cameras.h"
 #include "course_layout.h"
 #include "course_markers.h"
+#include "race/texture_animation_tables.h"
 #include "random.h"
 
 namespace tarvex::mkdata {
@@ -97,8 +99,8 @@ void AddSections(const CoursePlan& plan, GeometryFile& file) {
     const TrackPose& mid = plan.samples[(seg * SamplesPerSegment + SamplesPerSegment / 2) % SampleCount];
     const Vec3 origin = mid.Centre();
     const Vec3 t{mid.tx, 0, mid.tz}, rightDir{mid.rx(), 0, mid.rz()};
-    std::vector<Cell> floorCells(SamplesPerSegment, FloorCell(seg));
-    if (seg == 0) floorCells[0] = StartLineCell();
+    std::vector<Cell> floorCells(SamplesPerSegment, FloorCell(plan, seg));
+    if (seg == 0) floorCells[0] = StartLineCell(plan);
     GeoSection f = StripSection(floor, {0, 1, 0}, t, floorCells, plan.floorPage, origin);
     for (const Ring& ring : rings) {
       if (ring.segment != seg) continue;
@@ -166,20 +168,25 @@ void BuildEmerald(Mesh& m, const CoursePlan& plan) {
 }
 
 void BuildSwitchSurface(Mesh& m, const CoursePlan& plan, const RoleObject& role, Vec3 inward) {
-  // Two quads of water (the band the surface animation moves for its kind)
-  // and two of tiles, standing beside the track and facing it.
+  // A quad of water in each band the surface animation moves for its kind,
+  // and one in each of the four tile rectangles, standing beside the track
+  // and facing it: water along the bottom, tiles above.
   const Vec3 up{0, 1, 0};
   const Vec3 right = Cross(inward, up);  // the viewer's right
-  const Cell water = role.kind == 50 ? Cell{16, 80, 63, 103} : Cell{16, 104, 63, 127};
-  const Cell tiles[2] = {Cell{0, 0, 63, 63}, Cell{64, 64, 127, 127}};
+  Cell cells[6];
+  for (int band = 0; band < 2; ++band) {
+    cells[band] = CellAt(WaterLeft, WaterBandTop(role.kind, band), WaterWidth, WaterBandHeight);
+  }
+  for (int t = 0; t < 4; ++t) cells[2 + t] = CellAt(TileRects[t].u, TileRects[t].v, TileSize, TileSize);
+  static constexpr double X[6] = {-120, 0, -240, -120, 0, 120}, Y[6] = {10, 10, 70, 70, 70, 70};
   const Rgb c = Light(Neutral);
-  for (int q = 0; q < 4; ++q) {
-    const double x0 = (q & 1) ? 0 : -120, y0 = (q & 2) ? 70 : 10;
+  for (int q = 0; q < 6; ++q) {
+    const double x0 = X[q], y0 = Y[q];
     const int a = m.AddVertex(right * x0 + Vec3{0, y0, 0}, c);
     const int b = m.AddVertex(right * (x0 + 120) + Vec3{0, y0, 0}, c);
     const int d = m.AddVertex(right * (x0 + 120) + Vec3{0, y0 + 60, 0}, c);
     const int e = m.AddVertex(right * x0 + Vec3{0, y0 + 60, 0}, c);
-    m.AddQuad(a, b, d, e, inward, up, q < 2 ? water : tiles[q - 2], plan.sceneryPage);
+    m.AddQuad(a, b, d, e, inward, up, cells[q], plan.sceneryPage);
   }
 }
 
@@ -319,7 +326,7 @@ GeoObject Deck(const CoursePlan& plan) {
     const int seg = (DeckFirstSample + i) / SamplesPerSegment;
     // The top in the collision quad's corner order (right, left, next left,
     // next right), so both split it along the same diagonal.
-    m.AddQuad(v[a], v[a + 1], v[b + 1], v[b], up, forward, FloorCell(seg), plan.floorPage);
+    m.AddQuad(v[a], v[a + 1], v[b + 1], v[b], up, forward, FloorCell(plan, seg), plan.floorPage);
     m.AddQuad(v[a + 2], v[a + 3], v[b + 3], v[b + 2], down, forward, WallCell(seg), plan.wallPage);
     // Each rail: the face toward the deck above the top, the face outward
     // from the underside up.
@@ -468,7 +475,7 @@ GeoObject RampObject(const CoursePlan& plan) {
     const TrackPose& p = plan.samples[(first + i) % SampleCount];
     const Vec3 forward{p.tx, 0, p.tz}, right{p.rx(), 0, p.rz()};
     const int seg = (first + i) / SamplesPerSegment;
-    m.AddQuad(v[a], v[a + 1], v[b + 1], v[b], up, forward, FloorCell(seg), plan.floorPage);
+    m.AddQuad(v[a], v[a + 1], v[b + 1], v[b], up, forward, FloorCell(plan, seg), plan.floorPage);
     // The sides, from the track up to the top (a triangle at the foot,
     // where the top meets the track).
     if (i == 0) {
@@ -499,7 +506,7 @@ GeoObject ChannelObject(const CoursePlan& plan) {
   const Vec3 origin = RoundedMiddle(StripPoints(strip));
   Mesh m;
   const Rgb tint{70, 100, 140};
-  AddStripTop(m, strip, origin, 2, tint, FloorCell(1), plan.floorPage);
+  AddStripTop(m, strip, origin, 2, tint, FloorCell(plan, 1), plan.floorPage);
   const Vec3 up{0, 1, 0}, kerb{0, 16, 0};
   for (int side = 0; side < 2; ++side) {
     const Vec3 a = strip.front().right * (1.0 - side) + strip.front().left * side - origin;
@@ -633,6 +640,11 @@ bool AddObjects(const CoursePlan& plan, GeometryFile& file) {
   int post = 0;
   std::vector<GeoObject> features;
   features.push_back(Deck(plan));
+  {
+    Vec3 pivot;
+    const Mesh sign = AnimationSign(plan, pivot);
+    features.push_back(ToGeoObject(sign, pivot));
+  }
   for (GeoObject& o : FeatureObjects(plan)) features.push_back(std::move(o));
   for (const MarkerPad& pad : MarkerPads(plan)) features.push_back(ToGeoObject(MarkerPadMesh(plan, pad), pad.top));
   std::size_t feature = 0;
@@ -694,11 +706,12 @@ void AddPaths(const CoursePlan& plan, GeometryFile& file) {
 
 }  // namespace
 
-Cell FloorCell(int segment) {
+Cell FloorCell(const CoursePlan& plan, int segment) {
   const int k = segment % 32;
-  return CellAt((k % 4) * 64, (k / 4) * 30, 64, 30);
+  const int h = FloorPageHoldsFrames(plan) ? 15 : 30;
+  return CellAt((k % 4) * 64, (k / 4) * h, 64, h);
 }
-Cell StartLineCell() { return CellAt(0, 240, 256, 16); }
+Cell StartLineCell(const CoursePlan& plan) { return CellAt(0, 240, FloorPageHoldsFrames(plan) ? 128 : 256, 16); }
 Cell WallCell(int segment) {
   const int k = segment % 32;
   return CellAt((k % 4) * 64, (k / 4) * 32, 64, 32);

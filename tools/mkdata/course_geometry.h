@@ -13,8 +13,9 @@
 namespace tarvex::mkdata {
 
 // Texture cells of the course's own pages (see course_pictures.cpp).
-Cell FloorCell(int segment);        // floor page, 64 x 30
-Cell StartLineCell();               // floor page, the chequered strip
+// Floor page, 64 x 30 (64 x 15 where the page also holds animation frames).
+Cell FloorCell(const CoursePlan& plan, int segment);
+Cell StartLineCell(const CoursePlan& plan);  // floor page, the chequered strip
 Cell WallCell(int segment);         // wall page, 64 x 32
 Cell PostSignCell(int number);      // decor page, 32 x 32, numbers 0-31
 Cell PropCell(int kind);            // decor page, 64 x 64, kinds 0-7

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "assets/file_formats.h"
+#include "course_animations.h"
 #include "course_geometry.h"
 #include "course_layout.h"
 #include "random.h"
@@ -27,32 +28,35 @@ Canvas FloorPage(const CoursePlan& plan) {
   const CourseTheme& t = plan.theme;
   Canvas page(256, 256, t.floor);
   for (int k = 0; k < 32; ++k) {
-    const Cell c = FloorCell(k);
+    const Cell c = FloorCell(plan, k);
+    const int h = c.v1 - c.v0 + 1;
     const Rgb base = (k & 1) ? Shade(t.floor, 236) : t.floor;
-    page.FillRect(c.u0, c.v0, 64, 30, base);
+    page.FillRect(c.u0, c.v0, 64, h, base);
     // Edge lines, two lane lines, a line where the quad begins.
-    page.FillRect(c.u0, c.v0, 3, 30, t.floorLine);
-    page.FillRect(c.u0 + 61, c.v0, 3, 30, t.floorLine);
-    for (int y = c.v0; y < c.v0 + 30; y += 6) {
+    page.FillRect(c.u0, c.v0, 3, h, t.floorLine);
+    page.FillRect(c.u0 + 61, c.v0, 3, h, t.floorLine);
+    for (int y = c.v0; y < c.v0 + h; y += 6) {
       page.FillRect(c.u0 + 21, y, 1, 3, t.floorLine);
       page.FillRect(c.u0 + 42, y, 1, 3, t.floorLine);
     }
     page.FillRect(c.u0, c.v1, 64, 1, Shade(base, 180));
     // An arrow pointing the way (toward the top of the cell) and the
     // segment number on both sides of it.
-    page.ArrowUp(c.u0 + 25, c.v0 + 4, 14, 22, t.accent);
-    page.TextCentred(c.u0 + 12, c.v0 + 15, Number(k), 1, t.text == White ? White : Black);
-    page.TextCentred(c.u0 + 52, c.v0 + 15, Number(k), 1, t.text == White ? White : Black);
+    page.ArrowUp(c.u0 + 25, c.v0 + 4 * h / 30, 14, 22 * h / 30, t.accent);
+    page.TextCentred(c.u0 + 12, c.v0 + h / 2, Number(k), 1, t.text == White ? White : Black);
+    page.TextCentred(c.u0 + 52, c.v0 + h / 2, Number(k), 1, t.text == White ? White : Black);
   }
   // The start line: a chequered strip with its name.
-  const Cell s = StartLineCell();
+  const Cell s = StartLineCell(plan);
+  const int width = s.u1 - s.u0 + 1;
   for (int y = 0; y < 16; y += 8) {
-    for (int x = 0; x < 256; x += 8) {
+    for (int x = 0; x < width; x += 8) {
       page.FillRect(s.u0 + x, s.v0 + y, 8, 8, ((x + y) / 8) % 2 ? White : Black);
     }
   }
-  page.FillRect(96, s.v0 + 2, 64, 12, White);
-  page.TextCentred(128, s.v0 + 8, "START", 1, Black);
+  page.FillRect(s.u0 + width / 2 - 32, s.v0 + 2, 64, 12, White);
+  page.TextCentred(s.u0 + width / 2, s.v0 + 8, "START", 1, Black);
+  if (FloorPageHoldsFrames(plan)) PaintFloorPageFrames(plan, page);
   return page;
 }
 
@@ -260,6 +264,7 @@ Canvas SceneryPage() {
   page.FillRect(128, 0, 64, 64, Rgb{30, 60, 140});
   for (int r = 8; r < 32; r += 8) page.Ring(160, 32, r - 2, r, waterLight);
   page.Text(2, 130, "SCENERY", 1, White);
+  PaintSceneryPageFrames(page);
   return page;
 }
 

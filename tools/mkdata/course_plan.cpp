@@ -98,7 +98,7 @@ void AddMachinery(std::vector<RoleObject>& roles, std::initializer_list<int> ids
 }
 
 void AddSwitchSurfaces(std::vector<RoleObject>& roles, int sw, int kind, std::initializer_list<int> ids) {
-  for (int id : ids) roles.push_back(MakeRole(id, Role::SwitchSurface, sw, 4, kind));
+  for (int id : ids) roles.push_back(MakeRole(id, Role::SwitchSurface, sw, 6, kind));
 }
 
 // The objects the scenery code reads at fixed numbers: the pad (72 polygons:
@@ -275,6 +275,11 @@ CoursePlan MakeCoursePlan(int course) {
   plan.roles = Roles(course);
   static constexpr int SceneryPages[5] = {5, 4, 7, 9, 6};
   plan.sceneryPage = SceneryPages[plan.course - 1];
+  // The city's page 0 is the picture of its page 8, which its animated
+  // textures use: its floor is on page 7. The factory's page 2 holds
+  // animation frames: its decor is on page 5 (the island's decor picture).
+  if (plan.course == 2) plan.floorPage = 7;
+  if (plan.course == 3) plan.decorPage = 5;
 
   // The outline, finely: turned so that its direction at theta 0 (the start
   // line) is the course's start heading, then scaled and moved to fit.

@@ -8,6 +8,7 @@
 
 #include "assets/file_formats.h"
 #include "course_ai.h"
+#include "course_animations.h"
 #include "course_collision.h"
 #include "course_geometry.h"
 #include "course_layout.h"
@@ -43,7 +44,9 @@ std::map<std::string, Canvas> CoursePages(const CoursePlan* plans) {
       if (StartsWith(name, "general\\")) continue;
       if (files->pages[p][1] != nullptr) snowOf[files->pages[p][1]] = name;
       if (pages.count(name) != 0) continue;
-      if (p == plan.floorPage) pages.emplace(name, FloorPage(plan));
+      Canvas animations(1, 1, Rgb{});
+      if (AnimationPage(plan, p, animations)) pages.emplace(name, animations);
+      else if (p == plan.floorPage) pages.emplace(name, FloorPage(plan));
       else if (p == plan.wallPage) pages.emplace(name, WallPage(plan));
       else if (p == plan.decorPage) pages.emplace(name, DecorPage(plan));
       else if (p == plan.objectPage) pages.emplace(name, ObjectPage(plan));

@@ -1,0 +1,156 @@
+// An animated texture cycles in a sequence of grabs: a one-racer time
+// attack on each course, drawn in the software renderer at 16 bits from
+// the end of the start countdown on and grabbed as the runner grabs its
+// frames. The sign over the track past the start line shows row 0's frames,
+// each in a colour of its own: in daylight (courses 1-4, whose lighting
+// leaves a texel's colour as it is) every grab shows the frame the row is
+// on (many pixels of its colour, next to none of the others') and a run of
+// grabs shows all four frames; on every course the picture changes on the
+// frames the row changes.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "assets/sample_tree.h"
+#include "assets/texture_pages.h"
+#include "frame_grab.h"
+#include "headless_race.h"
+#include "pad_script.h"
+#include "race/race_state.h"
+#include "race/texture_animation.h"
+#include "shell/loops.h"
+
+namespace tarvex {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int ScreenWidth = 640;
+constexpr int ScreenHeight = 480;
+// The start countdown ends on frame 60; the chase camera has settled.
+constexpr s64 FirstGrab = 64;
+constexpr s64 Grabs = 20;
+
+struct Rgb {
+  u8 r, g, b;
+  bool operator==(const Rgb&) const = default;
+};
+
+// A 16-bit pixel (5-6-5) as the grab writes it.
+Rgb ScreenRgb(u16 c) {
+  return {static_cast<u8>((c >> 11) << 3), static_cast<u8>((c >> 5 & 0x3F) << 2), static_cast<u8>((c & 0x1F) << 3)};
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class TextureAnimationGrabTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    started_ = false;
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd) == nullptr) return;
+    saved_ = cwd;
+    const fs::path& root = testing::SampleTree::Root();
+    if (root.empty() || chdir(root.c_str()) != 0) return;
+    started_ = racerun::StartGame(16);
+    std::string pattern = (fs::temp_directory_path() / "tarvex-texanim-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) grabs_ = pattern;
+  }
+  static void TearDownTestSuite() {
+    racerun::StopGame();
+    std::error_code ignored;
+    if (!grabs_.empty()) fs::remove_all(grabs_, ignored);
+    if (!saved_.empty() && chdir(saved_.c_str()) != 0) saved_.clear();
+  }
+  void SetUp() override {
+    ASSERT_FALSE(testing::SampleTree::Root().empty()) << "mkdata did not write the sample tree";
+    ASSERT_TRUE(started_) << "the game did not start";
+    ASSERT_FALSE(grabs_.empty()) << "no folder for the grabs";
+  }
+
+  static inline bool started_ = false;
+  static inline std::string saved_;
+  static inline std::string grabs_;
+};
+
+TEST_F(TextureAnimationGrabTest, RowZeroCyclesThroughItsFramesOnTheSignOnEveryCourse) {
+  for (int course = 1; course <= 5; ++course) {
+    SCOPED_TRACE("course " + std::to_string(course));
+    racerun::Options o;
+    o.course = course;
+    o.mode = 2;
+    o.racers = 1;
+    o.players = 1;
+    for (int i = 0; i < 5; ++i) o.chars[i] = i;
+    o.weather = 0;
+    o.timeOfDay = 1;
+    racerun::PadScript script;
+    std::string error;
+    racerun::HeadlessRace race(o, script);
+    SkipFrames = 0x3FFFFFFF;
+    while (race.Running() && race.RaceFrames() < FirstGrab) race.Advance();
+    SkipFrames = 0;
+    ASSERT_TRUE(race.Running()) << race.Reason();
+
+    // The colour of each of row 0's frames: a texel of its background on
+    // the scenery page (the number and the moving bar leave its first
+    // columns of rows 5 to 7 alone).
+    const TexAnimRow& row = TexAnimRows[0];
+    const u16* page = static_cast<const u16*>(TPageSlot[row.page]);
+    ASSERT_NE(page, nullptr);
+    std::array<Rgb, 4> colours{};
+    for (int k = 0; k < 4; ++k) {
+      const s32 u = row.frames[k].u / 65536 + 1, v = row.frames[k].v / 65536 + 6;
+      colours[static_cast<std::size_t>(k)] = ScreenRgb(page[v * 256 + u]);
+    }
+    for (int a = 0; a < 4; ++a) {
+      for (int b = a + 1; b < 4; ++b) ASSERT_FALSE(colours[a] == colours[b]) << a << " " << b;
+    }
+
+    std::vector<int> shown;
+    std::string previous;
+    for (s64 n = FirstGrab; n < FirstGrab + Grabs && race.Running(); ++n) {
+      race.Advance();
+      ASSERT_TRUE(racerun::GrabPresentedFrame(grabs_, n, &error)) << error;
+      const std::string raw = ReadFile(fs::path(grabs_) / ("frame" + std::to_string(n) + ".raw"));
+      ASSERT_EQ(raw.size(), std::size_t{ScreenWidth} * ScreenHeight * 3);
+      std::array<int, 4> count{};
+      for (std::size_t i = 0; i < raw.size(); i += 3) {
+        const Rgb seen{static_cast<u8>(raw[i]), static_cast<u8>(raw[i + 1]), static_cast<u8>(raw[i + 2])};
+        for (int k = 0; k < 4; ++k) count[static_cast<std::size_t>(k)] += seen == colours[static_cast<std::size_t>(k)];
+      }
+      const int now = *row.sequence;
+      SCOPED_TRACE("frame " + std::to_string(n) + ", row 0 on frame number " + std::to_string(now));
+      // A change of the row changes the picture.
+      if (row.changed != 0 && !previous.empty()) {
+        EXPECT_NE(raw, previous);
+      }
+      previous = raw;
+      shown.push_back(now);
+      // The emerald course is lit at night: its colours are not the texels'.
+      if (course == 5) continue;
+      EXPECT_GE(count[static_cast<std::size_t>(now)], 200);
+      for (int k = 0; k < 4; ++k) {
+        if (k != now) {
+          EXPECT_LE(count[static_cast<std::size_t>(k)] * 20, count[static_cast<std::size_t>(now)]) << k;
+        }
+      }
+    }
+    for (int k = 0; k < 4; ++k) EXPECT_NE(std::find(shown.begin(), shown.end(), k), shown.end()) << k;
+  }
+}
+
+}  // namespace
+}  // namespace tarvex
