@@ -15,7 +15,6 @@
 #include "assets/model_constants.h"
 #include "assets/texture_pages.h"
 #include "shell/debug_log.h"
-#include "shell/unbuilt.h"
 
 namespace tarvex {
 
@@ -370,10 +369,6 @@ void AssignCharacterPolygonPages() {
     if (swapped) page = page == page0 ? page1 : page0;
     ModelPolygons[i].page = page;
   }
-}
-
-void TintCharacterGouraudTables(s32 r, s32 g, s32 b) {
-  Unbuilt("TintCharacterGouraudTables", {r, g, b});
 }
 
 }  // namespace tarvex

@@ -6,44 +6,126 @@
 #include "assets/character_models.h"
 #include "assets/level_start.h"
 #include "assets/texture_pages.h"
+#include "assets/track.h"
 #include "display/framework.h"
 #include "race/course_light.h"
 #include "race/race_state.h"
 #include "race/weather.h"
 #include "raster/palette.h"
-#include "shell/unbuilt.h"
+#include "shell/debug_log.h"
 
 namespace tarvex {
 
 s32 ParallaxReflectionReady = 0;
 float ParallaxReflectionRows[ParallaxReflectionRowMax];
 
-void TintTrackGourauds(s32 r, s32 g, s32 b) { Unbuilt("TintTrackGourauds", {r, g, b}); }
+namespace {
 
-void LightCharacter(Racer* racer) {
-  if (racer == nullptr || racer->type < 0 || racer->type >= CharacterModelMax) return;
-  const CharacterModel& m = CharacterModels[racer->type];
-  // A model whose vertices do not lie inside the arrays has no colours to set.
-  if (m.firstVertex < 0 || m.vertexCount <= 0 || s64{m.firstVertex} + m.vertexCount > ModelVertexMax) return;
-  // The light's direction as a 12-bit angle, and the block of the 32 that
-  // lights the model from there.
-  const s32 light = static_cast<s32>(s64{LightSourceX} * 4095 / 3328);
-  const s32 k = ((racer->heading - light) & 4095) >> 7;
-  const s32 block = (47 - k) & 31;
-  const GouraudColour* from =
-      ModelGouraud + static_cast<std::size_t>(m.firstVertex) * GouraudDirections +
-      static_cast<std::size_t>(block) * static_cast<std::size_t>(m.vertexCount);
-  TrackVertex* to = ModelVertices + m.firstVertex;
+// The brightest channel value a tint keeps: 255.99 in 13 fraction bits.
+constexpr s32 kChannelMax = 256 * 8192 - 1;
+
+// The three channel deltas of a light colour (0-255 a channel), in whole
+// units, by the rule of the colours they tint; in Direct3D every delta is a
+// further 96 units up.
+struct TintDeltas {
+  s32 d[3];
+};
+TintDeltas MakeDeltas(s32 r, s32 g, s32 b, s32 (*delta)(s32)) {
+  TintDeltas t{{0, 0, 0}};
+  if (r != 0 || g != 0 || b != 0) t = {{delta(r), delta(g), delta(b)}};
+  if (RenderMode == RENDER_D3D) {
+    for (s32& d : t.d) d += 96;
+  }
+  return t;
+}
+
+// Adds the deltas (plus half a unit) to each channel, clamped to 0-255.99.
+void ApplyTint(s32& r, s32& g, s32& b, const TintDeltas& t) {
+  s32* channel[3] = {&r, &g, &b};
+  for (int c = 0; c < 3; ++c) {
+    const s64 value = s64{*channel[c]} + s64{t.d[c]} * 8192 + 4096;
+    *channel[c] = static_cast<s32>(std::clamp<s64>(value, 0, kChannelMax));
+  }
+}
+
+s32 TrackDelta(s32 c) { return (c - 128) / 8; }
+s32 CharacterDelta(s32 c) { return c / 8 - 16; }
+
+// The model of a racer's character, or null for a type outside the ten.
+const CharacterModel* RacerModel(const Racer& racer) {
+  if (racer.type < 0 || racer.type >= CharacterModelMax) return nullptr;
+  const CharacterModel& m = CharacterModels[racer.type];
+  if (m.vertexCount <= 0 || m.firstVertex < 0 || m.vertexCount > ModelVertexMax - m.firstVertex) return nullptr;
+  return &m;
+}
+
+// The first gouraud colour of direction block `block` of model m.
+const GouraudColour* GouraudBlock(const CharacterModel& m, s32 block) {
+  return ModelGouraud + static_cast<std::size_t>(m.firstVertex) * GouraudDirections +
+         static_cast<std::size_t>(block) * static_cast<std::size_t>(m.vertexCount);
+}
+
+}  // namespace
+
+void TintTrackGourauds(s32 r, s32 g, s32 b) {
+  DebugLog("TintTrackGourauds\n");
+  // At 8 bits per pixel the colour tables carry the lighting.
+  if (SBPP == 8 || TrackVertices == nullptr) return;
+  const TintDeltas t = MakeDeltas(r, g, b, TrackDelta);
+  const s32 count = std::clamp(TrackVertexCount, 0, TrackVertexMax);
+  for (s32 i = 0; i < count; ++i) {
+    TrackVertex& v = TrackVertices[i];
+    ApplyTint(v.r, v.g, v.b, t);
+  }
+}
+
+void TintCharacterGouraudTables(s32 r, s32 g, s32 b) {
+  DebugLog("TintCharacterGouraudTables\n");
+  if (SBPP == 8) return;
+  const TintDeltas t = MakeDeltas(r, g, b, CharacterDelta);
+  const s32 count = std::clamp(MODELVERTEXCOUNT, 0, ModelVertexMax) * GouraudDirections;
+  for (s32 i = 0; i < count; ++i) {
+    GouraudColour& c = ModelGouraud[i];
+    ApplyTint(c.r, c.g, c.b, t);
+  }
+}
+
+void LightCharacter(const Racer* racer) {
+  if (racer == nullptr) return;
+  const CharacterModel* m = RacerModel(*racer);
+  if (m == nullptr) return;
+  // The block facing the light: the light's place on the sky picture as a
+  // 12-bit direction, against the racer's heading.
+  const s32 light = LightSourceX * 4095 / 3328;
+  const s32 k = static_cast<s32>((static_cast<u32>(racer->heading) - static_cast<u32>(light)) & 4095) >> 7;
+  const GouraudColour* in = GouraudBlock(*m, (47 - k) & 31);
+  TrackVertex* out = ModelVertices + m->firstVertex;
+  // The lightning flash brightens every racer except on the emerald course.
   const bool flash = Course != 5 && LightningFrames != 0;
-  constexpr s32 kBrightest = 256 * 8192 - 1;
-  for (s32 i = 0; i < m.vertexCount; ++i) {
-    s32 rgb[3] = {from[i].r, from[i].g, from[i].b};
+  for (s32 i = 0; i < m->vertexCount; ++i) {
     if (flash) {
-      for (int c = 0; c < 3; ++c) rgb[c] = static_cast<s32>(std::min<s64>(s64{rgb[c]} + LightningLight[c], kBrightest));
+      out[i].r = static_cast<s32>(std::min<s64>(s64{in[i].r} + LightningLight[0], kChannelMax));
+      out[i].g = static_cast<s32>(std::min<s64>(s64{in[i].g} + LightningLight[1], kChannelMax));
+      out[i].b = static_cast<s32>(std::min<s64>(s64{in[i].b} + LightningLight[2], kChannelMax));
+    } else {
+      out[i].r = in[i].r;
+      out[i].g = in[i].g;
+      out[i].b = in[i].b;
     }
-    to[i].r = rgb[0];
-    to[i].g = rgb[1];
-    to[i].b = rgb[2];
+  }
+}
+
+void ApplyCharacterGouraud(const Racer* racer) {
+  if (racer == nullptr) return;
+  const CharacterModel* m = RacerModel(*racer);
+  if (m == nullptr) return;
+  const s32 heading = racer->heading & 4095;
+  const GouraudColour* in = GouraudBlock(*m, 31 - (heading >> 7));
+  TrackVertex* out = ModelVertices + m->firstVertex;
+  for (s32 i = 0; i < m->vertexCount; ++i) {
+    out[i].r = in[i].r;
+    out[i].g = in[i].g;
+    out[i].b = in[i].b;
   }
 }
 

@@ -100,8 +100,16 @@ TEST_F(CourseSetupTest, PlayfieldRectangleOfEachCourseAndTheEmeraldKeepsThePrevi
 }
 
 TEST_F(CourseSetupTest, EmeraldLoadsNoWeatherStripTilesOrMapAndNoSnow) {
+  // One model vertex whose gouraud file is missing, so its colours stay as
+  // set here for the tint to move.
+  Keep(CharacterModels), Keep(ModelGouraud), Keep(MODELVERTEXCOUNT);
+  for (CharacterModel& m : CharacterModels) m = CharacterModel{};
+  CharacterModels[0].vertexCount = 1;
+  MODELVERTEXCOUNT = 1;
+  CourseLight[0] = CourseLight[1] = CourseLight[2] = 200;
   for (s32 renderMode : Renderers) {
     SCOPED_TRACE(renderMode);
+    for (s32 i = 0; i < GouraudDirections; ++i) ModelGouraud[i] = {100 * 8192, 100 * 8192, 100 * 8192};
     SetUpCourse(5, 2, 3, renderMode);
     for (const std::string& read : Reads()) {
       EXPECT_EQ(read.find("plop"), std::string::npos) << read;
@@ -113,8 +121,14 @@ TEST_F(CourseSetupTest, EmeraldLoadsNoWeatherStripTilesOrMapAndNoSnow) {
     EXPECT_TRUE(Opened("emerald\\cas00.raw"));
     EXPECT_TRUE(Opened("emerald\\parallax\\_e.raw"));
     EXPECT_TRUE(Opened("emerald\\map_e.raw"));
-    // Tinted with (0, 0, 0), which leaves the colours as loaded.
-    EXPECT_TRUE(InOrder(Placeholders(), {"TintCharacterGouraudTables(0,0,0)", "TintTrackGourauds(0,0,0)"}));
+    // Tinted with (0, 0, 0) whatever the course light: half a unit more (and
+    // Direct3D's lift of 96).
+    EXPECT_TRUE(InOrder(testing::ReadLines("tarvex.log"), {"InitEmerald", "TintCharacterGouraudTables", "TintTrackGourauds"}));
+    const s32 tinted = (renderMode == RENDER_D3D ? 196 : 100) * 8192 + 4096;
+    for (s32 i = 0; i < GouraudDirections; ++i) {
+      EXPECT_EQ(ModelGouraud[i].r, tinted) << i;
+      EXPECT_EQ(ModelGouraud[i].b, tinted) << i;
+    }
   }
 }
 

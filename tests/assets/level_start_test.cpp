@@ -18,6 +18,7 @@
 #include "assets/level_start.h"
 #include "assets/level_start_steps.h"
 #include "assets/lighting_tints.h"
+#include "assets/tint_check.h"
 #include "display/framework.h"
 #include "frontend/screens.h"
 #include "race/terrain.h"
@@ -219,6 +220,16 @@ class LevelStartTest : public CourseStartTest {
     CourseStartTest::TearDown();
   }
 
+  // The ten character models of the sample tree, loaded for this test, so
+  // the set-ups have gouraud tables to tint.
+  void LoadModels() {
+    Keep(CharacterModels), Keep(ModelLimbs), Keep(ModelVertices), Keep(ModelPolygons), Keep(ModelPolygonPage);
+    Keep(ModelFrames), Keep(ModelGouraud), Keep(MODELCOUNT), Keep(MODELLIMBCOUNT), Keep(MODELVERTEXCOUNT);
+    Keep(MODELPOLYGONCOUNT), Keep(MODELFRAMECOUNT);
+    LoadCharacterModels();
+    ASSERT_GT(MODELVERTEXCOUNT, 0);
+  }
+
   void Start(const Variant& v) {
     Course = v.course;
     Weather = v.weather;
@@ -376,6 +387,7 @@ TEST_F(LevelStartTest, LowVideoMemoryReadsTheTwinsButNeverForSnowPages) {
 
 TEST_F(LevelStartTest, CityAtNightInTheRainInSoftwareAtSixteenBits) {
   UseSampleTree();
+  LoadModels();
   Start({2, Renderer::Software, 1, 3});
   const std::vector<std::string> expected = {
       "city\\city06.raw",      "city\\city00.raw",        "city\\city01.raw",      "city\\city02.raw",
@@ -399,8 +411,9 @@ TEST_F(LevelStartTest, CityAtNightInTheRainInSoftwareAtSixteenBits) {
   std::vector<std::string> pages;
   for (int p = 0; p <= 14; ++p) pages.push_back("LoadTPageRAW(" + std::to_string(p) + ")");
   EXPECT_TRUE(InOrder(testing::ReadLines("tarvex.log"), pages));
-  EXPECT_TRUE(InOrder(Events(), {"InitCity", "TintCharacterGouraudTables(51,0,255)", "TintTrackGourauds(51,0,255)",
-                                 "InitCollisionPointers"}));
+  EXPECT_TRUE(InOrder(testing::ReadLines("tarvex.log"), {"InitCity", "TintCharacterGouraudTables", "TintTrackGourauds"}));
+  EXPECT_TRUE(InOrder(Events(), {"InitCity", "InitCollisionPointers"}));
+  EXPECT_TRUE(testing::TintedBy(2, {51, 0, 255}, true));
 }
 
 // --- the order of the race-start steps ---------------------------------------
@@ -412,11 +425,14 @@ TEST_F(LevelStartTest, RaceStartStepsRunInOrderAroundTheCourseSetUp) {
   };
   const Case cases[] = {
       {Renderer::Software, {"open factory\\fact00.raw", "open factory\\parallax\\_f.raw", "open factory\\factory.ply",
-                            "TintCharacterGouraudTables(0,131,255)", "TintTrackGourauds(0,131,255)"}},
+                            "open factory\\factry_e.bin"}},
       {Renderer::Direct3D, {"D3D_DestroyAllTextures", "open factory\\fact00.raw", "open factory\\factory.ply",
                             "open factory\\parallax\\_f.raw", "D3D_ProcessTPageStates", "D3DGenerateMaterials",
-                            "TintCharacterGouraudTables(0,131,255)", "TintTrackGourauds(0,131,255)"}},
+                            "open factory\\factry_e.bin"}},
   };
+  // The set-up's light (0, 131, 255) on the character tables and the track.
+  UseSampleTree();
+  LoadModels();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.renderer == Renderer::Software ? "software" : "Direct3D");
     Start({3, c.renderer, 0, 1});
@@ -428,6 +444,7 @@ TEST_F(LevelStartTest, RaceStartStepsRunInOrderAroundTheCourseSetUp) {
     wanted.insert(wanted.end(), c.setUp.begin(), c.setUp.end());
     wanted.insert(wanted.end(), steps.begin() + 3, steps.end());
     EXPECT_TRUE(InOrder(Events(), wanted));
+    EXPECT_TRUE(testing::TintedBy(3, {0, 131, 255}, true));
     // The reflection is the software renderer's alone, and the last step.
     if (c.renderer == Renderer::Software) {
       EXPECT_EQ(Steps().back(), "PXL_BuildParallaxReflection");

@@ -7,6 +7,7 @@
 #include "course_animations.h"
 #include "course_geometry.h"
 #include "course_layout.h"
+#include "emblem_map.h"
 #include "random.h"
 
 namespace tarvex::mkdata {
@@ -483,12 +484,7 @@ Canvas MiniMap(const CoursePlan& plan) {
 }
 
 Canvas Emblem(int number) {
-  Canvas e(EmblemWidth, EmblemHeight, Rgb{30, 30, 60});
-  e.Disc(64, 64, 60, Rgb{240, 190, 40});
-  e.Ring(64, 64, 50, 56, Rgb{180, 110, 20});
-  e.TextCentred(66, 66, Number(number), 10, Rgb{90, 40, 10});
-  e.TextCentred(64, 64, Number(number), 10, White);
-  return e;
+  return EmblemEnvironmentMap(number);
 }
 
 }  // namespace tarvex::mkdata

@@ -33,6 +33,6 @@ inline constexpr int WaterTile = 30;
 std::vector<u8> TileMap(const CoursePlan& plan);
 
 Canvas MiniMap(const CoursePlan& plan);  // 96 x 80
-Canvas Emblem(int number);               // 128 x 128, the number in a badge
+Canvas Emblem(int number);               // 128 x 128, the emblem's environment map
 
 }  // namespace tarvex::mkdata
