@@ -2,7 +2,8 @@
 // attack on each course, drawn in the software renderer at 16 bits from
 // the end of the start countdown on and grabbed as the runner grabs its
 // frames. The sign over the track past the start line shows row 0's frames,
-// each in a colour of its own: in daylight (courses 1-4, whose lighting
+// each in a colour of its own: in daylight (courses 1-4, with the sign's
+// own vertices given the light of a course without a course light, which
 // leaves a texel's colour as it is) every grab shows the frame the row is
 // on (many pixels of its colour, next to none of the others') and a run of
 // grabs shows all four frames; on every course the picture changes on the
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "assets/sample_tree.h"
+#include "assets/track.h"
 #include "assets/texture_pages.h"
 #include "frame_grab.h"
 #include "headless_race.h"
@@ -53,6 +55,21 @@ Rgb ScreenRgb(u16 c) {
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The vertices of row 0's polygons as a course without a course light
+// leaves them: the sample tree's neutral light (96) with the half unit the
+// tint adds.
+void UntintRowZeroPolygons() {
+  constexpr s32 kUntinted = 96 * 8192 + 4096;
+  for (s32 e = 0; e < TexAnimCount; ++e) {
+    const TexAnimEntry& entry = TexAnimEntries[e];
+    if (entry.row != &TexAnimRows[0] || entry.polygon == nullptr) continue;
+    for (u16 v : entry.polygon->vertex) {
+      ASSERT_LT(v, TrackVertexCount);
+      TrackVertices[v].r = TrackVertices[v].g = TrackVertices[v].b = kUntinted;
+    }
+  }
 }
 
 class TextureAnimationGrabTest : public ::testing::Test {
@@ -103,6 +120,7 @@ TEST_F(TextureAnimationGrabTest, RowZeroCyclesThroughItsFramesOnTheSignOnEveryCo
     while (race.Running() && race.RaceFrames() < FirstGrab) race.Advance();
     SkipFrames = 0;
     ASSERT_TRUE(race.Running()) << race.Reason();
+    if (course != 5) UntintRowZeroPolygons();
 
     // The colour of each of row 0's frames: a texel of its background on
     // the scenery page (the number and the moving bar leave its first
