@@ -5,12 +5,19 @@
 // Each runs the steps every course shares (race/course_scenery.h) for the
 // course's roles: the phases reset to the pad's rest height and the pad's
 // glow set up; the glow's blink, the triggers and the item boxes' sparkles;
-// the roles' motion. The course's own machinery, texture rows and switched
-// surfaces are not built yet: each function leaves a placeholder where they
-// go.
+// the roles' motion; then the course's texture rows and switched surfaces,
+// and its own machinery (race/<course>_scenery.cpp).
 #pragma once
 
+#include "platform/types.h"
+
 namespace tarvex {
+
+// The start of every course's set-up: the phases from the pad's rest height
+// (0 when the course has no pad) and the pad's glow.
+void InitCourseShared(s32 course);
+// The start of every course's update: the glow's blink and the triggers.
+void UpdateCourseShared(s32 course);
 
 void InitIslandObjects();
 void InitCityObjects();

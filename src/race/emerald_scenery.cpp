@@ -1,0 +1,25 @@
+// The emerald course's own scenery: its level-start set-up, update and motion.
+#include "race/course_machinery.h"
+
+#include "race/course_scenery.h"
+#include "race/texture_animation.h"
+
+namespace tarvex {
+
+namespace {
+constexpr s32 kCourse = 5;
+}  // namespace
+
+void InitEmeraldObjects() {
+  InitCourseShared(kCourse);
+  InitCourseTextureAnimations();
+}
+
+void UpdateEmeraldObjects() {
+  UpdateCourseShared(kCourse);
+  UpdateCourseTextureAnimations();
+}
+
+void AnimateEmeraldObjects() { AnimateCourseRoles(CourseRolesOf(kCourse)); }
+
+}  // namespace tarvex
