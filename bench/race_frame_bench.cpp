@@ -76,6 +76,12 @@ class BenchRace {
     options_.chars[4] = 4;
     options_.weather = 0;
     options_.timeOfDay = 0;
+    Restart();
+  }
+  // A new race, through its pre-roll and countdown (a race runs to its end
+  // in fewer frames than a long benchmark takes).
+  void Restart() {
+    race_.reset();
     race_ = std::make_unique<racerun::HeadlessRace>(options_, script_);
     // Racer 0 on the track at the first point of the racing line, facing
     // the second.
@@ -102,7 +108,15 @@ class BenchRace {
     fs::current_path("/", ignored);
     fs::remove_all(folder_, ignored);
   }
-  racerun::HeadlessRace& race() { return *race_; }
+  // The race, started again when it has ended (outside the timing).
+  racerun::HeadlessRace& race(benchmark::State& state) {
+    if (!race_->Running()) {
+      state.PauseTiming();
+      Restart();
+      state.ResumeTiming();
+    }
+    return *race_;
+  }
 
  private:
   std::string folder_;
@@ -117,13 +131,11 @@ BenchRace& Race() {
 }
 
 void BM_RaceFrame(benchmark::State& state) {
-  racerun::HeadlessRace& race = Race().race();
   s64 drawn = 0;
   for (auto _ : state) {
-    race.Advance();
+    Race().race(state).Advance();
     drawn += SkipRender == 0 ? 1 : 0;
   }
-  if (!race.Running()) state.SkipWithError("the race loop ended");
   state.counters["fps"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["drawn"] = static_cast<double>(drawn);
@@ -131,9 +143,8 @@ void BM_RaceFrame(benchmark::State& state) {
 BENCHMARK(BM_RaceFrame)->MinTime(2.0);
 
 void BM_RaceFrameAndHash(benchmark::State& state) {
-  racerun::HeadlessRace& race = Race().race();
   u64 sum = 0;
-  for (auto _ : state) sum += race.Step();
+  for (auto _ : state) sum += Race().race(state).Step();
   benchmark::DoNotOptimize(sum);
   state.counters["fps"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
