@@ -4,7 +4,7 @@
 
 namespace tarvex {
 
-void D3D_DrawDecalQuads(GroundMark*) { Unbuilt("D3D_DrawDecalQuads"); }
+void D3D_DrawDecalQuads(GroundMarkHead*) { Unbuilt("D3D_DrawDecalQuads"); }
 void D3D_DrawWorldQuad(GroundQuad*) { Unbuilt("D3D_DrawWorldQuad"); }
 void D3D_DrawCourseQuads() { Unbuilt("D3D_DrawCourseQuads"); }
 void D3D_DrawObjectShadow(s32, s32, s32, s32) { Unbuilt("D3D_DrawObjectShadow"); }

@@ -6,11 +6,11 @@
 
 namespace tarvex {
 
-struct GroundMark;
+struct GroundMarkHead;
 struct GroundQuad;
 
 // The ground marks whose heads are in use.
-void D3D_DrawDecalQuads(GroundMark* heads);
+void D3D_DrawDecalQuads(GroundMarkHead* heads);
 // One shadow quad of four world corners.
 void D3D_DrawWorldQuad(GroundQuad* quad);
 // The course's fixed shadow quads under its scenery.

@@ -5,7 +5,19 @@
 #include <iterator>
 
 #include "assets/level_start.h"
+#include "assets/texture_pages.h"
+#include "d3d/backdrops.h"
+#include "d3d/buckets.h"
+#include "d3d/quads_items.h"
+#include "d3d/racer_pass.h"
+#include "d3d/rects_2d.h"
+#include "d3d/scene_extras.h"
+#include "d3d/sprites.h"
+#include "d3d/texture_pages.h"
+#include "d3d/world_objects.h"
+#include "display/errors.h"
 #include "display/framework.h"
+#include "display/presentation.h"
 #include "frontend/hud.h"
 #include "net/network.h"
 #include "race/cameras.h"
@@ -18,9 +30,9 @@
 #include "raster/draw_list_walk.h"
 #include "raster/polygon_functions.h"
 #include "shell/function_keys.h"
+#include "shell/debug_log.h"
 #include "shell/loops.h"
 #include "shell/settings.h"
-#include "shell/unbuilt.h"
 #include "softrender/draw_list.h"
 #include "softrender/emblem.h"
 #include "softrender/item_model.h"
@@ -136,6 +148,72 @@ void BuildSoftwareView(s32 v, s32 firstView) {
   }
 }
 
+// One texture-filter render state of the Direct3D device; a failure is
+// logged with the call's text and drawing goes on.
+void SetTextureFilter(D3DRENDERSTATETYPE state, DWORD filter, const char* text) {
+  IDirect3DDevice2* const device = d3dappi.lpD3DDevice;
+  if (device == nullptr) return;
+  const HRESULT result = device->SetRenderState(state, filter);
+  if (result != DD_OK) DebugLog("%s - %s", text, D3DAppErrorToString(result));
+}
+
+// The Direct3D race frame: the cleared frame, the iris wipe, each view's
+// sky, playfield, HUD and scene in the software order, then the overlay.
+void RenderDirect3DRace(const ViewRange& range) {
+  D3D_ProcessTPageStates();
+  D3D_BeginFrame();
+  SetViewport(&ScreenViewRecord);
+  D3DAppClearBackBuffer(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
+  D3D_EndFrame();
+  SetViewport(&GameViewRecord);
+  if (FadeLevel < 0) D3D_DrawIrisWipe();
+  for (s32 v = range.first; v < range.first + range.count; ++v) {
+    D3D_BeginFrame();
+    SetViewport(&ViewRecords[v]);
+    SetCamera(&CameraRecords[v], v);
+    SetTextureFilter(D3DRENDERSTATE_TEXTUREMAG, D3DFILTER_LINEAR,
+                     "d3dappi.lpD3DDevice->SetRenderState(D3DRENDERSTATE_TEXTUREMAG,(DWORD)D3DFILTER_LINEAR)");
+    SetTextureFilter(D3DRENDERSTATE_TEXTUREMIN, D3DFILTER_LINEAR,
+                     "d3dappi.lpD3DDevice->SetRenderState(D3DRENDERSTATE_TEXTUREMIN,(DWORD)D3DFILTER_LINEAR)");
+    PXL_SetViewportHorizon(v, &CameraRecords[v]);
+    D3D_DrawParallax(&ViewHorizons[v]);
+    if (Course != 5) D3D_DrawParallaxReflection(&ViewHorizons[v]);
+    for (s32 k = 0; k < TPageRole[PARALLAXTPAGENUM]; ++k) D3D_FlushTPageBucket(TPageRole[TPSLOT_PARALLAX] + k);
+    SetTextureFilter(D3DRENDERSTATE_TEXTUREMAG, D3DFILTER_NEAREST,
+                     "d3dappi.lpD3DDevice->SetRenderState(D3DRENDERSTATE_TEXTUREMAG,(DWORD)D3DFILTER_NEAREST)");
+    SetTextureFilter(D3DRENDERSTATE_TEXTUREMIN, D3DFILTER_NEAREST,
+                     "d3dappi.lpD3DDevice->SetRenderState(D3DRENDERSTATE_TEXTUREMIN,(DWORD)D3DFILTER_NEAREST)");
+    if (Course != 5) {
+      D3D_DrawPlayfield(&PlayfieldQuad[v][0], &PlayfieldQuad[v][2], &CameraRecords[v]);
+      D3D_FlushTPageBucket(TPageRole[TPSLOT_PLAYFIELD]);
+      D3D_FlushTPageBucket(TPageRole[TPSLOT_PLAYFIELD] + 1);
+    }
+    if (PlayState == 0) D3D_DrawRaceHud(v);
+    D3D_DrawRacers(RacerCount);
+    D3D_DrawWorldObjects();
+    if (SubMode == 3) D3D_DrawItems();
+    D3D_DrawPointSprites(HomingCollectables);
+    D3D_DrawAnimSprites(Particles);
+    D3D_DrawCourseQuads();
+    if (Course != 5) {
+      D3D_DrawGroundQuads();
+      D3D_DrawWeather(v);
+    }
+    if (EndSequenceFrames == 0) D3D_DrawDecalQuads(&GroundMarkHeads[0][0]);
+    D3D_DrawAmbientParticles();
+    if (SkipRender == 0 && PlayState != 0 && v == range.first) {
+      D3D_DrawEmblem(-1500, 1125, 3072, (AnimFrame & 63) * 64, (AnimFrame & 127) * 32, (AnimFrame & 255) * 16,
+                     0, -2816);
+    }
+    D3D_EndFrame();
+  }
+  D3D_BeginFrame();
+  SetViewport(&GameViewRecord);
+  if (ViewCount > 1) D3D_DrawSplitScreenBorders();
+  D3D_DrawPauseMenu();
+  D3D_EndFrame();
+}
+
 }  // namespace
 
 void ClearRacerMatrixCache() {
@@ -155,7 +233,7 @@ void RenderRace() {
     // the presenter.
     SetViewport(&GameViewRecord);
   } else {
-    Unbuilt("RenderRace (Direct3D)");
+    RenderDirect3DRace(range);
   }
 }
 
