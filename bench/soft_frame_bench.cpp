@@ -1,6 +1,8 @@
 // One software race frame at 640 x 480 x 16 on each course of the sample
-// tree, with one view and with four, beside a memcpy of one frame of pixels
-// (the memory-bandwidth floor).
+// tree, with one view and with four, in clear weather, rain and snow,
+// beside a memcpy of one frame of pixels (the memory-bandwidth floor), and
+// the simulated frame of the same race, for the simulation's share of the
+// whole frame.
 //
 // The game runs headless as the race runner runs it (tools/racerun: the
 // game's start-up steps, race set-up and race frame, the runner's clock) on
@@ -21,6 +23,13 @@
 //   BM_RacerPass/<course>           of that frame, the racer pass alone: its
 //                                   records made (PXL_DrawRacers) and drawn
 //                                   into the back buffer
+//   BM_WeatherFrame/<course>/<w>    the five-racer frame in rain (w 1) or
+//                                   snow (w 2), the falling particles where
+//                                   the frames before it left them
+//   BM_WeatherSimFrame/<course>/<w> the same race simulated on from that frame
+//                                   a frame at a time, undrawn and without
+//                                   the pacing wait (2000 frames a run, each
+//                                   run from the same frame)
 //   BM_MemcpyFrame                  memcpy of the 614,400 bytes of a frame,
 //                                   source and destination in the cache
 //
@@ -28,8 +37,13 @@
 // for BM_RacerPass); "x_memcpy" is the frame's CPU time over the memcpy's
 // (measured once, the least of 20 runs of copies); "share" is the racer
 // pass's CPU time over its whole frame's (measured once, the least of 20
-// runs of 20 frames). On a shared machine, run with repetitions and read the "_min"
-// rows: --benchmark_repetitions=5 --benchmark_report_aggregates_only.
+// runs of 20 frames). For BM_WeatherSimFrame, "x_memcpy" is the simulated
+// frame's CPU time over the memcpy's and "share" the simulation's share of
+// a whole race frame: the simulated frame's CPU time over itself plus the
+// drawing of the five-racer frame in that weather (the drawing measured
+// once, the least of 20 runs of 20 frames). On a shared machine, run with
+// repetitions and read the "_min" rows: --benchmark_repetitions=5
+// --benchmark_report_aggregates_only.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -49,6 +63,7 @@
 #include "pad_script.h"
 #include "race/race_state.h"
 #include "sample_tree.h"
+#include "shell/loop_steps.h"
 #include "shell/loops.h"
 #include "softrender/draw_list.h"
 #include "softrender/presentation.h"
@@ -100,11 +115,13 @@ class BenchGame {
     fs::remove_all(folder_, ignored);
   }
 
-  // The race of `course` with `views` views at the frame that is drawn;
-  // false when the game did not start or the race ended before it.
-  bool RaceAt(int course, int views, s64 frame = kDrawnFrame) {
+  // The race of `course` with `views` views in `weather` at the frame that
+  // is drawn; false when the game did not start or the race ended before it.
+  bool RaceAt(int course, int views, s64 frame = kDrawnFrame, int weather = 0) {
     if (!started_) return false;
-    if (race_ != nullptr && course_ == course && views_ == views && frame_ == frame) return race_->Running();
+    if (race_ != nullptr && course_ == course && views_ == views && frame_ == frame && weather_ == weather) {
+      return race_->Running();
+    }
     race_.reset();
     options_ = racerun::Options{};
     options_.course = course;
@@ -113,12 +130,13 @@ class BenchGame {
     options_.players = views;
     options_.views = views;
     for (int i = 0; i < 5; ++i) options_.chars[i] = i;
-    options_.weather = 0;
+    options_.weather = weather;
     options_.timeOfDay = 1;
     race_ = std::make_unique<racerun::HeadlessRace>(options_, script_);
     course_ = course;
     views_ = views;
     frame_ = frame;
+    weather_ = weather;
     SkipFrames = 0x3FFFFFFF;
     while (race_->Running() && race_->RaceFrames() < frame) race_->Advance();
     SkipFrames = 0;
@@ -127,13 +145,19 @@ class BenchGame {
     return race_->Running() && SWIDTH == 640 && SHEIGHT == 480 && SBPP == 16;
   }
 
+  // The race, for running it on; RaceAt then sets it up afresh.
+  racerun::HeadlessRace& RunOn() {
+    frame_ = -1;
+    return *race_;
+  }
+
  private:
   std::string folder_;
   bool started_ = false;
   racerun::Options options_;
   racerun::PadScript script_;
   std::unique_ptr<racerun::HeadlessRace> race_;
-  int course_ = 0, views_ = 0;
+  int course_ = 0, views_ = 0, weather_ = 0;
   s64 frame_ = 0;
 };
 
@@ -207,9 +231,9 @@ double LeastSeconds(void (*run)()) {
   return Least(times);
 }
 
-void DrawFrame(benchmark::State& state, int views, s64 frame = kDrawnFrame) {
+void DrawFrame(benchmark::State& state, int views, s64 frame = kDrawnFrame, int weather = 0) {
   const int course = static_cast<int>(state.range(0));
-  if (!Game().RaceAt(course, views, frame)) {
+  if (!Game().RaceAt(course, views, frame, weather)) {
     state.SkipWithError("the race did not reach its drawn frame at 640 x 480 x 16");
     return;
   }
@@ -264,6 +288,50 @@ void BM_RacerPass(benchmark::State& state) {
   state.counters["share"] = share;
 }
 BENCHMARK(BM_RacerPass)->DenseRange(1, 5)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Least);
+
+// Courses 1 to 5 in rain and in snow.
+void WeatherArgs(benchmark::internal::Benchmark* b) {
+  for (int course = 1; course <= 5; ++course) {
+    for (int weather = 1; weather <= 2; ++weather) b->Args({course, weather});
+  }
+}
+
+void BM_WeatherFrame(benchmark::State& state) {
+  DrawFrame(state, 1, kFiveRacersFrame, static_cast<int>(state.range(1)));
+}
+BENCHMARK(BM_WeatherFrame)->Apply(WeatherArgs)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Least);
+
+void BM_WeatherSimFrame(benchmark::State& state) {
+  const int course = static_cast<int>(state.range(0));
+  const int weather = static_cast<int>(state.range(1));
+  if (!Game().RaceAt(course, 1, kFiveRacersFrame, weather)) {
+    state.SkipWithError("the race did not reach its drawn frame at 640 x 480 x 16");
+    return;
+  }
+  const double floor = MemcpySeconds();
+  const double drawn = LeastSeconds(WholeFrame);
+  racerun::HeadlessRace& race = Game().RunOn();
+  // No frame is drawn, and no frame waits.
+  SkipFrames = 0x3FFFFFFF;
+  RaceSteps.PaceFrame = [](bool) {};
+  const s64 first = race.RaceFrames();
+  const double start = ThreadSeconds();
+  for (auto _ : state) race.Advance();
+  const double perFrame = (ThreadSeconds() - start) / static_cast<double>(state.iterations());
+  RaceSteps.PaceFrame = GameRaceFrameSteps.PaceFrame;
+  SkipFrames = 0;
+  if (!race.Running() || race.RaceFrames() - first != static_cast<s64>(state.iterations())) {
+    state.SkipWithError("the race loop ended before the run did");
+    return;
+  }
+  state.counters["x_memcpy"] = perFrame / floor;
+  state.counters["share"] = perFrame / (perFrame + drawn);
+}
+BENCHMARK(BM_WeatherSimFrame)
+    ->Apply(WeatherArgs)
+    ->Iterations(2000)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", Least);
 
 void BM_MemcpyFrame(benchmark::State& state) {
   std::vector<u8> from(kFrameBytes, 0x5A), to(kFrameBytes, 0);
