@@ -69,8 +69,11 @@ void PaintReelStrip(Canvas& page) {
   static const Rgb Backs[ReelSymbolCount] = {{250, 240, 210}, {210, 240, 250}, {250, 220, 230}, {230, 250, 210},
                                              {240, 230, 250}, {250, 250, 200}, {220, 230, 240}};
   const Rgb Red{220, 30, 40}, Gold{240, 190, 30}, Green{40, 160, 60}, Blue{40, 80, 200}, Purple{150, 50, 190};
-  for (int k = 0; k < ReelSymbolCount; ++k) {
-    const int x = ReelStripLeft, y = k * ReelSymbolSize, cx = x + 16, cy = y + 16;
+  // The first symbol again below the last, where a window reaching past
+  // the strip's end shows the strip's start.
+  for (int n = 0; n <= ReelSymbolCount; ++n) {
+    const int k = n % ReelSymbolCount;
+    const int x = ReelStripLeft, y = n * ReelSymbolSize, cx = x + 16, cy = y + 16;
     page.Clip(x, y, ReelSymbolSize, ReelSymbolSize);
     page.FillRect(x, y, ReelSymbolSize, ReelSymbolSize, Backs[k]);
     switch (k) {
@@ -95,7 +98,10 @@ void PaintReelStrip(Canvas& page) {
         page.Triangle(cx - 10, cy, cx + 10, cy, cx, cy + 12, Blue);
         break;
       case 5: page.Ring(cx, cy, 6, 11, Purple); break;
-      case 6: page.TextOutlined(cx, cy, "$", 3, Green, Black); break;
+      case 6:  // a coin
+        page.Disc(cx, cy, 11, Gold);
+        page.Ring(cx, cy, 7, 9, Shade(Gold, 160));
+        break;
     }
     page.FrameRect(x, y, ReelSymbolSize, ReelSymbolSize, 1, Shade(Backs[k], 150));
     page.ClearClip();

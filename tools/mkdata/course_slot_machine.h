@@ -26,7 +26,8 @@ inline constexpr int ReelSymbolSize = 32;
 
 // The cabinet, facing `inward` (toward the track).
 void BuildSlotMachine(Mesh& m, const CoursePlan& plan, Vec3 inward);
-// The symbols, painted into the page.
+// The symbols, painted into the page (the first again at v 224, so that a
+// window past the end of the strip shows its start).
 void PaintReelStrip(Canvas& page);
 
 }  // namespace tarvex::mkdata
