@@ -1,6 +1,7 @@
 // The emerald course's own scenery: its level-start set-up, update and motion.
-#include "race/course_machinery.h"
+#include "race/emerald_scenery.h"
 
+#include "race/course_machinery.h"
 #include "race/course_scenery.h"
 #include "race/texture_animation.h"
 
@@ -20,6 +21,9 @@ void UpdateEmeraldObjects() {
   UpdateCourseTextureAnimations();
 }
 
+// The pad's bob and sway; the course has no boxes, tokens or emeralds.
 void AnimateEmeraldObjects() { AnimateCourseRoles(CourseRolesOf(kCourse)); }
+
+void StepEmeraldTextures() {}
 
 }  // namespace tarvex

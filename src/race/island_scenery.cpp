@@ -1,11 +1,15 @@
 // The island course's own scenery: its level-start set-up, update and motion.
-#include "race/course_machinery.h"
+#include "race/island_scenery.h"
 
+#include <utility>
+
+#include "race/course_machinery.h"
 #include "race/course_scenery.h"
 #include "race/texture_animation.h"
-#include "shell/unbuilt.h"
 
 namespace tarvex {
+
+s32 IslandSpinAngle = 0;
 
 namespace {
 constexpr s32 kCourse = 1;
@@ -13,8 +17,16 @@ constexpr s32 kCourse = 1;
 
 void InitIslandObjects() {
   InitCourseShared(kCourse);
+  IslandSpinAngle = 0;
+  // Two polygons whose picture is laid upside down in the course data: each
+  // corner takes the coordinates of the corner opposite it.
+  for (s32 offset : IslandTurnedPolygons) {
+    if (TrackPolygon* p = CourseObjectPolygon(IslandTurnedObject, offset)) {
+      std::swap(p->uv[0], p->uv[2]);
+      std::swap(p->uv[1], p->uv[3]);
+    }
+  }
   InitCourseTextureAnimations();
-  Unbuilt("InitIslandObjects: turned polygons");
 }
 
 void UpdateIslandObjects() {
@@ -26,7 +38,17 @@ void UpdateIslandObjects() {
 
 void AnimateIslandObjects() {
   AnimateCourseRoles(CourseRolesOf(kCourse));
-  Unbuilt("AnimateIslandObjects: turning objects");
+  IslandSpinAngle += IslandSpinStep;
+  if (IslandSpinAngle > 4094) IslandSpinAngle = 0;
+  for (s32 id : IslandSpinners) {
+    if (TrackObject* o = CourseObject(id)) o->rotY = static_cast<s16>(IslandSpinAngle);
+  }
+}
+
+void StepIslandTextures() {
+  StepTextureAnimation(1);
+  StepTextureAnimation(2);
+  ApplyTextureAnimations();
 }
 
 }  // namespace tarvex

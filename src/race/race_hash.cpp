@@ -415,6 +415,12 @@ void DescribeRaceState(std::vector<RaceStateField>& fields) {
   // and the glow are the drawing's.)
   DescribeCourseTriggerObjects(d);
   // ---- (end of the objects racers touch) ----
+  // ---- Course machinery: island, city, emerald ----
+  // Nothing of it is hashed: no racer reads the island's turning objects,
+  // the city's loose pieces or its slot machine, and their random draws are
+  // the game generator's. What a racer gets from them, the sound of a kick,
+  // is its pendingSound.
+  // ---- (end of the island, city and emerald machinery) ----
 
   // The collision block's words that a race writes: each switch's state and
   // the alternate masks it swaps with its walls' level masks when it fires,

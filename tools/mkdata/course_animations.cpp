@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "course_geometry.h"
+#include "course_slot_machine.h"
 #include "race/texture_animation_tables.h"
 
 namespace tarvex::mkdata {
@@ -169,6 +170,7 @@ bool AnimationPage(const CoursePlan& plan, int page, Canvas& out) {
       out = BlankAnimationPage(plan);
       EachRectOnPage(plan, page, [&](const TexAnimRect& r) { PaintSource(out, r); });
       for (int row : {3, 4, 5, 6}) PaintRowFrames(out, row);
+      PaintReelStrip(out);
       return true;
     case 3:
       if (page != 2 && page != 14) return false;

@@ -9,6 +9,7 @@
 #include "course_cameras.h"
 #include "course_layout.h"
 #include "course_markers.h"
+#include "course_slot_machine.h"
 #include "race/texture_animation_tables.h"
 #include "random.h"
 
@@ -216,6 +217,10 @@ void BuildMachinery(Mesh& m, const CoursePlan& plan, const RoleObject& role, Vec
   const Rgb c = Light(Neutral);
   if (role.kind == TurningMachinery) {
     BuildTurnstile(m, plan);
+    return;
+  }
+  if (role.kind == SlotMachinery) {
+    BuildSlotMachine(m, plan, inward);
     return;
   }
   if (role.polygons <= 1) {

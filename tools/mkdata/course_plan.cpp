@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "assets/course_playfields.h"
+#include "course_slot_machine.h"
 
 namespace tarvex::mkdata {
 
@@ -135,10 +136,7 @@ std::vector<RoleObject> Roles(int course) {
       r.push_back(MakeRole(897, Role::Emerald, 2));
       AddBalloons(r, {981, 982, 983, 984, 985, 986, 987, 988, 989});
       AddMachinery(r, {1005, 892});
-      RoleObject slot = MakeRole(696, Role::Machinery, 0, 122);
-      slot.pagedPolygon = 119;
-      slot.pagedPage = 8;
-      r.push_back(slot);
+      AddMachinery(r, {696}, SlotMachinePolygons, SlotMachinery);
       AddSwitchSurfaces(r, 0, 50, {894, 1008});
       AddSwitchSurfaces(r, 1, 20, {893, 1007});
       AddSwitchSurfaces(r, 2, 20, {895, 1009, 1010, 1011});
