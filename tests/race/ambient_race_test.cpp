@@ -7,10 +7,13 @@
 // away again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "assets/level_start_steps.h"
+#include "assets/texture_pages.h"
+#include "assets/track.h"
 #include "race/ambient_particles.h"
 #include "race/headless_race_fixture.h"
 #include "race/race_state.h"
@@ -83,6 +86,53 @@ TEST_F(AmbientRaceTest, AmbientParticlesNeverChangeTheRace) {
     }
     EXPECT_TRUE(reset);
   }
+}
+
+// The cells the particles draw from, as the level start loaded them at 16
+// bits: the factory's twelve puff frames on page 3 (which no polygon of the
+// course reads), the sparkles' four frames and their copy on the effects
+// page, and the flocks' and drifters' frames on the misc page.
+TEST_F(AmbientRaceTest, TheCellsTheParticlesDrawFromAreOnTheirPages) {
+  constexpr u16 kKey = 0x07C0;
+  auto inked = [](s32 page, int u, int v, int size) {
+    const u16* texels = static_cast<const u16*>(TPageSlot[page]);
+    std::vector<u16> cell;
+    for (int y = v; y < v + size; ++y)
+      for (int x = u; x < u + size; ++x) cell.push_back(texels[y * 256 + x]);
+    return cell;
+  };
+  auto count = [&](const std::vector<u16>& cell) {
+    return static_cast<int>(std::count_if(cell.begin(), cell.end(), [&](u16 t) { return t != kKey; }));
+  };
+  const racerun::PadScript script = testing::LoadScript("accelerate.pads");
+  {
+    const RecordedRace race(testing::RaceOptions(3, 0, 1, 1), script, 1);
+    ASSERT_NE(TPageSlot[3], nullptr);
+    std::vector<std::vector<u16>> puffs;
+    for (int a = 0; a < 12; ++a) {
+      puffs.push_back(inked(3, (a % 6) * 32 + 64, (a / 6) * 32 + 128, 32));
+      EXPECT_GT(count(puffs.back()), 40) << "puff " << a;
+      for (int b = 0; b < a; ++b) EXPECT_NE(puffs[a], puffs[b]) << a << " " << b;
+    }
+    for (s32 i = 0; i < TrackPolygonCount; ++i) {
+      const TrackPolygon& p = TrackPolygons[i];
+      if (p.page != 3) continue;
+      s32 u0 = 255, u1 = 0, v0 = 255, v1 = 0;
+      for (int k = 0; k < ((p.flags & 1) ? 4 : 3); ++k) {
+        u0 = std::min(u0, p.uv[k].u >> 16), u1 = std::max(u1, p.uv[k].u >> 16);
+        v0 = std::min(v0, p.uv[k].v >> 16), v1 = std::max(v1, p.uv[k].v >> 16);
+      }
+      EXPECT_TRUE(u1 < 64 || v1 < 128 || v0 > 191) << "polygon " << i << " reads " << u0 << "," << v0 << " to " << u1 << ","
+                                                    << v1;
+    }
+  }
+  const RecordedRace race(testing::RaceOptions(1, 0, 1, 1), script, 1);
+  for (int copy = 0; copy < 2; ++copy)
+    for (int c = 0; c < 4; ++c)
+      EXPECT_GT(count(inked(TPageRole[TPSLOT_EFFECTS], copy * 64 + c * 16, 96, 16)), 4) << copy << "," << c;
+  for (int row = 0; row < 4; ++row)
+    for (int f = 0; f < 6; ++f)
+      EXPECT_GT(count(inked(TPageRole[TPSLOT_MISC], f * 32, 128 + row * 32, 32)), 10) << row << "," << f;
 }
 
 }  // namespace
