@@ -3,6 +3,7 @@
 // particles.
 #pragma once
 
+#include "race/ambient_particles.h"
 #include "race/race_state.h"
 #include "race/racer_effects.h"
 
@@ -40,10 +41,7 @@ void InitCourseObjects();
 void UpdateCourseObjects();
 void AnimateCourseObjects();
 
-void InitAmbientParticles();
-void UpdateAmbientParticles();
-// Software: links the ambient particles' sprites into the current view's
-// buckets.
-void PXL_DrawAmbientParticles();
+// InitAmbientParticles, UpdateAmbientParticles and PXL_DrawAmbientParticles:
+// race/ambient_particles.h.
 
 }  // namespace tarvex

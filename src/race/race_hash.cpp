@@ -312,7 +312,11 @@ void DescribeRaceState(std::vector<RaceStateField>& fields) {
   d.Int("FrameCounters", -1, "", 12, FrameCounters[12]);
   d.Int("FrameCounters", -1, "", 13, FrameCounters[13]);
   d.Global("AnimFrame", AnimFrame);
-  d.Global("RandomWordPtr", RandomWordPtr);
+  // The word cursor only from the start countdown's reset of the random
+  // cursors on: before it the cursor also counts the island drifters'
+  // level-start draws, as many as the flocks (placed by the cosmetic
+  // generator) leave slots for, and the reset wipes whatever it held.
+  if (RaceCountdown < 60) d.Global("RandomWordPtr", RandomWordPtr);
   d.Global("RandomByteIndex", RandomByteIndex);
 
   // The racers of the race.

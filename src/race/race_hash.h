@@ -10,8 +10,10 @@
 // Left out: what only the drawing, the HUD or the cosmetic generator writes
 // (face blinking, matrix caches, HUD progress and wrong-way state, the frame
 // cycles of sprite cells and colour waves, object spin phases, weather,
-// ground effects, the racer effects' particles), pointers (kept as indices where the
-// simulation follows them), the network and pad bookkeeping, the pause and
+// ground effects, the racer effects' particles, the ambient particles), the
+// random word cursor before the start countdown resets it, pointers (kept as
+// indices where the simulation follows them), the network and pad
+// bookkeeping, the pause and
 // fade words, and the frame numbers that differ between a live race and its
 // playback (FrameCount, the demo cursors, the animation position within the
 // start-waiting animation: the computer racers wait in it through the whole

@@ -743,8 +743,10 @@ Cell ObjectCell(int kind) {
     case BumperTop: return CellAt(128, 192, 64, 64);
     case LaunchTop: return CellAt(192, 192, 64, 64);
     default: {
+      // Tokens 1-4 down the left column, token 5 beside the panel: the
+      // factory's vent puffs fill the rest of rows 128-191.
       const int n = std::clamp(kind - TokenFace1, 0, 4);
-      return CellAt((n % 4) * 64, 128 + (n / 4) * 64, 64, 64);
+      return n < 4 ? CellAt(0, 128 + n * 32, 64, 32) : CellAt(192, 64, 64, 32);
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ambient_cells.h"
 #include "assets/file_formats.h"
 #include "course_animations.h"
 #include "course_geometry.h"
@@ -215,14 +216,16 @@ Canvas ObjectPage(const CoursePlan& plan) {
     page.ArrowUp(c.u0 + 16, c.v0 + 2, 32, 28, White);
     page.ArrowUp(c.u0 + 16, c.v0 + 30, 32, 28, White);
   }
-  page.TextCentred(224, 96, plan.title.substr(0, 8), 1, White);
-  for (int n = 1; n <= 5; ++n) {  // tokens
+  page.TextCentred(224, 112, plan.title.substr(0, 8), 1, White);
+  for (int n = 1; n <= 5; ++n) {  // tokens, 64 x 32
     const Cell c = ObjectCell(TokenFace1 + n - 1);
-    page.FillRect(c.u0, c.v0, 64, 64, Rgb{90, 60, 20});
-    page.Disc(c.u0 + 32, c.v0 + 32, 30, Rgb{240, 190, 40});
-    page.Ring(c.u0 + 32, c.v0 + 32, 24, 28, Rgb{180, 120, 20});
-    page.TextCentred(c.u0 + 32, c.v0 + 32, Number(n), 5, Rgb{120, 60, 10});
+    page.FillRect(c.u0, c.v0, 64, 32, Rgb{90, 60, 20});
+    page.Disc(c.u0 + 32, c.v0 + 16, 15, Rgb{240, 190, 40});
+    page.Ring(c.u0 + 32, c.v0 + 16, 11, 14, Rgb{180, 120, 20});
+    page.TextCentred(c.u0 + 32, c.v0 + 16, Number(n), 2, Rgb{120, 60, 10});
   }
+  // The factory's vents blow their puffs from this page.
+  if (plan.course == 3) PaintVentPuffs(page);
   return page;
 }
 

@@ -1,0 +1,23 @@
+#include "ambient_cells.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tarvex::mkdata {
+
+void PaintVentPuffs(Canvas& page) {
+  for (int a = 0; a < 12; ++a) {
+    const int x = 64 + (a % 6) * 32, y = 128 + (a / 6) * 32;
+    page.FillRect(x, y, 32, 32, KeyColour);
+    // A cloud of three discs that swells and greys as it ages.
+    const int r = 4 + a;
+    const int grey = 230 - a * 8;
+    const Rgb c{static_cast<u8>(grey), static_cast<u8>(grey), static_cast<u8>(std::min(grey + 10, 250))};
+    const int spread = std::min(r / 2, 15 - r / 2);
+    page.Disc(x + 16, y + 16, std::min(r, 15), c);
+    page.Disc(x + 16 - spread, y + 18, std::min(r * 2 / 3, 15), Shade(c, 220));
+    page.Disc(x + 16 + spread, y + 14, std::min(r * 2 / 3, 15), Shade(c, 240));
+  }
+}
+
+}  // namespace tarvex::mkdata
