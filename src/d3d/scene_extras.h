@@ -1,5 +1,5 @@
-// The Direct3D twins of the race frame's last passes: the weather of a
-// view, the ambient particles and the emblem.
+// The Direct3D twins of two of the race frame's last passes: the weather
+// of a view and the emblem.
 #pragma once
 
 #include "platform/types.h"
@@ -7,7 +7,6 @@
 namespace tarvex {
 
 void D3D_DrawWeather(s32 view);
-void D3D_DrawAmbientParticles();
 // The emblem of `row` at (x, y, z), turned by the three angles, with its
 // triangles' depth biased by `bias`.
 void D3D_DrawEmblem(s32 x, s32 y, s32 z, s32 angleX, s32 angleY, s32 angleZ, s32 row, s32 bias);

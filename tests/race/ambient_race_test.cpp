@@ -80,9 +80,13 @@ TEST_F(AmbientRaceTest, AmbientParticlesNeverChangeTheRace) {
     ASSERT_EQ(with.word.size(), without.word.size());
     bool reset = false;
     for (std::size_t f = 0; f < with.word.size(); ++f) {
-      if (f == 0) EXPECT_EQ(with.word[f] != without.word[f], c.course == 1);
+      if (f == 0) {
+        EXPECT_EQ(with.word[f] != without.word[f], c.course == 1);
+      }
       if (with.countdown[f] < 60) reset = true;
-      if (reset) ASSERT_EQ(with.word[f], without.word[f]) << "before frame " << f;
+      if (reset) {
+        ASSERT_EQ(with.word[f], without.word[f]) << "before frame " << f;
+      }
     }
     EXPECT_TRUE(reset);
   }
