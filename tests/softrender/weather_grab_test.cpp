@@ -1,9 +1,9 @@
 // Grabs of every course in clear weather, rain and snow at every time of
 // day, drawn by the software renderer at 15 and 16 bits. Each race frame
 // grabbed is drawn twice, once with the weather left out of the scene, so
-// the two grabs differ exactly by the weather particles: added to the
-// picture, bluish streaks and splashes in rain, grey flakes in snow, none in
-// clear weather or on the emerald course. The sky at the top of the screen
+// the two grabs differ by the weather particles: added to the picture,
+// bluish streaks and splashes in rain, grey flakes in snow, none in clear
+// weather or on the emerald course. The sky at the top of the screen
 // is the picture of the race's own weather and time, the course light is
 // the table's, and a rainy day's sky holds the rainbow opposite the sun.
 #include <gtest/gtest.h>
@@ -136,8 +136,7 @@ class WeatherGrabTest : public ::testing::Test {
     racerun::Options o;
     o.course = r.course;
     o.mode = 0;
-    // One racer: the computer racers' drawing is not repeatable within a
-    // frame.
+    // One racer, standing on the grid: a view down the empty track.
     o.racers = 1;
     o.players = 1;
     for (int i = 0; i < 5; ++i) o.chars[i] = i;
