@@ -228,7 +228,9 @@ TEST_F(WeatherTest, RainBringsLightningAboutOneFrameInSixtyFourAndSnowNone) {
       UpdateWeather();
       strikes += LightningFrames == 5 && before != 5;
       // Without a strike a flash only fades.
-      if (LightningFrames != 5) EXPECT_EQ(LightningFrames, before > 0 ? before - 1 : 0);
+      if (LightningFrames != 5) {
+        EXPECT_EQ(LightningFrames, before > 0 ? before - 1 : 0);
+      }
     }
     if (weather == 1) {
       EXPECT_GT(strikes, 50);

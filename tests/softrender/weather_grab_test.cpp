@@ -238,8 +238,11 @@ class WeatherGrabTest : public ::testing::Test {
     EXPECT_GT(brighter, 2 * Unrepeated) << "weather pixels";
     // The colour shows only where the picture does not saturate.
     if (clear < 20) return;
-    if (r.weather == 1) EXPECT_GT(addedBlue, addedRed + addedRed / 8);
-    if (r.weather == 2) EXPECT_GE(grey * 10, clear * 8);
+    if (r.weather == 1) {
+      EXPECT_GT(addedBlue, addedRed + addedRed / 8);
+    } else {
+      EXPECT_GE(grey * 10, clear * 8);
+    }
   }
 
   // The top screen row shows the race's own sky picture (or the fill above
