@@ -21,7 +21,8 @@ inline constexpr int GroundEffectCount = 16;
 extern s32 GroundEffectLife[GroundEffectCount];
 extern s32 GroundEffectCursor;
 // Each effect's square (corners x, y, z in world units; y is not written and
-// is drawn as 0), its animation frame and the view that spawned it.
+// is drawn as 0), its animation frame, the frame at which a settling snow
+// flake stops, and the view that spawned it.
 struct GroundEffectQuad {
   struct Corner {
     s32 x, y, z;
@@ -30,6 +31,7 @@ struct GroundEffectQuad {
 };
 extern GroundEffectQuad GroundEffects[GroundEffectCount];
 extern s32 GroundEffectFrame[GroundEffectCount];
+extern s32 GroundEffectTarget[GroundEffectCount];
 extern s32 GroundEffectOwner[GroundEffectCount];
 
 void InitWeather();

@@ -21,7 +21,7 @@ inline bool BucketDrawn(s64 bucket) {
 // A vertex light raised by the lightning flash while it lasts, clamped at
 // 0x1FFFFF (channel 0 red, 1 green, 2 blue).
 inline s32 FlashLight(s32 value, int channel) {
-  if (LightningFrames == 0) return value;
+  if (!TintOn()) return value;
   const s64 raised = s64{value} + LightningLight[channel];
   return raised > 0x1FFFFF ? 0x1FFFFF : static_cast<s32>(raised);
 }

@@ -13,6 +13,7 @@
 #include "sample_tree.h"
 #include "softrender/item_model.h"
 #include "tree_writer.h"
+#include "weather_pictures.h"
 
 namespace tarvex::mkdata {
 
@@ -60,6 +61,8 @@ void EllipseRing(Canvas& p, double cx, double cy, double rx, double ry, double t
 //   (96 + 48t, 48) 48 x 48, t 0-2, and (192, 96): the surface sprites of
 //     character types 0-2 and 9;
 //   (16c, 80) 16 x 16, c 0-3: the factory vent's puffs;
+//   (128 + 16c, 120 + 12r) 16 x 12, c 0-3, r 0-1: the software renderer's
+//     splash of a rain drop, on black;
 //   (16c, 96) 16 x 16, c 0-3: sparks (the item-box sparkles, bursts and the
 //     emerald course's particles), again from u 64 for the Direct3D renderer;
 //   (64 (n & 3), 144 + 32 (n / 4)) 64 x 32, n 0-5: the icons of items 1-6;
@@ -113,8 +116,9 @@ Canvas EffectsPage() {
       p.Disc(x, y, std::max(1, 3 - c), Yellow);
     }
   }
-  p.FillRect(0, 112, 192, 32, Rgb{30, 30, 60});
-  p.TextCentred(96, 128, "EFFECTS", 3, White);
+  p.FillRect(0, 112, 128, 32, Rgb{30, 30, 60});
+  p.TextCentred(64, 128, "EFFECTS", 2, White);
+  DrawSplashCells(p);
   static const char* const Items[6] = {"SPEED", "+5", "+10", "+20", "MAGNET", "MAG 30"};
   for (int n = 0; n < 6; ++n) {  // item icons
     const int x = (n & 3) * 64, y = 144 + (n / 4) * 32;
@@ -137,7 +141,7 @@ Canvas EffectsPage() {
   SoftBlob(p, 96, 208, 32, 32, 120);  // the shadow
   // Rain drops: a streak on black (drawn added to the screen).
   p.FillRect(192, 208, 32, 32, Rgb{0, 0, 0});
-  p.Line(210, 211, 204, 236, 2, Rgb{150, 170, 210});
+  p.Line(211, 210, 203, 237, 5, Rgb{150, 170, 210});
   p.FillRect(224, 208, 32, 16, Rgb{0, 0, 0});
   p.Line(242, 209, 236, 222, 1, Rgb{150, 170, 210});
   p.Line(240, 228, 240, 236, 1, White);  // a flake at (224, 224)
@@ -298,14 +302,6 @@ Canvas WeatherStrip(bool snow) {
   return s;
 }
 
-Canvas Rainbow() {
-  Canvas r(256, 256, KeyColour);
-  const Rgb bands[7] = {{230, 40, 40}, {240, 140, 30}, {240, 230, 40}, {60, 200, 60},
-                        {50, 120, 230}, {70, 50, 180}, {150, 60, 200}};
-  for (int b = 0; b < 7; ++b) r.Ring(128, 255, 200 - b * 10, 210 - b * 10, bands[b]);
-  return r;
-}
-
 // The 8-bit translucency mask: only blue counts (190 level 3, 158 level 2,
 // 134 level 1, else 0); four bands of 64 rows, each labelled in red.
 Canvas BlueScaleMask() {
@@ -372,7 +368,7 @@ bool WriteGeneral(const std::string& root) {
   ok = ok && WritePage(root, "general\\icon01.raw", IconPage());
   ok = ok && WritePage(root, TarvexPageFile, TitlePage());
   ok = ok && WritePicture(root, BlueScaleFile, BlueScaleMask());
-  ok = ok && WritePicture(root, RainbowFile, Rainbow());
+  ok = ok && WritePicture(root, RainbowFile, RainbowPicture());
   ok = ok && WritePicture(root, OrviLogoWallpaper,
                           Wallpaper("ORVI", "SAMPLE LOGO 1", Rgb{10, 20, 60}, Rgb{40, 90, 170}, Yellow));
   ok = ok && WritePicture(root, QuillhavenLogoWallpaper,
