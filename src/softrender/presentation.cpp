@@ -11,7 +11,7 @@
 #include "d3d/quads_items.h"
 #include "d3d/racer_pass.h"
 #include "d3d/rects_2d.h"
-#include "d3d/scene_extras.h"
+#include "d3d/emblem.h"
 #include "d3d/sprites.h"
 #include "d3d/texture_pages.h"
 #include "d3d/world_objects.h"

@@ -48,7 +48,9 @@ TEST_F(WeatherRaceTest, DisturbingTheCosmeticGeneratorLeavesTheRaceAlone) {
     ASSERT_EQ(plain.frames.size(), 400u);
     EXPECT_EQ(plain.Hashes(), disturbed.Hashes());
     // The weather ran, and the disturbance reached it.
-    if (weather == 1) EXPECT_GT(strikes, 0);
+    if (weather == 1) {
+      EXPECT_GT(strikes, 0);
+    }
     EXPECT_GT(groundEffects, 0);
     EXPECT_NE(plainDrops, disturbedDrops);
   }

@@ -1,12 +1,10 @@
-// The Direct3D twins of two of the race frame's last passes: the weather
-// of a view and the emblem.
+// The Direct3D drawer of the emblem.
 #pragma once
 
 #include "platform/types.h"
 
 namespace tarvex {
 
-void D3D_DrawWeather(s32 view);
 // The emblem of `row` at (x, y, z), turned by the three angles, with its
 // triangles' depth biased by `bias`.
 void D3D_DrawEmblem(s32 x, s32 y, s32 z, s32 angleX, s32 angleY, s32 angleZ, s32 row, s32 bias);
