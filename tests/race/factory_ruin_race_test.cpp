@@ -4,16 +4,20 @@
 // frames, jumps with sound 14 and climbs as its speed of 40 runs down; on
 // the ruin gate 0 plays sound 36 48 frames on, its pieces turn from the
 // next frame, rise and spread from the 84th and vanish on the 118th. The
-// rest of each course's machinery stays still.
+// rest of each course's machinery stays still. A racer standing on the
+// sample factory's platform under the ring dispenser is thrown a ring every
+// fifth frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assets/track.h"
 #include "devices/sound.h"
+#include "race/collectables.h"
 #include "race/factory_ruin_scenery.h"
 #include "race/headless_race_fixture.h"
 #include "race/race_state.h"
@@ -181,6 +185,48 @@ TEST_F(FactoryRuinRaceTest, TheRuinsFirstGateBurstsOnItsScheduleAfterItsSwitch) 
     EXPECT_EQ(f.watched[4].rotX, 0);
     EXPECT_NE(f.watched[4].radius, -1);
   }
+}
+
+
+// The dispenser's frames: the racer its turn came to, and the rings it
+// threw (a ring thrown this frame has its whole life left).
+std::vector<std::pair<s32, s32>>* Dispensed = nullptr;
+
+void DispenserUpdateCourseObjects() {
+  const s32 turn = FrameCounters[4];
+  GameRaceFrameSteps.UpdateCourseObjects();
+  s32 thrown = 0;
+  for (const HomingCollectable& h : HomingCollectables) thrown += h.life == 300 && h.target == -1 ? 1 : 0;
+  if (Dispensed != nullptr) Dispensed->push_back({turn, thrown});
+}
+
+// Racer 0 on the platform in reach of the dispenser.
+void StandOnTheDispenserPlatform() {
+  testing::StandRacer(Players[0], FactoryDispenserX, FactoryDispenserZ, -FactoryDispenserY, 0);
+}
+
+TEST_F(FactoryRuinRaceTest, ARacerOnTheDispenserPlatformIsThrownARingEveryFifthFrame) {
+  std::vector<std::pair<s32, s32>> frames;
+  Dispensed = &frames;
+  RaceSteps.UpdateCourseObjects = DispenserUpdateCourseObjects;
+  const RecordedRace race(testing::RaceOptions(3, 0, 5, 1), testing::LoadScript("accelerate.pads"), GoFrame,
+                          StandOnTheDispenserPlatform);
+  RaceSteps.UpdateCourseObjects = GameRaceFrameSteps.UpdateCourseObjects;
+  Dispensed = nullptr;
+  ASSERT_EQ(race.frames.size(), static_cast<std::size_t>(GoFrame)) << race.reason;
+  // Standing through the countdown on the platform, in reach; the rings
+  // reach it.
+  const Racer& last = race.Racer0(GoFrame - 1);
+  const s64 dx = (last.x >> 12) - FactoryDispenserX, dy = (last.y >> 12) - FactoryDispenserY;
+  const s64 dz = (last.z >> 12) - FactoryDispenserZ;
+  EXPECT_LT(dx * dx + dy * dy + dz * dz, FactoryDispenserReach2);
+  EXPECT_GT(last.rings, 0);
+  int rings = 0;
+  for (std::size_t n = race.preRoll.size(); n < frames.size(); ++n) {
+    EXPECT_EQ(frames[n].second, frames[n].first == 0 ? 1 : 0) << "race frame " << n - race.preRoll.size();
+    rings += frames[n].second;
+  }
+  EXPECT_EQ(rings, GoFrame / 5);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ std::vector<MachineryFloor> MachineryFloors(const CoursePlan& plan) {
     floors.push_back({Square(VentX0, VentZ0, VentX1, VentZ1, plan.baseHeight), plan.level});
     const double h = DispenserPlatformHalf;
     floors.push_back({Square(DispenserX - h, DispenserZ - h, DispenserX + h, DispenserZ + h, DispenserPlatformHeight),
-                      DeckLevel(plan) + 1});
+                      plan.level});
   }
   return floors;
 }

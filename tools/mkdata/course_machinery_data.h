@@ -1,7 +1,7 @@
 // What the factory's and the ruin's machinery needs of a sample course
 // beyond its objects: floor under the points the machinery watches (the
-// factory's vent, and a platform high up in reach of its ring dispenser, on
-// a level of its own so that it is no roof over anything), and the places
+// factory's vent, and a platform high up in reach of its ring dispenser,
+// far enough from the track to be no roof over it), and the places
 // of the ruin's gate pieces, four across the track at each of its two
 // switches.
 #pragma once
