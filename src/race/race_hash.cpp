@@ -10,6 +10,7 @@
 #include "race/collectables.h"
 #include "race/computer_racers.h"
 #include "race/course_scenery.h"
+#include "race/factory_ruin_scenery.h"
 #include "race/race_rules.h"
 #include "race/race_state.h"
 #include "race/racer_animation.h"
@@ -254,6 +255,52 @@ void DescribeCourseTriggerObjects(Describer& d) {
 }
 // ---- (end of the objects racers touch) -------------------------------------------------
 
+// ---- Factory and ruin machinery ---------------------------------------------------------
+// The factory: the emeralds' sequences and where the emeralds stand (racers
+// take them by reach, the computer drivers read the second's speed), the
+// panel's picture (its sound goes to a racer), and the debris: which pieces
+// were kicked and, for those, the flight record whose bounces draw random
+// words. A resting piece's float over water is the drawing's (it follows
+// the weather). The ruin: the gates' timers. Each only on its own course:
+// the state of another course is whatever its last race left.
+void DescribeFactoryRuinMachinery(Describer& d) {
+  if (Course == 3) {
+    d.Global("FactoryJumpTimerA", FactoryJumpTimerA);
+    d.Global("FactoryJumpSpeedA", FactoryJumpSpeedA);
+    d.Global("FactoryJumpTimerB", FactoryJumpTimerB);
+    d.Global("FactoryGateA", FactoryGateA);
+    d.Global("FactoryGateB", FactoryGateB);
+    d.Global("FactoryPanelStage", FactoryPanelStage);
+    if (VisObj == nullptr) return;
+    const s32 objects = ClampCount(VisObjCount, VisObjMax);
+    for (s32 id : {781, 777}) {
+      if (id >= objects) continue;
+      d.Field("VisObj", id, "pivotX", VisObj[id].pivotX);
+      d.Field("VisObj", id, "pivotY", VisObj[id].pivotY);
+      d.Field("VisObj", id, "pivotZ", VisObj[id].pivotZ);
+    }
+    d.GlobalArray("DebrisFlags", DebrisFlags);
+    for (s32 k = 0; k < FactoryDebrisCount; ++k) {
+      const s32 id = FactoryDebrisFirst + k;
+      if (id >= objects) break;
+      TrackObject& o = VisObj[id];
+      d.Field("VisObj", id, "rotX", o.rotX);
+      if (o.rotX == 0) continue;
+      d.Field("VisObj", id, "x", o.x);
+      d.Field("VisObj", id, "y", o.y);
+      d.Field("VisObj", id, "z", o.z);
+      d.Field("VisObj", id, "velX", o.velX);
+      d.Field("VisObj", id, "velY", o.velY);
+      d.Field("VisObj", id, "velZ", o.velZ);
+      d.Field("VisObj", id, "spinX", o.spinX);
+      d.Field("VisObj", id, "spinY", o.spinY);
+    }
+  } else if (Course == 4) {
+    d.GlobalArray("RuinGateTimer", RuinGateTimer);
+  }
+}
+// ---- (end of the factory and ruin machinery) --------------------------------------------
+
 template <class T, std::size_t N>
 s32 RefIndex(const T* pointer, const T (&pool)[N]) {
   if (pointer == nullptr) return -1;
@@ -477,6 +524,9 @@ void DescribeRaceState(std::vector<RaceStateField>& fields) {
   // what they move.
   d.GlobalArray("SwitchStage", SwitchStage);
   // ---- (end of the switched surfaces) ----
+  // ---- Factory and ruin machinery ----
+  DescribeFactoryRuinMachinery(d);
+  // ---- (end of the factory and ruin machinery) ----
 
   // Later parts of the race add their state here, in the order of the frame.
 }

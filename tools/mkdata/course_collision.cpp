@@ -5,6 +5,7 @@
 #include <map>
 
 #include "course_layout.h"
+#include "course_machinery_data.h"
 #include "course_markers.h"
 
 namespace tarvex::mkdata {
@@ -335,6 +336,8 @@ TerrainFile BuildCollisionBlock(const CoursePlan& plan) {
   AddFeatures(block, plan);
   // The tops of the pillars under the raised balloon markers.
   for (const MarkerPad& pad : MarkerPads(plan)) block.AddStrip(MarkerPadStrip(pad), plan.level);
+  // The floors the course's machinery watches.
+  for (const MachineryFloor& f : MachineryFloors(plan)) block.AddStrip(f.strip, f.level);
 
   // The switches, each armed: the gate's is the gate itself; the others'
   // trigger walls are a line across the track, the zone the circle around

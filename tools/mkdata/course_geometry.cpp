@@ -8,6 +8,7 @@
 #include "course_animations.h"
 #include "course_cameras.h"
 #include "course_layout.h"
+#include "course_machinery_data.h"
 #include "course_markers.h"
 #include "course_slot_machine.h"
 #include "race/texture_animation_tables.h"
@@ -652,6 +653,11 @@ bool AddObjects(const CoursePlan& plan, GeometryFile& file) {
   }
   for (GeoObject& o : FeatureObjects(plan)) features.push_back(std::move(o));
   for (const MarkerPad& pad : MarkerPads(plan)) features.push_back(ToGeoObject(MarkerPadMesh(plan, pad), pad.top));
+  for (const MachineryFloor& floor : MachineryFloors(plan)) {
+    Vec3 pivot;
+    const Mesh mesh = MachineryFloorMesh(plan, floor, pivot);
+    features.push_back(ToGeoObject(mesh, pivot));
+  }
   std::size_t feature = 0;
   for (int id = first; id < plan.objectCount; ++id) {
     if (objects.count(id) != 0) continue;

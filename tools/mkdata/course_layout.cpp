@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "course_machinery_data.h"
+
 namespace tarvex::mkdata {
 
 namespace {
@@ -47,6 +49,7 @@ Place RolePlace(const CoursePlan& plan, const RoleObject& role) {
       return AtFraction(plan, u, edge + 60, 0);
     }
     case Role::Machinery: {
+      if (Place p; MachineryPlace(plan, role, p)) return p;
       const double u = std::fmod(0.013 * role.id + 0.5, 1.0);
       return AtFraction(plan, u, -(edge + 320), 0);
     }
