@@ -182,7 +182,7 @@ bool EmitLimbPolygons(const ModelLimb& limb, const EmitRules& rules) {
 // model 1 of fewer than 340 vertices has not got them.
 void EmitCharacter1Tubes(const EmitRules& rules) {
   const CharacterModel& m = CharacterModels[1];
-  constexpr s32 kHighest = *std::max_element(std::begin(Character1ExtraVertices), std::end(Character1ExtraVertices));
+  static const s32 kHighest = *std::max_element(std::begin(Character1ExtraVertices), std::end(Character1ExtraVertices));
   if (m.firstVertex < 0 || m.vertexCount <= kHighest || s64{m.firstVertex} + m.vertexCount > ModelVertexMax) return;
   const u8 page = RolePage(TPSLOT_PLAYER0);
   for (int g = 0; g < Character1ExtraGroups; ++g) {
