@@ -283,9 +283,10 @@ void InitCourseObjectsCommon() {
     }
   }
 
-  // The shadow squares, whatever is hidden: quad 5 and 6 under the emeralds
-  // (the factory's under its second, then its first), 0-4 under the tokens,
-  // 7-9 under the boxes. The island has no second emerald and no third box.
+  // The shadow squares, whatever is hidden: quads 5 and 6 under the emeralds
+  // (the factory's under its second, then its first), quads 0 to 4 under the
+  // tokens, quads 7 to 9 under the boxes. The island has no second emerald
+  // and no third box.
   if (c >= 1 && c <= 4) {
     auto lay = [](s32 object, s32 quad, s32 halfSize) {
       if (const TrackObject* o = CourseObject(object)) {

@@ -191,7 +191,8 @@ TEST_F(RacerAnimationTest, FootstepsQueueTheirSoundAtTheMarkedFrames) {
       EXPECT_EQ(sounds[std::size_t(frame - 1)], want) << "frame " << frame;
     }
   }
-  // The fast run's steps, and character 1's fast run with step 1 on both.
+  // The fast run's footstep sounds (3, then 4), and character 1's fast run,
+  // which sounds 3 on both feet.
   for (auto [type, second] : {std::pair{0, 4}, std::pair{1, 3}}) {
     Racer& r = Standing(type);
     r.speedFwd = CharacterPhysics[type].topSpeed;
