@@ -18,6 +18,7 @@
 
 #include "assets/sample_tree.h"
 #include "frame_grab.h"
+#include "grab_game_fixture.h"
 #include "headless_race.h"
 #include "pad_script.h"
 #include "race/ambient_particles.h"
@@ -31,6 +32,8 @@
 
 namespace tarvex {
 namespace {
+
+using testing::ReadFile;
 
 namespace fs = std::filesystem;
 
@@ -50,40 +53,16 @@ struct Grabbed {
   std::vector<std::vector<Rect>> sparkles;
 };
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 void PutOutSparkles() {
   GameRaceFrameSteps.UpdateAmbientParticles();
   for (AmbientParticle& p : AmbientParticles) p.life = 0;
 }
 
 template <int Depth>
-class AmbientGrabTest : public ::testing::Test {
+class AmbientGrabTest : public testing::GrabGameTest {
  protected:
   static void SetUpTestSuite() {
-    started_ = false;
-    char cwd[4096];
-    if (getcwd(cwd, sizeof cwd) == nullptr) return;
-    saved_ = cwd;
-    const fs::path& root = testing::SampleTree::Root();
-    if (root.empty() || chdir(root.c_str()) != 0) return;
-    started_ = racerun::StartGame(Depth);
-    std::string pattern = (fs::temp_directory_path() / "tarvex-ambient-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) grabs_ = pattern;
-  }
-  static void TearDownTestSuite() {
-    racerun::StopGame();
-    std::error_code ignored;
-    if (!grabs_.empty()) fs::remove_all(grabs_, ignored);
-    if (!saved_.empty() && chdir(saved_.c_str()) != 0) saved_.clear();
-  }
-  void SetUp() override {
-    ASSERT_FALSE(testing::SampleTree::Root().empty()) << "mkdata did not write the sample tree";
-    ASSERT_TRUE(started_) << "the game did not start";
-    ASSERT_FALSE(grabs_.empty()) << "no folder for the grabs";
+    StartGame(Depth, "ambient");
   }
   void TearDown() override { RaceSteps.UpdateAmbientParticles = GameRaceFrameSteps.UpdateAmbientParticles; }
 
@@ -167,9 +146,6 @@ class AmbientGrabTest : public ::testing::Test {
   }
 
   static inline TexAnimRow rows_[TexAnimRowCount];
-  static inline bool started_ = false;
-  static inline std::string saved_;
-  static inline std::string grabs_;
 };
 
 using AmbientGrab15Test = AmbientGrabTest<15>;

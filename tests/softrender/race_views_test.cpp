@@ -29,6 +29,7 @@
 #include "assets/sample_tree.h"
 #include "display/framework.h"
 #include "frame_grab.h"
+#include "grab_game_fixture.h"
 #include "headless_race.h"
 #include "pad_script.h"
 #include "race/cameras.h"
@@ -39,6 +40,8 @@
 
 namespace tarvex {
 namespace {
+
+using testing::ReadFile;
 
 namespace fs = std::filesystem;
 
@@ -81,11 +84,6 @@ struct Frame {
     return {rgb[i], rgb[i + 1], rgb[i + 2]};
   }
 };
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 struct Rect {
   int left, top, right, bottom;  // right and bottom inclusive
@@ -204,29 +202,10 @@ ViewCounts CountView(const Frame& frame, const Rect& view, const ViewHorizon& ho
 }
 
 template <int Depth>
-class RaceViewsTest : public ::testing::Test {
+class RaceViewsTest : public testing::GrabGameTest {
  protected:
   static void SetUpTestSuite() {
-    started_ = false;
-    char cwd[4096];
-    if (getcwd(cwd, sizeof cwd) == nullptr) return;
-    saved_ = cwd;
-    const fs::path& root = testing::SampleTree::Root();
-    if (root.empty() || chdir(root.c_str()) != 0) return;
-    started_ = racerun::StartGame(Depth);
-    std::string pattern = (fs::temp_directory_path() / "tarvex-views-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) grabs_ = pattern;
-  }
-  static void TearDownTestSuite() {
-    racerun::StopGame();
-    std::error_code ignored;
-    if (!grabs_.empty()) fs::remove_all(grabs_, ignored);
-    if (!saved_.empty() && chdir(saved_.c_str()) != 0) saved_.clear();
-  }
-  void SetUp() override {
-    ASSERT_FALSE(testing::SampleTree::Root().empty()) << "mkdata did not write the sample tree";
-    ASSERT_TRUE(started_) << "the game did not start";
-    ASSERT_FALSE(grabs_.empty()) << "no folder for the grabs";
+    StartGame(Depth, "views");
   }
 
   // Runs the case's race to the grabbed frame and grabs it as the runner
@@ -363,9 +342,6 @@ class RaceViewsTest : public ::testing::Test {
     }
   }
 
-  static inline bool started_ = false;
-  static inline std::string saved_;
-  static inline std::string grabs_;
 };
 
 std::vector<ViewsCase> EveryCourse(Layout layout) {

@@ -25,6 +25,7 @@
 #include "assets/track.h"
 #include "assets/texture_pages.h"
 #include "frame_grab.h"
+#include "grab_game_fixture.h"
 #include "headless_race.h"
 #include "pad_script.h"
 #include "race/race_state.h"
@@ -33,6 +34,8 @@
 
 namespace tarvex {
 namespace {
+
+using testing::ReadFile;
 
 namespace fs = std::filesystem;
 
@@ -52,11 +55,6 @@ Rgb ScreenRgb(u16 c) {
   return {static_cast<u8>((c >> 11) << 3), static_cast<u8>((c >> 5 & 0x3F) << 2), static_cast<u8>((c & 0x1F) << 3)};
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The vertices of row 0's polygons as a course without a course light
 // leaves them: the sample tree's neutral light (96) with the half unit the
 // tint adds.
@@ -72,34 +70,12 @@ void UntintRowZeroPolygons() {
   }
 }
 
-class TextureAnimationGrabTest : public ::testing::Test {
+class TextureAnimationGrabTest : public testing::GrabGameTest {
  protected:
   static void SetUpTestSuite() {
-    started_ = false;
-    char cwd[4096];
-    if (getcwd(cwd, sizeof cwd) == nullptr) return;
-    saved_ = cwd;
-    const fs::path& root = testing::SampleTree::Root();
-    if (root.empty() || chdir(root.c_str()) != 0) return;
-    started_ = racerun::StartGame(16);
-    std::string pattern = (fs::temp_directory_path() / "tarvex-texanim-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) grabs_ = pattern;
-  }
-  static void TearDownTestSuite() {
-    racerun::StopGame();
-    std::error_code ignored;
-    if (!grabs_.empty()) fs::remove_all(grabs_, ignored);
-    if (!saved_.empty() && chdir(saved_.c_str()) != 0) saved_.clear();
-  }
-  void SetUp() override {
-    ASSERT_FALSE(testing::SampleTree::Root().empty()) << "mkdata did not write the sample tree";
-    ASSERT_TRUE(started_) << "the game did not start";
-    ASSERT_FALSE(grabs_.empty()) << "no folder for the grabs";
+    StartGame(16, "texanim");
   }
 
-  static inline bool started_ = false;
-  static inline std::string saved_;
-  static inline std::string grabs_;
 };
 
 TEST_F(TextureAnimationGrabTest, RowZeroCyclesThroughItsFramesOnTheSignOnEveryCourse) {

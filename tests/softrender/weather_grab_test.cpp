@@ -29,6 +29,7 @@
 #include "assets/texture_pages.h"
 #include "display/framework.h"
 #include "frame_grab.h"
+#include "grab_game_fixture.h"
 #include "headless_race.h"
 #include "pad_script.h"
 #include "race/cameras.h"
@@ -43,6 +44,8 @@
 namespace tarvex {
 namespace {
 
+using testing::ReadFile;
+
 namespace fs = std::filesystem;
 
 constexpr int ScreenWidth = 640;
@@ -55,11 +58,6 @@ struct Rgb {
   int r, g, b;
   auto operator<=>(const Rgb&) const = default;
 };
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A pixel of the screen's depth as the grab writes it.
 Rgb PixelRgb(u16 c) {
@@ -105,29 +103,10 @@ struct TwoPictures {
   }
 };
 
-class WeatherGrabTest : public ::testing::Test {
+class WeatherGrabTest : public testing::GrabGameTest {
  protected:
   static void Start(int depth) {
-    started_ = false;
-    char cwd[4096];
-    if (getcwd(cwd, sizeof cwd) == nullptr) return;
-    saved_ = cwd;
-    const fs::path& root = testing::SampleTree::Root();
-    if (root.empty() || chdir(root.c_str()) != 0) return;
-    started_ = racerun::StartGame(depth);
-    std::string pattern = (fs::temp_directory_path() / "tarvex-weather-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) grabs_ = pattern;
-  }
-  static void TearDownTestSuite() {
-    racerun::StopGame();
-    std::error_code ignored;
-    if (!grabs_.empty()) fs::remove_all(grabs_, ignored);
-    if (!saved_.empty() && chdir(saved_.c_str()) != 0) saved_.clear();
-  }
-  void SetUp() override {
-    ASSERT_FALSE(testing::SampleTree::Root().empty()) << "mkdata did not write the sample tree";
-    ASSERT_TRUE(started_) << "the game did not start";
-    ASSERT_FALSE(grabs_.empty()) << "no folder for the grabs";
+    StartGame(depth, "weather");
   }
 
   // Runs the race to GrabFrame without drawing, then draws and grabs that
@@ -325,9 +304,6 @@ class WeatherGrabTest : public ::testing::Test {
     }
   }
 
-  static inline bool started_ = false;
-  static inline std::string saved_;
-  static inline std::string grabs_;
 };
 
 class WeatherGrab16Test : public WeatherGrabTest {

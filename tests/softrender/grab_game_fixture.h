@@ -1,0 +1,61 @@
+// A test suite's game started in the sample tree at one colour depth, as
+// the runner starts it, with a temporary folder for the frames its tests
+// grab; the folder and the game go at the end of the suite.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+
+#include "assets/sample_tree.h"
+#include "headless_race.h"
+
+namespace tarvex::testing {
+
+// The whole of a file's bytes (empty when it cannot be read).
+inline std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class GrabGameTest : public ::testing::Test {
+ protected:
+  // From the suite's SetUpTestSuite: the game at `depth` bits per pixel,
+  // and a grab folder named after `tag`.
+  static void StartGame(int depth, const char* tag) {
+    namespace fs = std::filesystem;
+    started_ = false;
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd) == nullptr) return;
+    saved_ = cwd;
+    const fs::path& root = SampleTree::Root();
+    if (root.empty() || chdir(root.c_str()) != 0) return;
+    started_ = racerun::StartGame(depth);
+    std::string pattern = (fs::temp_directory_path() / (std::string("tarvex-") + tag + "-XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) != nullptr) grabs_ = pattern;
+  }
+  static void TearDownTestSuite() {
+    racerun::StopGame();
+    std::error_code ignored;
+    if (!grabs_.empty()) std::filesystem::remove_all(grabs_, ignored);
+    grabs_.clear();
+    if (!saved_.empty() && chdir(saved_.c_str()) != 0) saved_.clear();
+  }
+  void SetUp() override {
+    ASSERT_FALSE(SampleTree::Root().empty()) << "mkdata did not write the sample tree";
+    ASSERT_TRUE(started_) << "the game did not start";
+    ASSERT_FALSE(grabs_.empty()) << "no folder for the grabs";
+  }
+
+  static inline bool started_ = false;
+  static inline std::string saved_;
+  static inline std::string grabs_;
+};
+
+}  // namespace tarvex::testing
