@@ -58,30 +58,6 @@ void RecordingUpdateCourseObjects() {
 
 bool Has(const std::vector<s32>& ids, s32 id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
 
-// Racer 0 a few nodes short of switch 0's zone, facing along the track.
-void StandBeforeSwitchZero() {
-  ASSERT_GE(CollSwitchCount, 1);
-  const CollWall trigger = CollWallAt(CollSwitchAt(0).wallA);
-  const s32 n = PathCount[3];
-  s32 at = 0;
-  s64 best = -1;
-  for (s32 i = 0; i < n; ++i) {
-    const s64 dx = PathList[3][i].x - trigger.centreX, dz = PathList[3][i].z - trigger.centreZ;
-    if (best < 0 || dx * dx + dz * dz < best) best = dx * dx + dz * dz, at = i;
-  }
-  const std::vector<testing::TrackSpot> level = testing::LevelSpots(2, 2);
-  for (s32 back = 4; back < n; ++back) {
-    const s32 node = (at - back + n) % n;
-    for (const testing::TrackSpot& s : level) {
-      if (s.node == node) {
-        testing::StandRacer(Players[0], s.x, s.z, s.height, s.heading);
-        return;
-      }
-    }
-  }
-  FAIL() << "no level spot before switch 0";
-}
-
 class FactoryRuinRaceTest : public testing::HeadlessGameTest {
  protected:
   // Races course `course` for `frames` race frames with racer 0 sent into
@@ -93,7 +69,7 @@ class FactoryRuinRaceTest : public testing::HeadlessGameTest {
     Recording = &machinery_;
     RaceSteps.UpdateCourseObjects = RecordingUpdateCourseObjects;
     race_ = std::make_unique<RecordedRace>(testing::RaceOptions(course, 2, 1, 1), testing::LoadScript("accelerate.pads"), frames,
-                                           StandBeforeSwitchZero, nullptr, true);
+                                           testing::StandBeforeSwitchZero, nullptr, true);
     RaceSteps.UpdateCourseObjects = GameRaceFrameSteps.UpdateCourseObjects;
     Recording = nullptr;
     EXPECT_EQ(race_->frames.size(), static_cast<std::size_t>(frames)) << race_->reason;

@@ -127,6 +127,30 @@ inline void StandRacer(Racer& r, s32 x, s32 z, s32 height, s32 heading) {
   r.airTime = 0;
 }
 
+// Racer 0 a few nodes short of switch 0's zone, facing along the track.
+inline void StandBeforeSwitchZero() {
+  ASSERT_GE(CollSwitchCount, 1);
+  const CollWall trigger = CollWallAt(CollSwitchAt(0).wallA);
+  const s32 n = PathCount[3];
+  s32 at = 0;
+  s64 best = -1;
+  for (s32 i = 0; i < n; ++i) {
+    const s64 dx = PathList[3][i].x - trigger.centreX, dz = PathList[3][i].z - trigger.centreZ;
+    if (best < 0 || dx * dx + dz * dz < best) best = dx * dx + dz * dz, at = i;
+  }
+  const std::vector<TrackSpot> level = LevelSpots(2, 2);
+  for (s32 back = 4; back < n; ++back) {
+    const s32 node = (at - back + n) % n;
+    for (const TrackSpot& s : level) {
+      if (s.node == node) {
+        StandRacer(Players[0], s.x, s.z, s.height, s.heading);
+        return;
+      }
+    }
+  }
+  FAIL() << "no level spot before switch 0";
+}
+
 // What one frame of a recorded race left: racers 0 and 1 as the frame left
 // them, the sounds the players had queued when the frame's sounds were
 // played, the sound slots that this play started, the collision switches'

@@ -68,30 +68,6 @@ void RecordingUpdateCourseObjects() {
 
 bool Has(const std::vector<s32>& ids, s32 id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
 
-// Racer 0 a few nodes short of switch 0's zone, facing along the track.
-void StandBeforeSwitchZero() {
-  ASSERT_GE(CollSwitchCount, 1);
-  const CollWall trigger = CollWallAt(CollSwitchAt(0).wallA);
-  const s32 n = PathCount[3];
-  s32 at = 0;
-  s64 best = -1;
-  for (s32 i = 0; i < n; ++i) {
-    const s64 dx = PathList[3][i].x - trigger.centreX, dz = PathList[3][i].z - trigger.centreZ;
-    if (best < 0 || dx * dx + dz * dz < best) best = dx * dx + dz * dz, at = i;
-  }
-  const std::vector<testing::TrackSpot> level = testing::LevelSpots(2, 2);
-  for (s32 back = 4; back < n; ++back) {
-    const s32 node = (at - back + n) % n;
-    for (const testing::TrackSpot& s : level) {
-      if (s.node == node) {
-        testing::StandRacer(Players[0], s.x, s.z, s.height, s.heading);
-        return;
-      }
-    }
-  }
-  FAIL() << "no level spot before switch 0";
-}
-
 class SwitchedSurfacesRaceTest : public testing::HeadlessGameTest {};
 
 TEST_F(SwitchedSurfacesRaceTest, AFiredSwitchChangesItsSurfaces) {
@@ -101,7 +77,7 @@ TEST_F(SwitchedSurfacesRaceTest, AFiredSwitchChangesItsSurfaces) {
   Recording = &frames;
   RaceSteps.UpdateCourseObjects = RecordingUpdateCourseObjects;
   const racerun::PadScript script = testing::LoadScript("accelerate.pads");
-  const RecordedRace race(testing::RaceOptions(1, 2, 1, 1), script, 141, StandBeforeSwitchZero, {}, true);
+  const RecordedRace race(testing::RaceOptions(1, 2, 1, 1), script, 141, testing::StandBeforeSwitchZero, {}, true);
   RaceSteps.UpdateCourseObjects = GameRaceFrameSteps.UpdateCourseObjects;
   Recording = nullptr;
   ASSERT_EQ(race.frames.size(), 141u) << race.reason;
