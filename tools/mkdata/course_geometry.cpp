@@ -240,11 +240,6 @@ void BuildMachinery(Mesh& m, const CoursePlan& plan, const RoleObject& role, Vec
     m.AddPanel(inward * 72 + Vec3{0, 60, 0}, right, up, 68, 50, extra, 1, c, ObjectCell(PanelFace),
                plan.objectPage);
   }
-  if (role.pagedPolygon >= 0) {
-    for (int i = role.pagedPolygon; i < role.pagedPolygon + 3 && i < m.polygonCount(); ++i) {
-      m.polygons()[i].page = role.pagedPage;
-    }
-  }
 }
 
 void BuildRole(Mesh& m, const CoursePlan& plan, const RoleObject& role, const Place& place) {

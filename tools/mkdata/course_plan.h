@@ -65,8 +65,6 @@ struct RoleObject {
   int index = 0;        // token 1-5, box 1-3, emerald 1-2, switch number, ...
   int polygons = 0;     // at least this many polygons
   int kind = 0;         // switch surfaces: 20 or 50 (the water band); machinery: 0 or TurningMachinery
-  int pagedPolygon = -1;  // machinery: first polygon of three put on `pagedPage`
-  int pagedPage = 0;
 };
 
 struct CourseTheme {
