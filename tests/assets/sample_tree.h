@@ -13,6 +13,8 @@
 #include <string>
 #include <system_error>
 
+#include "support/test_paths.h"
+
 namespace tarvex::testing {
 
 class SampleTree {
@@ -39,7 +41,7 @@ class SampleTree {
  private:
   SampleTree() : owner_(::getpid()) {
     namespace fs = std::filesystem;
-    const fs::path mkdata = fs::path(TARVEX_BINARY_PATH).parent_path() / "mkdata";
+    const fs::path mkdata = fs::path(tarvex::testing::GameBinaryPath()).parent_path() / "mkdata";
     std::string pattern = (fs::temp_directory_path() / "tarvex-tree-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) return;
     const std::string command = '\'' + mkdata.string() + "' '" + pattern + "' > /dev/null";

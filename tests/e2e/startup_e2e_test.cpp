@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/test_paths.h"
 #include "platform/registry.h"
 #include "platform/types.h"
 
@@ -357,7 +358,7 @@ class EndToEnd : public ::testing::Test {
   // runs the game from there.
   void UseGameFolder(const fs::path& folder) {
     const char* binary = std::getenv("TARVEX_BINARY");
-    if (binary == nullptr || binary[0] == '\0') binary = TARVEX_BINARY_PATH;
+    if (binary == nullptr || binary[0] == '\0') binary = tarvex::testing::GameBinaryPath();
     game_ = folder;
     fs::create_directories(GameFolder());
     fs::copy_file(binary, GameBinary());

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_paths.h"
 #include "assets/sample_tree.h"
 #include "assets/track.h"
 #include "devices/sound.h"
@@ -40,7 +41,7 @@ inline constexpr int GoFrame = 60;
 
 // The folder of the pad scripts the scripted races drive by.
 inline std::string ScriptPath(const std::string& name) {
-  return std::string(TARVEX_SCRIPTS_PATH) + "/" + name;
+  return std::string(tarvex::testing::PadScriptsPath()) + "/" + name;
 }
 
 // Reads a pad script of tests/race/scripts; fails the test when it cannot.

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_paths.h"
 #include "assets/sample_tree.h"
 #include "race/headless_race_fixture.h"
 #include "shell/loops.h"
@@ -91,9 +92,9 @@ TEST(RaceDeterminismTest, RunnerLinesAreTheSameEveryRunAndInBothBuilds) {
                                            "--mode",   c.mode,   "--frames",  "600",
                                            "--pads",   testing::ScriptPath("drive.pads"),
                                            "--weather", "0", "--time", "1", "--racer-state"};
-    const std::vector<std::string> first = RunRunner(TARVEX_RACERUN_PATH, args, "first");
-    const std::vector<std::string> again = RunRunner(TARVEX_RACERUN_PATH, args, "again");
-    const std::vector<std::string> unoptimised = RunRunner(TARVEX_RACERUN_O0_PATH, args, "O0");
+    const std::vector<std::string> first = RunRunner(tarvex::testing::RacerunPath(), args, "first");
+    const std::vector<std::string> again = RunRunner(tarvex::testing::RacerunPath(), args, "again");
+    const std::vector<std::string> unoptimised = RunRunner(tarvex::testing::RacerunO0Path(), args, "O0");
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(first.back(), "end frames frames 600");
     EXPECT_EQ(FirstDifference(first, again), "");
@@ -140,7 +141,7 @@ TEST(RaceDeterminismTest, RecordedRacePlaysBackWithTheSameLinesInBothBuilds) {
     SCOPED_TRACE(std::string("course ") + c.race.course + " " + c.script);
     const std::string demo = (root.parent_path() / (root.filename().string() + "-recorded.dem")).string();
     const std::vector<std::string> live =
-        RunRunner(TARVEX_RACERUN_PATH,
+        RunRunner(tarvex::testing::RacerunPath(),
                   {"--course", c.race.course, "--chars", c.race.chars, "--racers", c.race.racers,
                    "--players", c.race.players, "--mode", c.race.mode, "--frames", "300", "--pads",
                    testing::ScriptPath(c.script), "--weather", "1", "--time", "2", "--racer-state",
@@ -156,9 +157,9 @@ TEST(RaceDeterminismTest, RecordedRacePlaysBackWithTheSameLinesInBothBuilds) {
     const std::vector<std::string> log = ReadLines(root / "tarvex.log");
     const bool reseeded = std::find(log.begin(), log.end(), "unbuilt: CheckRaceEnd") == log.end();
     const std::vector<std::string> played =
-        RunRunner(TARVEX_RACERUN_PATH, {"--demo", demo, "--racer-state"}, "played");
+        RunRunner(tarvex::testing::RacerunPath(), {"--demo", demo, "--racer-state"}, "played");
     const std::vector<std::string> unoptimised =
-        RunRunner(TARVEX_RACERUN_O0_PATH, {"--demo", demo, "--racer-state"}, "played-O0");
+        RunRunner(tarvex::testing::RacerunO0Path(), {"--demo", demo, "--racer-state"}, "played-O0");
     ASSERT_FALSE(played.empty());
     EXPECT_EQ(played.back(), "end frames frames 300");
     EXPECT_EQ(std::count_if(played.begin(), played.end(), [](const std::string& l) { return l.rfind("pre ", 0) == 0; }), 20);

@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "support/test_paths.h"
 #include "assets/sample_tree.h"
 #include "frame_grab.h"
 #include "grab_game_fixture.h"
@@ -78,7 +79,7 @@ class AmbientGrabTest : public testing::GrabGameTest {
     o.timeOfDay = 1;
     racerun::PadScript script;
     std::string error;
-    EXPECT_TRUE(script.Load(std::string(TARVEX_SCRIPTS_PATH) + "/accelerate.pads", &error)) << error;
+    EXPECT_TRUE(script.Load(std::string(tarvex::testing::PadScriptsPath()) + "/accelerate.pads", &error)) << error;
     std::copy(std::begin(rows_), std::end(rows_), TexAnimRows);
     srand(4711);
     racerun::HeadlessRace race(o, script);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_paths.h"
 #include "assets/file_formats.h"
 #include "net/lobby_font.h"
 #include "platform/types.h"
@@ -52,7 +53,7 @@ class PageImage {
 class MkDataPagesTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const fs::path program = fs::path(TARVEX_BINARY_PATH).parent_path() / "mkdata";
+    const fs::path program = fs::path(tarvex::testing::GameBinaryPath()).parent_path() / "mkdata";
     std::string pattern = (fs::temp_directory_path() / "tarvex-pages-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) return;
     root_ = new fs::path(pattern);

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_paths.h"
 #include "assets/character_models.h"
 #include "assets/course_playfields.h"
 #include "assets/file_formats.h"
@@ -52,7 +53,7 @@ namespace fs = std::filesystem;
 
 // --- the tree -------------------------------------------------------------------
 
-fs::path MkDataProgram() { return fs::path(TARVEX_BINARY_PATH).parent_path() / "mkdata"; }
+fs::path MkDataProgram() { return fs::path(tarvex::testing::GameBinaryPath()).parent_path() / "mkdata"; }
 
 // A fresh folder with the tree written into it, removed afterwards.
 class GeneratedTree {

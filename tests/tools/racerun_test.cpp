@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/test_paths.h"
+
 namespace tarvex {
 namespace {
 
@@ -29,8 +31,8 @@ namespace fs = std::filesystem;
 
 constexpr auto RunTimeLimit = std::chrono::seconds(120);
 
-fs::path RacerunProgram() { return TARVEX_RACERUN_PATH; }
-fs::path MkDataProgram() { return fs::path(TARVEX_BINARY_PATH).parent_path() / "mkdata"; }
+fs::path RacerunProgram() { return tarvex::testing::RacerunPath(); }
+fs::path MkDataProgram() { return fs::path(tarvex::testing::GameBinaryPath()).parent_path() / "mkdata"; }
 
 std::string ReadText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
