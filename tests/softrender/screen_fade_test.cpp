@@ -133,6 +133,7 @@ TEST_F(ScreenFadeTest, TheOpeningIsStretchedAcrossByFourThirds) {
   UseView(0, 0, kWidth, kHeight);
   ViewScaleX = ViewScaleY = 256;
   FrameCount = 0;
+  const s32 level = FadeLevel;
   FadeLevel = -209;
   s.Fill(0xFFFF);
   PXL_DrawIrisWipe();
@@ -145,6 +146,7 @@ TEST_F(ScreenFadeTest, TheOpeningIsStretchedAcrossByFourThirds) {
     }
   }
   EXPECT_TRUE(s.SentinelsIntact());
+  FadeLevel = level;
 }
 
 TEST_F(ScreenFadeTest, At8BitsTheFadeSubtractsFromTheBasePalette) {

@@ -70,7 +70,7 @@ class SoftwareViewTest : public ::testing::Test {
     saved_.KeepAll(Course, Weather, EndSequenceFrames, RacerCount, AnimFrame, MirrorMode, SplitSideBySide);
     saved_.KeepAll(ViewRecords, GameViewRecord, CameraRecords, ViewHorizons, PlayfieldQuad);
     saved_.KeepAll(DrawList, DrawPolyCount, DrawPolyMax, DrawBucketBase, DrawBuckets, DrawDistance, FarClipZ, FarClipZf,
-                   DepthBand, DepthBandScale, GouraudFlag);
+                   DepthBand, DepthBandScale, GouraudFlag, ObjectsDrawnCount);
     saved_.KeepAll(ViewClipLeft, ViewClipRight, ViewClipTop, ViewClipBottom, ViewClipLeft2, ViewRadiusScale,
                    ViewScaleX, ViewScaleY, ViewCentreX, ViewCentreY, ViewWidth, ViewHeight, ViewClipLeftFx,
                    ViewClipRightFx, ViewClipLeft16, ViewClipRight16, ViewRowSkip, ViewRowSkip2);
