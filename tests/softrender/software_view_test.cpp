@@ -238,8 +238,7 @@ class SoftwareViewTest : public ::testing::Test {
   std::vector<TrackPoint> points_;
 };
 
-const std::vector<std::string> LiveRace = {"ring",      "particle", "shadow",  "ground mark",
-                                           "rain",      "footprint", "ambient"};
+const std::vector<std::string> LiveRace = {"ring", "particle", "shadow", "ground mark", "rain", "footprint", "ambient"};
 
 // In a live race each view holds every kind once, in the passes' order,
 // each record made after those of the kinds before it; the emblem is not
@@ -248,8 +247,8 @@ TEST_F(SoftwareViewTest, EachViewDrawsEveryPassInTheSceneOrder) {
   Build();
   EXPECT_EQ(KindsInView(0), LiveRace);
   EXPECT_EQ(KindsInView(1), LiveRace);
-  // Every record is of a known kind, and the views after the range are left
-  // empty.
+  // A record of no known kind would show as "?" above; the views after the
+  // range are left empty.
   EXPECT_EQ(KindsInView(2), std::vector<std::string>{});
   EXPECT_EQ(KindsInView(3), std::vector<std::string>{});
   // The game view is the current view again.
