@@ -567,6 +567,231 @@ TEST_F(CameraTest, LagEasesTowardItsTargetByTwo) {
   EXPECT_EQ(camera.lag, 30);
 }
 
+// One frame of each camera mode from a camera off its target: the camera
+// starts (1621, -733, -3250) sixteenths of a unit from the target, at pitch
+// 100 and yaw 1900, and moves a share of the way (the chase camera's lag
+// divides x and z by lag >> 2 and the height by lag >> 1, truncating), then
+// aims at the racer from where it is (dy with +40 except in a stacked pair)
+// and turns a quarter of the way there. The racer stands at world (256, 0,
+// -512), (-256, 0, 512) in the camera frame, facing so that the table angle
+// 4095 - heading is 0 (sine 0, cosine 1): the chase point lies d / 4 units
+// behind it in z, at height 112 + lift over the empty floor.
+// Where a camera ends one frame: position in sixteenths, angles in 12 bits.
+struct Moved {
+  s32 camX, camY, camZ;
+  s32 pitch, yaw;
+};
+
+struct OffTargetCase {
+  const char* name;
+  std::function<void(Racer&, ViewCamera&)> set;  // the mode and its globals
+  CameraPoint target;                            // whole units, camera frame
+  s16 lag0, lag;                                 // before and after the frame
+  Moved after;
+};
+
+Racer OffTargetRacer() {
+  Racer r{};
+  r.x = 256 * 4096;
+  r.z = -512 * 4096;
+  r.heading = r.headingSmooth = 4095;
+  return r;
+}
+
+void StartOffTarget(const CameraPoint& target, ViewCamera& camera) {
+  camera.camX = target.x * 16 + 1621;
+  camera.camY = target.h * 16 - 733;
+  camera.camZ = target.z * 16 - 3250;
+  camera.pitch = 100;
+  camera.yaw = 1900;
+}
+
+void ExpectMoved(const Moved& m, const ViewCamera& camera, const CameraRecord& record) {
+  EXPECT_EQ(camera.camX, m.camX);
+  EXPECT_EQ(camera.camY, m.camY);
+  EXPECT_EQ(camera.camZ, m.camZ);
+  EXPECT_EQ(camera.pitch, m.pitch);
+  EXPECT_EQ(camera.yaw, m.yaw);
+  EXPECT_EQ(record.posFx[0], -m.camX * 256);
+  EXPECT_EQ(record.posFx[1], std::max(m.camY * 256, 0x19000));  // never below 25 units
+  EXPECT_EQ(record.posFx[2], -m.camZ * 256);
+  EXPECT_EQ(record.pitch, m.pitch);
+  EXPECT_EQ(record.yaw, (4096 - m.yaw) & 0xFFF);
+}
+
+TEST_F(CameraTest, EachChaseModeMovesAShareOfTheWayAndTurnsAQuarterInOneFrame) {
+  TrackPathPoint flyIn[12];
+  for (int k = 0; k < 12; ++k) flyIn[k] = {3 * k, 4 * k, 5 * k};  // point 10: (30, 40, 50)
+  TrackPathPoint grid[8] = {};
+  grid[7] = {100, 30, -310};
+  u8 section[ChannelSection::kBytes] = {};
+  const s16 point[3] = {40, -60, 80};
+  std::memcpy(section + 8, point, sizeof point);
+
+  const OffTargetCase cases[] = {
+      // Mode 0: d 768, lift 0. Lag 16 moves to 18: x and z / 4, height / 9.
+      {"mode 0", [](Racer&, ViewCamera&) {}, {-256, 112, 704}, 16, 18, {-2880, 1140, 8826, 54, 1604}},
+      // Mode 1: d 1152, lift 48; mode 2: d 1536, lift 96.
+      {"mode 1",
+       [](Racer&, ViewCamera& v) { v.distance = 1152, v.lift = 48; },
+       {-256, 160, 800},
+       16,
+       18,
+       {-2880, 1908, 10362, 34, 1509}},
+      {"mode 2",
+       [](Racer&, ViewCamera& v) { v.distance = 1536, v.lift = 96; },
+       {-256, 208, 896},
+       16,
+       18,
+       {-2880, 2676, 11898, 32, 1477}},
+      // Character 4 in mode 1: d + 256, lift + 64.
+      {"character 4",
+       [](Racer& r, ViewCamera& v) {
+         r.type = 4;
+         v.distance = 1152, v.lift = 48;
+       },
+       {-256, 224, 864},
+       16,
+       18,
+       {-2880, 2932, 11386, 6, 1485}},
+      // Two views side by side: d + 512; stacked: d + 768 and no +40 in the aim.
+      {"side by side",
+       [](Racer&, ViewCamera&) { ViewCount = 2, SplitSideBySide = 1; },
+       {-256, 112, 832},
+       16,
+       18,
+       {-2880, 1140, 10874, 71, 1495}},
+      {"stacked",
+       [](Racer&, ViewCamera&) { ViewCount = 2, SplitSideBySide = 0; },
+       {-256, 112, 896},
+       16,
+       18,
+       {-2880, 1140, 11898, 62, 1477}},
+      // Direct3D: d + 256, lift + 64, and + 64 more with the racer above -16 units.
+      {"Direct3D",
+       [](Racer&, ViewCamera&) { RenderMode = RENDER_D3D; },
+       {-256, 240, 768},
+       16,
+       18,
+       {-2880, 3188, 9850, 4009, 1529}},
+      // The fly-in, countdown 200: point 10 of the path, (30, 40, 50).
+      {"fly-in",
+       [](Racer&, ViewCamera&) { RaceCountdown = 200; },
+       {-286, 152, 654},
+       16,
+       18,
+       {-3360, 1780, 8026, 3984, 1720}},
+      // The end orbit at angle 0x800: a = 0x400, radius 1424, 356 to the side.
+      {"end orbit",
+       [](Racer&, ViewCamera&) { EndSequenceFrames = 5, EndOrbitAngle = 0x800; },
+       {-612, 192, 512},
+       16,
+       18,
+       {-8576, 2420, 5754, 56, 2112}},
+      // The rival race's orbit of grid point 7 (100, 30, -310), heading 0x800
+      // (a = 0), angle 200: radius 1000, height 30 + 144 + 12.
+      {"rival orbit",
+       [](Racer& r, ViewCamera&) {
+         GameMode = 3, EndSequenceFrames = 5, EndOrbitAngle = 200;
+         r.heading = 0x800;
+       },
+       {-100, 186, 560},
+       16,
+       18,
+       {-384, 2324, 6522, 48, 1751}},
+      // A channel: its first section's point negated; the lag jumps to 64.
+      {"channel", [](Racer& r, ViewCamera&) { r.inChannel = 1; }, {-40, 60, -80}, 16, 64, {880, 249, -4327, 75, 1876}},
+      // A boost from lag 30 reaches 32 (x and z / 8, height / 16); a skid
+      // from lag 26 falls to 24 on its way to 22 (/ 6 and / 12).
+      {"boost",
+       [](Racer& r, ViewCamera&) { r.boostTimer = 9; },
+       {-256, 112, 704},
+       30,
+       32,
+       {-2677, 1104, 8420, 58, 1656}},
+      {"skid", [](Racer& r, ViewCamera&) { r.skidDir = 1; }, {-256, 112, 704}, 26, 24, {-2745, 1120, 8555, 56, 1640}},
+  };
+  for (const OffTargetCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewCount = 1;
+    SplitSideBySide = 1;
+    RenderMode = RENDER_SOFT;
+    RaceCountdown = 0;
+    EndSequenceFrames = EndOrbitAngle = 0;
+    GameMode = 0;
+    PathList[1] = flyIn;
+    PathCount[1] = 12;
+    PathList[4] = grid;
+    PathCount[4] = 8;
+    PathSections = section;
+    PathSectionCount = 1;
+    Racer racer = OffTargetRacer();
+    ViewCamera camera{};
+    camera.distance = 768;
+    camera.lift = 0;
+    c.set(racer, camera);
+    StartOffTarget(c.target, camera);
+    camera.lag = c.lag0;
+    CameraRecord record{};
+    UpdateChaseCamera(&racer, &camera, &record);
+    EXPECT_EQ(camera.lag, c.lag);
+    ExpectMoved(c.after, camera, record);
+  }
+}
+
+// One frame of each trackside shot from a camera off its target, in the
+// middle of the shot (no new shot, no re-aim): x and z move a third of the
+// way (truncating), the height a quarter (an arithmetic shift), then the
+// aim and the quarter turn as in the chase camera. Shots 1 to 3 stand 1100
+// units from the racer (275 in z at table angle 0); shot 2 at angle
+// -parameter.
+TEST_F(CameraTest, EachTracksideShotMovesAShareOfTheWayAndTurnsAQuarterInOneFrame) {
+  TrackPathPoint points[3] = {{500, 50, 0}, {9000, 10, 9000}, {-500, 50, 0}};
+  struct Case {
+    const char* name;
+    s32 shot, param0, param1;
+    s32 renderMode;
+    CameraPoint target;
+    Moved after;
+  };
+  const Case cases[] = {
+      // The nearest point, 0, already in use: (-500, 50, 0).
+      {"points", 0, 0, 0, RENDER_SOFT, {-500, 50, 0}, {-6919, 251, -2167, 75, 1981}},
+      {"behind", 1, 0, 0, RENDER_SOFT, {-256, 112, 787}, {-3015, 1243, 10425, 66, 1499}},
+      // Rising: 900 grows to 916, above 800, and lifts by 916 - 400; from
+      // 500 it grows without a lift yet.
+      {"behind, rising", 1, 900, 916, RENDER_SOFT, {-256, 628, 787}, {-3015, 9499, 10425, 3928, 1499}},
+      {"behind, rising later", 1, 500, 516, RENDER_SOFT, {-256, 112, 787}, {-3015, 1243, 10425, 66, 1499}},
+      // Coming down: -100 falls to -132 and adds -132 + 800; below -800 no more.
+      {"in front, coming down", 3, -100, -132, RENDER_SOFT, {-256, 780, 237}, {-3015, 11931, 1625, 3970, 1911}},
+      {"in front, down", 3, -900, -932, RENDER_SOFT, {-256, 112, 237}, {-3015, 1243, 1625, 74, 1911}},
+      // Circling at parameter 3072: table angle 1024, 275 to the side.
+      {"circling", 2, 3072, 3104, RENDER_SOFT, {-531, 112, 512}, {-7415, 1243, 6025, 72, 2099}},
+      // Direct3D with the racer above -16 units: 212 above in place of 112.
+      {"behind, Direct3D", 1, 0, 0, RENDER_D3D, {-256, 212, 787}, {-3015, 2843, 10425, 4063, 1499}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PathList[5] = points;
+    PathCount[5] = 3;
+    RenderMode = c.renderMode;
+    TrackCamTimer[0] = 50;
+    TrackCamCursor[0] = 3;
+    TrackCamShot[0] = c.shot;
+    TrackCamParam[0] = c.param0;
+    TrackCamPoint[0] = c.shot == 0 ? 0 : -1;
+    Racer racer = OffTargetRacer();
+    ViewCamera camera{};
+    StartOffTarget(c.target, camera);
+    CameraRecord record{};
+    UpdateTracksideCamera(&racer, &camera, &record, 0);
+    EXPECT_EQ(TrackCamTimer[0], 49);
+    EXPECT_EQ(TrackCamShot[0], c.shot);
+    EXPECT_EQ(TrackCamParam[0], c.param1);
+    ExpectMoved(c.after, camera, record);
+  }
+}
+
 // --- camera button -----------------------------------------------------------
 
 TEST_F(CameraTest, CameraButtonStepsTheModeOncePerPress) {

@@ -204,8 +204,12 @@ TEST_F(CollectablesTest, AMagnetPullsRingsWithinFiveHundredUnitsAsHomingRings) {
     bool pulled;
   };
   const Case cases[] = {
-      {-500, 0, 0, true}, {499, 0, 0, true},  {500, 0, 0, false}, {0, -500, 0, true},
-      {0, 499, 0, true},  {0, 500, 0, false}, {0, 0, -501, false}, {-500, 499, -500, true},
+      // Each axis on its own: both edges inside, one past each edge.
+      {-500, 0, 0, true}, {499, 0, 0, true},  {500, 0, 0, false}, {-501, 0, 0, false},
+      {0, -500, 0, true}, {0, 499, 0, true},  {0, 500, 0, false}, {0, -501, 0, false},
+      {0, 0, -500, true}, {0, 0, 499, true},  {0, 0, 500, false}, {0, 0, -501, false},
+      // Corners of the box.
+      {-500, 499, -500, true}, {499, -500, 499, true}, {499, 499, 500, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.dx << ", " << c.dy << ", " << c.dz);

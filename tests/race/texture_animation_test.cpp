@@ -119,42 +119,74 @@ class TextureAnimationTest : public ::testing::Test {
 
 struct RowCase {
   int row;
-  std::vector<s32> shown;             // frame numbers in the order shown, one cycle
-  std::vector<TexelPoint> origins;    // of frame numbers 0, 1, ...
+  s32 page;                        // row 0's is the course's scenery page
+  s32 countdown, period;           // steps before the first change; a change every period + 1
+  std::vector<s32> sequence;       // frame numbers in the order shown, one cycle
+  std::vector<TexelPoint> origins; // of frame numbers 0, 1, ...
 };
 
-// The rows' sequences and origins as the course data gives them.
-const RowCase RowCases[] = {
-    {0, {0, 1, 2, 3, 3, 2, 1, 0}, {{128, 64}, {128, 96}, {128, 128}, {128, 160}}},
-    {2, {0, 1, 2, 3, 4, 5, 6, 7}, {{0, 0}, {0, 64}, {0, 128}, {0, 192}, {64, 0}, {64, 64}, {64, 128}, {64, 192}}},
-    {3, {0, 1, 2, 3, 4, 5, 4, 3, 2, 1}, {{0, 64}, {0, 96}, {0, 128}, {0, 160}, {0, 192}, {0, 224}}},
-    {7, {0, 1, 2, 3, 4, 5, 6, 7}, {{64, 0}, {64, 40}, {64, 80}, {64, 120}, {96, 0}, {96, 40}, {96, 80}, {96, 120}}},
-    {8, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
-     {{0, 0}, {0, 64}, {0, 128}, {0, 192}, {64, 0}, {64, 64}, {64, 128}, {64, 192},
-      {128, 0}, {128, 64}, {128, 128}, {128, 192}, {192, 0}, {192, 64}, {192, 128}, {192, 192}}},
-    {9, {0, 1}, {{128, 64}, {128, 128}}},
-    {11, {0, 1, 2, 3, 4, 5, 6, 7, 6, 5, 4, 3, 2, 1},
-     {{0, 192}, {32, 192}, {64, 192}, {96, 192}, {128, 192}, {160, 192}, {192, 192}, {224, 192}}},
-};
+// Frame k of the factory's row 8 at (64 (k / 4), 64 (k mod 4)), of its
+// row 11 at (32 k, 192).
+std::vector<TexelPoint> FactoryGrid() {
+  std::vector<TexelPoint> out;
+  for (s32 k = 0; k < 16; ++k) out.push_back({64 * (k / 4), 64 * (k % 4)});
+  return out;
+}
+std::vector<TexelPoint> FactoryStrip() {
+  std::vector<TexelPoint> out;
+  for (s32 k = 0; k < 8; ++k) out.push_back({32 * k, 192});
+  return out;
+}
 
-// A row waits its countdown, then changes every period + 1 steps, starting
-// with the second element of its sequence and wrapping to the first, with
-// `changed` 1 on exactly the steps that change it.
+// Every row as the course data gives it.
+const std::vector<RowCase>& RowCases() {
+  static const std::vector<RowCase> cases = {
+      {0, -1, 0, 1, {0, 1, 2, 3, 3, 2, 1, 0}, {{128, 64}, {128, 96}, {128, 128}, {128, 160}}},
+      {1, 0, 0, 1, {0, 1, 2, 3, 4, 5, 6, 7},
+       {{128, 128}, {128, 160}, {128, 192}, {128, 224}, {192, 128}, {192, 160}, {192, 192}, {192, 224}}},
+      {2, 12, 1, 1, {0, 1, 2, 3, 4, 5, 6, 7},
+       {{0, 0}, {0, 64}, {0, 128}, {0, 192}, {64, 0}, {64, 64}, {64, 128}, {64, 192}}},
+      {3, 8, 0, 1, {0, 1, 2, 3, 4, 5, 4, 3, 2, 1}, {{0, 64}, {0, 96}, {0, 128}, {0, 160}, {0, 192}, {0, 224}}},
+      {4, 8, 0, 1, {0, 1, 2, 3, 2, 1}, {{128, 64}, {128, 96}, {128, 128}, {128, 160}}},
+      {5, 8, 0, 1, {0, 1, 2, 3, 2, 1}, {{208, 64}, {208, 112}, {208, 160}, {208, 208}}},
+      {6, 8, 1, 1, {0, 1, 2, 3, 4, 5, 4, 3, 2, 1},
+       {{32, 64}, {32, 96}, {32, 128}, {32, 160}, {32, 192}, {32, 224}}},
+      {7, 4, 1, 0, {0, 1, 2, 3, 4, 5, 6, 7},
+       {{64, 0}, {64, 40}, {64, 80}, {64, 120}, {96, 0}, {96, 40}, {96, 80}, {96, 120}}},
+      {8, 14, 1, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, FactoryGrid()},
+      {9, 2, 0, 4, {0, 1}, {{128, 64}, {128, 128}}},
+      {10, 2, 0, 1, {0, 1, 2, 3, 3, 2, 1, 0}, {{192, 64}, {192, 128}, {224, 64}, {224, 128}}},
+      {11, 3, 0, 1, {0, 1, 2, 3, 4, 5, 6, 7, 6, 5, 4, 3, 2, 1}, FactoryStrip()},
+  };
+  return cases;
+}
+
+// Every row has its length, period and page; it waits its countdown, then
+// changes every period + 1 steps, starting with the second element of its
+// sequence and wrapping to the first, with `changed` 1 on exactly the steps
+// that change it.
 TEST_F(TextureAnimationTest, RowsStepThroughTheirSequencesOnTheirSteps) {
-  for (const RowCase& c : RowCases) {
+  ASSERT_EQ(RowCases().size(), std::size_t{TexAnimRowCount});
+  for (const RowCase& c : RowCases()) {
     SCOPED_TRACE("row " + std::to_string(c.row));
-    const TexAnimRowData& d = TexAnimRowTable[static_cast<std::size_t>(c.row)];
-    const int cycle = static_cast<int>(c.shown.size());
-    const s32 every = d.period + 1;
+    const TexAnimRow& r = TexAnimRows[c.row];
+    const int cycle = static_cast<int>(c.sequence.size());
+    EXPECT_EQ(r.length, cycle);
+    EXPECT_EQ(r.period, c.period);
+    if (c.page >= 0) {
+      EXPECT_EQ(r.page, c.page);
+    }
+    EXPECT_EQ(r.frame, 0);
+    EXPECT_EQ(*r.sequence, c.sequence[0]);
+    const s32 every = c.period + 1;
     int changes = 0;
-    for (int step = 1; step <= d.countdown + 2 * cycle * every; ++step) {
+    for (int step = 1; step <= c.countdown + 2 * cycle * every; ++step) {
       StepTextureAnimation(c.row);
-      const TexAnimRow& r = TexAnimRows[c.row];
-      const bool changes_here = step > d.countdown && (step - d.countdown - 1) % every == 0;
+      const bool changes_here = step > c.countdown && (step - c.countdown - 1) % every == 0;
       ASSERT_EQ(r.changed, changes_here ? 1 : 0) << "step " << step;
       if (!changes_here) continue;
       ++changes;
-      const s32 shown = c.shown[static_cast<std::size_t>(changes % cycle)];
+      const s32 shown = c.sequence[static_cast<std::size_t>(changes % cycle)];
       EXPECT_EQ(r.frame, changes % cycle) << "step " << step;
       EXPECT_EQ(*r.sequence, shown) << "step " << step;
       EXPECT_EQ(r.curU, Fx(c.origins[static_cast<std::size_t>(shown)].u)) << "step " << step;
@@ -322,6 +354,145 @@ TEST_F(TextureAnimationTest, WaterBandsAndTileRectanglesOfTheSwitchObjects) {
   RegisterWaterPolygons(20, 2, 0);
   ASSERT_EQ(SwitchSurfaceSets[2].waterCount, 1);
   EXPECT_EQ(TexAnimEntries[SwitchSurfaceSets[2].firstWater].polygon, &TrackPolygons[2]);
+}
+
+// --- each course's set-up and update ---------------------------------------------------
+
+// A rectangle a course registers with a row (page -1: the scenery page),
+// and the objects of one of its switches with their water kind.
+struct CourseRect {
+  s32 page, left, top, width, height, row;
+};
+struct CourseSwitch {
+  s32 kind;
+  std::vector<s32> objects;
+};
+struct CourseCase {
+  s32 course;
+  std::vector<CourseRect> rects;  // in registration order
+  std::vector<s32> rows;          // the rows its update steps
+  std::vector<CourseSwitch> switches;
+};
+
+const std::vector<CourseCase>& CourseCases() {
+  static const std::vector<CourseCase> cases = {
+      {1,
+       {{-1, 240, 32, 16, 32, 0}, {5, 64, 32, 64, 32, 1}, {5, 128, 0, 64, 64, 2}},
+       {0, 1, 2},
+       {{20, {453, 603}}, {50, {501, 602}}}},
+      {2,
+       {{-1, 240, 32, 16, 32, 0},
+        {8, 0, 0, 32, 32, 3},
+        {8, 128, 32, 64, 32, 4},
+        {8, 208, 16, 48, 48, 5},
+        {3, 32, 32, 32, 32, 6}},
+       {0, 3, 4, 5, 6},
+       {{50, {894, 1008}}, {20, {893, 1007}}, {20, {895, 1009, 1010, 1011}}}},
+      {3,
+       {{-1, 240, 32, 16, 32, 0},
+        {2, 192, 0, 64, 64, 8},
+        {2, 128, 0, 64, 64, 9},
+        {2, 96, 0, 32, 64, 10},
+        {2, 32, 0, 32, 64, 11}},
+       {0, 8, 9, 10, 11},
+       {{50, {774, 978}}, {50, {775, 977}}, {20, {773}}}},
+      {4, {{-1, 240, 32, 16, 32, 0}, {4, 32, 24, 32, 40, 7}}, {0, 7}, {{50, {781, 983, 984, 985}}, {20, {782, 986}}}},
+      {5, {{-1, 240, 32, 16, 32, 0}}, {0}, {{50, {828, 829, 890, 891}}, {50, {827, 889}}}},
+  };
+  return cases;
+}
+
+// Each course's level start registers its rectangles (row 0's first) and
+// its switches' objects with their water kind, and its update steps its own
+// rows. Object 0 holds, for every rectangle, a polygon filling it and one
+// texel just past each of its sides; every other object holds a polygon in
+// the first water band of each kind and one in the first tile rectangle.
+TEST_F(TextureAnimationTest, EachCourseRegistersItsRectanglesAndSwitchObjectsAndStepsItsRows) {
+  constexpr s32 Water50 = 0, Water20 = 1, Tile = 2;  // an object's polygons
+  InstallEmptyTerrain();  // every switch armed: the update changes no surface
+  for (const CourseCase& c : CourseCases()) {
+    SCOPED_TRACE("course " + std::to_string(c.course));
+    auto pageOf = [](const CourseRect& r) { return r.page < 0 ? Scenery : r.page; };
+    std::vector<TrackPolygon> probes;
+    for (const CourseRect& r : c.rects) {
+      const s32 page = pageOf(r), right = r.left + r.width - 1, bottom = r.top + r.height - 1;
+      probes.push_back(Rect(page, r.left, r.top, right, bottom));
+      if (r.left > 0) probes.push_back(Rect(page, r.left - 1, r.top, r.left - 1, r.top));
+      if (right < 255) probes.push_back(Rect(page, right + 1, bottom, right + 1, bottom));
+      if (r.top > 0) probes.push_back(Rect(page, right, r.top - 1, right, r.top - 1));
+      if (bottom < 255) probes.push_back(Rect(page, r.left, bottom + 1, r.left, bottom + 1));
+    }
+    std::vector<std::vector<TrackPolygon>> objects(VisObjMax);
+    objects[0] = probes;
+    for (s32 o = 1; o < VisObjMax; ++o) {
+      objects[static_cast<std::size_t>(o)] = {Rect(Scenery, 16, 80, 63, 103), Rect(Scenery, 16, 104, 63, 127),
+                                              Rect(Scenery, 0, 0, 63, 63)};
+    }
+    Lay(objects);
+    const std::vector<TrackPolygon> before(TrackPolygons, TrackPolygons + TrackPolygonCount);
+    Course = c.course;
+    TexAnimRows[0].page = 77;
+    InitCourseTextureAnimations();
+    EXPECT_EQ(TexAnimRows[0].page, Scenery);
+
+    // The animation entries: rectangle by rectangle, the polygons of its
+    // page wholly inside it.
+    s32 entry = 0;
+    for (const CourseRect& r : c.rects) {
+      SCOPED_TRACE("row " + std::to_string(r.row));
+      for (s32 i = 0; i < TrackPolygonCount; ++i) {
+        const TrackPolygon& p = before[static_cast<std::size_t>(i)];
+        bool inside = p.page == pageOf(r);
+        for (const PolygonUV& corner : p.uv) {
+          inside = inside && corner.u >= Fx(r.left) && corner.u <= Edge(r.left + r.width - 1) &&
+                   corner.v >= Fx(r.top) && corner.v <= Edge(r.top + r.height - 1);
+        }
+        if (!inside) continue;
+        ASSERT_LT(entry, TexAnimCount);
+        EXPECT_EQ(TexAnimEntries[entry].polygon, &TrackPolygons[i]) << "entry " << entry;
+        EXPECT_EQ(TexAnimEntries[entry].row, &TexAnimRows[r.row]) << "entry " << entry;
+        ++entry;
+      }
+    }
+    EXPECT_EQ(TexAnimCount, entry);
+
+    // The switches' surfaces follow, switch by switch: one water entry and
+    // one tile entry for each of its objects, in the given order.
+    s32 next = TexAnimCount;
+    for (std::size_t i = 0; i < SwitchSurfaceSetCount; ++i) {
+      SCOPED_TRACE("switch " + std::to_string(i));
+      const SwitchSurfaceSet& set = SwitchSurfaceSets[i];
+      if (i >= c.switches.size()) {
+        EXPECT_EQ(set.waterCount + set.tileCount, 0);
+        continue;
+      }
+      const CourseSwitch& sw = c.switches[i];
+      const s32 n = static_cast<s32>(sw.objects.size());
+      EXPECT_EQ(set.firstWater, next);
+      ASSERT_EQ(set.waterCount, n);
+      EXPECT_EQ(set.firstTile, next + n);
+      ASSERT_EQ(set.tileCount, n);
+      for (s32 k = 0; k < n; ++k) {
+        const s32 first = VisObj[sw.objects[static_cast<std::size_t>(k)]].firstPolygon;
+        EXPECT_EQ(TexAnimEntries[set.firstWater + k].polygon,
+                  &TrackPolygons[first + (sw.kind == 50 ? Water50 : Water20)])
+            << "object " << sw.objects[static_cast<std::size_t>(k)];
+        EXPECT_EQ(TexAnimEntries[set.firstTile + k].polygon, &TrackPolygons[first + Tile])
+            << "object " << sw.objects[static_cast<std::size_t>(k)];
+      }
+      next += 2 * n;
+    }
+    EXPECT_EQ(SurfaceEntryCount, next - TexAnimCount);
+
+    // The update steps the course's rows and no others.
+    for (TexAnimRow& row : TexAnimRows) row.changed = -1;
+    UpdateCourseTextureAnimations();
+    std::vector<s32> stepped;
+    for (s32 n = 0; n < TexAnimRowCount; ++n) {
+      if (TexAnimRows[n].changed != -1) stepped.push_back(n);
+    }
+    EXPECT_EQ(stepped, c.rows);
+  }
 }
 
 // --- switched surfaces ----------------------------------------------------------------

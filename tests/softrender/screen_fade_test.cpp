@@ -122,6 +122,33 @@ TEST_F(ScreenFadeTest, IrisStaysInsideTheViewAndDrawsNothingAt8Bits) {
   EXPECT_EQ(s.Mask(), std::vector<std::string>{});
 }
 
+// The inner ring is stretched by 320 / 240 across, so that the opening is
+// round on a 4:3 screen: at level -209 (scale 12) and equal scales of 256
+// it reaches from column 3 to 28 on the centre row (the points (-399, 0)
+// and (399, 0) of the ring at 12 x 399 / 32 x 4 / 3 = -200 and 198), where
+// without the stretch it would end at columns 6 and 25.
+TEST_F(ScreenFadeTest, TheOpeningIsStretchedAcrossByFourThirds) {
+  Surface16 s(0xFFFF, kSentinel);
+  Lock(s);
+  UseView(0, 0, kWidth, kHeight);
+  ViewScaleX = ViewScaleY = 256;
+  FrameCount = 0;
+  const s32 level = FadeLevel;
+  FadeLevel = -209;
+  s.Fill(0xFFFF);
+  PXL_DrawIrisWipe();
+  const int row = kHeight / 2;
+  for (int x = 0; x < kWidth; ++x) {
+    if (x >= 4 && x <= 27) {
+      EXPECT_EQ(s.At(x, row), 0xFFFF) << x;
+    } else if (x <= 1 || x >= 30) {
+      EXPECT_EQ(s.At(x, row), 0) << x;
+    }
+  }
+  EXPECT_TRUE(s.SentinelsIntact());
+  FadeLevel = level;
+}
+
 TEST_F(ScreenFadeTest, At8BitsTheFadeSubtractsFromTheBasePalette) {
   const auto savedPal = std::to_array(pal);
   const auto savedBase = std::to_array(BasePalette);

@@ -75,31 +75,47 @@ struct Grabs {
   std::set<Rgb> sky;  // the colours of the race's sky picture
 };
 
-// The grabbed frame is drawn twice: first with the weather left out of its
-// scene (the weather's own switch clear while the views are built),
-// presented and grabbed as frame 0; then as the race draws it. The
-// presenter's state is put back between the two, so that the pictures
-// differ by the weather alone.
+// The grabbed frame is built twice before the race frame ends, as the race
+// builds it: first with the weather left out of its scene (the weather's
+// own switch clear while the views are built) into a pool of its own, then
+// as the race builds it. Both are presented after the frame's end (its
+// counters advanced), the first grabbed as frame 0, the race's own as frame
+// 1; the presenter's counters are put back between the two, so that the
+// pictures differ by the weather alone.
 struct TwoPictures {
   static inline std::string folder;
   static inline bool grabbed = false;
   static inline std::string error;
+  static inline std::vector<DrawPoly> pool;
+  static inline std::vector<DrawPoly*> heads;
   static void RenderRace() {
     const s32 weather = Weather;
-    const s32 interlace = InterlaceClearCount;
     Weather = 0;
     // Built once first: building a scene lets go of what it does not draw
     // (ground effects out of range), which a second build no longer meets.
     GameRaceFrameSteps.RenderRace();
+    DrawPoly* const racePool = DrawList;
+    pool.assign(static_cast<std::size_t>(DrawPolyMax), DrawPoly{});
+    DrawList = pool.data();
     DrawPolyCount = 0;
     GameRaceFrameSteps.RenderRace();
+    heads.assign(std::begin(DrawBucketBase), std::end(DrawBucketBase));
+    DrawList = racePool;
     Weather = weather;
-    RaceSteps.PXL_RenderRaceFrame();
+    DrawPolyCount = 0;
+    GameRaceFrameSteps.RenderRace();
+  }
+  static s32 Present() {
+    const std::vector<DrawPoly*> raceHeads(std::begin(DrawBucketBase), std::end(DrawBucketBase));
+    const s32 interlace = InterlaceClearCount, clear = ScreenClearCount;
+    std::copy(heads.begin(), heads.end(), DrawBucketBase);
+    GameRaceFrameSteps.PXL_RenderRaceFrame();
     RaceSteps.FlipFrontBuffer();
     grabbed = racerun::GrabPresentedFrame(folder, 0, &error);
     InterlaceClearCount = interlace;
-    DrawPolyCount = 0;
-    GameRaceFrameSteps.RenderRace();
+    ScreenClearCount = clear;
+    std::copy(raceHeads.begin(), raceHeads.end(), DrawBucketBase);
+    return GameRaceFrameSteps.PXL_RenderRaceFrame();
   }
 };
 
@@ -139,8 +155,11 @@ class WeatherGrabTest : public testing::GrabGameTest {
     TwoPictures::folder = grabs_;
     TwoPictures::grabbed = false;
     RaceSteps.RenderRace = TwoPictures::RenderRace;
+    RaceSteps.PXL_RenderRaceFrame = TwoPictures::Present;
     race.Advance();
     RaceSteps.RenderRace = GameRaceFrameSteps.RenderRace;
+    RaceSteps.PXL_RenderRaceFrame = GameRaceFrameSteps.PXL_RenderRaceFrame;
+    TwoPictures::pool.clear();
     EXPECT_TRUE(TwoPictures::grabbed) << TwoPictures::error;
     std::string error;
     EXPECT_TRUE(racerun::GrabPresentedFrame(grabs_, 1, &error)) << error;
@@ -181,15 +200,18 @@ class WeatherGrabTest : public testing::GrabGameTest {
     }
   }
 
-  // The pixels the weather changes are brightened (the sprites are added);
-  // where nothing saturates, rain adds more blue than red and snow mostly
-  // grey (the ground effects settling at the racer's feet take a cell of
-  // their own, which is not). No
-  // weather adds nothing. Differences of one step of a 5-bit channel are
-  // left out, and a few pixels of scenery on the horizon that a second
-  // drawing of the same frame does not repeat exactly are allowed for.
+  // The pixels the weather changes are brightened (the sprites are added)
+  // and no pixel is darkened; where nothing saturates, rain adds more blue
+  // than red and snow mostly grey (the ground effects settling at the
+  // racer's feet take a cell of their own, which is not). Without weather,
+  // and on the emerald course, the two pictures are the same. Differences
+  // of one step of a 5-bit channel do not count as weather pixels.
   static void CheckWeatherParticles(const Race& r, const Grabs& g) {
-    constexpr s64 Unrepeated = 96;
+    if (r.course == 5 || r.weather == 0) {
+      EXPECT_TRUE(g.withWeather == g.without) << "the pictures differ";
+      return;
+    }
+    constexpr s64 FewestWeatherPixels = 144;
     s64 darker = 0, brighter = 0, clear = 0, addedRed = 0, addedBlue = 0, grey = 0;
     for (std::size_t i = 0; i < g.without.size(); i += 3) {
       int d[3], top = 0, low = 0, high = 0;
@@ -199,7 +221,7 @@ class WeatherGrabTest : public testing::GrabGameTest {
         high = std::max(high, d[c]);
         top = std::max(top, static_cast<int>(static_cast<u8>(g.withWeather[i + c])));
       }
-      if (low < -8) {
+      if (low < 0) {
         ++darker;
         continue;
       }
@@ -211,12 +233,8 @@ class WeatherGrabTest : public testing::GrabGameTest {
       addedBlue += d[2];
       grey += std::abs(d[0] - d[2]) <= 16;
     }
-    EXPECT_LE(darker, Unrepeated);
-    if (r.course == 5 || r.weather == 0) {
-      EXPECT_LE(brighter, Unrepeated);
-      return;
-    }
-    EXPECT_GT(brighter, Unrepeated + Unrepeated / 2) << "weather pixels";
+    EXPECT_EQ(darker, 0);
+    EXPECT_GT(brighter, FewestWeatherPixels) << "weather pixels";
     // The colour shows only where the picture does not saturate.
     if (clear < 20) return;
     if (r.weather == 1) {
