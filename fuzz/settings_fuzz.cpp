@@ -119,8 +119,8 @@ void ReadPads(const std::vector<unsigned char>& file) {
   JoystickEnumCount = 0;
 }
 
+// The file image of the live block.
 std::vector<unsigned char> Image(int file) {
-  SetDefaults();
   switch (file) {
     case 0: {
       u8 bytes[GameSettingsSize];
@@ -151,14 +151,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Prepare();
   const fuzz::ScratchFolder folder;
   if (size == 0) return 0;
+  // The screen in use is not stored into the file by the saver.
+  RenderMode = 0;
+  SetDefaults();
   static const std::vector<unsigned char> images[4] = {Image(0), Image(1), Image(2), Image(3)};
   static const char* const names[4] = {"tarvex.inf", "network.inf", "keys.bin", "joystick.inf"};
   const int which = data[0] & 3;  // bit 6 picks the damaged image (fuzz_support.h)
   const std::vector<unsigned char> file = fuzz::InputFile(data, size, images[which]);
   fuzz::WriteFile(names[which], file);
-  // The screen in use is not stored into the file by the saver.
-  RenderMode = 0;
-  SetDefaults();
+  const std::vector<unsigned char> defaults = Image(which);
   switch (which) {
     case 0:
       fuzz::Require(LoadGameState() == 1);
@@ -174,13 +175,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzz::Require(LoadKeys() == 1);
       for (s32 key : KeyMap) fuzz::Require(key >= 0 && key <= 255);
       CheckReload(KeyMap, SaveKeys, LoadKeys);
-      ReadPads(file);
       break;
     default:
       fuzz::Require(LoadPadTypes() == 1);
       CheckReload(PadTypes, SavePadTypes, LoadPadTypes);
-      ReadPads(file);
       break;
   }
+  // What a short file does not reach keeps the defaults.
+  const std::vector<unsigned char> loaded = Image(which);
+  for (std::size_t i = file.size(); i < loaded.size(); ++i) fuzz::Require(loaded[i] == defaults[i]);
+  if (which >= 2) ReadPads(file);
   return 0;
 }
