@@ -119,6 +119,7 @@ void RaceDrivers(uint8_t choice) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tarvex;
   Prepare();
+  const fuzz::ScratchFolder folder;
   if (size == 0) return 0;
   Course = data[0] % 6;
   static const std::vector<unsigned char> sample = Sample();

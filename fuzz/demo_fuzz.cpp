@@ -7,8 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "fuzz_support.h"
@@ -30,11 +28,6 @@ std::vector<unsigned char> Sample() {
   for (unsigned v : {2u, 2u, 2u, 3u, 1u, 0u, 1u, 2u, 3u, 4u, 7u, 0u, 0u, 0u, 40u}) word(v);
   for (unsigned k = 0; k < 80; ++k) word(0x1000 + k * 3);
   return b;
-}
-
-void Write(const char* path, const std::vector<unsigned char>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // The globals a load may write, set to values no demo holds.
@@ -60,16 +53,12 @@ bool Poisoned() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Prepare();
+  const fuzz::ScratchFolder folder;
   if (size == 0) return 0;
   static const std::vector<unsigned char> sample = Sample();
-  static const bool folders = [] {
-    std::filesystem::create_directories("bin/demos");
-    Write("bin/demos/city.dem", sample);
-    return true;
-  }();
-  (void)folders;
   const std::vector<unsigned char> file = fuzz::InputFile(data, size, sample);
-  Write("bin/demos/island.dem", file);
+  fuzz::WriteFile("bin/demos/city.dem", sample);
+  fuzz::WriteFile("bin/demos/island.dem", file);
 
   Poison();
   if (LoadDemo("bin\\demos\\island.dem") == 0) {

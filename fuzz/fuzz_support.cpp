@@ -1,9 +1,14 @@
 #include "fuzz_support.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
-#include <system_error>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "assets/track.h"
 
@@ -15,33 +20,59 @@ void Require(bool cond) {
 
 namespace {
 
-std::string ScratchFolder;
+// The folder the fuzzer was started in, held open so that it is entered
+// again by descriptor (the process never depends on its name).
+int FuzzerFolder() {
+  static const int folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return folder;
+}
 
-void RemoveScratchFolder() {
-  if (ScratchFolder.empty()) return;
-  std::error_code ignored;
-  std::filesystem::current_path("/", ignored);
-  std::filesystem::remove_all(ScratchFolder, ignored);
+// Memory-backed when the machine has it: the loaders log every damaged
+// input.
+const std::filesystem::path& ScratchBase() {
+  static const std::filesystem::path base = [] {
+    std::error_code error;
+    if (std::filesystem::is_directory("/dev/shm", error)) return std::filesystem::path("/dev/shm");
+    return std::filesystem::temp_directory_path(error);
+  }();
+  return base;
+}
+
+void Fail(const char* what) {
+  std::fprintf(stderr, "fuzz support: %s: %s\n", what, std::strerror(errno));
+  std::abort();
 }
 
 }  // namespace
+
+ScratchFolder::ScratchFolder() {
+  if (FuzzerFolder() < 0) Fail("cannot open the working folder");
+  std::string pattern = (ScratchBase() / "tarvex-fuzz-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) Fail("cannot make a scratch folder");
+  path_ = pattern;
+  if (::chdir(path_.c_str()) != 0) Fail("cannot enter the scratch folder");
+}
+
+ScratchFolder::~ScratchFolder() {
+  if (::fchdir(FuzzerFolder()) != 0) Fail("cannot go back to the working folder");
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void WriteFile(const std::string& path, const unsigned char* bytes, std::size_t size) {
+  const std::filesystem::path file(path);
+  std::error_code ignored;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) return;
+  if (size != 0) std::fwrite(bytes, 1, size, out);
+  std::fclose(out);
+}
 
 void Prepare() {
   static bool done = false;
   if (done) return;
   done = true;
-  // Memory-backed when the machine has it: the loaders log every damaged
-  // input.
-  std::error_code error;
-  const std::filesystem::path base =
-      std::filesystem::is_directory("/dev/shm", error) ? std::filesystem::path("/dev/shm")
-                                                       : std::filesystem::temp_directory_path();
-  std::string pattern = (base / "tarvex-fuzz-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) != nullptr) {
-    ScratchFolder = pattern;
-    std::filesystem::current_path(ScratchFolder);
-    std::atexit(RemoveScratchFolder);
-  }
   VisObj = new TrackObject[VisObjMax]();
   TrackVertices = new TrackVertex[TrackVertexMax]();
   TrackPolygons = new TrackPolygon[TrackPolygonMax]();
@@ -69,12 +100,11 @@ void CheckTrackArrays() {
     Require(PathCount[n] >= 0 && PathList[n] == TrackPathBlock + total);
     total += PathCount[n];
   }
-  Require(total <= TrackPathPointMax && TrackPathLength == PathCount[3]);
+  // The race runs on the first TrackPathLengthMax nodes of a longer racing
+  // line.
+  const s32 racedNodes = PathCount[3] < TrackPathLengthMax ? PathCount[3] : TrackPathLengthMax;
+  Require(total <= TrackPathPointMax && TrackPathLength == racedNodes);
 }
-
-}  // namespace tarvex::fuzz
-
-namespace tarvex::fuzz {
 
 std::vector<unsigned char> InputFile(const uint8_t* data, size_t size, const std::vector<unsigned char>& sample) {
   if (size == 0) return {};
@@ -88,3 +118,33 @@ std::vector<unsigned char> InputFile(const uint8_t* data, size_t size, const std
 }
 
 }  // namespace tarvex::fuzz
+
+// Before libFuzzer reads its flags: the artifact paths (where a crashing,
+// leaking or slow input is written, from inside that input) made absolute
+// against the fuzzer's folder, so that they never land in a scratch folder.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  tarvex::fuzz::FuzzerFolder();
+  std::error_code error;
+  const std::string here = std::filesystem::current_path(error).string() + "/";
+  if (error) return 0;
+  static std::vector<std::string> args;
+  bool prefixed = false;
+  for (int i = 0; i < *argc; ++i) {
+    std::string arg = (*argv)[i];
+    for (const char* flag : {"-artifact_prefix=", "-exact_artifact_path="}) {
+      const std::size_t length = std::strlen(flag);
+      if (arg.compare(0, length, flag) != 0) continue;
+      prefixed = prefixed || flag[1] == 'a';
+      if (arg.size() > length && arg[length] != '/') arg.insert(length, here);
+      if (arg.size() == length && flag[1] == 'a') arg += here;
+    }
+    args.push_back(arg);
+  }
+  if (!prefixed) args.insert(args.begin() + (*argc > 0 ? 1 : 0), "-artifact_prefix=" + here);
+  static std::vector<char*> pointers;
+  for (std::string& arg : args) pointers.push_back(arg.data());
+  pointers.push_back(nullptr);
+  *argc = static_cast<int>(args.size());
+  *argv = pointers.data();
+  return 0;
+}

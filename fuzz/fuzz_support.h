@@ -1,26 +1,47 @@
 // What every loader fuzz target shares: the track arrays, a check that traps
-// when a loaded range leaves its array, and a scratch working folder (the
-// loaders log into tarvex.log there).
+// when a loaded range leaves its array, and a scratch working folder for
+// each input (the loaders read their files and log into tarvex.log there).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace tarvex::fuzz {
 
-// Once per process: makes and enters a scratch folder, allocates the track
-// arrays.
+// Once per process: allocates the track arrays.
 void Prepare();
 // Traps unless cond holds.
 void Require(bool cond);
 // Checks the track arrays' counts and ranges.
 void CheckTrackArrays();
 
-}  // namespace tarvex::fuzz
+// The working folder of one input: a new empty folder, entered while the
+// object lives. Its destructor enters the fuzzer's own folder again and
+// removes the scratch folder with whatever the input left there, so the
+// fuzzer never works in it and no input sees another's files. (A crash
+// inside an input still writes its artifact to the fuzzer's folder: the
+// fuzz support makes the artifact paths absolute at start-up.)
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  // The folder's absolute path.
+  const std::string& path() const { return path_; }
 
-#include <vector>
+ private:
+  std::string path_;
+};
 
-namespace tarvex::fuzz {
+// Writes bytes as the file at path (relative to the working folder), making
+// its folders.
+void WriteFile(const std::string& path, const unsigned char* bytes, std::size_t size);
+inline void WriteFile(const std::string& path, const std::vector<unsigned char>& bytes) {
+  WriteFile(path, bytes.data(), bytes.size());
+}
 
 // The bytes a target loads: with bit 6 of data[0] clear, data[1..] as they
 // are; with it set, a sound sample file damaged by the input: data[1..2]

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "frontend/save_block.h"
@@ -43,18 +41,11 @@ s32 Word32(const std::vector<unsigned char>& f, std::size_t at) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Prepare();
+  const fuzz::ScratchFolder folder;
   if (size == 0) return 0;
   static const std::vector<unsigned char> sample = Sample();
-  static const bool folders = [] {
-    std::filesystem::create_directories("ghost/normal/island");
-    return true;
-  }();
-  (void)folders;
   const std::vector<unsigned char> file = fuzz::InputFile(data, size, sample);
-  {
-    std::ofstream out("ghost/normal/island/Brisko.gho", std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-  }
+  fuzz::WriteFile("ghost/normal/island/Brisko.gho", file);
 
   Course = 1;
   SubMode = 0;

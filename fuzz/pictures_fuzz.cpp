@@ -1,12 +1,14 @@
-// Picture files: the input is written as a picture file and read by one of
-// the picture loaders, chosen by its first byte together with the colour
-// depth and renderer; the next two bytes place the placed pictures, which
-// may fall off the page.
+// Picture files: byte 0 picks one of the picture loaders, byte 1 the set-up
+// it runs in (colour depth, colour map, texture memory, a rainy day, a
+// device without alpha blending, the course), bytes 2 and 3 place the
+// placed pictures, which may fall off the page. The rest of the input is
+// written as every picture file a loader reads: its own file, the .256
+// twins, the 8-bit mask general\tarvex.bit, the rainbow painted into a
+// rainy day's sky and the two shield pictures that are stippled for a device
+// without alpha blending. The seeds in seeds/pictures start one input on
+// each of these paths.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <vector>
 
 #include "assets/file_formats.h"
@@ -14,50 +16,63 @@
 #include "assets/texture_pages.h"
 #include "display/framework.h"
 #include "fuzz_support.h"
+#include "race/race_state.h"
 #include "raster/palette.h"
+#include "shell/startup.h"
 
 namespace {
 
-void WriteFile(const char* path, const uint8_t* data, size_t size) {
-  std::FILE* f = std::fopen(path, "wb");
-  if (f == nullptr) return;
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
-}
+// Byte 1: the set-up of the loader.
+constexpr unsigned kDepthBits = 0x03;     // 16, 15, 8, 8 bits per pixel
+constexpr unsigned kColourMap = 0x04;     // the 8-bit inverse colour map exists
+constexpr unsigned kLowMemory = 0x08;     // PCVRAM 4: the .256 twins, one sky page
+constexpr unsigned kRainyDay = 0x10;      // Weather 1, TimeOfDay 1: the rainbow
+constexpr unsigned kNoAlpha = 0x20;       // d3d_alpha 0: the shield stipples
+constexpr unsigned kCourseShift = 6;      // courses 1, 2, 4, 5
+
+const char* const kPictureFiles[] = {
+    "fuzz.raw",           "general/player00.256", "general/tarvex.bit", "general/rainbow.raw",
+    "general/misc00.raw", "general/misc01.raw",   "general/misc01.256",
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tarvex;
   fuzz::Prepare();
-  if (size < 3) return 0;
+  const fuzz::ScratchFolder folder;
+  if (size < 4) return 0;
   static std::vector<u8> inverse(32768, 9);
   static std::vector<u8> page8(65536);
-  std::error_code ignored;
-  std::filesystem::create_directories("general", ignored);
-  WriteFile("fuzz.raw", data, size);
-  WriteFile("general/player00.256", data, size);
+  for (const char* file : kPictureFiles) fuzz::WriteFile(file, data + 4, size - 4);
 
-  const int choice = data[0] % 16;
-  const s32 x = static_cast<s8>(data[1]) * 3;
-  const s32 y = static_cast<s8>(data[2]) * 3;
-  static constexpr s32 kDepths[3] = {16, 15, 8};
-  SBPP = kDepths[(data[0] >> 4) % 3];
-  InverseColourMap = SBPP == 8 && (data[0] & 0x40) != 0 ? inverse.data() : nullptr;
-  PCVRAM = (data[0] & 0x80) != 0 ? 4 : 8;
+  const int choice = data[0] % 17;
+  const unsigned setup = data[1];
+  const s32 x = static_cast<s8>(data[2]) * 3;
+  const s32 y = static_cast<s8>(data[3]) * 3;
+  static constexpr s32 kDepths[4] = {16, 15, 8, 8};
+  static constexpr s32 kCourses[4] = {1, 2, 4, 5};
+  SBPP = kDepths[setup & kDepthBits];
+  InverseColourMap = SBPP == 8 && (setup & kColourMap) != 0 ? inverse.data() : nullptr;
+  PCVRAM = (setup & kLowMemory) != 0 ? 4 : 8;
+  Weather = TimeOfDay = (setup & kRainyDay) != 0 ? 1 : 0;
+  d3d_alpha = (setup & kNoAlpha) != 0 ? 0 : 1;
+  Course = kCourses[setup >> kCourseShift];
   RenderMode = choice < 8 ? RENDER_SOFT : RENDER_D3D;
   // The 8-bit area's page; at 15 and 16 bits the loaders make their own.
   if (SBPP == 8) TPageSlot[2] = page8.data();
   TPageRole[TPSLOT_MENU] = 20 + x % 16;
   TPageRole[TPSLOT_PARALLAX] = 13 + y % 8;
-  TPageRole[PARALLAXTPAGENUM] = 1 + (data[1] & 3);
+  TPageRole[PARALLAXTPAGENUM] = PCVRAM == 4 ? 1 : 1 + (data[2] & 3);
   TPageRole[TPSLOT_PLAYFIELD] = 26 + x % 32;
 
   switch (choice) {
     case 0: LoadTPageRAW(2, "fuzz.raw"); break;
+    // At 8 bits: general\tarvex.bit in its place.
     case 1: LoadTPageRAW(2, "general\\tarvex.raw"); break;
     case 2: PXL_LoadTextureIntoTPageRAW("fuzz.raw", TPageSlot[2], 96, 80, x, y); break;
     case 3: LoadPlayfieldTilesRGB("fuzz.raw"); break;
+    // At 8 bits the 8-bit sky; at 15 and 16 the rainbow on a rainy day.
     case 4: PXL_LoadAndScaleParallax("fuzz.raw", 320 + x, 100 + y); break;
     case 5: PXL_LoadWallpaper("fuzz.raw"); break;
     case 6: {
@@ -77,15 +92,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 12: D3D_LoadPlayfieldTilesRGB("fuzz.raw"); break;
     case 13: D3D_LoadWallpaper("fuzz.raw"); break;
     case 14: D3D_LoadTPageRGB(x, "fuzz.raw"); break;
-    default: LoadTPageFile("general\\misc01.raw", TPage[3], TPagePixels); break;
+    // The shields: stippled without alpha blending, misc01 from its .256
+    // twin with little texture memory.
+    case 15: D3D_LoadTPageRGB(5, "general\\misc01.raw"); break;
+    default: D3D_LoadTPageRGB(6, "general\\misc00.raw"); break;
   }
   // Every input starts without software pages: a page block is made for
   // one colour depth (a depth change converts them, which is not fuzzed).
-  for (void*& slot : TPageSlot) {
-    if (slot != page8.data()) std::free(slot);
-    slot = nullptr;
-  }
+  FreeTPageSlots();
   InverseColourMap = nullptr;
   PCVRAM = 8;
+  d3d_alpha = 1;
+  Weather = TimeOfDay = 0;
   return 0;
 }

@@ -2,12 +2,13 @@
 //
 //   <key path> TAB <value name> TAB <type, decimal> TAB <data, hex bytes>
 //
-// Key paths and value names escape '%', tab, CR and LF as %XX. Lines starting
-// with '#' are comments; a line that does not parse is skipped. A key handle
-// reads its key's values from the file when it is opened; flushing or closing
-// it merges the values written through it into the file as it is then (so
-// other keys, and values written meanwhile by others, are kept) and replaces
-// the file in one rename.
+// Key paths and value names escape '%', '#', tab, CR and LF as %XX (so no key
+// path starts its line as a comment does). Lines starting with '#' are
+// comments; a line that does not parse is skipped. A key handle reads its
+// key's values from the file when it is opened; flushing or closing it
+// merges the values written through it into the file as it is then (so other
+// keys, and values written meanwhile by others, are kept) and replaces the
+// file in one rename.
 #include "platform/registry.h"
 
 #include <unistd.h>
@@ -90,7 +91,7 @@ const char kHex[] = "0123456789abcdef";
 std::string Escape(const std::string& text) {
   std::string out;
   for (char c : text) {
-    if (c == '%' || c == '\t' || c == '\n' || c == '\r') {
+    if (c == '%' || c == '#' || c == '\t' || c == '\n' || c == '\r') {
       unsigned char u = static_cast<unsigned char>(c);
       out += '%';
       out += kHex[u >> 4];

@@ -413,6 +413,14 @@ TEST_F(PlatformRegistry, NamesWithTabsAndNewlinesRoundTrip) {
   EXPECT_FALSE(Get("Software\\Odd", "line").has_value());
 }
 
+// A key path starting with '#' would begin its line as a comment does.
+TEST_F(PlatformRegistry, KeyPathStartingWithHashRoundTrips) {
+  Set("#Software\\Hash", "#name", {7});
+  Set("Software\\Plain", "Other", {8});
+  EXPECT_EQ(Get("#Software\\Hash", "#name"), (std::vector<BYTE>{7}));
+  EXPECT_EQ(Get("Software\\Plain", "Other"), (std::vector<BYTE>{8}));
+}
+
 TEST_F(PlatformRegistry, HomeConfigFolderWithoutXdg) {
   config_.reset();
   ScopedEnv xdg("XDG_CONFIG_HOME", nullptr);
