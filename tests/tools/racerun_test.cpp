@@ -121,8 +121,9 @@ std::vector<std::string> RaceArgs(int frames, std::vector<std::string> more = {}
                                    "--frames", std::to_string(frames)};
   bool chars = false;
   for (std::size_t i = 0; i < more.size(); ++i) {
-    const auto at = std::find(args.begin(), args.end(), more[i]);
-    if (at != args.end() && (at - args.begin()) % 2 == 0 && i + 1 < more.size()) {
+    const auto base = args.begin() + 10;
+    const auto at = std::find(args.begin(), base, more[i]);
+    if (at != base && (at - args.begin()) % 2 == 0 && i + 1 < more.size()) {
       chars = chars || more[i] == "--chars";
       *(at + 1) = more[++i];
     } else {
@@ -328,7 +329,7 @@ TEST_F(RacerunTest, BadCommandLinesAreRefusedWithTheirReason) {
       {{"--demo", "a.dem", "--demo", "b.dem"}, "--demo is given twice"},
       {{"--demo", "race.dem", "--record", "again.dem"},
        "--demo plays a recorded race back and records nothing: give --record or --demo"},
-      {{"--demo", "race.dem", "--frames", "-2"}, "--frames must be a frame count of 0 or more"},
+      {{"--demo", "race.dem", "--frames", "-2"}, "--frames must be a frame count 0 to 2147483647"},
       {{"--demo"}, "--demo needs a value"},
   };
   // The command line is judged before the data is looked for: the empty
