@@ -163,7 +163,7 @@ void EmptyRouteRing(Racer* racer) {
   racer->aiRingSection[0] = NoRingSection;
 }
 
-s32 DriverDifficulty() { return PlayState == 1 ? 1 : GameSettings.Difficulty; }
+s32 DriverDifficulty() { return GameSettings.Difficulty; }
 
 bool RivalRace() { return RacePhase == 1; }
 
@@ -183,7 +183,7 @@ void SetDifficulty(s32 difficulty) {
 }
 
 void SetCourseRaceConstants(s32) {
-  SetDifficulty(PlayState == 1 ? 1 : GameSettings.Difficulty);
+  SetDifficulty(DriverDifficulty());
   AISpeed = AIBaseSpeed;
   AIStartDelay = 90;
   const CourseCatchUp& c = kCatchUp[Course >= 1 && Course <= 5 ? Course - 1 : 0];

@@ -108,7 +108,8 @@ u8 ActionByteUnder(const Racer& racer, u16* key);
 void ApplyActionByte(Racer* racer, u8 byte, s32 newKey);
 // The route ring emptied.
 void EmptyRouteRing(Racer* racer);
-// The difficulty the drivers use: 1 in the attract demo.
+// The difficulty the drivers use: the race's (a demo's is the one its file
+// recorded, so that it plays back the race that was run).
 s32 DriverDifficulty();
 // 1 in the rival introduction, race and podium.
 bool RivalRace();

@@ -3,9 +3,11 @@
 // and their loaders.
 //
 // The loaders trust nothing in a file: a demo's header is read into locals
-// and every count and choice checked before any global is written, a ghost's
-// count must lie within its buffer, and a file that ends before the words it
-// announces is refused; a refused file logs one line and loads nothing. The
+// and every count and choice checked before any global is written (a demo
+// must hold a race set-up the game saves), a ghost's times must be a run's
+// and its words past the buffer's 5632 are left unread, and a file that ends
+// before the words it announces is refused; a refused file logs one line and
+// loads nothing. Both ghost loaders take a file as sound by the same check. The
 // savers never lose the file they replace: the bytes go to a temporary file
 // that is renamed over the old one, and missing folders are made.
 #include "race/ghosts_demos.h"
@@ -90,30 +92,49 @@ bool ReadFileStart(const char* path, long limit, std::vector<u8>* bytes) {
 
 long Size(const std::vector<u8>& bytes) { return static_cast<long>(bytes.size()); }
 
-// A ghost file as read: its times and how many pad words follow.
+// A ghost file as read: its times and how many pad words are loaded (the
+// file's count, at most GhostSampleMax).
 struct GhostHeader {
   s32 total = 0, best = 0, count = 0;
 };
 
 // Checks a ghost file's bytes; false with one log line when it is refused.
+// A sound ghost is a finished run: a total and a best lap above 0, the best
+// lap no longer than the total, and at least the pad words it keeps.
 bool CheckGhostFile(const char* path, const std::vector<u8>& bytes, GhostHeader* ghost) {
   if (Size(bytes) < GhostHeaderBytes) {
     DebugLog("ghost %s refused: %ld bytes, shorter than its %d-byte header\n", path, Size(bytes),
              GhostHeaderBytes);
     return false;
   }
-  const GhostHeader g{Get32(bytes, 0), Get32(bytes, 4), Get32(bytes, 8)};
-  if (g.count < 0 || g.count > GhostSampleMax) {
-    DebugLog("ghost %s refused: %d pad words (0 to %d)\n", path, g.count, GhostSampleMax);
+  const s32 total = Get32(bytes, 0), best = Get32(bytes, 4), count = Get32(bytes, 8);
+  // A time of 0 or less would become every record it is merged into.
+  if (total <= 0 || best <= 0) {
+    DebugLog("ghost %s refused: total %d and best lap %d must be above 0\n", path, total, best);
     return false;
   }
-  const long wanted = GhostHeaderBytes + 2L * g.count;
-  if (Size(bytes) < wanted) {
-    DebugLog("ghost %s refused: its %d pad words end after %ld of %ld bytes\n", path, g.count,
+  if (best > total) {
+    DebugLog("ghost %s refused: its best lap %d is longer than its total %d\n", path, best, total);
+    return false;
+  }
+  if (count < 0) {
+    DebugLog("ghost %s refused: %d pad words (0 or more)\n", path, count);
+    return false;
+  }
+  // A longer run keeps a ghost of its first GhostSampleMax frames.
+  const s32 kept = count < GhostSampleMax ? count : GhostSampleMax;
+  const long wanted = GhostHeaderBytes + 2L * kept;
+  if (Size(bytes) < wanted && kept == count) {
+    DebugLog("ghost %s refused: its %d pad words end after %ld of %ld bytes\n", path, count,
              Size(bytes), wanted);
     return false;
   }
-  *ghost = g;
+  if (Size(bytes) < wanted) {
+    DebugLog("ghost %s refused: the first %d of its %d pad words end after %ld of %ld bytes\n", path,
+             kept, count, Size(bytes), wanted);
+    return false;
+  }
+  *ghost = GhostHeader{total, best, kept};
   return true;
 }
 
@@ -158,6 +179,20 @@ bool CheckDemoFile(const char* path, const std::vector<u8>& bytes, DemoHeader* d
   if (h.course < 1 || h.course > 5) return refuse("Course %ld (1 to 5)", h.course);
   if (h.gameMode > 1) return refuse("GameMode %ld (0 or 1)", h.gameMode);
   if (h.subMode != 0) return refuse("SubMode %ld (0)", h.subMode);
+  // Only the set-ups the game saves: a single race of one player among five
+  // racers, or a split-screen race of two to four players who are all its
+  // racers; each player has a view.
+  if (h.gameMode == 0 && (h.playerCount != 1 || h.racerCount != 5)) {
+    return refuse("a single race of PlayerCount %ld and RacerCount %ld (1 and 5)", h.playerCount,
+                  h.racerCount);
+  }
+  if (h.gameMode == 1 && (h.playerCount < 2 || h.racerCount != h.playerCount)) {
+    return refuse("a split-screen race of PlayerCount %ld and RacerCount %ld (2 to 4, the same)",
+                  h.playerCount, h.racerCount);
+  }
+  if (h.viewCount != h.playerCount) {
+    return refuse("ViewCount %ld with PlayerCount %ld (the same)", h.viewCount, h.playerCount);
+  }
   if (h.difficulty > 2) return refuse("Difficulty %ld (0 to 2)", h.difficulty);
   if (h.weather > 2) return refuse("Weather %ld (0 to 2)", h.weather);
   if (h.timeOfDay > 3) return refuse("TimeOfDay %ld (0 to 3)", h.timeOfDay);
@@ -202,12 +237,6 @@ void LoadGhostRecords() {
         if (!ReadFileStart(path.c_str(), GhostFileLimit, &bytes)) continue;
         GhostHeader ghost;
         if (!CheckGhostFile(path.c_str(), bytes, &ghost)) continue;
-        // A time of 0 or less would become every record it is merged into.
-        if (ghost.total <= 0 || ghost.best <= 0) {
-          DebugLog("ghost %s refused: total %d and best lap %d must be above 0\n", path.c_str(),
-                   ghost.total, ghost.best);
-          continue;
-        }
         found = 1;
         GhostTotalTimes[sub][course - 1][type] = static_cast<u32>(ghost.total);
         GhostBestLaps[sub][course - 1][type] = static_cast<u32>(ghost.best);

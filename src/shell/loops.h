@@ -41,6 +41,11 @@ void RunGame();
 // network game's info was refused. The outer loop runs it before a race, and
 // so does the headless race runner (tools/racerun).
 bool RaceSetUp();
+// The attract mode's start, before its race set-up: PlayState 1 and the
+// next demo that loads (LoopSteps.LoadNextDemo) over the race set-up; false,
+// with PlayState back at 0, when none loads. The headless race runner plays
+// a demo file through it too.
+bool StartAttractDemo();
 // The race loop entry (the rival race and the podium start here too): what
 // is set before the first race frame.
 void RaceLoopEntry();

@@ -351,6 +351,13 @@ bool RaceSetUp() {
   return true;
 }
 
+bool StartAttractDemo() {
+  PlayState = 1;
+  if (LoopSteps.LoadNextDemo() != 0) return true;
+  PlayState = 0;
+  return false;
+}
+
 void RaceLoopEntry() {
   SkyObject = -1;
   MirrorMode = PlayState == 1 ? 0 : 1 - TitleAngle / 2048;
@@ -411,12 +418,7 @@ void RunGame() {
         break;
 
       case Step::AttractStart:
-        if (PlayState == 1 && LoopSteps.LoadNextDemo() == 0) {
-          PlayState = 0;
-          step = Step::MenusEntry;
-        } else {
-          step = Step::RaceSetUp;
-        }
+        step = StartAttractDemo() ? Step::RaceSetUp : Step::MenusEntry;
         break;
 
       case Step::MenusEntry:

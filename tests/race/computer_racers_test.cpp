@@ -191,8 +191,14 @@ TEST_F(ComputerRacerTest, DifficultyGivesTheBaseSpeed) {
 TEST_F(ComputerRacerTest, CourseConstantsAndTheAttractDemo) {
   Course = 2;
   Players[0].type = 0;
+  // The attract demo drives at the difficulty its file recorded, as the
+  // race it plays back was driven: 2, then 1.
   GameSettings.Difficulty = 2;
-  PlayState = 1;  // the attract demo drives at difficulty 1
+  PlayState = 1;
+  SetCourseRaceConstants(0);
+  EXPECT_EQ(DriverDifficulty(), 2);
+  EXPECT_EQ(AIBaseSpeed, 128 - 229 * 6 / 32);
+  GameSettings.Difficulty = 1;
   SetCourseRaceConstants(0);
   EXPECT_EQ(AIBaseSpeed, 52);
   EXPECT_EQ(AISpeed, 52);
@@ -205,6 +211,7 @@ TEST_F(ComputerRacerTest, CourseConstantsAndTheAttractDemo) {
   EXPECT_EQ((std::vector<s32>{CatchUpRange, GapLow, GapHigh, GapDivisor}), (std::vector<s32>{102, -4, 12, 96}));
 
   PlayState = 0;
+  GameSettings.Difficulty = 2;
   Course = 5;
   SetCourseRaceConstants(0);
   EXPECT_EQ(AIBaseSpeed, 128 - 8 * 6 / 32);

@@ -1,58 +1,41 @@
 // Recorded races played back through the game's own race frame: a live race
-// saved as a demo file and played as the attract mode plays it, and the
-// results screen's replay of the race just run, give the live race's state
-// hash on every race frame, drawn in full or with the frame skip on; a
-// time-attack run saved as a ghost drives the ghost racer of the next run
-// exactly where the run went.
+// saved as a demo file and played as the attract mode plays it (through the
+// runner's demo path and through the game's own outer loop), and the results
+// screen's replay of the race just run, give the live race's state hash on
+// every race frame, drawn in full or with the frame skip on, at whatever
+// difficulty the race was run; a time-attack run saved as a ghost drives the
+// ghost racer of the next run exactly where the run went.
 //
 // A live race counts down from 210 and a playback from 80, so the two reach
 // race frame 0 (the countdown at 60) after different numbers of frames; the
 // race-end rules then re-seed the random cursors and frame counters so both
-// go on alike. While those rules are still a placeholder, a stand-in here
-// does that re-seed, and only that.
+// go on alike.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cinttypes>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "frontend/screens.h"
 #include "race/ghosts_demos.h"
 #include "race/headless_race_fixture.h"
+#include "race/race_hash.h"
 #include "race/race_state.h"
 #include "shell/loop_steps.h"
 #include "shell/loops.h"
 #include "shell/settings.h"
-#include "shell/unbuilt.h"
 
 namespace tarvex {
 namespace {
-
-// The race-end step with the countdown-60 re-seed stood in while the game's
-// is a placeholder, for the life of the object.
-class CountdownReseed {
- public:
-  CountdownReseed() { RaceSteps.CheckRaceEnd = Step; }
-  ~CountdownReseed() { RaceSteps.CheckRaceEnd = GameRaceFrameSteps.CheckRaceEnd; }
-
- private:
-  static void Step() {
-    std::vector<std::string> trace;
-    unbuilt::SetTrace(&trace);
-    GameRaceFrameSteps.CheckRaceEnd();
-    unbuilt::SetTrace(nullptr);
-    const bool placeholder = std::find(trace.begin(), trace.end(), "CheckRaceEnd") != trace.end();
-    if (placeholder && RaceCountdown == 60) {
-      RandomByteIndex = 0;
-      for (int k = 0; k <= 8; ++k) FrameCounters[k] = 0;
-      AnimFrame = 150;
-      RandomWordPtr = 0;
-    }
-  }
-};
 
 // What a run of race frames left: the hash of each race frame and racers 0
 // and 1 after it.
@@ -100,6 +83,66 @@ RaceRun RunDemo(const std::string& path, s64 frames, const std::function<bool(s6
   return RunFrames(race, frames, skip);
 }
 
+// Plays the demo file at `path` through the game's own outer loop, as its
+// attract mode plays a demo: the logos and the title stand in (the title
+// asks for the attract demo once, then fails, which ends the loop), and the
+// file stands as the last demo of the attract list, which the attract start
+// loads next; the race set-up, the race loop and the race frame are the
+// game's. The hash of every race frame simulated, to the end of the demo's
+// fade-out.
+RaceRun RunAttract(const std::string& path) {
+  static RaceRun* run = nullptr;
+  static int titles = 0;
+  std::string slot = AttractDemoPaths[AttractDemoCount - 1];
+  std::replace(slot.begin(), slot.end(), '\\', '/');
+  std::filesystem::copy_file(path, slot, std::filesystem::copy_options::overwrite_existing);
+  DemoIndex = AttractDemoCount - 2;
+
+  RaceRun result;
+  run = &result;
+  titles = 0;
+  LoopSteps.OrviLogoScreen = []() -> s32 { return 1; };
+  LoopSteps.QuillhavenLogoScreen = []() -> s32 { return 1; };
+  LoopSteps.TitleScreen = []() -> s32 { return titles++ == 0 ? 2 : SCREEN_FAILED; };
+  LoopSteps.RaceFrame = [] {
+    const bool race = RaceCountdown <= 60;
+    const FrameOutcome outcome = RaceFrame();
+    if (!race) {
+      ++run->preRoll;
+    } else if (outcome == FrameOutcome::Continue) {
+      run->hashes.push_back(RaceStateHash());
+    }
+    return outcome;
+  };
+  RunGame();
+  LoopSteps = GameOuterLoopSteps;
+  run = nullptr;
+  std::filesystem::remove(slot);
+  EXPECT_EQ(titles, 2) << "the attract demo did not end on its own";
+  return result;
+}
+
+// For the life of the object, racer 0 is given its third lap in race frame
+// `frame` of a live race and of its playback alike, just before the race-end
+// rules look: the race ends there, as a finish ends it.
+class FinishAt {
+ public:
+  explicit FinishAt(s32 frame) {
+    Frame = frame;
+    RaceSteps.CheckRaceEnd = Step;
+  }
+  ~FinishAt() { RaceSteps.CheckRaceEnd = GameRaceFrameSteps.CheckRaceEnd; }
+
+ private:
+  static void Step() {
+    // The race frames whose pads were read, this one included.
+    const s32 read = PlayState == 0 ? DemoFrameCount : DemoPlayPos;
+    if (RaceCountdown <= 60 && read == Frame + 1 && RaceEndReason == 0) Players[0].lap = 3;
+    GameRaceFrameSteps.CheckRaceEnd();
+  }
+  static inline s32 Frame = 0;
+};
+
 // The first race frame whose hash differs, or -1.
 s64 FirstDifference(const RaceRun& a, const RaceRun& b) {
   for (std::size_t i = 0; i < a.hashes.size() && i < b.hashes.size(); ++i) {
@@ -121,6 +164,9 @@ class DemoReplayTest : public testing::HeadlessGameTest {
       std::filesystem::remove(path, ignored);
     }
     std::filesystem::remove("recorded.dem", ignored);
+    // The demo a live race saves when it ends.
+    std::filesystem::remove("bin/demos/city2.dem", ignored);
+    GameSettings.Difficulty = 1;
   }
 };
 
@@ -140,7 +186,6 @@ TEST_F(DemoReplayTest, SavedDemoPlaysBackFrameForFrameOnEveryCourse) {
       {4, 1, 3, 3, "drive.pads", {7, 3, 9, 0, 0}},
   };
   constexpr s64 Frames = 400;
-  CountdownReseed reseed;
   for (const Case& c : cases) {
     SCOPED_TRACE("course " + std::to_string(c.course) + " mode " + std::to_string(c.mode) + " " + c.script);
     racerun::Options o = testing::RaceOptions(c.course, c.mode, c.racers, c.players, c.chars);
@@ -164,9 +209,94 @@ TEST_F(DemoReplayTest, SavedDemoPlaysBackFrameForFrameOnEveryCourse) {
   }
 }
 
+// A demo plays back at the difficulty its file recorded, whatever the
+// player's is: the computer racers drive as they drove in the race recorded,
+// through the runner's demo path and through the game's attract mode alike,
+// and the player's difficulty is back once the demo is over.
+TEST_F(DemoReplayTest, DemoPlaysBackAtTheDifficultyItWasRecordedAt) {
+  constexpr s64 Frames = 300;
+  const racerun::PadScript script = testing::LoadScript("drive.pads");
+  Racer normal{};
+  for (int difficulty : {1, 0, 2}) {
+    SCOPED_TRACE("difficulty " + std::to_string(difficulty));
+    racerun::Options o = testing::RaceOptions(2, 0, 5, 1, {3, 1, 4, 0, 2});
+    o.difficulty = difficulty;
+    const RaceRun live = RunLive(o, script, Frames);
+    ASSERT_EQ(live.hashes.size(), std::size_t(Frames));
+    ASSERT_EQ(SaveDemoAs("recorded.dem"), 1);
+    std::ifstream file("recorded.dem", std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_GE(bytes.size(), 30u);
+    EXPECT_EQ(bytes[12] | bytes[13] << 8, difficulty);
+    // The computer racers went elsewhere than at the normal difficulty.
+    if (difficulty == 1) {
+      normal = live.racer1.back();
+    } else {
+      EXPECT_NE(live.racer1.back().progress, normal.progress);
+    }
+
+    // The player plays at the normal difficulty meanwhile.
+    GameSettings.Difficulty = 1;
+    const RaceRun demo = RunDemo("recorded.dem", Frames);
+    EXPECT_EQ(FirstDifference(live, demo), -1);
+    EXPECT_EQ(GameSettings.Difficulty, 1);
+
+    GameSettings.Difficulty = 1;
+    RaceRun attract = RunAttract("recorded.dem");
+    EXPECT_EQ(attract.preRoll, 20);
+    // The demo's fade-out runs on after its last recorded frame.
+    ASSERT_GE(attract.hashes.size(), std::size_t(Frames));
+    attract.hashes.resize(Frames);
+    EXPECT_EQ(FirstDifference(live, attract), -1);
+    EXPECT_EQ(GameSettings.Difficulty, 1);
+  }
+}
+
+// A race recorded to its end: the fade-out that its end started is over on
+// its last frame, and the playback, whose stream runs out on that frame,
+// leaves the race loop there before simulating it. The runner prints the
+// live race's hash for every frame before it, and no line for that one.
+TEST_F(DemoReplayTest, DemoPlayedToItsEndHasNoLineForTheFrameItLeavesOn) {
+  constexpr s32 Finish = 120;
+  FinishAt finish(Finish);
+  racerun::Options o = testing::RaceOptions(2, 0, 5, 1, {3, 1, 4, 0, 2});
+  const RaceRun live = RunLive(o, testing::LoadScript("drive.pads"), 1000);
+  ASSERT_EQ(live.reason, "1");
+  const s64 frames = static_cast<s64>(live.hashes.size());
+  ASSERT_GT(frames, Finish);
+  ASSERT_LT(frames, Finish + 40);
+  ASSERT_EQ(DemoFrameCount, frames);
+  ASSERT_EQ(SaveDemoAs("recorded.dem"), 1);
+
+  racerun::Options demo;
+  demo.demoFile = "recorded.dem";
+  demo.frames = -1;
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(racerun::PrintRace(demo, racerun::PadScript(), out), racerun::ExitOk);
+  std::rewind(out);
+  std::string text;
+  for (int c; (c = std::fgetc(out)) != EOF;) text += static_cast<char>(c);
+  std::fclose(out);
+
+  std::vector<std::string> frameLines;
+  std::string last;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("frame ", 0) == 0) frameLines.push_back(line);
+    last = line;
+  }
+  ASSERT_EQ(frameLines.size(), std::size_t(frames - 1));
+  for (std::size_t f = 0; f < frameLines.size(); ++f) {
+    char wanted[64];
+    std::snprintf(wanted, sizeof wanted, "frame %zu %016" PRIx64, f, live.hashes[f]);
+    ASSERT_EQ(frameLines[f], wanted);
+  }
+  EXPECT_EQ(last, "end left frames " + std::to_string(frames - 1));
+}
+
 TEST_F(DemoReplayTest, FrameSkipChangesNeitherTheRecordingNorThePlayback) {
   constexpr s64 Frames = 300;
-  CountdownReseed reseed;
   const racerun::PadScript script = testing::LoadScript("drive.pads");
   const racerun::Options o = testing::RaceOptions(3, 0, 5, 1, {4, 0, 1, 2, 3});
   const RaceRun drawn = RunLive(o, script, Frames);
@@ -192,7 +322,6 @@ TEST_F(DemoReplayTest, FrameSkipChangesNeitherTheRecordingNorThePlayback) {
 
 TEST_F(DemoReplayTest, ReplayOfTheRaceJustRunRepeatsIt) {
   constexpr s64 Frames = 350;
-  CountdownReseed reseed;
   for (int course = 1; course <= 5; ++course) {
     SCOPED_TRACE(course);
     const racerun::Options o = testing::RaceOptions(course, 0, 5, 1, {course, 0, 1, 2, 3});

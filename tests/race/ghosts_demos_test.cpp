@@ -193,6 +193,7 @@ TEST_F(GhostsDemosTest, GhostPathsFollowSubModeCourseAndCharacter) {
 TEST_F(GhostsDemosTest, LongRunKeepsAGhostOfItsFirstFramesAndTheGhostEndsThere) {
   Players[0].type = 0;
   Course = 1;
+  for (u32& lap : Players[0].lapTime) lap = 2000;
   for (s32 k = 0; k < GhostSampleMax; ++k) GhostSamples[k] = static_cast<u16>(k);
   GhostSampleCount = 6000;  // as a run of 6000 frames would leave it uncapped
   ASSERT_EQ(SaveGhost(), 1);
@@ -245,12 +246,15 @@ TEST_F(GhostsDemosTest, DamagedGhostFilesAreRefusedWithOneLineAndLeaveNoGhost) {
   std::vector<Case> cases = {
       {"empty", {}, "0 bytes, shorter than its 12-byte header"},
       {"cut in the times", ghost(900, 300, 2, 2), nullptr},
-      {"negative count", ghost(900, 300, -1, 4), "-1 pad words (0 to 5632)"},
-      {"count past the buffer", ghost(900, 300, 5633, 5633), "5633 pad words (0 to 5632)"},
-      {"huge count", ghost(900, 300, 0x7FFFFFFF, 3), "2147483647 pad words (0 to 5632)"},
-      {"most negative count", ghost(900, 300, -0x7FFFFFFF - 1, 3), "-2147483648 pad words (0 to 5632)"},
+      {"negative count", ghost(900, 300, -1, 4), "-1 pad words (0 or more)"},
+      {"most negative count", ghost(900, 300, -0x7FFFFFFF - 1, 3), "-2147483648 pad words (0 or more)"},
+      {"huge count, short of the words kept", ghost(900, 300, 0x7FFFFFFF, 3),
+       "the first 5632 of its 2147483647 pad words end after 18 of 11276 bytes"},
       {"one word missing", ghost(900, 300, 3, 2), "its 3 pad words end after 16 of 18 bytes"},
       {"no word", ghost(900, 300, 100, 0), "its 100 pad words end after 12 of 212 bytes"},
+      {"a zero total", ghost(0, 300, 1, 1), "total 0 and best lap 300 must be above 0"},
+      {"a negative best lap", ghost(900, -5, 1, 1), "total 900 and best lap -5 must be above 0"},
+      {"a best lap past the total", ghost(900, 901, 1, 1), "its best lap 901 is longer than its total 900"},
   };
   cases[1].bytes.resize(5);
   cases[1].reason = "5 bytes, shorter than its 12-byte header";
@@ -275,10 +279,19 @@ TEST_F(GhostsDemosTest, DamagedGhostFilesAreRefusedWithOneLineAndLeaveNoGhost) {
     std::fill(std::begin(GhostSamples), std::end(GhostSamples), u16{0xA5A5});
     const s32 loaded = LoadGhost();
     const std::vector<std::string> lines = log.New();
+    // The best-times loader takes the same files as sound.
+    LoadGhostRecords();
+    EXPECT_EQ(GhostFound[0][2][2], loaded);
+    log.Skip();
     if (loaded == 1) {
       // Random bytes may make a sound ghost file: then it is one.
-      const s32 n = static_cast<s32>(c.bytes[8] | c.bytes[9] << 8 | c.bytes[10] << 16 | c.bytes[11] << 24);
-      EXPECT_TRUE(n >= 0 && n <= GhostSampleMax && c.bytes.size() >= 12 + 2 * std::size_t(n));
+      auto at = [&c](std::size_t k) {
+        return static_cast<s32>(c.bytes[k] | c.bytes[k + 1] << 8 | c.bytes[k + 2] << 16 |
+                                static_cast<u32>(c.bytes[k + 3]) << 24);
+      };
+      const s32 total = at(0), best = at(4), n = at(8);
+      EXPECT_TRUE(total > 0 && best > 0 && best <= total);
+      EXPECT_TRUE(n >= 0 && c.bytes.size() >= 12 + 2 * std::size_t(std::min(n, GhostSampleMax)));
       EXPECT_TRUE(lines.empty());
       continue;
     }
@@ -299,11 +312,20 @@ TEST_F(GhostsDemosTest, DamagedGhostFilesAreRefusedWithOneLineAndLeaveNoGhost) {
   EXPECT_EQ(LoadGhost(), 0);
   EXPECT_EQ(GhostPresent, 0);
   EXPECT_TRUE(log.New().empty());
-  // The largest sound ghost.
-  WriteFile(path, ghost(900, 300, GhostSampleMax, GhostSampleMax));
-  EXPECT_EQ(LoadGhost(), 1);
-  EXPECT_EQ(GhostSampleCount, GhostSampleMax);
-  EXPECT_EQ(GhostSamples[GhostSampleMax - 1], 0x1000 + GhostSampleMax - 1);
+  // The largest ghost, and longer runs: a ghost of their first 5632 frames,
+  // the words past them unread (there or not).
+  for (const auto& [count, words] : {std::pair{GhostSampleMax, GhostSampleMax}, std::pair{GhostSampleMax + 1, GhostSampleMax + 1},
+                                     std::pair{6000, 6000}, std::pair{0x7FFFFFFF, GhostSampleMax}}) {
+    SCOPED_TRACE(count);
+    WriteFile(path, ghost(900, 300, count, words));
+    std::fill(std::begin(GhostSamples), std::end(GhostSamples), u16{0});
+    EXPECT_EQ(LoadGhost(), 1);
+    EXPECT_EQ(GhostSampleCount, GhostSampleMax);
+    EXPECT_EQ(GhostSamples[GhostSampleMax - 1], 0x1000 + GhostSampleMax - 1);
+    LoadGhostRecords();
+    EXPECT_EQ(GhostFound[0][2][2], 1);
+    EXPECT_TRUE(log.New().empty());
+  }
 }
 
 TEST_F(GhostsDemosTest, GhostRecordsMergeTheSmallerTimesIntoTheSaveBlock) {
@@ -326,18 +348,19 @@ TEST_F(GhostsDemosTest, GhostRecordsMergeTheSmallerTimesIntoTheSaveBlock) {
   WriteFile(GhostFilePath(0, 1, 2), ghost(0, 990, 1));     // a zero total
   WriteFile(GhostFilePath(0, 1, 4), ghost(3000, -5, 1));   // a negative best lap
   WriteFile(GhostFilePath(0, 1, 5), ghost(3000, 990, 9, 8));  // a word missing
+  WriteFile(GhostFilePath(0, 1, 3), ghost(900, 990, 1));    // a best lap past the total
 
   GhostFound[0][0][7] = 1;  // stale: no file
   GhostTotalTimes[0][0][7] = 5;
   LogWatch log;
   LoadGhostRecords();
-  EXPECT_EQ(log.New().size(), 4u);  // one line for each damaged file
+  EXPECT_EQ(log.New().size(), 5u);  // one line for each damaged file
   EXPECT_EQ(GhostFound[0][1][3], 1);
   EXPECT_EQ(GhostTotalTimes[0][1][3], 3000u);
   EXPECT_EQ(GhostBestLaps[0][1][3], 990u);
   EXPECT_EQ(GhostFound[1][4][9], 1);
   EXPECT_EQ(GhostFound[0][0][0], 1);
-  for (s32 type : {1, 2, 4, 5, 7}) {
+  for (s32 type : {1, 2, 3, 4, 5, 7}) {
     EXPECT_EQ(GhostFound[0][0][type], 0) << type;
     EXPECT_EQ(GhostTotalTimes[0][0][type], 0u) << type;
   }
@@ -350,7 +373,7 @@ TEST_F(GhostsDemosTest, GhostRecordsMergeTheSmallerTimesIntoTheSaveBlock) {
   // A slower ghost leaves the record as it was.
   EXPECT_EQ(SaveBlock.characterRecord[0].rows[2][0], normalTotal);
   // The refused files leave their records alone.
-  for (s32 type : {1, 2, 4, 5}) {
+  for (s32 type : {1, 2, 3, 4, 5}) {
     EXPECT_EQ(SaveBlock.characterRecord[type].rows[2][0], normalTotal) << type;
     EXPECT_EQ(SaveBlock.characterRecord[type].rows[3][0], normalBest) << type;
   }
@@ -498,6 +521,18 @@ TEST_F(GhostsDemosTest, DamagedDemoFilesAreRefusedWithOneLineAndChangeNothing) {
        "its streams end after 33 of 34 bytes"},
       {"second stream missing", [] { DemoBytes d; d.header = {2, 2, 2, 1, 1, 0, 1, 0, 0}; d.streamWords = 2; return d.Make(); }(),
        "its streams end after 34 of 38 bytes"},
+      // Set-ups the game never saves.
+      {"single race of four players", [] { DemoBytes d; d.header = {4, 5, 4, 1, 0, 0, 1, 0, 0}; return d.Make(); }(),
+       "a single race of PlayerCount 4 and RacerCount 5 (1 and 5)"},
+      {"single race of three racers", with(1, 3), "a single race of PlayerCount 1 and RacerCount 3 (1 and 5)"},
+      {"split-screen race with more racers than players",
+       [] { DemoBytes d; d.header = {2, 4, 2, 1, 1, 0, 1, 0, 0}; return d.Make(); }(),
+       "a split-screen race of PlayerCount 2 and RacerCount 4 (2 to 4, the same)"},
+      {"split-screen race of one player", [] { DemoBytes d; d.header = {1, 1, 1, 1, 1, 0, 1, 0, 0}; return d.Make(); }(),
+       "a split-screen race of PlayerCount 1 and RacerCount 1 (2 to 4, the same)"},
+      {"two players in one view", [] { DemoBytes d; d.header = {2, 2, 1, 1, 1, 0, 1, 0, 0}; return d.Make(); }(),
+       "ViewCount 1 with PlayerCount 2 (the same)"},
+      {"single race in two views", with(2, 2), "ViewCount 2 with PlayerCount 1 (the same)"},
   };
   for (int slot = 0; slot < 5; ++slot) {
     cases.push_back({"character out of range", with(9 + slot, 10 + slot),
@@ -536,8 +571,10 @@ TEST_F(GhostsDemosTest, DamagedDemoFilesAreRefusedWithOneLineAndChangeNothing) {
       EXPECT_TRUE(c.reason.empty()) << "a damaged file was played";
       EXPECT_TRUE(lines.empty());
       // What was accepted is a sound demo.
-      EXPECT_TRUE(PlayerCount >= 1 && PlayerCount <= 4 && RacerCount >= PlayerCount && RacerCount <= 5);
-      EXPECT_TRUE(Course >= 1 && Course <= 5 && GameMode <= 1 && SubMode == 0);
+      EXPECT_TRUE((GameMode == 0 && PlayerCount == 1 && RacerCount == 5) ||
+                  (GameMode == 1 && PlayerCount >= 2 && PlayerCount <= 4 && RacerCount == PlayerCount));
+      EXPECT_EQ(ViewCount, PlayerCount);
+      EXPECT_TRUE(Course >= 1 && Course <= 5 && SubMode == 0);
       EXPECT_LE(DemoStride * PlayerCount, DemoPadWords);
       EXPECT_GE(c.bytes.size(), std::size_t(30 + 2 * DemoStride * PlayerCount));
       SetUp();

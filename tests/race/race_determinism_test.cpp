@@ -80,9 +80,9 @@ TEST(RaceDeterminismTest, RunnerLinesAreTheSameEveryRunAndInBothBuilds) {
   // walls and floors, jumping, drifting, braking and rolling.
   const RunnerCase cases[] = {
       {"1", "0,1,2,3,4", "5", "1", "0"},
-      {"2", "9,3,1,0,5", "2", "2", "1"},
+      {"2", "9,3", "2", "2", "1"},
       {"3", "2,0,4,6,8", "5", "1", "0"},
-      {"4", "1,2,0,3,4", "1", "1", "2"},
+      {"4", "1", "1", "1", "2"},
       {"5", "0,7,5,9,3", "5", "1", "0"},
   };
   for (const RunnerCase& c : cases) {
@@ -90,7 +90,7 @@ TEST(RaceDeterminismTest, RunnerLinesAreTheSameEveryRunAndInBothBuilds) {
     const std::vector<std::string> args = {"--course", c.course, "--chars",  c.chars,
                                            "--racers", c.racers, "--players", c.players,
                                            "--mode",   c.mode,   "--frames",  "600",
-                                           "--pads",   testing::ScriptPath("drive.pads"),
+                                           "--pads",   testing::ScriptPath(c.players[0] == '1' ? "drive-solo.pads" : "drive.pads"),
                                            "--weather", "0", "--time", "1", "--racer-state"};
     const std::vector<std::string> first = RunRunner(tarvex::testing::RacerunPath(), args, "first");
     const std::vector<std::string> again = RunRunner(tarvex::testing::RacerunPath(), args, "again");
@@ -131,11 +131,11 @@ TEST(RaceDeterminismTest, RecordedRacePlaysBackWithTheSameLinesInBothBuilds) {
     const char* script;
   };
   const Case cases[] = {
-      {{"1", "0,1,2,3,4", "5", "1", "0"}, "drive.pads"},
-      {{"2", "9,3,1,0,5", "2", "2", "1"}, "drive.pads"},
+      {{"1", "0,1,2,3,4", "5", "1", "0"}, "drive-solo.pads"},
+      {{"2", "9,3", "2", "2", "1"}, "drive.pads"},
       {{"3", "2,0,4,6,8", "5", "1", "0"}, "jump.pads"},
       {{"4", "1,2,0,3,4", "5", "1", "0"}, "turn.pads"},
-      {{"5", "0,7,5,9,3", "4", "4", "1"}, "drive.pads"},
+      {{"5", "0,7,5,9", "4", "4", "1"}, "drive.pads"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("course ") + c.race.course + " " + c.script);

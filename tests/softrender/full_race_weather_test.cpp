@@ -202,10 +202,11 @@ TEST_P(FullRaceWeather, RaceRunsToItsEndAndItsDemoReplaysIt) {
 
   // The playback set itself up from the file with the same weather and time
   // of day, repeated the race hash for hash, its race ended as the live
-  // one did, and it was left on the live race's last frame.
+  // one did, and it was left on the live race's last frame, which it does
+  // not count among the frames it ran.
   EXPECT_EQ(replay.weather, c.weather);
   EXPECT_EQ(replay.timeOfDay, c.timeOfDay);
-  EXPECT_EQ(replay.frames, frames);
+  EXPECT_EQ(replay.frames + 1, frames);
   EXPECT_EQ(replay.reason, "left");
   ASSERT_EQ(replay.hashes.size() + 1, live.hashes.size());
   live.hashes.pop_back();

@@ -111,12 +111,29 @@ RunResult RunRacerun(const fs::path& folder, const std::vector<std::string>& arg
   return result;
 }
 
-// A single race of five racers with one player on course 2.
+// A single race of five racers with one player on course 2; `more` adds
+// options, or gives another value to one of these in its place (each option
+// is given once). The characters are the first of 3,1,4,0,2, one for each
+// racer, unless `more` gives them.
 std::vector<std::string> RaceArgs(int frames, std::vector<std::string> more = {}) {
-  std::vector<std::string> args = {"--course", "2",  "--chars",  "3,1,4,0,2",
+  std::vector<std::string> args = {"--course", "2",  "--chars",  "",
                                    "--racers", "5",  "--players", "1",
                                    "--frames", std::to_string(frames)};
-  args.insert(args.end(), more.begin(), more.end());
+  bool chars = false;
+  for (std::size_t i = 0; i < more.size(); ++i) {
+    const auto base = args.begin() + 10;
+    const auto at = std::find(args.begin(), base, more[i]);
+    if (at != base && (at - args.begin()) % 2 == 0 && i + 1 < more.size()) {
+      chars = chars || more[i] == "--chars";
+      *(at + 1) = more[++i];
+    } else {
+      args.push_back(more[i]);
+    }
+  }
+  if (!chars) {
+    const bool oneToFive = args[5].size() == 1 && args[5][0] >= '1' && args[5][0] <= '5';
+    args[3] = std::string("3,1,4,0,2").substr(0, oneToFive ? 2 * (args[5][0] - '0') - 1 : 9);
+  }
   return args;
 }
 
@@ -245,25 +262,43 @@ TEST_F(RacerunTest, BadCommandLinesAreRefusedWithTheirReason) {
       {RaceArgs(5, {"--views", "2"}), "--views 2 needs at least as many players (--players 1)"},
       {RaceArgs(5, {"--views", "4", "--players", "3"}),
        "--views 4 needs at least as many players (--players 3)"},
-      {RaceArgs(5, {"--chars", "0,1,2,3"}),
-       "--chars takes five characters, one for each racer slot (got 4)"},
-      {RaceArgs(5, {"--chars", "0,1,2,3,4,5"}),
-       "--chars takes five characters, one for each racer slot (got 6)"},
-      {RaceArgs(5, {"--chars", "0,1,2,3,10"}), "--chars takes five characters 0 to 9"},
-      {RaceArgs(5, {"--chars", "0,1,,3,4"}), "--chars takes five characters 0 to 9"},
-      {RaceArgs(5, {"--chars", "0,1,2,3,-1"}), "--chars takes five characters 0 to 9"},
+      {RaceArgs(5, {"--chars", "0,1,2,3"}), "--chars gives 4 characters for --racers 5: give one for each racer"},
+      {RaceArgs(5, {"--racers", "2", "--chars", "0,1,2"}),
+       "--chars gives 3 characters for --racers 2: give one for each racer"},
+      {RaceArgs(5, {"--racers", "2", "--chars", "7"}), "--chars gives 1 character for --racers 2"},
+      {RaceArgs(5, {"--chars", "0,1,2,3,4,5"}), "--chars takes one to five characters, one for each racer (got 6)"},
+      {RaceArgs(5, {"--chars", "0,1,2,3,10"}), "--chars takes characters 0 to 9, one for each racer"},
+      {RaceArgs(5, {"--chars", "0,1,,3,4"}), "--chars takes characters 0 to 9"},
+      {RaceArgs(5, {"--chars", "0,1,2,3,-1"}), "--chars takes characters 0 to 9"},
+      {RaceArgs(5, {"--chars", ""}), "--chars takes characters 0 to 9"},
       {RaceArgs(5, {"--course", "0"}), "unknown course 0 (the courses are 1 to 5)"},
       {RaceArgs(5, {"--course", "6"}), "unknown course 6 (the courses are 1 to 5)"},
+      {RaceArgs(5, {"--course", "99999999999999999999"}),
+       "unknown course 99999999999999999999 (the courses are 1 to 5)"},
       {RaceArgs(5, {"--course", "island"}), "--course must be a number (got \"island\")"},
-      {RaceArgs(-1), "--frames must be a frame count of 0 or more (got \"-1\")"},
-      {RaceArgs(5, {"--frames", "9x"}), "--frames must be a frame count of 0 or more"},
+      {RaceArgs(-1), "--frames must be a frame count 0 to 2147483647 (got \"-1\")"},
+      {RaceArgs(5, {"--frames", "9x"}), "--frames must be a frame count 0 to 2147483647"},
+      // Numbers too large say the range they are out of.
+      {RaceArgs(5, {"--frames", "2147483648"}), "--frames must be a frame count 0 to 2147483647 (got \"2147483648\")"},
+      {RaceArgs(5, {"--frames", "123456789012345678901234567890"}), "--frames must be a frame count 0 to 2147483647"},
+      {RaceArgs(5, {"--racers", "4294967301"}), "--racers must be 1 to 5 (got \"4294967301\")"},
+      {RaceArgs(5, {"--grab", "g", "--grab-every", "99999999999"}),
+       "--grab-every must be a frame count 1 to 2147483647"},
+      {RaceArgs(5, {"--difficulty", "3"}), "--difficulty must be 0 (easy), 1 (normal) or 2 (hard) (got \"3\")"},
+      {RaceArgs(5, {"--difficulty", "-1"}), "--difficulty must be 0 (easy), 1 (normal) or 2 (hard)"},
+      // Each option once, flags too.
+      {{"--course", "1", "--course", "2"}, "--course is given twice: give each option once"},
+      {RaceArgs(5, {"--weather", "1", "--weather", "1"}), "--weather is given twice"},
+      {RaceArgs(5, {"--places", "--places"}), "--places is given twice"},
+      {RaceArgs(5, {"--soft", "8", "--soft", "16"}), "--soft is given twice"},
+      {RaceArgs(5, {"--pads", "a.pads", "--pads", "b.pads"}), "--pads is given twice"},
       {RaceArgs(5, {"--mode", "5"}), "--mode must be a GameMode 0 to 4"},
       {RaceArgs(5, {"--submode", "4"}), "--submode must be a SubMode 0 to 3"},
       {RaceArgs(5, {"--weather", "3"}), "--weather must be 0 (clear), 1 (rain) or 2 (snow)"},
       {RaceArgs(5, {"--time", "4"}), "--time must be a time of day 0 to 3"},
       {RaceArgs(5, {"--soft", "24"}), "--soft must be 8, 15 or 16 (got \"24\")"},
       {RaceArgs(5, {"--soft", "8", "--d3d"}), "--soft and --d3d choose different renderers"},
-      {RaceArgs(5, {"--grab-every", "0"}), "--grab-every must be a frame count of 1 or more"},
+      {RaceArgs(5, {"--grab-every", "0"}), "--grab-every must be a frame count 1 to 2147483647"},
       {RaceArgs(5, {"--grab-every", "3"}), "--grab-every needs --grab DIR"},
       {RaceArgs(5, {"--grab", ""}), "--grab needs a folder name"},
       {RaceArgs(5, {"--laps", "3"}), "unknown option \"--laps\""},
@@ -272,14 +307,29 @@ TEST_F(RacerunTest, BadCommandLinesAreRefusedWithTheirReason) {
        "--record writes a demo file, which holds a single or split-screen race: --mode 0 or 1 "
        "with --submode 0"},
       {RaceArgs(5, {"--record", "race.dem", "--submode", "3"}), "--record writes a demo file"},
+      // Only the set-ups the game saves, which are the ones a demo may hold.
+      {RaceArgs(5, {"--record", "race.dem", "--racers", "3"}),
+       "--record writes a demo file of a race the game saves: a single race of --racers 5 and "
+       "--players 1, or a split-screen race (--mode 1) of 2 to 4 players who are all its racers, "
+       "one view each"},
+      {RaceArgs(5, {"--record", "race.dem", "--players", "2"}), "--record writes a demo file of a race the game saves"},
+      {RaceArgs(5, {"--record", "race.dem", "--mode", "1", "--racers", "3", "--players", "2"}),
+       "--record writes a demo file of a race the game saves"},
+      {RaceArgs(5, {"--record", "race.dem", "--mode", "1", "--racers", "2", "--players", "2", "--views", "1"}),
+       "--record writes a demo file of a race the game saves"},
+      {RaceArgs(5, {"--record", "race.dem", "--mode", "1", "--racers", "1"}),
+       "--record writes a demo file of a race the game saves"},
       {{"--demo", "race.dem", "--course", "2"}, "--demo takes the race from the demo file"},
       {{"--demo", "race.dem", "--chars", "0,1,2,3,4"}, "--demo takes the race from the demo file"},
       {{"--demo", "race.dem", "--mode", "0"}, "--demo takes the race from the demo file"},
       {{"--demo", "race.dem", "--weather", "0"}, "--demo takes the race from the demo file"},
       {{"--demo", "race.dem", "--pads", "x.pads"}, "--demo takes the race from the demo file"},
+      {{"--demo", "race.dem", "--difficulty", "0"}, "--demo takes the race from the demo file"},
+      {{"--demo", "race.dem", "--views", "1"}, "--demo takes the race from the demo file"},
+      {{"--demo", "a.dem", "--demo", "b.dem"}, "--demo is given twice"},
       {{"--demo", "race.dem", "--record", "again.dem"},
        "--demo plays a recorded race back and records nothing: give --record or --demo"},
-      {{"--demo", "race.dem", "--frames", "-2"}, "--frames must be a frame count of 0 or more"},
+      {{"--demo", "race.dem", "--frames", "-2"}, "--frames must be a frame count 0 to 2147483647"},
       {{"--demo"}, "--demo needs a value"},
   };
   // The command line is judged before the data is looked for: the empty
@@ -306,8 +356,9 @@ TEST_F(RacerunTest, MalformedPadScriptLineIsRefusedWithItsNumber) {
       {"0 10 0\n", 1, "expected FROM TO PLAYER WORD (e.g. \"0 99 0 0x0400\"), found 3 fields"},
       {"0 10 0 0x0400 9\n", 1, "expected FROM TO PLAYER WORD"},
       {"# accelerate\n0 99 0 0x0400\n\n5 x 0 0x1000\n", 4,
-       "TO must be a frame number 0 or more (got \"x\")"},
-      {"-1 3 0 0x0400\n", 1, "FROM must be a frame number 0 or more"},
+       "TO must be a frame number 0 to 2147483647 (got \"x\")"},
+      {"-1 3 0 0x0400\n", 1, "FROM must be a frame number 0 to 2147483647"},
+      {"0 2147483648 0 0x0400\n", 1, "TO must be a frame number 0 to 2147483647 (got \"2147483648\")"},
       {"\n\t\n 9 2 0 0x0400\n", 3, "TO comes before FROM"},
       {"0 1 4 0x0400\n", 1, "PLAYER must be 0 to 3 (got \"4\")"},
       {"0 1 0 1024\n", 1, "WORD must be a pad word in hex, 0x0000 to 0xFFFF (got \"1024\")"},
@@ -323,6 +374,29 @@ TEST_F(RacerunTest, MalformedPadScriptLineIsRefusedWithItsNumber) {
     EXPECT_TRUE(r.exited && r.status == 2 && r.Clean()) << r.Describe();
     const std::string wanted = script + ":" + std::to_string(c.line) + ": " + c.message;
     EXPECT_NE(r.err.find(wanted), std::string::npos) << "wanted: " << wanted << "\n" << r.err;
+    EXPECT_TRUE(r.out.empty());
+  }
+
+  // Lines for a player the race does not have: the first one is named.
+  struct PlayerCase {
+    const char* text;
+    std::vector<std::string> more;
+    const char* message;
+  };
+  const PlayerCase players[] = {
+      {"0 9 0 0x0400\n# and the second player\n0 9 1 0x0400\n", {},
+       ":3: the race has no player 1 (--players 1: player 0)"},
+      {"0 9 3 0x0400\n0 9 2 0x0400\n", {"--mode", "1", "--racers", "3", "--players", "3"},
+       ":1: the race has no player 3 (--players 3: players 0 to 2)"},
+  };
+  for (const PlayerCase& c : players) {
+    SCOPED_TRACE(c.text);
+    const std::string script = WriteScript("players.pads", c.text);
+    std::vector<std::string> more = c.more;
+    more.insert(more.end(), {"--pads", script});
+    const RunResult r = RunRacerun(Empty(), RaceArgs(5, more));
+    EXPECT_TRUE(r.exited && r.status == 2 && r.Clean()) << r.Describe();
+    EXPECT_NE(r.err.find("racerun: " + script + c.message), std::string::npos) << r.err;
     EXPECT_TRUE(r.out.empty());
   }
 
@@ -488,34 +562,68 @@ std::vector<std::string> LinesOf(const std::vector<std::string>& lines, Line kin
   return out;
 }
 
+// The lines from race frame 0 on, without the end line.
+std::vector<std::string> RaceLines(const std::vector<std::string>& lines) {
+  std::vector<std::string> race;
+  bool started = false;
+  for (const std::string& line : lines) {
+    started = started || Number(line, Line::Frame) == 0;
+    if (started && line.rfind("end ", 0) != 0) race.push_back(line);
+  }
+  return race;
+}
+
 // --record writes the demo file of the race run; --demo plays one back as
 // the attract mode does, with its own (shorter) pre-roll, by default to the
-// end of its streams, and the racers go as they went.
+// end of its streams, at the difficulty the race was run, and every frame
+// gives the live race's hash and racers. The difficulties change the race:
+// the computer racers' lines differ between them.
 TEST_F(RacerunTest, RecordedRaceIsADemoFileThatPlaysBack) {
   const std::string script = WriteScript("demo.pads", "0 119 0 0x1000\n40 80 0 0x4000\n");
-  const RunResult live = RunInTree(RaceArgs(120, {"--pads", script, "--racer-state", "--record", "race.dem"}));
-  ASSERT_TRUE(fs::exists(Tree() / "race.dem"));
-  EXPECT_EQ(fs::file_size(Tree() / "race.dem"), 30u + 2 * 120);
-  EXPECT_FALSE(fs::exists(Tree() / "race.dem.tmp"));
+  std::vector<std::vector<std::string>> racers;
+  for (const char* difficulty : {"0", "1", "2"}) {
+    SCOPED_TRACE(std::string("difficulty ") + difficulty);
+    const RunResult live = RunInTree(
+        RaceArgs(120, {"--pads", script, "--racer-state", "--difficulty", difficulty, "--record", "race.dem"}));
+    ASSERT_TRUE(fs::exists(Tree() / "race.dem"));
+    const std::string bytes = ReadText(Tree() / "race.dem");
+    ASSERT_EQ(bytes.size(), 30u + 2 * 120);
+    EXPECT_EQ(bytes[12], difficulty[0] - '0');
+    EXPECT_FALSE(fs::exists(Tree() / "race.dem.tmp"));
 
-  const RunResult played = RunInTree({"--demo", "race.dem", "--racer-state"});
-  EXPECT_EQ(CountOf(played.lines, Line::Pre), 20);
-  EXPECT_EQ(CountOf(played.lines, Line::Frame), 120);
-  ASSERT_FALSE(played.lines.empty());
-  EXPECT_EQ(played.lines.back(), "end frames frames 120");
-  // Every racer line from frame 0 on (the frame hashes are compared by the
-  // race determinism tests, which know when the race-end rules are built).
-  std::vector<std::string> liveRacers = LinesOf(live.lines, Line::Racer);
-  std::vector<std::string> playedRacers = LinesOf(played.lines, Line::Racer);
-  liveRacers.erase(liveRacers.begin(), liveRacers.begin() + 150 * 5);
-  playedRacers.erase(playedRacers.begin(), playedRacers.begin() + 20 * 5);
-  EXPECT_EQ(playedRacers, liveRacers);
+    const RunResult played = RunInTree({"--demo", "race.dem", "--racer-state"});
+    EXPECT_EQ(CountOf(played.lines, Line::Pre), 20);
+    EXPECT_EQ(CountOf(played.lines, Line::Frame), 120);
+    ASSERT_FALSE(played.lines.empty());
+    EXPECT_EQ(played.lines.back(), "end frames frames 120");
+    EXPECT_EQ(RaceLines(played.lines), RaceLines(live.lines));
+    racers.push_back(LinesOf(live.lines, Line::Racer));
+  }
+  EXPECT_NE(racers[0], racers[1]);
+  EXPECT_NE(racers[2], racers[1]);
 
   // --frames cuts the play-back short.
   const RunResult part = RunInTree({"--demo", "race.dem", "--frames", "7"});
   EXPECT_EQ(CountOf(part.lines, Line::Frame), 7);
   EXPECT_EQ(part.lines.back(), "end frames frames 7");
   fs::remove(Tree() / "race.dem");
+}
+
+// Without the course's terrain file the race runs, as the game runs it, on
+// an empty terrain, and the log says so.
+TEST_F(RacerunTest, MissingTerrainFileGivesAnEmptyTerrain) {
+  const fs::path terrain = Tree() / "bin" / "extras" / "city.ter";
+  ASSERT_TRUE(fs::exists(terrain));
+  const fs::path aside = Tree().string() + "-city.ter";
+  fs::rename(terrain, aside);
+  const RunResult r = RunRacerun(Tree(), RaceArgs(3));
+  fs::rename(aside, terrain);
+  EXPECT_TRUE(r.exited && r.status == 0 && r.Clean()) << r.Describe();
+  EXPECT_EQ(CountOf(r.lines, Line::Frame), 3);
+  const std::string log = ReadText(Tree() / "tarvex.log");
+  EXPECT_NE(log.find("InitCollisionPointers: bin\\extras\\city.ter is missing; empty terrain"),
+            std::string::npos)
+      << log;
 }
 
 TEST_F(RacerunTest, DemoThatCannotBePlayedOrWrittenIsAFailure) {
@@ -638,7 +746,7 @@ TEST_F(RacerunTest, ViewsOptionSplitsTheScreen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.views);
     const fs::path folder = *root_ / (std::string("views") + c.views);
-    const RunResult r = RunInTree({"--course", "1", "--chars", "0,1,2,3,4", "--racers", "2",
+    const RunResult r = RunInTree({"--course", "1", "--chars", "0,1", "--racers", "2",
                                    "--players", "2", "--mode", "1", "--frames", "1", "--views",
                                    c.views, "--grab", folder.string()});
     const std::string raw = ReadText(folder / "frame0.raw");

@@ -70,7 +70,8 @@ bool FileThere(const char* gamePath) {
 }
 
 // What the menus leave for a race: the course, the modes, the counts, the
-// characters of the five racer slots, and each player's device.
+// characters of the five racer slots, each player's device, and the
+// difficulty the options screen left.
 void ChooseRace(const Options& o) {
   // The menus are entered with the view reset.
   ResetView();
@@ -89,6 +90,7 @@ void ChooseRace(const Options& o) {
     ChosenCharacter[i] = o.chars[i];
   }
   for (int i = 0; i < 4; ++i) Players[i].pad = i < o.players ? &Pads[i] : nullptr;
+  GameSettings.Difficulty = o.difficulty;
 }
 
 // The racers of the race by place, the leader first (RaceOrder).
@@ -98,17 +100,25 @@ void PrintPlaces(std::FILE* out) {
   std::fputc('\n', out);
 }
 
-// What the attract mode leaves for a demo: the menus' view reset, then the
-// demo file's set-up; each player's device as in a live race. Empty, or why
-// the demo cannot be played.
+// The demo file the attract start loads in place of its list of demos.
+const std::string* DemoPath = nullptr;
+s32 LoadRunnerDemo() { return LoadDemo(DemoPath->c_str()); }
+
+// What the attract mode leaves for a demo: the title's view reset, then the
+// attract start with the demo file in place of the game's list, so that its
+// header sets the race up exactly as the game's attract mode sets it up;
+// each player's device as in a live race. Empty, or why the demo cannot be
+// played.
 std::string ChooseDemo(const Options& o) {
   ResetView();
   NetGame = 0;
   NetRace = 0;
-  if (LoadDemo(o.demoFile.c_str()) == 0) {
-    return "the demo file " + o.demoFile + " is missing or refused (see tarvex.log)";
-  }
-  PlayState = 1;
+  DemoPath = &o.demoFile;
+  LoopSteps.LoadNextDemo = LoadRunnerDemo;
+  const bool loaded = StartAttractDemo();
+  LoopSteps.LoadNextDemo = GameOuterLoopSteps.LoadNextDemo;
+  DemoPath = nullptr;
+  if (!loaded) return "the demo file " + o.demoFile + " is missing or refused (see tarvex.log)";
   for (int i = 0; i < 4; ++i) Players[i].pad = i < PlayerCount ? &Pads[i] : nullptr;
   Options course = o;
   course.course = Course;
@@ -183,7 +193,9 @@ void StopGame() {
 std::string MissingDataFile(const Options& options) {
   const CourseFileNames* course = CourseFiles(options.course);
   if (course == nullptr) return {};
-  for (const char* file : {course->geometry, course->terrain, course->ai}) {
+  // A missing terrain file is not among them: the course loads with an
+  // empty terrain, as the game loads it, and the log says so.
+  for (const char* file : {course->geometry, course->ai}) {
     if (file != nullptr && !FileThere(file)) return MapGamePath(file);
   }
   for (const CharacterFileNames& character : CharacterFiles) {
@@ -226,8 +238,11 @@ HeadlessRace::HeadlessRace(const Options& options, const PadScript& script, bool
 HeadlessRace::~HeadlessRace() {
   SetPadSource(nullptr);
   Script = nullptr;
-  // The race loop's end stops the loops that may still play.
+  // The race loop's end stops the loops that may still play, and a demo's
+  // end puts the player's difficulty back, as the attract mode does however
+  // its demo ends.
   StopLoopedSFX();
+  if (PlayState == 1) GameSettings.Difficulty = SavedDifficulty;
 }
 
 bool HeadlessRace::Running() {
@@ -246,7 +261,10 @@ void HeadlessRace::Advance() {
   const bool race = AtRaceFrames();
   PadFrame = race ? raceFrames_ : -1;
   const FrameOutcome outcome = RaceFrame();
-  if (race) ++raceFrames_;
+  // Every outcome but these leaves the race loop before the frame's
+  // simulation: that frame is not one of the race's.
+  ran_ = outcome == FrameOutcome::Continue || outcome == FrameOutcome::Failed;
+  if (race && ran_) ++raceFrames_;
   if (outcome != FrameOutcome::Continue) {
     reason_ = LeftReason(outcome);
     failed_ = outcome == FrameOutcome::Failed;
@@ -273,6 +291,12 @@ int RunHeadlessRace(const Options& options, const PadScript& script, std::FILE* 
                  RunnerScreenMode >> 16, RunnerScreenMode & 0xFFFF);
   }
 
+  const int status = PrintRace(options, script, out);
+  StopGame();
+  return status;
+}
+
+int PrintRace(const Options& options, const PadScript& script, std::FILE* out) {
   int status = ExitOk;
   {
     HeadlessRace race(options, script);
@@ -310,6 +334,9 @@ int RunHeadlessRace(const Options& options, const PadScript& script, std::FILE* 
         }
         ++drawn;
       }
+      // A frame that left the race loop before its simulation (a demo
+      // played to its end, on its last recorded frame) has no line.
+      if (!race.Ran()) break;
       std::fprintf(out, "%s %" PRId64 " %016" PRIx64 "\n", isRace ? "frame" : "pre", number, hash);
       if (options.places) PrintPlaces(out);
       if (options.racerState) PrintRacers(out);
@@ -335,7 +362,6 @@ int RunHeadlessRace(const Options& options, const PadScript& script, std::FILE* 
       status = ExitFailed;
     }
   }
-  StopGame();
   return status;
 }
 

@@ -64,8 +64,13 @@ class HeadlessRace {
   // The race frames run so far: the number of the next one.
   s64 RaceFrames() const { return raceFrames_; }
   // Runs the next frame, with the script's pads for race frame
-  // RaceFrames() (none in the pre-roll).
+  // RaceFrames() (none in the pre-roll). A frame that leaves the race loop
+  // before its simulation (an attract demo left once its fade-out is over)
+  // is not counted.
   void Advance();
+  // Whether the last frame run was simulated: false for one that left the
+  // race loop first.
+  bool Ran() const { return ran_; }
   // Advance, then the race-state hash after the frame.
   u64 Step();
 
@@ -83,12 +88,17 @@ class HeadlessRace {
   std::string demoError_;
   bool started_ = false;
   s64 raceFrames_ = 0;
+  bool ran_ = false;
   std::string reason_;
   bool failed_ = false;
 };
 
-// Starts the game, runs the race and prints its lines to `out`; the exit
-// status.
+// Starts the game, runs the race and prints its lines to `out` (PrintRace),
+// and stops the game; the exit status.
 int RunHeadlessRace(const Options& options, const PadScript& script, std::FILE* out);
+// On the started game: runs the race and prints its lines to `out`, a line
+// for each frame it simulates and the end line; writes the demo file asked
+// for. The exit status.
+int PrintRace(const Options& options, const PadScript& script, std::FILE* out);
 
 }  // namespace tarvex::racerun

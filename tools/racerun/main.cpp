@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
   std::string error;
   if (!ParseOptions(argc, argv, &options, &error)) return Usage(error);
   PadScript script;
-  if (!options.pads.empty() && !script.Load(options.pads, &error)) {
+  if (!options.pads.empty() &&
+      (!script.Load(options.pads, &error) || !script.CheckPlayers(options.players, &error))) {
     std::fprintf(stderr, "racerun: %s\n", error.c_str());
     return ExitUsage;
   }

@@ -9,13 +9,14 @@ namespace tarvex::racerun {
 
 struct Options {
   int course = 0;           // 1..5
-  int chars[5] = {};        // the five racers' characters, 0-9
+  int chars[5] = {};        // the characters (0-9) of the racers; 0 in the slots past them
   int racers = 0;           // RacerCount, 1-5
   int players = 0;          // PlayerCount, 1-4 and at most racers
   int views = 0;            // ViewCount 1, 2 or 4, at most players; 0: one per player
   int frames = 0;           // frames 0 to frames-1 after the pre-roll; -1 the whole demo
   int mode = 0;             // GameMode
   int submode = 0;          // SubMode
+  int difficulty = 1;       // GameSettings.Difficulty 0-2 (the settings' default 1)
   std::string pads;         // the pad script, or empty for none
   std::optional<int> weather;    // 0 clear, 1 rain, 2 snow; else the game's choice
   std::optional<int> timeOfDay;  // 0..3; else the game's choice

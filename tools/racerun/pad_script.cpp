@@ -63,6 +63,7 @@ bool ParseWord(std::string_view text, u16* value) {
 
 bool PadScript::Parse(const std::string& text, const std::string& name, std::string* error) {
   rules_.clear();
+  name_ = name;
   std::istringstream in(text);
   int number = 0;
   for (std::string line; std::getline(in, line);) {
@@ -80,16 +81,17 @@ bool PadScript::Parse(const std::string& text, const std::string& name, std::str
     }
     Rule rule{};
     if (!ParseFrame(f[0], &rule.from)) {
-      return refuse("FROM must be a frame number 0 or more (got \"" + std::string(f[0]) + "\")");
+      return refuse("FROM must be a frame number 0 to 2147483647 (got \"" + std::string(f[0]) + "\")");
     }
     if (!ParseFrame(f[1], &rule.to)) {
-      return refuse("TO must be a frame number 0 or more (got \"" + std::string(f[1]) + "\")");
+      return refuse("TO must be a frame number 0 to 2147483647 (got \"" + std::string(f[1]) + "\")");
     }
     if (rule.to < rule.from) return refuse("TO comes before FROM");
     if (f[2].size() != 1 || f[2][0] < '0' || f[2][0] > '3') {
       return refuse("PLAYER must be 0 to 3 (got \"" + std::string(f[2]) + "\")");
     }
     rule.player = f[2][0] - '0';
+    rule.line = number;
     if (!ParseWord(f[3], &rule.word)) {
       return refuse("WORD must be a pad word in hex, 0x0000 to 0xFFFF (got \"" +
                     std::string(f[3]) + "\")");
@@ -116,6 +118,18 @@ bool PadScript::Load(const std::string& path, std::string* error) {
     return false;
   }
   return Parse(text, path, error);
+}
+
+bool PadScript::CheckPlayers(int players, std::string* error) const {
+  for (const Rule& rule : rules_) {
+    if (rule.player < players) continue;
+    *error = name_ + ":" + std::to_string(rule.line) + ": the race has no player " +
+             std::to_string(rule.player) + " (--players " + std::to_string(players) + ": " +
+             (players == 1 ? std::string("player 0") : "players 0 to " + std::to_string(players - 1)) +
+             ")";
+    return false;
+  }
+  return true;
 }
 
 u16 PadScript::Word(s64 frame, int player) const {

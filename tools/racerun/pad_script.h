@@ -21,6 +21,9 @@ class PadScript {
   bool Parse(const std::string& text, const std::string& name, std::string* error);
   // Reads a script file; false with the reason in *error.
   bool Load(const std::string& path, std::string* error);
+  // False with "name:line: what is wrong" in *error for the first rule of a
+  // player the race does not have (players 0 to players - 1 race).
+  bool CheckPlayers(int players, std::string* error) const;
 
   // The word player `player` holds on frame `frame`.
   u16 Word(s64 frame, int player) const;
@@ -30,8 +33,10 @@ class PadScript {
     s64 from, to;
     int player;
     u16 word;
+    int line;  // of the script, from 1
   };
   std::vector<Rule> rules_;
+  std::string name_;
 };
 
 }  // namespace tarvex::racerun
