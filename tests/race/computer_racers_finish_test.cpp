@@ -118,7 +118,7 @@ TEST_P(ComputerRacersFinish, FourComputerRacersDriveTheRaceToItsEnd) {
   // still reads the span before it is sent to that span's end, behind its
   // driver, which then turns round and crawls back and forth until the
   // stuck timer brings the carrot back: had the ring planned the node past
-  // the span again, racer 3 on the factory would lose about 300 frames and
+  // the span again, racer 3 on the factory would lose 419 frames and
   // 9 nodes that way, and racer 3 on the island 89 frames. Otherwise a
   // driver gets farther at least every 44 frames (the longest is its start
   // from the grid).
