@@ -392,8 +392,13 @@ void DescribeRaceState(std::vector<RaceStateField>& fields) {
   d.Global("GapHigh", GapHigh);
   d.Global("GapDivisor", GapDivisor);
 
-  // Racer control: the aura spring and the homing attacks with the
-  // particles they drive (entries 60-63).
+  // Racer control: the aura spring and the homing attacks, each with the
+  // sprite it steers while it flies. The sprites' entries (60-63) are
+  // hashed only then: between attacks they hold the lock markers, which
+  // only the drawing reads, and in one-racer time attack the guide
+  // sparkles, whose positions come from rand(). No attack flies in time
+  // attack (an attack costs ten rings and no ring is taken there), so a
+  // sparkle never lands on a flying sprite.
   d.Global("AuraSwing", AuraSwing);
   d.Global("AuraSwingSpeed", AuraSwingSpeed);
   d.Global("AuraSwing2", AuraSwing2);
@@ -404,18 +409,17 @@ void DescribeRaceState(std::vector<RaceStateField>& fields) {
     if (attack.timer == 0) continue;
     d.Ref("HomingAttacks", k, "target", attack.target);
     d.Ref("HomingAttacks", k, "sprite", attack.sprite);
-  }
-  for (s32 k = ParticleCount - HomingAttackCount; k < ParticleCount; ++k) {
-    Particle& p = Particles[k];
-    d.Field("Particles", k, "life", p.life);
-    if (p.life <= 0) continue;
-    d.Field("Particles", k, "x", p.x);
-    d.Field("Particles", k, "y", p.y);
-    d.Field("Particles", k, "z", p.z);
-    d.Field("Particles", k, "vx", p.vx);
-    d.Field("Particles", k, "vy", p.vy);
-    d.Field("Particles", k, "vz", p.vz);
-    d.Field("Particles", k, "ay", p.ay);
+    const s32 entry = RefIndex(attack.sprite, Particles);
+    if (entry < 0) continue;
+    Particle& p = Particles[entry];
+    d.Field("Particles", entry, "life", p.life);
+    d.Field("Particles", entry, "x", p.x);
+    d.Field("Particles", entry, "y", p.y);
+    d.Field("Particles", entry, "z", p.z);
+    d.Field("Particles", entry, "vx", p.vx);
+    d.Field("Particles", entry, "vy", p.vy);
+    d.Field("Particles", entry, "vz", p.vz);
+    d.Field("Particles", entry, "ay", p.ay);
   }
 
   // Collectables: the homing rings, the burst requests (they decide how

@@ -3,7 +3,8 @@
 // race ends when the fourth of them finishes. The finishers' places and lap
 // times must be those of the race they drove, and the record tables after
 // the race hold what the player's own laps give (none of the computer
-// racers' laps count towards a record).
+// racers' laps count towards a record). No driver turns round or stands on
+// the way.
 //
 // The frames are simulated without being drawn (the frame skip, which the
 // simulation does not see), so that whole races stay quick under the
@@ -40,6 +41,12 @@ struct FinishedRace {
   std::string reason;
   std::array<std::vector<s64>, 5> lapFrames;
   s64 clockStart = -1;  // the race frame in which the lap clocks first ran
+  // For each computer racer until it finished: the most racing-line nodes
+  // it fell behind the farthest it had reached and the longest run of race
+  // frames in which it got no farther (a driver turning round or standing),
+  // and the route spans its carrot planned.
+  std::array<s64, 5> setback{}, held{};
+  std::array<s32, 5> spans{};
 };
 
 FinishedRace RunToTheEnd(int course) {
@@ -49,6 +56,8 @@ FinishedRace RunToTheEnd(int course) {
   // The records the course loaded with, beaten by any lap.
   CourseBestLap = Slow;
   for (s32& t : CourseBestLapByType) t = Slow;
+  std::array<s64, 5> farthest{}, standing{};
+  std::array<s32, 5> written{};
   while (race.Running()) {
     const bool raceFrame = race.AtRaceFrames();
     if (raceFrame && race.RaceFrames() >= FrameLimit) break;
@@ -61,6 +70,18 @@ FinishedRace RunToTheEnd(int course) {
     if (run.clockStart < 0 && Players[1].lapTime[0] != clock) run.clockStart = frame;
     for (std::size_t i = 0; i < 5; ++i) {
       if (Players[i].lap != laps[i]) run.lapFrames[i].push_back(frame);
+    }
+    for (std::size_t i = 1; i < 5; ++i) {
+      const Racer& r = Players[i];
+      // Emptying the ring sets its write cursor back to 0.
+      run.spans[i] += r.aiRingWrite >= written[i] ? r.aiRingWrite - written[i] : r.aiRingWrite;
+      written[i] = r.aiRingWrite;
+      if (r.lap >= 3 || frame < testing::GoFrame) continue;
+      const s64 node = static_cast<s64>(r.progress >> 21);
+      standing[i] = node > farthest[i] ? 0 : standing[i] + 1;
+      farthest[i] = std::max(farthest[i], node);
+      run.setback[i] = std::max(run.setback[i], farthest[i] - node);
+      run.held[i] = std::max(run.held[i], standing[i]);
     }
   }
   run.frames = race.RaceFrames();
@@ -85,6 +106,27 @@ TEST_P(ComputerRacersFinish, FourComputerRacersDriveTheRaceToItsEnd) {
   const int course = GetParam();
   const FinishedRace run = RunToTheEnd(course);
   RecordProperty("race_frames", std::to_string(run.frames));
+  std::string drivers;
+  for (int i = 1; i < 5; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i);
+    drivers += " racer " + std::to_string(i) + ": setback " + std::to_string(run.setback[k]) + ", held " +
+               std::to_string(run.held[k]) + ", spans " + std::to_string(run.spans[k]) + ";";
+  }
+  RecordProperty("drivers", drivers);
+  // No driver turned round or stood. A carrot that backs up just past the
+  // lap's wrap (or a branch, or an alternative route) while the route ring
+  // still reads the span before it is sent to that span's end, behind its
+  // driver, which then turns round and crawls back and forth until the
+  // stuck timer brings the carrot back: had the ring planned the node past
+  // the span again, racer 3 on the factory would lose 419 frames and
+  // 9 nodes that way, and racer 3 on the island 89 frames. Otherwise a
+  // driver gets farther at least every 44 frames (the longest is its start
+  // from the grid).
+  for (int i = 1; i < 5; ++i) {
+    SCOPED_TRACE("racer " + std::to_string(i));
+    EXPECT_LE(run.setback[static_cast<std::size_t>(i)], 2) << "nodes behind the farthest reached";
+    EXPECT_LE(run.held[static_cast<std::size_t>(i)], 60) << "frames without getting farther";
+  }
 
   // The fourth finisher ends the race (end reason 2) in bounded time; the
   // player, with no pad input, never completed a lap.

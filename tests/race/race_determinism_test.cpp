@@ -7,8 +7,9 @@
 // (skipped frames are simulated but not drawn) or switched on and off
 // mid-race gives the same hash on every frame as the race drawn in full.
 // A race the runner recorded (--record) and played back from its demo file
-// (--demo) prints the live race's lines from race frame 0 on, in both
-// builds.
+// (--demo) prints the live race's lines, hashes included, from race frame 0
+// on, in both builds. A race whose rand() stream is disturbed gives the
+// same hashes, in every game mode and sub-mode.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +24,8 @@
 #include "support/test_paths.h"
 #include "assets/sample_tree.h"
 #include "race/headless_race_fixture.h"
+#include "race/racer_control.h"
+#include "race/racer_effects.h"
 #include "shell/loops.h"
 
 namespace tarvex {
@@ -110,15 +113,13 @@ TEST(RaceDeterminismTest, RunnerLinesAreTheSameEveryRunAndInBothBuilds) {
 }
 
 // The lines from race frame 0 on (the pre-roll of a live race is longer
-// than a playback's), without the end line; with `hashes` false the frame
-// lines lose their hash.
-std::vector<std::string> RaceLines(const std::vector<std::string>& lines, bool hashes) {
+// than a playback's), without the end line.
+std::vector<std::string> RaceLines(const std::vector<std::string>& lines) {
   std::vector<std::string> race;
   bool started = false;
   for (const std::string& line : lines) {
     if (line.rfind("frame 0 ", 0) == 0) started = true;
-    if (!started || line.rfind("end ", 0) == 0) continue;
-    race.push_back(hashes || line.rfind("frame ", 0) != 0 ? line : line.substr(0, line.rfind(' ')));
+    if (started && line.rfind("end ", 0) != 0) race.push_back(line);
   }
   return race;
 }
@@ -150,12 +151,6 @@ TEST(RaceDeterminismTest, RecordedRacePlaysBackWithTheSameLinesInBothBuilds) {
     ASSERT_FALSE(live.empty());
     EXPECT_EQ(live.back(), "end frames frames 300");
     EXPECT_EQ(fs::file_size(demo), 30u + 2 * 300 * std::stoul(c.race.players));
-    // Until the race-end rules re-seed the random cursors and the frame
-    // counters at countdown 60, a playback (whose pre-roll is shorter)
-    // reaches frame 0 with other values in them than the live race, and so
-    // another hash: then the racers' lines alone are compared.
-    const std::vector<std::string> log = ReadLines(root / "tarvex.log");
-    const bool reseeded = std::find(log.begin(), log.end(), "unbuilt: CheckRaceEnd") == log.end();
     const std::vector<std::string> played =
         RunRunner(tarvex::testing::RacerunPath(), {"--demo", demo, "--racer-state"}, "played");
     const std::vector<std::string> unoptimised =
@@ -163,10 +158,85 @@ TEST(RaceDeterminismTest, RecordedRacePlaysBackWithTheSameLinesInBothBuilds) {
     ASSERT_FALSE(played.empty());
     EXPECT_EQ(played.back(), "end frames frames 300");
     EXPECT_EQ(std::count_if(played.begin(), played.end(), [](const std::string& l) { return l.rfind("pre ", 0) == 0; }), 20);
-    EXPECT_EQ(FirstDifference(RaceLines(live, reseeded), RaceLines(played, reseeded)), "");
+    EXPECT_EQ(FirstDifference(RaceLines(live), RaceLines(played)), "");
     EXPECT_EQ(FirstDifference(played, unoptimised), "") << "this build, then racerun_O0";
     std::error_code ignored;
     fs::remove(demo, ignored);
+  }
+}
+
+// The cosmetic generator, rand(), decides nothing a racer meets once the
+// race is set up: a race whose rand() stream is disturbed before every
+// frame gives the same hash on every frame, in every game mode and
+// sub-mode. In one-racer time
+// attack the disturbance reaches the guide sparkles, which share the
+// homing attacks' pool entries (60-63). The frames are simulated without
+// being drawn (the frame skip, which the simulation does not see).
+class CosmeticGeneratorTest : public testing::HeadlessGameTest {
+ protected:
+  void SetUp() override {
+    HeadlessGameTest::SetUp();
+    SkipFrames = 1 << 20;
+  }
+  // The next race starts drawn, as a race of a fresh game does.
+  void TearDown() override { SkipFrames = SkipRender = 0; }
+};
+
+TEST_F(CosmeticGeneratorTest, DisturbingRandLeavesTheHashAloneInEveryMode) {
+  const racerun::PadScript script = testing::LoadScript("drive.pads");
+  struct Case {
+    const char* what;
+    int course, mode, submode, racers, players;
+    bool sparkles;  // the guide sparkles run
+  };
+  const Case cases[] = {
+      {"single race", 1, 0, 0, 5, 1, false},
+      {"multiplayer race", 2, 1, 0, 2, 2, false},
+      {"multiplayer balloon game", 3, 1, 3, 3, 3, false},
+      {"time attack", 1, 2, 0, 1, 1, true},
+      {"time attack reversed", 2, 2, 1, 1, 1, true},
+      {"time attack, five racers", 4, 2, 2, 5, 1, false},
+      {"time attack balloon game", 3, 2, 3, 1, 1, false},
+      {"rival race", 1, 3, 0, 2, 1, false},
+      {"podium", 4, 4, 0, 2, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    racerun::Options o = testing::RaceOptions(c.course, c.mode, c.racers, c.players, {4, 8, 0, 1, 2});
+    o.submode = c.submode;
+    // Where the entries 60-63 stood, and how often they held a guide sparkle.
+    std::vector<s32> plainSprites, disturbedSprites;
+    int sparkleFrames = 0;
+    auto sprites = [](std::vector<s32>& out) {
+      for (s32 k = HomingSpriteFirst; k < ParticleCount; ++k) out.push_back(Particles[k].x);
+    };
+    // The set-up draws on rand() too (the balloon game's balloons): both
+    // races start from the same stream.
+    srand(1999);
+    const RecordedRace plain(o, script, 300, {}, [&](const testing::FrameRecord&) {
+      sprites(plainSprites);
+      for (s32 k = HomingSpriteFirst; k < ParticleCount; ++k) {
+        const Particle& p = Particles[k];
+        sparkleFrames += p.life > 0 && p.halfSize == 24 && p.rowV == 96;
+      }
+    });
+    srand(1999);
+    const RecordedRace disturbed(o, script, 300, {}, [&](const testing::FrameRecord& f) {
+      sprites(disturbedSprites);
+      for (s64 k = 0; k <= f.number % 7; ++k) rand();
+    });
+    ASSERT_EQ(plain.frames.size(), 300u) << plain.reason;
+    const std::vector<u64> a = plain.Hashes(), b = disturbed.Hashes();
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      ASSERT_EQ(b[i], a[i]) << "frame " << static_cast<long>(i) - static_cast<long>(plain.preRoll.size());
+    }
+    if (c.sparkles) {
+      EXPECT_GT(sparkleFrames, 100);
+      EXPECT_NE(plainSprites, disturbedSprites) << "the disturbance reached the sparkles";
+    } else {
+      EXPECT_EQ(sparkleFrames, 0);
+    }
   }
 }
 
