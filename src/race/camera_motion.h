@@ -1,20 +1,17 @@
-// Helpers the chase camera and the trackside director share: table sines,
-// the conversions into the camera frame, the ground under a camera point
-// and the last steps of every camera update.
+// Helpers the chase camera and the trackside director share: the
+// conversions into the camera frame, the ground under a camera point and the
+// last steps of every camera update. The table sines and the direction
+// angle are race_math's, the network test is the network layer's.
 #pragma once
 
+#include "net/network.h"
 #include "race/cameras.h"
+#include "race/race_math.h"
 
 namespace tarvex::camera_motion {
 
 inline constexpr float TwoPiF = 6.28318530717958647692f;
 
-// Sine and cosine of a 12-bit angle, scaled by 16384.
-s32 Sin(s32 angle);
-s32 Cos(s32 angle);
-// atan2(first, second) as an angle of 4096 steps per turn, truncated toward
-// zero and not reduced to 12 bits.
-s32 DirectionAngle(s64 first, s64 second);
 // A racer coordinate (20.12) as a camera-frame coordinate in whole units:
 // (-value) >> 12.
 s32 ToCameraFrame(s32 worldFx);
@@ -23,8 +20,6 @@ s32 ToCameraFrame(s32 worldFx);
 s32 GroundHeight(const Racer* racer, s32 x, s32 z);
 // table x distance >> 16 for a table sine or cosine.
 s32 Offset(s32 table, s32 distance);
-// A network game is running (hosting, joined or racing).
-bool NetworkGame();
 // The height the aim adds above the racer: 40, none in a two-view stacked
 // race outside network play.
 s32 AimLift();

@@ -11,6 +11,7 @@
 #include "net/network.h"
 #include "race/camera_motion.h"
 #include "race/terrain.h"
+#include "race/race_math.h"
 #include "shell/tables.h"
 
 namespace tarvex {
@@ -23,14 +24,6 @@ const CameraMode CameraModeTable[CameraModeCount] = {{768, 0}, {1152, 48}, {1536
 
 namespace camera_motion {
 
-s32 Sin(s32 angle) { return SinTable[angle & 0xFFF]; }
-s32 Cos(s32 angle) { return CosTable[angle & 0xFFF]; }
-
-s32 DirectionAngle(s64 first, s64 second) {
-  const double angle = std::atan2(static_cast<double>(first), static_cast<double>(second));
-  return static_cast<s32>(angle * 4096.0 * 0.15915494327375637);
-}
-
 s32 ToCameraFrame(s32 worldFx) { return static_cast<s32>((-static_cast<s64>(worldFx)) >> 12); }
 
 s32 GroundHeight(const Racer* racer, s32 x, s32 z) {
@@ -41,15 +34,13 @@ s32 GroundHeight(const Racer* racer, s32 x, s32 z) {
 
 s32 Offset(s32 table, s32 distance) { return static_cast<s32>((static_cast<s64>(table) * distance) >> 16); }
 
-bool NetworkGame() { return NetGame != 0 || NetRace != 0; }
-
 void AimFrom(const Racer* racer, s32 x, s32 h, s32 z, s32 lift, ViewCamera* camera) {
   const s64 dx = s64{ToCameraFrame(racer->x)} - x;
   const s64 dy = s64{ToCameraFrame(racer->y)} - h + lift;
   const s64 dz = s64{ToCameraFrame(racer->z)} - z;
   const s64 v = dy >= 0 ? -(dy * dy) : dy * dy;
-  camera->aimYaw = static_cast<s16>(DirectionAngle(dx, dz) + 0x800);
-  camera->aimPitch = static_cast<s16>(-DirectionAngle(v, dx * dx + dz * dz));
+  camera->aimYaw = static_cast<s16>(Atan2Angle(dx, dz) + 0x800);
+  camera->aimPitch = static_cast<s16>(-Atan2Angle(v, dx * dx + dz * dz));
 }
 
 namespace {
@@ -90,8 +81,8 @@ s32 AimLift() {
 using namespace camera_motion;
 
 void BuildCameraMatrix(CameraRecord* record) {
-  const s32 sp = Sin(record->pitch) >> 2, cp = Cos(record->pitch) >> 2;
-  const s32 sy = Sin(record->yaw) >> 2, cy = Cos(record->yaw) >> 2;
+  const s32 sp = TableSin(record->pitch) >> 2, cp = TableCos(record->pitch) >> 2;
+  const s32 sy = TableSin(record->yaw) >> 2, cy = TableCos(record->yaw) >> 2;
   s32(&m)[4][4] = record->matrix;
   m[0][0] = cy;
   m[0][1] = (sy * sp) >> 12;
@@ -109,8 +100,8 @@ void BuildCameraMatrix(CameraRecord* record) {
 }
 
 void SetCameraDirection(CameraRecord* record) {
-  const s32 s1 = Sin(-record->pitch) >> 2, c1 = Cos(-record->pitch) >> 2;
-  const s32 s2 = Sin(-record->yaw) >> 2, c2 = Cos(-record->yaw) >> 2;
+  const s32 s1 = TableSin(-record->pitch) >> 2, c1 = TableCos(-record->pitch) >> 2;
+  const s32 s2 = TableSin(-record->yaw) >> 2, c2 = TableCos(-record->yaw) >> 2;
   record->dir[0] = c1 * s2 / 4096;
   record->dir[1] = -s1;
   record->dir[2] = c1 * c2 / 4096;
@@ -155,9 +146,9 @@ bool FlyInPoint(const Racer* racer, s32 distance, s32 lift, CameraPoint* out) {
   const s32 k = std::clamp(start - RaceCountdown, 0, count - 1);
   const TrackPathPoint& p = PathList[1][k];
   const s32 angle = 4095 - racer->headingSmooth;
-  out->x = ToCameraFrame(racer->x) - Offset(Sin(angle), distance) - p.x;
+  out->x = ToCameraFrame(racer->x) - Offset(TableSin(angle), distance) - p.x;
   out->h = p.y + lift + 112 - (racer->y >> 12);
-  out->z = Offset(Cos(angle), distance) + ToCameraFrame(racer->z) - p.z;
+  out->z = Offset(TableCos(angle), distance) + ToCameraFrame(racer->z) - p.z;
   return true;
 }
 
@@ -165,8 +156,8 @@ bool FlyInPoint(const Racer* racer, s32 distance, s32 lift, CameraPoint* out) {
 CameraPoint ChasePoint(const Racer* racer, s32 distance, s32 lift) {
   const s32 angle = 4095 - racer->headingSmooth;
   CameraPoint p;
-  p.x = ToCameraFrame(racer->x) - Offset(Sin(angle), distance);
-  p.z = ToCameraFrame(racer->z) + Offset(Cos(angle), distance);
+  p.x = ToCameraFrame(racer->x) - Offset(TableSin(angle), distance);
+  p.z = ToCameraFrame(racer->z) + Offset(TableCos(angle), distance);
   p.h = std::max(GroundHeight(racer, p.x, p.z), ToCameraFrame(racer->y)) + lift + 112;
   return p;
 }
@@ -220,15 +211,15 @@ void UpdateChaseCamera(Racer* racer, ViewCamera* viewCamera, CameraRecord* recor
       const TrackPathPoint& f = PathList[4][7];
       const s32 radius = 2 * EndOrbitAngle + 600;
       const s32 a = (0x800 - racer->heading) & 0xFFF;
-      target.x = -f.x - Offset(Sin(a), radius);
+      target.x = -f.x - Offset(TableSin(a), radius);
       target.h = f.y + 144 + (EndOrbitAngle >> 4);
-      target.z = Offset(Cos(a), radius) - f.z;
+      target.z = Offset(TableCos(a), radius) - f.z;
     } else {
       const s32 a = (EndOrbitAngle - 0x400) & 0xFFF;
       const s32 radius = EndOrbitAngle / 2 + 400;
-      target.x = ToCameraFrame(racer->x) - Offset(Sin(a), radius);
+      target.x = ToCameraFrame(racer->x) - Offset(TableSin(a), radius);
       target.h = ToCameraFrame(racer->y) + 192;
-      target.z = ToCameraFrame(racer->z) + Offset(Cos(a), radius);
+      target.z = ToCameraFrame(racer->z) + Offset(TableCos(a), radius);
     }
   }
 

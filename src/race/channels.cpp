@@ -60,20 +60,13 @@ s32 RelativeHeading(const Racer* r, const ChannelSection& s) { return (r->headin
 LocalSpeed ToRacerFrame(const Racer* r, const ChannelSection& s) {
   const s32 back = Neg12(RelativeHeading(r, s));
   const s64 a = r->channelSpeedA, b = r->channelSpeedB;
-  return {((a * Cos(back) + b * Sin(back)) / 4096) >> 2, ((-a * Sin(back) + b * Cos(back)) / 4096) >> 2};
+  return {((a * TableCos(back) + b * TableSin(back)) / 4096) >> 2, ((-a * TableSin(back) + b * TableCos(back)) / 4096) >> 2};
 }
 
 void FromRacerFrame(Racer* r, const ChannelSection& s, const LocalSpeed& l) {
   const s32 rel = RelativeHeading(r, s);
-  r->channelSpeedA = static_cast<s32>(((l.u * Cos(rel) + l.v * Sin(rel)) / 4096) >> 2);
-  r->channelSpeedB = static_cast<s32>(((-l.u * Sin(rel) + l.v * Cos(rel)) / 4096) >> 2);
-}
-
-// Moves v by step toward 0, stopping at 0.
-s64 TowardZero(s64 v, s64 step) {
-  if (v > 0) return std::max<s64>(v - step, 0);
-  if (v < 0) return std::min<s64>(v + step, 0);
-  return 0;
+  r->channelSpeedA = static_cast<s32>(((l.u * TableCos(rel) + l.v * TableSin(rel)) / 4096) >> 2);
+  r->channelSpeedB = static_cast<s32>(((-l.u * TableSin(rel) + l.v * TableCos(rel)) / 4096) >> 2);
 }
 
 // Racers whose along speed is pulled toward the nearer end: the first
@@ -128,8 +121,8 @@ void AttachToChannelRow(Racer* r) {
 
   const s32 h = Neg12(s.heading);
   const s64 vx = r->velX, vz = r->velZ;
-  r->channelSpeedA = static_cast<s32>(((vz * Sin(h) + vx * Cos(h)) / 4096) >> 2);
-  r->channelSpeedB = static_cast<s32>(((vz * Cos(h) - vx * Sin(h)) / 4096) >> 2);
+  r->channelSpeedA = static_cast<s32>(((vz * TableSin(h) + vx * TableCos(h)) / 4096) >> 2);
+  r->channelSpeedB = static_cast<s32>(((vz * TableCos(h) - vx * TableSin(h)) / 4096) >> 2);
   r->yawOffset = 0;
 }
 
@@ -143,7 +136,7 @@ void SetChannelCoords(Racer* r, s32 section, s32 acrossFraction, s32 alongFracti
 
 s32 DistanceFromLine(s32 px, s32 pz, s32 ax, s32 az, s32 bx, s32 bz) {
   const s32 n = Neg12(Atan2Angle12(s64{bx} - ax, s64{bz} - az));
-  return static_cast<s32>(((s64{pz} - az) * (Sin(n) >> 2) + (s64{px} - ax) * (Cos(n) >> 2)) / 4096);
+  return static_cast<s32>(((s64{pz} - az) * (TableSin(n) >> 2) + (s64{px} - ax) * (TableCos(n) >> 2)) / 4096);
 }
 
 void MoveInChannel(Racer* r) {
@@ -195,8 +188,8 @@ void MoveInChannel(Racer* r) {
   // Out at an end: the local speeds become world velocity.
   const s64 a = r->channelSpeedA, b = r->channelSpeedB;
   const s32 g = s.heading;
-  r->velX = static_cast<s32>((b * (Sin(g) >> 2) + a * (Cos(g) >> 2)) / 4096);
-  r->velZ = static_cast<s32>((b * (Cos(g) >> 2) - a * (Sin(g) >> 2)) / 4096);
+  r->velX = static_cast<s32>((b * (TableSin(g) >> 2) + a * (TableCos(g) >> 2)) / 4096);
+  r->velZ = static_cast<s32>((b * (TableCos(g) >> 2) - a * (TableSin(g) >> 2)) / 4096);
   r->inChannel = 0;
   r->yawOffset = 0;
   PlaceOnChannelRow(r, r->channelSection);
@@ -239,7 +232,7 @@ void FollowChannelSurface(Racer* r) {
   const s64 nx = row.nx, ny = row.ny, nz = row.nz;
   const s32 pitchTarget = Atan2Angle12(nz, -ny);
   const s32 n = Neg12(pitchTarget);
-  const s64 m = (Cos(n) * -ny - Sin(n) * nz) / 4096;
+  const s64 m = (TableCos(n) * -ny - TableSin(n) * nz) / 4096;
   const s32 rollTarget = Neg12(Atan2Angle12(nx, m));
   // Each follows half the remaining difference a frame.
   r->pitch = SlewAngle(r->pitch, pitchTarget, static_cast<s32>(Abs(s64{pitchTarget} - r->pitch) / 2));

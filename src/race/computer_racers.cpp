@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "race/movement.h"
+#include "race/race_math.h"
 #include "race/racer_control.h"
 #include "race/terrain.h"
 #include "shell/debug_log.h"
@@ -52,9 +53,6 @@ struct CourseCatchUp {
 constexpr CourseCatchUp kCatchUp[5] = {
     {78, -3, 10, 80}, {102, -4, 12, 96}, {200, -3, 10, 80}, {200, -3, 10, 80}, {49, -2, 5, 32},
 };
-
-// The table row of a character (racer types are 0-9).
-s32 TypeIndex(s32 type) { return type >= 0 && type < CharacterTypeCount ? type : 0; }
 
 const AILineRecord kNoRecord{};
 
@@ -143,9 +141,7 @@ s32 AISectionLength(s32 section) {
 const AILineRecord& AIPathRecord(s32 section, s32 node) {
   const s32 count = AISectionLength(section);
   if (count <= 0) return kNoRecord;
-  s32 n = node % count;
-  if (n < 0) n += count;
-  return AILine[AISections[section].first + n];
+  return AILine[AISections[section].first + WrapNode(node, count)];
 }
 
 s32 PathGap(const Racer& racer) {

@@ -12,6 +12,7 @@
 #include "race/racer_effects.h"
 #include "race/sound_dispatch.h"
 #include "shell/debug_log.h"
+#include "race/race_math.h"
 #include "shell/tables.h"
 
 namespace tarvex {
@@ -192,9 +193,6 @@ void HideList(const s32* list) {
   for (; *list != kNone; ++list) HideCourseObject(*list);
 }
 
-s32 Sin(s32 angle) { return SinTable[angle & 4095]; }
-s32 Cos(s32 angle) { return SinTable[(angle & 4095) + 1024]; }
-
 // 16.16 texel coordinates.
 constexpr s32 Texels(s32 whole) { return whole << 16; }
 constexpr s32 kJustBelow192 = 0xBFFFFF;  // 191.99
@@ -351,8 +349,8 @@ void AnimateCourseRoles(const CourseRoles& roles) {
   }
   if (TrackObject* pad = CourseObject(roles.pad)) {
     // A bob of 16 units each way, two a cycle, and a sway of 256 each way.
-    pad->pivotY = WrapAdd(ObjectPhases.padBaseY, Sin(ObjectPhases.padPhase & 4095) >> 10);
-    pad->rotY = static_cast<s16>((Sin(ObjectPhases.padPhase / 2) >> 6) & 4095);
+    pad->pivotY = WrapAdd(ObjectPhases.padBaseY, TableSin(ObjectPhases.padPhase & 4095) >> 10);
+    pad->rotY = static_cast<s16>((TableSin(ObjectPhases.padPhase / 2) >> 6) & 4095);
   }
   for (s32 id : roles.tokens) {
     if (TrackObject* token = CourseObject(id)) token->rotY = static_cast<s16>(ObjectPhases.tokenAngle);
@@ -401,8 +399,8 @@ void RequestPickupBurst(const TrackObject& o, s32 lift) {
 }
 
 void EndDash(Racer& r) {
-  r.velX = Sin(r.heading) * 8;
-  r.velZ = Cos(r.heading) * 8;
+  r.velX = TableSin(r.heading) * 8;
+  r.velZ = TableCos(r.heading) * 8;
   r.trailActive = 0;
   if (r.trailActive2 < 3) r.trailActive2 = 0;
 }
@@ -544,15 +542,7 @@ void SpawnItemBoxSparkles(s32 box1, s32 box2, s32 box3) {
     p.halfSize = 9;
     // Four 16-texel cells from (0, 96) of the effects page, a cell every 8
     // frames.
-    p.frame = 0;
-    p.frameStep = 16;
-    p.frameEnd = 64;
-    p.frameTime = 8;
-    p.frameClock = 8;
-    p.cellSize = 16;
-    p.firstU = 0;
-    p.rowV = 96;
-    p.page = static_cast<u8>(TPageRole[TPSLOT_EFFECTS]);
+    SetParticleCells(p, 16, 64, 8, 16, 0, 96, static_cast<u8>(TPageRole[TPSLOT_EFFECTS]));
     FrameCounters[11] = cursor + 1 >= 60 ? 0 : cursor + 1;
   }
 }

@@ -18,23 +18,11 @@ namespace tarvex {
 
 namespace {
 
-s32 Sin(s32 angle) { return SinTable[angle & 0xFFF]; }
-s32 Cos(s32 angle) { return SinTable[(angle & 0xFFF) + 1024]; }
-
 s16 S16(s32 v) { return static_cast<s16>(v); }
 s32 S32(s64 v) { return static_cast<s32>(v); }
 
-s32 TypeIndex(s32 type) { return type >= 0 && type < CharacterTypeCount ? type : 0; }
-
 constexpr s32 kGravity = 0x3000;
 constexpr s32 kFallLimit = 0x25800;
-
-// Moves value toward 0 by step without crossing it.
-s32 TowardZero(s32 value, s32 step) {
-  if (value > 0) return value > step ? value - step : 0;
-  if (value < 0) return value < -step ? value + step : 0;
-  return 0;
-}
 
 // The route forgotten when a tag-mode driver turns or wakes.
 void ResetTagRoute(Racer& r) {
@@ -102,9 +90,7 @@ TagDistance TagDistanceTo(const Racer& r) {
   if (lap <= 0) return {0, 0, 0};
   s32 shorter = d < 0 ? -d : d;
   if (shorter > lap / 2) shorter = lap - shorter;
-  s32 ahead = d % lap;
-  if (ahead < 0) ahead += lap;
-  return {shorter, ahead, lap / 2};
+  return {shorter, WrapNode(d, lap), lap / 2};
 }
 
 }  // namespace
@@ -185,8 +171,8 @@ void UpdateComputerRacer(Racer* racer) {
     r.aiTargetHeading = S16(Atan2Angle12(s64{r.aiTargetX} - (r.x >> 12), s64{r.aiTargetZ} - (r.z >> 12)));
   }
   const s32 back = (4096 - r.heading) & 0xFFF;
-  const s64 cb = Cos(back) >> 2;
-  const s64 sb = Sin(back) >> 2;
+  const s64 cb = TableCos(back) >> 2;
+  const s64 sb = TableSin(back) >> 2;
   s32 f = S32((r.velZ * cb - r.velX * sb) / 4096);
   s32 s = S32((r.velX * cb + r.velZ * sb) / 4096);
   if (r.offTrack == 1 && (r.type <= 2 || r.type == 9)) {

@@ -34,8 +34,6 @@ LanePoint PointAtLane(const AILineRecord& r, s32 lane) {
   return {x, r.y, z};
 }
 
-s32 TypeIndex(s32 type) { return type >= 0 && type < CharacterTypeCount ? type : 0; }
-
 s16 S16(s32 v) { return static_cast<s16>(v); }
 
 // A table air-move time scaled by the driver's speed.
@@ -186,13 +184,6 @@ bool TakeAlternative(const Racer& r, s32 alt) {
   return (gap > 0 && roll < ahead) || (gap < 0 && roll < behind) || roll < any;
 }
 
-// Takes n into 0 .. count - 1 (0 for an empty section).
-s32 WrapNode(s32 n, s32 count) {
-  if (count <= 0) return 0;
-  n %= count;
-  return n < 0 ? n + count : n;
-}
-
 void RejoinRoute(Racer& r) {
   r.aiBrakeCount = 0;
   r.aiCarrotAccel = r.aiCarrotUp;
@@ -266,14 +257,7 @@ void ApplyActionByte(Racer* racer, u8 byte, s32 newKey) {
       s32 node = (byte & 0x7F) * 2;
       if (r.aiReverse != 0) node -= 6;
       // An authored node past the section is taken into it.
-      const s32 count = AISectionLength(r.aiSection);
-      if (count > 0) {
-        node %= count;
-        if (node < 0) node += count;
-      } else {
-        node = 0;
-      }
-      r.aiNode = node;
+      r.aiNode = WrapNode(node, AISectionLength(r.aiSection));
       RefreshDriverSpeeds(racer);
       r.aiBrakeCount = 0;
       r.aiCarrotRun = 0;

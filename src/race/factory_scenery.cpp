@@ -11,6 +11,7 @@
 #include "race/racer_effects.h"
 #include "race/terrain.h"
 #include "race/texture_animation.h"
+#include "race/race_math.h"
 #include "shell/tables.h"
 
 namespace tarvex {
@@ -57,8 +58,6 @@ constexpr s32 kBobStep = 100;
 
 constexpr s32 Texels(s32 whole) { return whole << 16; }
 constexpr s32 kTexelFraction = 0x3FFFFF;  // the offset inside a 64-texel tile
-
-s32 Cos(s32 angle) { return SinTable[(angle & 4095) + 1024]; }
 
 // Moves v by `step` toward `target`, not past it.
 s32 Toward(s32 v, s32 target, s32 step) {
@@ -165,7 +164,7 @@ void UpdatePiece(s32 k, TrackObject& o) {
     DebrisBob[k] = 2048;
   }
   if ((DebrisFlags[k] & DebrisOnSolid) == 0 && Weather != 2) {
-    o.pivotY = (Cos(DebrisBob[k]) >> 10) + kFloatHeight;
+    o.pivotY = (TableCos(DebrisBob[k]) >> 10) + kFloatHeight;
     DebrisBob[k] = (DebrisBob[k] + kBobStep) & 4095;
   }
 }
@@ -234,15 +233,7 @@ void SpawnVentParticle() {
   p.halfSize = 72;
   // Four 16-texel cells from (0, 80) of the effects page, a cell every 5
   // frames.
-  p.frame = 0;
-  p.frameStep = 16;
-  p.frameEnd = 64;
-  p.frameTime = 5;
-  p.frameClock = 5;
-  p.cellSize = 16;
-  p.firstU = 0;
-  p.rowV = 80;
-  p.page = static_cast<u8>(TPageRole[TPSLOT_EFFECTS]);
+  SetParticleCells(p, 16, 64, 5, 16, 0, 80, static_cast<u8>(TPageRole[TPSLOT_EFFECTS]));
   AdvanceCursor(cursor, ParticleWrap);
 }
 

@@ -20,10 +20,6 @@ const FootOffset CharacterFootOffsets[FootOffsetRows] = {
 
 namespace {
 
-// Cosine and sine at a quarter of the table's scale (4096 = 1).
-s32 Cos4(s32 angle) { return SinTable[(angle & 4095) + 1024] >> 2; }
-s32 Sin4(s32 angle) { return SinTable[angle & 4095] >> 2; }
-
 // The footstep code of the frame entry under the racer's list position
 // (the entry after the one just taken): 1 or 2 for the foot, 0 for none. A
 // jump code (negative) is no footstep.
@@ -72,11 +68,11 @@ void AddGroundMark(s32 index, s32 foot) {
   // one, and the racer's facing psi.
   const Normal n = GroundNormal(r);
   const s32 alpha = Atan2Angle(n.z, -n.y);
-  const s64 m = (-s64{n.y} * Cos4(4095 - alpha) - s64{n.z} * Sin4(4095 - alpha)) / 4096;
+  const s64 m = (-s64{n.y} * TableCosShifted(4095 - alpha, 2) - s64{n.z} * TableSinShifted(4095 - alpha, 2)) / 4096;
   const s32 beta = 4095 - (Atan2Angle(n.x, m) & 4095);
   const s32 psi = (r.heading + r.yawOffset) & 4095;
-  const s64 cA = Cos4(alpha), sA = Sin4(alpha), cB = Cos4(beta), sB = Sin4(beta), cY = Cos4(psi),
-            sY = Sin4(psi);
+  const s64 cA = TableCosShifted(alpha, 2), sA = TableSinShifted(alpha, 2), cB = TableCosShifted(beta, 2), sB = TableSinShifted(beta, 2), cY = TableCosShifted(psi, 2),
+            sY = TableSinShifted(psi, 2);
   // The foot's side and forward axes on the ground (4096 = 1).
   const s64 side[3] = {cY * cB >> 12, ((cY * sB >> 12) * cA + sY * sA) >> 12,
                        ((cY * sB >> 12) * sA - sY * cA) >> 12};

@@ -9,6 +9,7 @@
 #include "assets/level_start.h"
 #include "assets/texture_pages.h"
 #include "race/racer_control.h"
+#include "race/race_math.h"
 #include "shell/tables.h"
 
 namespace tarvex {
@@ -26,23 +27,12 @@ constexpr s32 kUnit = 256;  // one world unit in sprite units
 // Racer trails and the homing trails share the pool entries below this.
 constexpr s32 kTrailEntries = 60;
 
-s32 Sin(s32 angle) { return SinTable[angle & 0xFFF]; }
-s32 Cos(s32 angle) { return SinTable[(angle & 0xFFF) + 1024]; }
-
 u8 EffectsPage() { return static_cast<u8>(TPageRole[TPSLOT_EFFECTS]); }
 
 // One sprite of the effects page whose animation runs `cells` cells of
 // `cellSize` texels, `step` apart, one every `frameTime` frames.
 void SetSpriteCells(Particle& p, s32 step, s32 cells, s16 frameTime, s16 cellSize, u8 u, u8 v) {
-  p.frame = 0;
-  p.frameStep = static_cast<s16>(step);
-  p.frameEnd = step * cells;
-  p.frameTime = frameTime;
-  p.frameClock = frameTime;
-  p.cellSize = cellSize;
-  p.firstU = u;
-  p.rowV = v;
-  p.page = EffectsPage();
+  SetParticleCells(p, step, step * cells, frameTime, cellSize, u, v, EffectsPage());
 }
 
 // The racers a homing character can lock: the first two in multiplayer,
@@ -64,8 +54,8 @@ Racer* FindLockTarget(const Racer& r) {
     const s64 dy = (r.y >> 12) - (t.y >> 12);
     const s64 dz = (r.z >> 12) - (t.z >> 12);
     if (dx * dx + dy * dy + dz * dz >= kLockRangeSquared) continue;
-    const s32 bx = static_cast<s32>(dx + (Sin(4095 - h) >> 6));
-    const s32 bz = static_cast<s32>(dz - (Cos(4095 - h) >> 6));
+    const s32 bx = static_cast<s32>(dx + (TableSin(4095 - h) >> 6));
+    const s32 bz = static_cast<s32>(dz - (TableCos(4095 - h) >> 6));
     const s32 a = Atan2Angle(bx, bz);
     const s32 bearing = (a + 0x800 - h) & 0xFFF;
     if (bearing < 600 || bearing > 3495) return &t;
@@ -87,16 +77,16 @@ void FireAttack(Racer& r, Racer* target) {
   if (r.type == 8) {
     // Launched from the shoulder, 64 units to the side and 70 up.
     const s32 side = (h - 2500) & 0xFFF;
-    p.x -= Cos(side);
-    p.z += Sin(side);
+    p.x -= TableCos(side);
+    p.z += TableSin(side);
     p.y -= 70 * kUnit;
     if (r.animId == 2) r.animPrev = -1;
   } else {
     p.y -= 30 * kUnit;
   }
-  p.vx = Sin(h);
+  p.vx = TableSin(h);
   p.vy = 0;
-  p.vz = Cos(h);
+  p.vz = TableCos(h);
   p.ay = 0;
   p.life = kAttackFrames;
   p.flags = 0;

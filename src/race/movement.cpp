@@ -72,11 +72,6 @@ bool SwitchedAwayFloor(s32 floor) {
 // City floors that are never taken from a lower layer.
 bool UpperOnlyFloor(s32 floor) { return Course == 2 && floor >= 501 && floor <= 504; }
 
-bool InFloorCircle(const CollFloor& f, s32 x, s32 z) {
-  const s64 dx = (x >> 12) - s64{f.centreX}, dz = (z >> 12) - s64{f.centreZ};
-  return dx * dx + dz * dz < f.radiusSquared;
-}
-
 // Keeps one axis of the position inside the grid, stopping the motion on it.
 void ClampAxis(s32& pos, s32& vel, s32 origin, s32 cell) {
   const s64 lo = s64{origin} * 4096;
@@ -190,8 +185,8 @@ void CheckGroundContact(Racer* r) {
       if (!same && !(n.x == 0 && n.z == 0)) {
         const s32 theta = Atan2Angle12(n.x, n.z);
         const s32 back = Neg12(theta);
-        const s64 sn = Sin(back) >> 2, cn = Cos(back) >> 2;
-        const s64 st = Sin(theta) >> 2, ct = Cos(theta) >> 2;
+        const s64 sn = TableSin(back) >> 2, cn = TableCos(back) >> 2;
+        const s64 st = TableSin(theta) >> 2, ct = TableCos(theta) >> 2;
         const s64 t = (n.z * sn + n.x * cn) / 4096;
         const s64 u = (n.z * cn - n.x * sn) / 4096;
         const s64 a = (t * ct - n.y * st) / 4096;
@@ -249,7 +244,7 @@ void TiltToGround(Racer* r) {
 
       // The normal in the racer's heading frame.
       const s32 h = Neg12(r->heading);
-      const s64 c = Cos(h) >> 2, s = Sin(h) >> 2;
+      const s64 c = TableCos(h) >> 2, s = TableSin(h) >> 2;
       const s64 a = (ux * c + uz * s) / 4096;
       const s64 b = -uy;
       const s64 e = (-ux * s + uz * c) / 4096;
@@ -259,17 +254,17 @@ void TiltToGround(Racer* r) {
 
       // Steering roll, then back to the world about the heading.
       const s32 k = static_cast<s32>((r->turnInput * sp / 64) & 4095);
-      const s64 c2 = Cos(k) >> 2, s2 = Sin(k) >> 2;
+      const s64 c2 = TableCos(k) >> 2, s2 = TableSin(k) >> 2;
       const s64 f = (a * c2 + uy * s2) / 4096;
       const s64 g = (a * s2 - uy * c2) / 4096;
-      const s64 c3 = Cos(r->heading) >> 2, s3 = Sin(r->heading) >> 2;
+      const s64 c3 = TableCos(r->heading) >> 2, s3 = TableSin(r->heading) >> 2;
       const s64 p = (e * s3 + f * c3) / 4096;
       const s64 q = (-f * s3 + e * c3) / 4096;
 
       const s32 pa = Atan2Angle12(q, -g);
       pitchTarget = (2048 - pa) & 4095;
       const s32 t = (4096 - pa) & 4095;
-      const s64 m = (-g * (Cos(t) >> 2) - (Sin(t) >> 2) * q) / 4096;
+      const s64 m = (-g * (TableCos(t) >> 2) - (TableSin(t) >> 2) * q) / 4096;
       const s32 ra = Atan2Angle12(p, m);
       rollTarget = (4096 - ra) & 4095;
     }

@@ -94,10 +94,10 @@ void BuildGroundQuad(s32 x, s32 y, s32 z, GroundQuad* quad, s32 d) {
   // Two turns that take the vertical to the normal: a about x, then b.
   // (The turned-back angles are 4095 - a, not 4096 - a.)
   const s32 a = Atan2Angle12(nz, ny);
-  const s64 m = (ny * (CosTable[4095 - a] >> 2) - (SinTable[4095 - a] >> 2) * nz) / 4096;
+  const s64 m = (ny * TableCosShifted(4095 - a, 2) - TableSinShifted(4095 - a, 2) * nz) / 4096;
   const s32 b = 4095 - Atan2Angle12(nx, m);
-  const s64 cosA = CosTable[a] >> 2, sinA = SinTable[a] >> 2;
-  const s64 cosB = CosTable[b] >> 2, sinB = SinTable[b] >> 2;
+  const s64 cosA = TableCosShifted(a, 2), sinA = TableSinShifted(a, 2);
+  const s64 cosB = TableCosShifted(b, 2), sinB = TableSinShifted(b, 2);
   // The square's axes across (u) and along (v) the floor, 4096 = 1.
   const s64 u[3] = {cosB, (sinB * cosA) >> 12, (sinB * sinA) >> 12};
   const s64 v[3] = {0, -sinA, cosA};

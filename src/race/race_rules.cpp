@@ -390,7 +390,7 @@ void CheckRaceEnd() {
       if (PlayState != 0 && (MenuPad & PAD_START) != 0) reason = 3;
       if (reason != 0) {
         EndRace(reason);
-        if (PlayState == 0 && NetGame == 0 && NetRace == 0 && GameMode < 2 && SubMode == 0) SaveDemo();
+        if (PlayState == 0 && !NetworkGame() && GameMode < 2 && SubMode == 0) SaveDemo();
       }
     }
     if (EndSequenceFrames == 8 * FramesPerSecond) EndRace(4);

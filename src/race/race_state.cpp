@@ -304,7 +304,7 @@ namespace {
 // Network play: the countdown may leave 3 once every other player's Go
 // message has arrived.
 void CheckAllPlayersGo() {
-  if ((NetGame == 0 && NetRace == 0) || AllPlayersGo != 0) return;
+  if (!NetworkGame() || AllPlayersGo != 0) return;
   const s32 players = PlayerCount < 4 ? PlayerCount : 4;
   for (s32 slot = 0; slot < players; ++slot) {
     if (slot != PlayerSlot && GoReceived[slot] == 0) return;

@@ -15,6 +15,7 @@
 #include "race/movement.h"
 #include "race/terrain.h"
 #include "shell/settings.h"
+#include "race/race_math.h"
 #include "shell/tables.h"
 
 namespace tarvex {
@@ -42,11 +43,6 @@ s32 AuraSwingSpeed2 = 0;
 
 namespace {
 
-// Racer speeds are the record's own fields; the sine table is scaled by
-// 16384, a quarter of it by 4096.
-s32 Sin(s32 angle) { return SinTable[angle & 0xFFF]; }
-s32 Cos(s32 angle) { return SinTable[(angle & 0xFFF) + 1024]; }
-
 s16 S16(s32 value) { return static_cast<s16>(value); }
 s32 S32(s64 value) { return static_cast<s32>(value); }
 
@@ -54,13 +50,6 @@ constexpr s32 kGravity = 0x2000;
 constexpr s32 kFallLimit = 0x25800;
 constexpr s32 kSteepFloorY = -3784;  // a floor normal's y above this pulls
 constexpr s32 kForwardLimit = 0x44000;
-
-// Moves value toward 0 by step without crossing it.
-s32 TowardZero(s32 value, s32 step) {
-  if (value > 0) return value > step ? value - step : 0;
-  if (value < 0) return value < -step ? value + step : 0;
-  return 0;
-}
 
 bool Held(u16 pad, u16 bits) { return (pad & bits) != 0; }
 bool BothDriftButtons(u16 pad) { return Held(pad, PAD_L) && Held(pad, PAD_R); }
@@ -267,8 +256,8 @@ bool SpinCharge(Racer& r, Handling& k, u16 pad) {
     r.chargeLevel = S16(r.chargeLevel & 0x7F);
     const s64 revs = r.chargeLevel - 2;
     const s64 perUnit = k.rollSpeed >> 12;
-    r.velX = S32((Sin(r.heading) * perUnit * revs) >> 4);
-    r.velZ = S32((Cos(r.heading) * perUnit * revs) >> 4);
+    r.velX = S32((TableSin(r.heading) * perUnit * revs) >> 4);
+    r.velZ = S32((TableCos(r.heading) * perUnit * revs) >> 4);
     r.pendingSound = 9;
     dash = true;
   }
@@ -427,8 +416,8 @@ void Turn(Racer& r, Handling& k, s32& t, u16 pad) {
 // acceleration, and the new velocity and position.
 void HorizontalStep(Racer& r, const Handling& k, s32 t, u16 pad) {
   const s32 back = (4096 - r.heading) & 0xFFF;
-  const s64 cb = Cos(back) >> 2;
-  const s64 sb = Sin(back) >> 2;
+  const s64 cb = TableCos(back) >> 2;
+  const s64 sb = TableSin(back) >> 2;
   s32 f = S32((r.velZ * cb - r.velX * sb) / 4096);
   s32 s = S32((r.velX * cb + r.velZ * sb) / 4096);
 
@@ -583,8 +572,8 @@ void MoveAlongHeading(Racer& r, s32 speedFwd, s32 speedSide) {
   r.speedFwd = speedFwd;
   r.speedSide = speedSide;
   const s64 f = speedFwd, s = speedSide;
-  const s64 c = static_cast<s64>(Cos(r.heading)) >> 2;
-  const s64 sn = static_cast<s64>(Sin(r.heading)) >> 2;
+  const s64 c = static_cast<s64>(TableCos(r.heading)) >> 2;
+  const s64 sn = static_cast<s64>(TableSin(r.heading)) >> 2;
   r.velX = static_cast<s32>((s * c + f * sn) / 4096);
   r.velZ = static_cast<s32>((f * c - s * sn) / 4096);
   r.x = WrapAdd(r.x, r.velX);

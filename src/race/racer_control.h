@@ -26,6 +26,8 @@ struct CharacterPhysicsRow {
   s32 offTrackSpeed;  // top speed on the off-track mark
 };
 inline constexpr int CharacterTypeCount = 10;
+// The table row of a racer type: the type itself, 0 for one outside 0-9.
+inline s32 TypeIndex(s32 type) { return type >= 0 && type < CharacterTypeCount ? type : 0; }
 // Indexed by Racer::type.
 extern const CharacterPhysicsRow CharacterPhysics[CharacterTypeCount];
 

@@ -15,6 +15,7 @@
 #include "race/course_effects.h"
 #include "race/racer_control.h"
 #include "shell/settings.h"
+#include "race/race_math.h"
 #include "shell/tables.h"
 
 namespace tarvex {
@@ -24,9 +25,6 @@ GroundMarkHead GroundMarkHeads[5][GroundMarksPerRacer];
 TrackVertex GroundMarkQuads[5][GroundMarksPerRacer][4];
 
 namespace {
-
-s32 Sin(s32 angle) { return SinTable[angle & 4095]; }
-s32 Cos(s32 angle) { return SinTable[(angle & 4095) + 1024]; }
 
 // Whole world units to particle units (a shift that wraps like the 32-bit
 // arithmetic it stands for).
@@ -74,16 +72,8 @@ void Spawn(const Look& look, const Motion& m, s32 wrap = ParticleWrap) {
   p.ay = look.ay;
   p.flags = look.flags;
   p.life = look.life;
-  p.frame = 0;
-  p.frameEnd = look.frameEnd;
-  p.frameTime = look.frameTime;
-  p.frameClock = look.frameTime;
   p.halfSize = look.halfSize;
-  p.frameStep = 16;
-  p.firstU = look.u;
-  p.rowV = look.v;
-  p.page = static_cast<u8>(TPageRole[look.role]);
-  p.cellSize = 16;
+  SetParticleCells(p, 16, look.frameEnd, look.frameTime, 16, look.u, look.v, static_cast<u8>(TPageRole[look.role]));
 }
 
 // The dust's cells and blend follow the weather: dry (and the emerald
@@ -117,9 +107,9 @@ void AttackDust(const Racer& r, const Whole& at) {
   for (int k = 0; k < 4; ++k) {
     const s32 a = (r.heading - (k % 2 == 0 ? 600 : 1448)) & 4095;
     Motion m{};
-    m.x = WrapSub(ToParticle(Jitter(15) + at.x), Cos(a));
+    m.x = WrapSub(ToParticle(Jitter(15) + at.x), TableCos(a));
     m.y = WrapSub(ToParticle(at.y), 0xC00);
-    m.z = WrapAdd(ToParticle(Jitter(15) + at.z), Sin(a));
+    m.z = WrapAdd(ToParticle(Jitter(15) + at.z), TableSin(a));
     m.vx = r.velX >> 6;
     m.vz = r.velZ >> 6;
     Spawn(look, m);
@@ -157,7 +147,7 @@ void ChargeDust(const Racer& r, const Whole& at) {
   // The charge levels are 3-6 (+0x80), so d is 4-7; a level the race never
   // sets that would make it 0 throws nothing backward.
   const s32 d = 10 - (r.chargeLevel & 127);
-  const s32 backX = d != 0 ? Cos(a) / d : 0, backZ = d != 0 ? Sin(a) / d : 0;
+  const s32 backX = d != 0 ? TableCos(a) / d : 0, backZ = d != 0 ? TableSin(a) / d : 0;
   Look look = Dust();
   look.ay = 128;
   for (int k = 0; k < 3; ++k) {
@@ -178,8 +168,8 @@ void Splash(const Racer& r, const Whole& at) {
   s32 ex = 0, ez = 0;
   if (r.abilityState == 2 && r.type < 5) {
     const s32 a = (r.heading - 1024) & 4095;
-    ex = (r.velX >> 4) - (Cos(a) >> 3);
-    ez = (r.velZ >> 4) + (Sin(a) >> 3);
+    ex = (r.velX >> 4) - (TableCos(a) >> 3);
+    ez = (r.velZ >> 4) + (TableSin(a) >> 3);
   }
   for (int k = 0; k < 3; ++k) {
     Motion m{};
@@ -325,9 +315,7 @@ void SpawnTrackSparkles() {
                   TPSLOT_EFFECTS};
   for (int k = 0; k < 3; ++k) {
     const s32 ahead = rand() / 1024;
-    s32 point = (SubMode == 0 ? n + ahead : n - ahead) % length;
-    if (point < 0) point += length;
-    const TrackPathPoint& p = line[point];
+    const TrackPathPoint& p = line[WrapNode(SubMode == 0 ? n + ahead : n - ahead, length)];
     Motion m{};
     m.x = WrapAdd(ToParticle(p.x), rand() / 2 - 0x2000);
     m.y = WrapAdd(ToParticle(WrapSub(0, p.y)), rand() / 2 - 0x2000);

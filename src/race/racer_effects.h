@@ -42,6 +42,22 @@ inline constexpr int ParticleCount = 64;
 inline constexpr int ParticleWrap = 60;
 extern Particle Particles[ParticleCount];
 
+// A particle's sprite card: its animation runs from the first cell at (u, v)
+// of `page` in cells of cellSize x cellSize texels, `step` texels apart,
+// one cell every frameTime frames, back to the first at frameEnd.
+inline void SetParticleCells(Particle& p, s32 step, s32 frameEnd, s16 frameTime, s16 cellSize, u8 u, u8 v,
+                             u8 page) {
+  p.frame = 0;
+  p.frameStep = static_cast<s16>(step);
+  p.frameEnd = frameEnd;
+  p.frameTime = frameTime;
+  p.frameClock = frameTime;
+  p.cellSize = cellSize;
+  p.firstU = u;
+  p.rowV = v;
+  p.page = page;
+}
+
 // The head of one footprint: the racer's position (world units, y up) and
 // its in-use word (100 while drawn).
 struct GroundMarkHead {

@@ -336,12 +336,6 @@ bool InsideEdge(s32 x, s32 z, u16 a, u16 b) {
   return InsideEdge(x, z, CollVertexAtOffset(a), CollVertexAtOffset(b));
 }
 
-// The strict bounding-circle test of a floor, on whole units.
-bool InFloorCircle(const CollFloor& f, s32 x, s32 z) {
-  const s64 dx = (x >> 12) - s64{f.centreX}, dz = (z >> 12) - s64{f.centreZ};
-  return dx * dx + dz * dz < f.radiusSquared;
-}
-
 bool InsideFloor(const CollFloor& f, s32 floor, s32 x, s32 z) {
   const s32 n = f.quadCount;
   const FloorQuad first = CollEdgeAt(f.firstQuad);
@@ -439,10 +433,8 @@ s32 GetFloorPolygonHeight(s32 x, s32 z, s32 floor, s32 quad) {
 }
 
 s32 GetFloorHeightAt(s32 x, s32 z, s32 level) {
-  const s32 cx = std::clamp(((x >> 12) - GridOriginX) / GridCellX, 0, CollGridSide - 1);
-  const s32 cz = std::clamp(((z >> 12) - GridOriginZ) / GridCellZ, 0, CollGridSide - 1);
   s32 best = 0;
-  for (s32 i = CollGridAt(cx, cz);; ++i) {
+  for (s32 i = CellListStart(x, z);; ++i) {
     const CollListEntry e = CollListAt(i);
     if (!e.wall()) {
       const s32 floor = e.index();

@@ -14,6 +14,7 @@
 // negative height.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 
 #include "assets/file_formats.h"
@@ -105,6 +106,20 @@ inline ChannelSection PathSectionAt(s32 i) {
 inline ChannelRow PathProfileAt(s32 i) { return ChannelRow::Decode(PathProfiles + i * ChannelRow::kBytes); }
 inline s32 CollGridAt(s32 cx, s32 cz) { return CollCellGrid::Entry(CollGrid, cx, cz); }
 inline CollListEntry CollListAt(s32 i) { return CollListEntry::Decode(CollLists + i * CollListEntry::kBytes); }
+
+// The start of the cell list under a point (20.12), the cell kept inside
+// the grid on each axis.
+inline s32 CellListStart(s32 x, s32 z) {
+  const s32 cx = std::clamp(((x >> 12) - GridOriginX) / GridCellX, 0, CollGridSide - 1);
+  const s32 cz = std::clamp(((z >> 12) - GridOriginZ) / GridCellZ, 0, CollGridSide - 1);
+  return CollGridAt(cx, cz);
+}
+// The strict bounding-circle test of a floor for a point (20.12), on whole
+// units.
+inline bool InFloorCircle(const CollFloor& f, s32 x, s32 z) {
+  const s64 dx = (x >> 12) - s64{f.centreX}, dz = (z >> 12) - s64{f.centreZ};
+  return dx * dx + dz * dz < f.radiusSquared;
+}
 inline CollSwitch CollSwitchAt(s32 i) { return CollSwitch::Decode(CollSwitches + i * CollSwitch::kBytes); }
 
 // The words a race writes. Walls and switches out of range read as absent

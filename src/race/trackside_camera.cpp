@@ -53,7 +53,7 @@ void NextShot(s32 view) {
 CameraPoint AroundRacer(const Racer* racer, s32 shot, s32 view) {
   s32& param = TrackCamParam[view];
   const s32 angle = shot == 2 ? (4095 - racer->heading - param) & 0xFFF : 4095 - racer->heading;
-  const s32 along = Offset(Sin(angle), ShotDistance), across = Offset(Cos(angle), ShotDistance);
+  const s32 along = Offset(TableSin(angle), ShotDistance), across = Offset(TableCos(angle), ShotDistance);
   CameraPoint p;
   if (shot == 3) {
     p.x = ToCameraFrame(racer->x) + along;

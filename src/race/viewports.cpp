@@ -75,8 +75,6 @@ void DeriveFromRectangle(ViewRecord& r) {
   r.rowSkip2 = 2 * r.rowSkip;
 }
 
-bool NetworkGame() { return NetGame != 0 || NetRace != 0; }
-
 }  // namespace
 
 void SetScreenDimensions() {

@@ -148,16 +148,16 @@ void BounceOffWallSegment(Racer* r, const WallPoint& a, const WallPoint& b, s32 
   const s32 theta = Atan2Angle12(s64{b.x} - a.x, s64{b.z} - a.z);
   const s32 n = Neg12(theta);
   const s64 mx = s64{r->x} - r->prevX, mz = s64{r->z} - r->prevZ;
-  s64 across = (mx * (Cos(n) >> 2) + mz * (Sin(n) >> 2)) / 4096;
-  const s64 along = (-mx * (Sin(n) >> 2) + mz * (Cos(n) >> 2)) / 4096;
+  s64 across = (mx * (TableCos(n) >> 2) + mz * (TableSin(n) >> 2)) / 4096;
+  const s64 along = (-mx * (TableSin(n) >> 2) + mz * (TableCos(n) >> 2)) / 4096;
 
   // Back across with a third of the crossing speed, at least 3 units a frame.
   across = std::max<s64>(across, 1);
   across = -across / 3;
   across = std::min<s64>(across, -0x3000);
 
-  const s64 vx = (across * (Cos(theta) >> 2) + along * (Sin(theta) >> 2)) / 4096;
-  const s64 vz = (-across * (Sin(theta) >> 2) + along * (Cos(theta) >> 2)) / 4096;
+  const s64 vx = (across * (TableCos(theta) >> 2) + along * (TableSin(theta) >> 2)) / 4096;
+  const s64 vz = (-across * (TableSin(theta) >> 2) + along * (TableCos(theta) >> 2)) / 4096;
   r->velX = static_cast<s32>(vx);
   r->velZ = static_cast<s32>(vz);
 
@@ -200,7 +200,7 @@ void FindWallAt(Racer* r) {
 s32 GetWallTopHeight(const Racer* r, const WallPoint& a, const WallPoint& b) {
   const s32 theta = Atan2Angle12(s64{b.x} - a.x, s64{b.z} - a.z);
   const s32 n = Neg12(theta);
-  const s64 s = Sin(n), c = Cos(n);
+  const s64 s = TableSin(n), c = TableCos(n);
   // The segment's length and the move's midpoint along it, both in the
   // scale of full table values.
   const s64 length = (-(s64{b.x} - a.x) * 4096 * s + (s64{b.z} - a.z) * 4096 * c) / 4096;

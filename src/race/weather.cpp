@@ -55,7 +55,7 @@ u8 EffectsPageNumber() { return static_cast<u8>(TPageRole[TPSLOT_EFFECTS]); }
 // The camera whose view owns particle i: in a network race the local
 // player's, else the view whose share holds i.
 const CameraRecord& ParticleCamera(int i) {
-  if (NetGame != 0) return CameraRecords[PlayerSlot < 4 ? PlayerSlot : 0];
+  if (NetworkGame()) return CameraRecords[PlayerSlot < 4 ? PlayerSlot : 0];
   int view = 0;
   while (view < 3 && i >= WeatherSplit[view + 1]) ++view;
   return CameraRecords[view];

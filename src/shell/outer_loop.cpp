@@ -197,7 +197,7 @@ Step AfterRace() {
 // kind of race, the rival race after its introduction, the replay, the
 // emerald tally and the credits. The next step.
 Step AfterRaceCleanUp() {
-  if (NetGame != 0 || NetRace != 0) {
+  if (NetworkGame()) {
     NetGame = 0;
     LoopSteps.ChooseWeather();
     LoopSteps.CloseSession();

@@ -250,7 +250,7 @@ FrameOutcome RaceFrame() {
   if (FadeState != 0) RaceSteps.StepScreenFade();
   RaceSteps.UpdateCDMusic();
   MenuVars[10] = GameSettings.Interlace;
-  if (NetGame == 0 && NetRace == 0) RaceSteps.ReadRacePads();
+  if (!NetworkGame()) RaceSteps.ReadRacePads();
   RaceSteps.HandleRaceFunctionKeys();
 
   // The network exchange gave up: back to the lobby.

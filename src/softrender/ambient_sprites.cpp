@@ -45,14 +45,7 @@ void PXL_DrawAmbientParticles() {
     if (std::llabs(s64{left} - right) > w * cap) continue;
     if (SpriteOffView(left, top, right, bottom)) continue;
     const s32 u0 = p.u << 16, v0 = p.v << 16, size = (p.cellSize << 16) - 1;
-    out->corner[0].x = left;
-    out->corner[0].y = top;
-    out->corner[0].u = u0;
-    out->corner[0].v = v0;
-    out->corner[2].x = right;
-    out->corner[2].y = bottom;
-    out->corner[2].u = u0 + size;
-    out->corner[2].v = v0 + size;
+    SetSpriteCard(out, left, top, right, bottom, u0, v0, u0 + size, v0 + size);
     out->tpage = p.page;
     // Far particles are drawn half transparent.
     out->flags = static_cast<u16>(p.flags | (bucket > DepthBand[4] ? POLY_HALFBLEND : 0));

@@ -101,13 +101,17 @@ ViewSpacePoint ToCameraSpace(const s32 (&matrix)[4][4], const s32 (&pos)[3], s32
 s32 ProjectColumn(s32 x, s32 z);
 s32 ProjectRow(s32 y, s32 z);
 
-// The facing test of triangle a-b-c on the screen, reversed while the
-// camera's x axis is mirrored (MirrorMode).
+// The facing test of triangle a-b-c on the screen, reversed when the
+// camera's x axis is `mirrored`; TriangleFacesViewer reverses it while
+// MirrorMode is on.
+bool TriangleFaces(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c, bool mirrored);
 bool TriangleFacesViewer(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c);
 // The facing test of a record copied from a track or model polygon whose
 // flag word is `trackFlags` (bit 0 quad): bit 2 (two-sided) always passes;
 // with bit 1 a quad passes when triangle 0-1-2 or 0-2-3 faces the viewer; otherwise
-// triangle 0-1-2 decides.
+// triangle 0-1-2 decides. PolygonFacesViewer mirrors the test while
+// MirrorMode is on.
+bool PolygonFaces(const DrawPoly& poly, u16 trackFlags, bool mirrored);
 bool PolygonFacesViewer(const DrawPoly& poly, u16 trackFlags);
 inline constexpr u16 TRACKPOLY_TWOSIDED = 0x0004;
 inline constexpr u16 TRACKPOLY_EITHERHALF = 0x0002;
@@ -117,5 +121,9 @@ inline constexpr u16 TRACKPOLY_EITHERHALF = 0x0002;
 // rectangle lies wholly beyond one.
 bool PolygonOffView(const DrawPoly& poly, int corners);
 bool SpriteOffView(s32 left, s32 top, s32 right, s32 bottom);
+
+// Fills a screen-aligned sprite record: corner 0 at (left, top) with texel
+// (u0, v0), corner 2 at (right, bottom) with texel (u1, v1), texels 16.16.
+void SetSpriteCard(DrawPoly* out, s32 left, s32 top, s32 right, s32 bottom, s32 u0, s32 v0, s32 u1, s32 v1);
 
 }  // namespace tarvex

@@ -61,12 +61,11 @@ struct ViewRange {
 };
 
 ViewRange RaceViewRange() {
-  if (NetGame != 0 || NetRace != 0) {
+  if (NetworkGame()) {
     return PlayerSlot < 4 ? ViewRange{PlayerSlot, 1} : ViewRange{0, 0};
   }
   return ViewRange{0, std::clamp<s32>(ViewCount, 0, 4)};
 }
-
 
 // The first steps of every presenter. The message thread must not call
 // DirectPlay while the back buffer is locked, so Handshake4 is reset before

@@ -22,7 +22,7 @@ void PXL_DrawWeather(s32 view) {
 
 void PXL_DrawWeatherParticles(s32 view) {
   s32 first = 0, end = WeatherParticleCount;
-  if (NetGame == 0) {
+  if (!NetworkGame()) {
     if (view < 0 || view > 3) return;
     first = std::max<s32>(WeatherSplit[view], 0);
     end = std::min<s32>(WeatherSplit[view + 1], WeatherParticleCount);
@@ -45,14 +45,8 @@ void PXL_DrawWeatherParticles(s32 view) {
     p.onScreen = 1;
     if (std::llabs(s64{right} - left) > cap * p.halfWidth) continue;
     if (SpriteOffView(left, top, right, bottom)) continue;
-    out->corner[0].x = left;
-    out->corner[0].y = top;
-    out->corner[0].u = p.u << 16;
-    out->corner[0].v = p.v << 16;
-    out->corner[2].x = right;
-    out->corner[2].y = bottom;
-    out->corner[2].u = (p.u + p.cellWidth - 1) << 16;
-    out->corner[2].v = (p.v + p.cellHeight - 1) << 16;
+    SetSpriteCard(out, left, top, right, bottom, p.u << 16, p.v << 16, (p.u + p.cellWidth - 1) << 16,
+                  (p.v + p.cellHeight - 1) << 16);
     out->flags = p.flags;
     out->tpage = p.page;
     LinkDrawPoly(static_cast<s32>(bucket));
