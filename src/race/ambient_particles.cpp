@@ -6,11 +6,11 @@
 #include <iterator>
 
 #include "assets/texture_pages.h"
+#include "display/draw_buckets.h"
 #include "display/framework.h"
 #include "net/network.h"
 #include "race/race_state.h"
 #include "shell/tables.h"
-#include "softrender/draw_list.h"
 
 namespace tarvex {
 

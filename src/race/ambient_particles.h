@@ -72,9 +72,4 @@ void UpdateTitleParticles();
 // One flock member about the centre (cx, cy, cz), colour row c (0-3).
 void SpawnAmbientParticle(AmbientParticle* p, s32 colour, s32 cx, s32 cy, s32 cz);
 
-// Software: links the pool's sprites into the current view's buckets.
-void PXL_DrawAmbientParticles();
-// Direct3D: appends the pool's sprites to the page buckets.
-void D3D_DrawAmbientParticles();
-
 }  // namespace tarvex

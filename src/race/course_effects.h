@@ -43,7 +43,7 @@ void InitCourseObjects();
 void UpdateCourseObjects();
 void AnimateCourseObjects();
 
-// InitAmbientParticles, UpdateAmbientParticles and PXL_DrawAmbientParticles:
-// race/ambient_particles.h.
+// InitAmbientParticles and UpdateAmbientParticles: race/ambient_particles.h;
+// their drawers: softrender/ambient_sprites.h and d3d/ambient_sprites.h.
 
 }  // namespace tarvex

@@ -3,6 +3,7 @@
 #include "assets/level_start.h"
 #include "assets/track.h"
 #include "devices/input.h"
+#include "display/screen_fade.h"
 #include "net/network.h"
 #include "race/ghosts_demos.h"
 #include "race/playfield_texel.h"
@@ -10,7 +11,6 @@
 #include "race/sound_dispatch.h"
 #include "shell/settings.h"
 #include "shell/tables.h"
-#include "softrender/screen_fade.h"
 
 namespace tarvex {
 

@@ -4,6 +4,7 @@
 
 #include "assets/track.h"
 #include "devices/cd_music.h"
+#include "display/screen_fade.h"
 #include "frontend/save_block.h"
 #include "net/network.h"
 #include "race/camera_motion.h"
@@ -17,7 +18,6 @@
 #include "shell/settings.h"
 #include "race/race_math.h"
 #include "shell/tables.h"
-#include "softrender/screen_fade.h"
 
 namespace tarvex {
 

@@ -4,6 +4,7 @@
 
 #include "assets/track.h"
 #include "devices/input.h"
+#include "display/screen_fade.h"
 #include "net/network.h"
 #include "race/cameras.h"
 #include "race/collectables.h"
@@ -17,7 +18,6 @@
 #include "race/weather.h"
 #include "shell/loops.h"
 #include "shell/tables.h"
-#include "softrender/presentation.h"
 
 namespace tarvex {
 

@@ -2,13 +2,13 @@
 // and a camera current.
 #include <cstring>
 
+#include "display/draw_buckets.h"
 #include "display/errors.h"
 #include "display/framework.h"
 #include "net/network.h"
 #include "race/cameras.h"
 #include "shell/debug_log.h"
 #include "shell/settings.h"
-#include "softrender/draw_list.h"
 
 namespace tarvex {
 

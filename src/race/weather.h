@@ -68,10 +68,4 @@ void StepGroundEffects();
 // water only, in the next slot when that slot is free.
 void SpawnGroundEffect(s32 view);
 
-// Software: the view's weather particles as sprites in its buckets.
-void PXL_DrawWeather(s32 view);
-void PXL_DrawWeatherParticles(s32 view);
-// Direct3D: the same as quads in the effects page's draw bucket.
-void D3D_DrawWeather(s32 view);
-
 }  // namespace tarvex

@@ -1,5 +1,7 @@
 // The software drawer of the ambient particles: one screen-aligned sprite
 // record a particle, linked into the current view's buckets.
+#include "softrender/ambient_sprites.h"
+
 #include <cstdlib>
 
 #include "assets/level_start.h"

@@ -6,6 +6,7 @@
 
 #include "assets/level_start.h"
 #include "assets/texture_pages.h"
+#include "d3d/ambient_sprites.h"
 #include "d3d/backdrops.h"
 #include "d3d/buckets.h"
 #include "d3d/quads_items.h"
@@ -14,6 +15,7 @@
 #include "d3d/emblem.h"
 #include "d3d/sprites.h"
 #include "d3d/texture_pages.h"
+#include "d3d/weather_particles.h"
 #include "d3d/world_objects.h"
 #include "display/errors.h"
 #include "display/framework.h"
@@ -33,12 +35,14 @@
 #include "shell/debug_log.h"
 #include "shell/loops.h"
 #include "shell/settings.h"
+#include "softrender/ambient_sprites.h"
 #include "softrender/draw_list.h"
 #include "softrender/emblem.h"
 #include "softrender/item_model.h"
 #include "softrender/racer_pass.h"
 #include "softrender/screen_passes.h"
 #include "softrender/sky_playfield.h"
+#include "softrender/weather_pass.h"
 #include "softrender/world_pass.h"
 
 namespace tarvex {

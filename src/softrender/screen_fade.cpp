@@ -12,10 +12,6 @@
 
 namespace tarvex {
 
-s32 FadeState = 0;
-s32 FadeLevel = 0;
-s32 FadeStep = 16;
-
 const IrisPoint IrisWipeRing[64] = {
     // inner ring
     {0, 400}, {-78, 392}, {-153, 369}, {-222, 332}, {-282, 282}, {-332, 222}, {-369, 153},

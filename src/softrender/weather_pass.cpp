@@ -1,5 +1,7 @@
 // The weather in the software renderer: each view's share of the rain drops
 // or snow flakes as camera-facing sprites in its depth buckets.
+#include "softrender/weather_pass.h"
+
 #include <algorithm>
 #include <cstdlib>
 

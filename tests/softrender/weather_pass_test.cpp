@@ -15,6 +15,7 @@
 #include "race/saved_globals.h"
 #include "race/weather.h"
 #include "softrender/draw_list.h"
+#include "softrender/weather_pass.h"
 
 namespace tarvex {
 namespace {
