@@ -100,8 +100,8 @@ struct Whole {
 };
 Whole WholeOf(const Racer& r) { return {r.x >> 12, r.y >> 12, r.z >> 12}; }
 
-// 1. In the attack phase on the ground: four puffs beside the racer, two to
-// each side of its heading.
+// Attack dust: a racer in its attack phase on the ground throws four puffs
+// beside it, two to each side of its heading.
 void AttackDust(const Racer& r, const Whole& at) {
   const Look look = Dust();
   for (int k = 0; k < 4; ++k) {
@@ -116,8 +116,9 @@ void AttackDust(const Racer& r, const Whole& at) {
   }
 }
 
-// 2. Skidding, braking or backing on the ground: three puffs at the feet,
-// and every eighth frame at speed the skid sound.
+// Skid dust: a racer that skids, brakes or backs on the ground raises three
+// puffs at its feet, and at speed every eighth frame asks for the skid
+// sound.
 void SkidDust(Racer& r, const Whole& at) {
   if (r.animId == 2 || r.onGround != 1 || r.offTrack != 0 || r.type == 4) return;
   if (!(Magnitude(r.speedFwd) < Magnitude(r.speedSide) || r.speedFwd < 0 || r.brakeState > 4 ||
@@ -140,8 +141,8 @@ void SkidDust(Racer& r, const Whole& at) {
   }
 }
 
-// 3. Charging a spin: three puffs thrown up behind the racer, harder as the
-// charge grows, falling back.
+// Charge dust: while a spin charges, three puffs are thrown up behind the
+// racer, harder as the charge grows, and fall back.
 void ChargeDust(const Racer& r, const Whole& at) {
   const s32 a = (r.heading - 1024) & 4095;
   // The charge levels are 3-6 (+0x80), so d is 4-7; a level the race never
@@ -162,8 +163,8 @@ void ChargeDust(const Racer& r, const Whole& at) {
   }
 }
 
-// 4. In water: three splashes thrown up, carried along with the racer when
-// it runs on the water.
+// Splashes: a racer in water throws up three splashes, carried along with
+// it while it runs on the water.
 void Splash(const Racer& r, const Whole& at) {
   s32 ex = 0, ez = 0;
   if (r.abilityState == 2 && r.type < 5) {
@@ -183,7 +184,8 @@ void Splash(const Racer& r, const Whole& at) {
   }
 }
 
-// 5. Sunk: every sixth frame a bubble, and half the time its sound.
+// Bubbles: a sunk racer lets a bubble rise every sixth frame, with its sound
+// half the time.
 void Bubble(Racer& r, const Whole& at) {
   if ((Word() & 1) == 0) r.pendingSound = 20;
   Motion m{};
@@ -193,7 +195,7 @@ void Bubble(Racer& r, const Whole& at) {
   Spawn(kBubble, m);
 }
 
-// 6. Boosting: three sparks around the racer.
+// Boost sparks: three sparks about a boosting racer.
 void BoostSparks(const Racer& r, const Whole& at) {
   for (int k = 0; k < 3; ++k) {
     Motion m{};
@@ -206,8 +208,8 @@ void BoostSparks(const Racer& r, const Whole& at) {
   }
 }
 
-// 7. Character 9 glitters all the time: two sparks over its height (higher
-// while it celebrates a single-race finish).
+// Glitter: character 9 sheds two sparks over its height every frame
+// (higher while it celebrates a single-race finish).
 void GlitterSparks(const Racer& r, const Whole& at) {
   const s32 h = EndSequenceFrames >= 48 && GameMode == 0 && r.place <= 4 ? 70 : 10;
   for (int k = 0; k < 2; ++k) {
@@ -221,8 +223,10 @@ void GlitterSparks(const Racer& r, const Whole& at) {
   }
 }
 
-// 8. The sparkle bursts. Burst n of a request lives and animates by its
-// counter k: frame time k / 3, life three times that.
+// Sparkle bursts answer the collectables' burst requests: a pick-up taken,
+// a ring taken, a ring a magnet drew in, a ring respawned. Each sparkle of
+// a burst lives and animates by its counter k: frame time k / 3, life three
+// times that, so later sparkles last longer.
 Look BurstLook(s32 k) {
   const s16 time = static_cast<s16>(k / 3);
   return Look{static_cast<s16>(3 * time), 0, 64, time, 9, 0x20, 0, 96, TPSLOT_EFFECTS};
