@@ -1,4 +1,4 @@
-// The Direct3D drawer of the ambient particles (race/ambient_particles.h).
+// The Direct3D drawer of the ambient particles (race/effects/ambient_particles.h).
 #pragma once
 
 #include "platform/types.h"

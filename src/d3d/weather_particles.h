@@ -1,4 +1,4 @@
-// The Direct3D drawer of the weather (race/weather.h).
+// The Direct3D drawer of the weather (race/effects/weather.h).
 #pragma once
 
 #include "platform/types.h"

@@ -6,8 +6,8 @@
 
 #include "assets/level_start.h"
 #include "display/framework.h"
-#include "race/ambient_particles.h"
-#include "race/cameras.h"
+#include "race/effects/ambient_particles.h"
+#include "race/cameras/cameras.h"
 #include "race/race_state.h"
 #include "softrender/draw_list.h"
 

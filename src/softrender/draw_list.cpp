@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "assets/level_start.h"
-#include "race/cameras.h"
+#include "race/cameras/cameras.h"
 #include "race/race_state.h"
 
 namespace tarvex {

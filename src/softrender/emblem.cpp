@@ -6,7 +6,7 @@
 #include "assets/level_start.h"
 #include "assets/texture_pages.h"
 #include "display/framework.h"
-#include "race/cameras.h"
+#include "race/cameras/cameras.h"
 #include "race/race_math.h"
 #include "shell/tables.h"
 #include "softrender/draw_list.h"

@@ -4,7 +4,7 @@
 
 #include "assets/texture_pages.h"
 #include "platform/types.h"
-#include "race/cameras.h"
+#include "race/cameras/cameras.h"
 #include "race/race_math.h"
 #include "shell/tables.h"
 #include "softrender/draw_list.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "display/framework.h"
-#include "race/cameras.h"
+#include "race/cameras/cameras.h"
 #include "raster/palette.h"
 #include "raster/polygon_functions.h"
 #include "shell/loops.h"

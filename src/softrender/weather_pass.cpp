@@ -7,9 +7,9 @@
 
 #include "display/framework.h"
 #include "net/network.h"
-#include "race/cameras.h"
+#include "race/cameras/cameras.h"
 #include "race/race_state.h"
-#include "race/weather.h"
+#include "race/effects/weather.h"
 #include "softrender/draw_list.h"
 #include "softrender/world_pass_internal.h"
 

@@ -1,5 +1,5 @@
 // The software drawer of the weather: each view's share of the rain drops or
-// snow flakes (race/weather.h) as sprites in its depth buckets.
+// snow flakes (race/effects/weather.h) as sprites in its depth buckets.
 #pragma once
 
 #include "platform/types.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "assets/track.h"
-#include "race/cameras.h"
+#include "race/cameras/cameras.h"
 #include "race/race_math.h"
 #include "race/race_state.h"
 #include "shell/settings.h"

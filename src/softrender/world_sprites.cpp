@@ -3,10 +3,10 @@
 #include <cstdlib>
 
 #include "display/framework.h"
-#include "race/cameras.h"
-#include "race/collectables.h"
+#include "race/cameras/cameras.h"
+#include "race/items/collectables.h"
 #include "race/race_state.h"
-#include "race/racer_effects.h"
+#include "race/effects/racer_effects.h"
 #include "softrender/draw_list.h"
 #include "softrender/world_pass.h"
 #include "softrender/world_pass_internal.h"
