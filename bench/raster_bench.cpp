@@ -25,7 +25,7 @@
 #include "assets/playfield_data.h"
 #include "assets/texture_pages.h"
 #include "display/framework.h"
-#include "race/cameras.h"
+#include "race/cameras/cameras.h"
 #include "raster/lit_spans.h"
 #include "raster/playfield_spans.h"
 #include "raster/polygon_members.h"

@@ -58,7 +58,7 @@
 #include "assets/level_start.h"
 #include "display/framework.h"
 #include "headless_race.h"
-#include "race/cameras.h"
+#include "race/cameras/cameras.h"
 #include "raster/draw_list_walk.h"
 #include "pad_script.h"
 #include "race/race_state.h"

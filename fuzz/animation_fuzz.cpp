@@ -15,7 +15,7 @@
 #include "assets/character_models.h"
 #include "fuzz_support.h"
 #include "race/race_state.h"
-#include "race/racer_animation.h"
+#include "race/racers/racer_animation.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "assets/file_formats.h"
 #include "assets/track.h"
 #include "fuzz_support.h"
-#include "race/computer_racers.h"
+#include "race/drivers/computer_racers.h"
 #include "race/race_state.h"
-#include "race/terrain.h"
+#include "race/ground/terrain.h"
 #include "shell/tables.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "display/framework.h"
 #include "fuzz_support.h"
 #include "race/race_state.h"
-#include "race/texture_animation.h"
+#include "race/courses/texture_animation.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "assets/file_formats.h"
 #include "assets/track.h"
 #include "fuzz_support.h"
-#include "race/terrain.h"
+#include "race/ground/terrain.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "assets/texture_pages.h"
 #include "assets/track.h"
 #include "display/framework.h"
-#include "race/course_light.h"
+#include "race/effects/course_light.h"
 #include "race/race_state.h"
-#include "race/weather.h"
+#include "race/effects/weather.h"
 #include "raster/palette.h"
 #include "shell/debug_log.h"
 

@@ -8,7 +8,7 @@
 #include "assets/file_formats.h"
 #include "assets/texture_pages.h"
 #include "display/framework.h"
-#include "race/course_light.h"
+#include "race/effects/course_light.h"
 #include "race/race_state.h"
 
 namespace tarvex {

@@ -90,7 +90,7 @@ extern s32 TrackPathLength;
 extern u8 VisibilityRows[VisibilityRowMax * GeoVisibilityRowBytes];
 
 // The course's collision block, read raw (its layout: file_formats.h; its
-// set-up and queries: race/terrain.h).
+// set-up and queries: race/ground/terrain.h).
 extern u8 TerrainData[TerrainDataBytes];
 // What the last LoadTerrain did: the name it was given, whether the file was
 // read, missing or refused as too long, and how many bytes it read (0 when

@@ -1,5 +1,6 @@
 // The Direct3D drawer of the ambient particles.
-#include "race/ambient_particles.h"
+#include "d3d/ambient_sprites.h"
+
 #include "shell/unbuilt.h"
 
 namespace tarvex {

@@ -1,6 +1,7 @@
 // The weather in the Direct3D renderer: each view's share of the rain drops
 // or snow flakes as quads in the effects page's draw bucket.
-#include "race/weather.h"
+#include "d3d/weather_particles.h"
+
 #include "shell/unbuilt.h"
 
 namespace tarvex {

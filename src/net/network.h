@@ -33,6 +33,8 @@ extern Racer LobbyRacers[4];
 extern u32 NetGame;
 // 1 while a network race runs.
 extern s32 NetRace;
+// A network game is set up, running or racing: NetGame or NetRace set.
+inline bool NetworkGame() { return NetGame != 0 || NetRace != 0; }
 // 1 on the machine that created the session.
 extern u32 IsHost;
 // This machine's slot 0-3: its racer, its pad word and its view.

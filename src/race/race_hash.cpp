@@ -7,17 +7,17 @@
 
 #include "assets/track.h"
 #include "net/network.h"
-#include "race/collectables.h"
-#include "race/computer_racers.h"
-#include "race/course_scenery.h"
-#include "race/factory_ruin_scenery.h"
+#include "race/items/collectables.h"
+#include "race/drivers/computer_racers.h"
+#include "race/courses/course_scenery.h"
+#include "race/courses/factory_ruin_scenery.h"
 #include "race/race_rules.h"
 #include "race/race_state.h"
-#include "race/racer_animation.h"
-#include "race/racer_control.h"
-#include "race/racer_effects.h"
-#include "race/terrain.h"
-#include "race/texture_animation.h"
+#include "race/racers/racer_animation.h"
+#include "race/racers/racer_control.h"
+#include "race/effects/racer_effects.h"
+#include "race/ground/terrain.h"
+#include "race/courses/texture_animation.h"
 
 namespace tarvex {
 

@@ -3,14 +3,14 @@
 #include "assets/level_start.h"
 #include "assets/track.h"
 #include "devices/input.h"
+#include "display/screen_fade.h"
 #include "net/network.h"
 #include "race/ghosts_demos.h"
-#include "race/playfield_texel.h"
-#include "race/racer_control.h"
+#include "race/ground/playfield_texel.h"
+#include "race/racers/racer_control.h"
 #include "race/sound_dispatch.h"
 #include "shell/settings.h"
 #include "shell/tables.h"
-#include "softrender/screen_fade.h"
 
 namespace tarvex {
 
@@ -390,7 +390,7 @@ void CheckRaceEnd() {
       if (PlayState != 0 && (MenuPad & PAD_START) != 0) reason = 3;
       if (reason != 0) {
         EndRace(reason);
-        if (PlayState == 0 && NetGame == 0 && NetRace == 0 && GameMode < 2 && SubMode == 0) SaveDemo();
+        if (PlayState == 0 && !NetworkGame() && GameMode < 2 && SubMode == 0) SaveDemo();
       }
     }
     if (EndSequenceFrames == 8 * FramesPerSecond) EndRace(4);

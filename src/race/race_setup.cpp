@@ -4,19 +4,20 @@
 
 #include "assets/track.h"
 #include "devices/cd_music.h"
+#include "display/screen_fade.h"
 #include "frontend/save_block.h"
 #include "net/network.h"
-#include "race/camera_motion.h"
-#include "race/cameras.h"
-#include "race/collectables.h"
-#include "race/computer_racers.h"
+#include "race/cameras/camera_motion.h"
+#include "race/cameras/cameras.h"
+#include "race/items/collectables.h"
+#include "race/drivers/computer_racers.h"
 #include "race/race_state.h"
-#include "race/racer_control.h"
-#include "race/racer_effects.h"
+#include "race/racers/racer_control.h"
+#include "race/effects/racer_effects.h"
 #include "shell/debug_log.h"
 #include "shell/settings.h"
+#include "race/race_math.h"
 #include "shell/tables.h"
-#include "softrender/screen_fade.h"
 
 namespace tarvex {
 
@@ -105,8 +106,8 @@ CameraPoint PodiumCameraPoint(const Racer& racer) {
   using namespace camera_motion;
   const s32 a = (EndOrbitAngle - 0x400) & 0xFFF;
   const s32 radius = EndOrbitAngle / 2 + 400;
-  return {ToCameraFrame(racer.x) - Offset(Sin(a), radius), ToCameraFrame(racer.y) + 192,
-          ToCameraFrame(racer.z) + Offset(Cos(a), radius)};
+  return {ToCameraFrame(racer.x) - Offset(TableSin(a), radius), ToCameraFrame(racer.y) + 192,
+          ToCameraFrame(racer.z) + Offset(TableCos(a), radius)};
 }
 
 // The introduction's camera point: beside grid point 7, where the orbit of
@@ -116,7 +117,7 @@ CameraPoint RivalCameraPoint(const Racer& racer) {
   const TrackPathPoint f = StartPoint(7);
   const s32 radius = 2 * EndOrbitAngle + 600;
   const s32 a = (0x800 - racer.heading) & 0xFFF;
-  return {-f.x - Offset(Sin(a), radius), f.y + 144 + (EndOrbitAngle >> 4), Offset(Cos(a), radius) - f.z};
+  return {-f.x - Offset(TableSin(a), radius), f.y + 144 + (EndOrbitAngle >> 4), Offset(TableCos(a), radius) - f.z};
 }
 
 void HideObject(s32 id) {

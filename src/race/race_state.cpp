@@ -4,20 +4,20 @@
 
 #include "assets/track.h"
 #include "devices/input.h"
+#include "display/screen_fade.h"
 #include "net/network.h"
-#include "race/cameras.h"
-#include "race/collectables.h"
-#include "race/computer_racers.h"
-#include "race/course_scenery.h"
+#include "race/cameras/cameras.h"
+#include "race/items/collectables.h"
+#include "race/drivers/computer_racers.h"
+#include "race/courses/course_scenery.h"
 #include "race/ghosts_demos.h"
 #include "race/race_rules.h"
-#include "race/racer_control.h"
-#include "race/racer_effects.h"
+#include "race/racers/racer_control.h"
+#include "race/effects/racer_effects.h"
 #include "race/sound_dispatch.h"
-#include "race/weather.h"
+#include "race/effects/weather.h"
 #include "shell/loops.h"
 #include "shell/tables.h"
-#include "softrender/presentation.h"
 
 namespace tarvex {
 
@@ -304,7 +304,7 @@ namespace {
 // Network play: the countdown may leave 3 once every other player's Go
 // message has arrived.
 void CheckAllPlayersGo() {
-  if ((NetGame == 0 && NetRace == 0) || AllPlayersGo != 0) return;
+  if (!NetworkGame() || AllPlayersGo != 0) return;
   const s32 players = PlayerCount < 4 ? PlayerCount : 4;
   for (s32 slot = 0; slot < players; ++slot) {
     if (slot != PlayerSlot && GoReceived[slot] == 0) return;

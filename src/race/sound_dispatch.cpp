@@ -2,7 +2,7 @@
 
 #include "devices/sound.h"
 #include "net/network.h"
-#include "race/cameras.h"
+#include "race/cameras/cameras.h"
 #include "race/race_math.h"
 #include "race/race_state.h"
 

@@ -5,7 +5,7 @@
 
 #include "assets/playfield_data.h"
 #include "display/framework.h"
-#include "race/cameras.h"
+#include "race/cameras/cameras.h"
 #include "raster/spans.h"
 #include "softrender/presentation.h"
 

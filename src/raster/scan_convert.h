@@ -13,7 +13,7 @@
 #include "assets/texture_pages.h"
 #include "display/framework.h"
 #include "platform/types.h"
-#include "race/cameras.h"
+#include "race/cameras/cameras.h"
 #include "raster/divide.h"
 #include "raster/pixel_ops.h"
 #include "raster/spans.h"

@@ -8,7 +8,7 @@
 #include "display/framework.h"
 #include "frontend/menu_vars.h"
 #include "platform/files.h"
-#include "race/cameras.h"
+#include "race/cameras/cameras.h"
 #include "raster/palette.h"
 #include "raster/polygon_functions.h"
 #include "shell/loops.h"

@@ -11,8 +11,8 @@
 #include "frontend/screens.h"
 #include "net/network.h"
 #include "platform/timer.h"
-#include "race/cameras.h"
-#include "race/course_effects.h"
+#include "race/cameras/cameras.h"
+#include "race/courses/course_effects.h"
 #include "race/ghosts_demos.h"
 #include "race/race_records.h"
 #include "race/race_setup.h"
@@ -197,7 +197,7 @@ Step AfterRace() {
 // kind of race, the rival race after its introduction, the replay, the
 // emerald tally and the credits. The next step.
 Step AfterRaceCleanUp() {
-  if (NetGame != 0 || NetRace != 0) {
+  if (NetworkGame()) {
     NetGame = 0;
     LoopSteps.ChooseWeather();
     LoopSteps.CloseSession();

@@ -11,16 +11,16 @@
 #include "frontend/screens.h"
 #include "net/network.h"
 #include "platform/timer.h"
-#include "race/cameras.h"
-#include "race/collectables.h"
-#include "race/computer_racers.h"
-#include "race/course_effects.h"
+#include "race/cameras/cameras.h"
+#include "race/items/collectables.h"
+#include "race/drivers/computer_racers.h"
+#include "race/courses/course_effects.h"
 #include "race/ghosts_demos.h"
-#include "race/movement.h"
+#include "race/racers/movement.h"
 #include "race/race_rules.h"
 #include "race/race_state.h"
-#include "race/racer_animation.h"
-#include "race/racer_control.h"
+#include "race/racers/racer_animation.h"
+#include "race/racers/racer_control.h"
 #include "race/sound_dispatch.h"
 #include "shell/function_keys.h"
 #include "shell/loop_steps.h"
@@ -250,7 +250,7 @@ FrameOutcome RaceFrame() {
   if (FadeState != 0) RaceSteps.StepScreenFade();
   RaceSteps.UpdateCDMusic();
   MenuVars[10] = GameSettings.Interlace;
-  if (NetGame == 0 && NetRace == 0) RaceSteps.ReadRacePads();
+  if (!NetworkGame()) RaceSteps.ReadRacePads();
   RaceSteps.HandleRaceFunctionKeys();
 
   // The network exchange gave up: back to the lobby.

@@ -22,7 +22,7 @@
 #include "net/network.h"
 #include "platform/registry.h"
 #include "platform/timer.h"
-#include "race/cameras.h"
+#include "race/cameras/cameras.h"
 #include "race/clock_speed.h"
 #include "race/ghosts_demos.h"
 #include "race/race_state.h"

@@ -1,11 +1,13 @@
 // The software drawer of the ambient particles: one screen-aligned sprite
 // record a particle, linked into the current view's buckets.
+#include "softrender/ambient_sprites.h"
+
 #include <cstdlib>
 
 #include "assets/level_start.h"
 #include "display/framework.h"
-#include "race/ambient_particles.h"
-#include "race/cameras.h"
+#include "race/effects/ambient_particles.h"
+#include "race/cameras/cameras.h"
 #include "race/race_state.h"
 #include "softrender/draw_list.h"
 
@@ -45,14 +47,7 @@ void PXL_DrawAmbientParticles() {
     if (std::llabs(s64{left} - right) > w * cap) continue;
     if (SpriteOffView(left, top, right, bottom)) continue;
     const s32 u0 = p.u << 16, v0 = p.v << 16, size = (p.cellSize << 16) - 1;
-    out->corner[0].x = left;
-    out->corner[0].y = top;
-    out->corner[0].u = u0;
-    out->corner[0].v = v0;
-    out->corner[2].x = right;
-    out->corner[2].y = bottom;
-    out->corner[2].u = u0 + size;
-    out->corner[2].v = v0 + size;
+    SetSpriteCard(out, left, top, right, bottom, u0, v0, u0 + size, v0 + size);
     out->tpage = p.page;
     // Far particles are drawn half transparent.
     out->flags = static_cast<u16>(p.flags | (bucket > DepthBand[4] ? POLY_HALFBLEND : 0));

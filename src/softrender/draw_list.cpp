@@ -3,21 +3,10 @@
 #include <algorithm>
 
 #include "assets/level_start.h"
-#include "race/cameras.h"
+#include "race/cameras/cameras.h"
 #include "race/race_state.h"
 
 namespace tarvex {
-
-DrawPoly* DrawList = nullptr;
-s32 DrawPolyMax = 10240;
-s32 DrawPolyCount = 0;
-s32 ObjectsDrawnCount = 0;
-s32 GouraudFlag = 0;
-
-DrawPoly* DrawBucketBase[DrawBucketCount];
-DrawPoly** DrawBuckets = DrawBucketBase;
-
-DrawPoly ScratchPoly;
 
 DrawPoly* NextDrawPoly() {
   if (DrawList == nullptr || DrawPolyCount < 0 || DrawPolyCount >= DrawPolyMax) return nullptr;
@@ -62,17 +51,33 @@ ViewSpacePoint ToCameraSpace(const s32 (&m)[4][4], const s32 (&pos)[3], s32 x, s
 s32 ProjectColumn(s32 x, s32 z) { return ViewCentreX + static_cast<s32>(s64(x) * ViewScaleX / z); }
 s32 ProjectRow(s32 y, s32 z) { return ViewCentreY - static_cast<s32>(s64(y) * ViewScaleY / z); }
 
-bool TriangleFacesViewer(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c) {
+bool TriangleFaces(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c, bool mirrored) {
   const s64 cross = (s64(a.y) - b.y) * (s64(c.x) - b.x) - (s64(c.y) - b.y) * (s64(a.x) - b.x);
-  return MirrorMode ? cross <= 0 : cross >= 0;
+  return mirrored ? cross <= 0 : cross >= 0;
 }
 
-bool PolygonFacesViewer(const DrawPoly& poly, u16 trackFlags) {
+bool TriangleFacesViewer(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c) {
+  return TriangleFaces(a, b, c, MirrorMode != 0);
+}
+
+bool PolygonFaces(const DrawPoly& poly, u16 trackFlags, bool mirrored) {
   if (trackFlags & TRACKPOLY_TWOSIDED) return true;
   const DrawVertex* c = poly.corner;
-  if (TriangleFacesViewer(c[0], c[1], c[2])) return true;
-  return (trackFlags & TRACKPOLY_EITHERHALF) && (trackFlags & POLY_QUAD) &&
-         TriangleFacesViewer(c[0], c[2], c[3]);
+  if (TriangleFaces(c[0], c[1], c[2], mirrored)) return true;
+  return (trackFlags & TRACKPOLY_EITHERHALF) && (trackFlags & POLY_QUAD) && TriangleFaces(c[0], c[2], c[3], mirrored);
+}
+
+bool PolygonFacesViewer(const DrawPoly& poly, u16 trackFlags) { return PolygonFaces(poly, trackFlags, MirrorMode != 0); }
+
+void SetSpriteCard(DrawPoly* out, s32 left, s32 top, s32 right, s32 bottom, s32 u0, s32 v0, s32 u1, s32 v1) {
+  out->corner[0].x = left;
+  out->corner[0].y = top;
+  out->corner[0].u = u0;
+  out->corner[0].v = v0;
+  out->corner[2].x = right;
+  out->corner[2].y = bottom;
+  out->corner[2].u = u1;
+  out->corner[2].v = v1;
 }
 
 bool PolygonOffView(const DrawPoly& poly, int corners) {

@@ -1,62 +1,13 @@
-// The software renderer's polygon records, pooled in the draw list and sorted
-// into depth buckets per view.
+// The software renderer's draw list: the pool of polygon records
+// (display/draw_buckets.h), how an emitter takes, rejects and links a
+// record into the current view's depth buckets, and the projection and
+// facing tests the emitters share.
 #pragma once
 
+#include "display/draw_buckets.h"
 #include "platform/types.h"
 
 namespace tarvex {
-
-// One corner of a polygon record.
-struct DrawVertex {
-  s32 x;  // screen column (absolute, the view's offset included)
-  s32 y;  // screen row
-  s32 r;  // red light, 16.16; 12.0 leaves a channel unchanged
-  s32 g;  // green light, 16.16
-  s32 b;  // blue light, 16.16
-  s32 u;  // texel column in the page, 16.16
-  s32 v;  // texel row in the page, 16.16
-};
-
-// One polygon record: a triangle (corners 0-2), a quad (POLY_QUAD) or a
-// screen-aligned sprite (POLY_SPRITE: corner 0 top left, corner 2 bottom
-// right, both inclusive).
-struct DrawPoly {
-  DrawVertex corner[4];
-  DrawPoly* next;  // next record of the same bucket, null at the end
-  u16 flags;       // POLY_ bits
-  u8 tpage;        // index into TPageSlot[0..31]
-};
-
-// The flag word.
-inline constexpr u16 POLY_QUAD = 0x0001;         // corner 3 is used
-inline constexpr u16 POLY_COLOURKEY = 0x0008;    // key texels are not drawn
-inline constexpr u16 POLY_HALFBLEND = 0x0010;    // sprites: half texel, half screen
-inline constexpr u16 POLY_ADDITIVE = 0x0020;     // screen plus texel, saturated
-inline constexpr u16 POLY_GOURAUD = 0x0040;      // lit by the corners' r, g, b
-inline constexpr u16 POLY_LEVEL = 0x0600;        // translucency level (flags >> 9) & 3
-inline constexpr u16 POLY_SUBTRACTIVE = 0x1000;  // screen minus texel, clamped at 0
-inline constexpr u16 POLY_SPRITE = 0x8000;       // screen-aligned sprite
-
-// Translucency level 0-3 of a flag word.
-constexpr int PolyLevel(u16 flags) { return (flags >> 9) & 3; }
-
-extern DrawPoly* DrawList;
-extern s32 DrawPolyMax;
-extern s32 DrawPolyCount;
-extern s32 ObjectsDrawnCount;
-// POLY_GOURAUD (0x40) while gouraud lighting of the track is on, else 0.
-extern s32 GouraudFlag;
-
-// The bucket heads of the four views (null = empty bucket), and the current
-// view's 1024 of them. Bucket 0 is the nearest; higher buckets lie farther.
-inline constexpr int DrawBucketsPerView = 1024;
-inline constexpr int DrawBucketCount = 4 * DrawBucketsPerView;
-extern DrawPoly* DrawBucketBase[DrawBucketCount];
-extern DrawPoly** DrawBuckets;
-
-// One record outside the pool for the drawers that fill a polygon and hand
-// it to the rasteriser at once (the immediate blit, the iris wipe).
-extern DrawPoly ScratchPoly;
 
 // Linking. An emitter fills the record NextDrawPoly gives and then links it;
 // a record it rejects half-filled is simply not linked, so the next emitter
@@ -101,13 +52,17 @@ ViewSpacePoint ToCameraSpace(const s32 (&matrix)[4][4], const s32 (&pos)[3], s32
 s32 ProjectColumn(s32 x, s32 z);
 s32 ProjectRow(s32 y, s32 z);
 
-// The facing test of triangle a-b-c on the screen, reversed while the
-// camera's x axis is mirrored (MirrorMode).
+// The facing test of triangle a-b-c on the screen, reversed when the
+// camera's x axis is `mirrored`; TriangleFacesViewer reverses it while
+// MirrorMode is on.
+bool TriangleFaces(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c, bool mirrored);
 bool TriangleFacesViewer(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c);
 // The facing test of a record copied from a track or model polygon whose
 // flag word is `trackFlags` (bit 0 quad): bit 2 (two-sided) always passes;
 // with bit 1 a quad passes when triangle 0-1-2 or 0-2-3 faces the viewer; otherwise
-// triangle 0-1-2 decides.
+// triangle 0-1-2 decides. PolygonFacesViewer mirrors the test while
+// MirrorMode is on.
+bool PolygonFaces(const DrawPoly& poly, u16 trackFlags, bool mirrored);
 bool PolygonFacesViewer(const DrawPoly& poly, u16 trackFlags);
 inline constexpr u16 TRACKPOLY_TWOSIDED = 0x0004;
 inline constexpr u16 TRACKPOLY_EITHERHALF = 0x0002;
@@ -117,5 +72,9 @@ inline constexpr u16 TRACKPOLY_EITHERHALF = 0x0002;
 // rectangle lies wholly beyond one.
 bool PolygonOffView(const DrawPoly& poly, int corners);
 bool SpriteOffView(s32 left, s32 top, s32 right, s32 bottom);
+
+// Fills a screen-aligned sprite record: corner 0 at (left, top) with texel
+// (u0, v0), corner 2 at (right, bottom) with texel (u1, v1), texels 16.16.
+void SetSpriteCard(DrawPoly* out, s32 left, s32 top, s32 right, s32 bottom, s32 u0, s32 v0, s32 u1, s32 v1);
 
 }  // namespace tarvex

@@ -6,7 +6,7 @@
 #include "assets/level_start.h"
 #include "assets/texture_pages.h"
 #include "display/framework.h"
-#include "race/cameras.h"
+#include "race/cameras/cameras.h"
 #include "race/race_math.h"
 #include "shell/tables.h"
 #include "softrender/draw_list.h"
@@ -35,9 +35,6 @@ void SetEmblemColours(s32 r1, s32 g1, s32 b1, s32 r2, s32 g2, s32 b2) {
 
 namespace {
 
-// Sine and cosine of a 12-bit angle, 4096 = 1.0.
-s32 Sine(s32 angle) { return SinTable[angle & 4095] >> 2; }
-s32 Cosine(s32 angle) { return SinTable[(angle & 4095) + 1024] >> 2; }
 s32 Mul(s32 a, s32 b) { return static_cast<s32>((s64{a} * b) >> 12); }
 
 // The model axes in camera space: axis[0] where the model's x axis goes,
@@ -53,9 +50,9 @@ struct Turn {
 };
 
 Turn MakeTurn(s32 angleA, s32 angleB, s32 angleC) {
-  const s32 sA = Sine(angleA), cA = Cosine(angleA);
-  const s32 sB = Sine(angleB), cB = Cosine(angleB);
-  const s32 sC = Sine(angleC), cC = Cosine(angleC);
+  const s32 sA = TableSinShifted(angleA, 2), cA = TableCosShifted(angleA, 2);
+  const s32 sB = TableSinShifted(angleB, 2), cB = TableCosShifted(angleB, 2);
+  const s32 sC = TableSinShifted(angleC, 2), cC = TableCosShifted(angleC, 2);
   Turn t{};
   t.axis[0][0] = Mul(cB, cC);
   t.axis[0][1] = Mul(Mul(cA, cB), sC) + Mul(sA, sB);

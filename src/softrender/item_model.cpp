@@ -5,8 +5,8 @@
 #include "softrender/item_model.h"
 
 #include "assets/level_start.h"
-#include "race/cameras.h"
-#include "race/collectables.h"
+#include "race/cameras/cameras.h"
+#include "race/items/collectables.h"
 #include "race/race_state.h"
 #include "shell/tables.h"
 #include "softrender/draw_list.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "assets/track.h"
-#include "race/cameras.h"
+#include "race/cameras/cameras.h"
 #include "race/race_state.h"
 #include "softrender/draw_list.h"
 #include "softrender/place_rotation.h"

@@ -1,14 +1,10 @@
 #include "softrender/place_rotation.h"
 
-#include "shell/tables.h"
+#include "race/race_math.h"
 
 namespace tarvex {
 
 namespace {
-
-// Sine and cosine of a 12-bit angle with 1024 = 1.0.
-s64 Sin1024(s32 angle) { return SinTable[angle & 4095] / 16; }
-s64 Cos1024(s32 angle) { return SinTable[(angle & 4095) + 1024] / 16; }
 
 s32 Two(s64 a, s64 b) { return static_cast<s32>((a * b) >> 8); }
 s32 Three(s64 a, s64 b, s64 c) { return static_cast<s32>((a * b * c) >> 18); }
@@ -16,9 +12,9 @@ s32 Three(s64 a, s64 b, s64 c) { return static_cast<s32>((a * b * c) >> 18); }
 }  // namespace
 
 PlaceRotation MakePlaceRotation(s32 angleX, s32 angleY, s32 angleZ) {
-  const s64 s1 = Sin1024(angleX), c1 = Cos1024(angleX);
-  const s64 s2 = Sin1024(angleY), c2 = Cos1024(angleY);
-  const s64 s3 = Sin1024(angleZ), c3 = Cos1024(angleZ);
+  const s64 s1 = TableSinDivided(angleX, 16), c1 = TableCosDivided(angleX, 16);
+  const s64 s2 = TableSinDivided(angleY, 16), c2 = TableCosDivided(angleY, 16);
+  const s64 s3 = TableSinDivided(angleZ, 16), c3 = TableCosDivided(angleZ, 16);
   PlaceRotation r;
   r.m[0][0] = Two(c2, c3);
   r.m[0][1] = static_cast<s32>(-s3 * 4);

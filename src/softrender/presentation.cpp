@@ -6,6 +6,7 @@
 
 #include "assets/level_start.h"
 #include "assets/texture_pages.h"
+#include "d3d/ambient_sprites.h"
 #include "d3d/backdrops.h"
 #include "d3d/buckets.h"
 #include "d3d/quads_items.h"
@@ -14,18 +15,19 @@
 #include "d3d/emblem.h"
 #include "d3d/sprites.h"
 #include "d3d/texture_pages.h"
+#include "d3d/weather_particles.h"
 #include "d3d/world_objects.h"
 #include "display/errors.h"
 #include "display/framework.h"
 #include "display/presentation.h"
 #include "frontend/hud.h"
 #include "net/network.h"
-#include "race/cameras.h"
-#include "race/collectables.h"
-#include "race/course_effects.h"
+#include "race/cameras/cameras.h"
+#include "race/items/collectables.h"
+#include "race/courses/course_effects.h"
 #include "race/race_state.h"
-#include "race/racer_effects.h"
-#include "race/weather.h"
+#include "race/effects/racer_effects.h"
+#include "race/effects/weather.h"
 #include "raster/debug_text.h"
 #include "raster/draw_list_walk.h"
 #include "raster/polygon_functions.h"
@@ -33,12 +35,14 @@
 #include "shell/debug_log.h"
 #include "shell/loops.h"
 #include "shell/settings.h"
+#include "softrender/ambient_sprites.h"
 #include "softrender/draw_list.h"
 #include "softrender/emblem.h"
 #include "softrender/item_model.h"
 #include "softrender/racer_pass.h"
 #include "softrender/screen_passes.h"
 #include "softrender/sky_playfield.h"
+#include "softrender/weather_pass.h"
 #include "softrender/world_pass.h"
 
 namespace tarvex {
@@ -61,12 +65,11 @@ struct ViewRange {
 };
 
 ViewRange RaceViewRange() {
-  if (NetGame != 0 || NetRace != 0) {
+  if (NetworkGame()) {
     return PlayerSlot < 4 ? ViewRange{PlayerSlot, 1} : ViewRange{0, 0};
   }
   return ViewRange{0, std::clamp<s32>(ViewCount, 0, 4)};
 }
-
 
 // The first steps of every presenter. The message thread must not call
 // DirectPlay while the back buffer is locked, so Handshake4 is reset before

@@ -9,10 +9,10 @@
 #include "assets/level_start.h"
 #include "assets/lighting_tints.h"
 #include "assets/texture_pages.h"
-#include "race/cameras.h"
+#include "race/cameras/cameras.h"
 #include "race/race_state.h"
-#include "race/racer_animation.h"
-#include "race/racer_effects.h"
+#include "race/racers/racer_animation.h"
+#include "race/effects/racer_effects.h"
 #include "softrender/draw_list.h"
 #include "softrender/racer_pass.h"
 #include "softrender/racer_pass_internal.h"
@@ -50,7 +50,7 @@ constexpr s32 kTubeV0 = Texel(128), kTubeV1 = Texel(136) - 1;
 // The turn about y that every body and limb matrix starts from: rows
 // (c, 0, -s), (0, 1, 0), (s, 0, c).
 void StartFromYaw(Matrix& m, s64 angle) {
-  const s32 s = static_cast<s32>(Sin4096(angle)), c = static_cast<s32>(Cos4096(angle));
+  const s32 s = static_cast<s32>(TableSinShifted(angle, 2)), c = static_cast<s32>(TableCosShifted(angle, 2));
   m[0][0] = c, m[0][1] = 0, m[0][2] = -s;
   m[1][0] = 0, m[1][1] = 4096, m[1][2] = 0;
   m[2][0] = s, m[2][1] = 0, m[2][2] = c;
@@ -59,7 +59,7 @@ void StartFromYaw(Matrix& m, s64 angle) {
 // Every row's components a and b turned by a 12-bit angle:
 // (u, w) -> ((u c - w s) >> 12, (u s + w c) >> 12).
 void TurnRows(Matrix& m, int a, int b, s64 angle) {
-  const s64 s = Sin4096(angle), c = Cos4096(angle);
+  const s64 s = TableSinShifted(angle, 2), c = TableCosShifted(angle, 2);
   for (auto& row : m) {
     const s64 u = row[a], w = row[b];
     row[a] = static_cast<s32>((u * c - w * s) >> 12);
@@ -116,12 +116,6 @@ bool LimbPolygons(const ModelLimb& limb, s32& first, s32& end) {
   return true;
 }
 
-// The facing test of triangle a-b-c, with the race's mirror flip or without.
-bool Faces(const DrawVertex& a, const DrawVertex& b, const DrawVertex& c, bool mirrored) {
-  const s64 cross = (s64{a.y} - b.y) * (s64{c.x} - b.x) - (s64{c.y} - b.y) * (s64{a.x} - b.x);
-  return mirrored ? cross <= 0 : cross >= 0;
-}
-
 // How the two model drawers differ when they emit.
 struct EmitRules {
   s32 bias;
@@ -152,13 +146,7 @@ bool EmitModelPolygon(const TrackPolygon& p, const EmitRules& rules) {
     depth[k] = v.camZ;
     out->corner[k] = DrawVertex{v.sx, v.sy, v.r, v.g, v.b, p.uv[k].u, p.uv[k].v};
   }
-  if ((p.flags & TRACKPOLY_TWOSIDED) == 0) {
-    const DrawVertex* c = out->corner;
-    const bool mirrored = rules.mirrorAware && MirrorMode != 0;
-    const bool front = Faces(c[0], c[1], c[2], mirrored) ||
-                       (corners == 4 && (p.flags & TRACKPOLY_EITHERHALF) != 0 && Faces(c[0], c[2], c[3], mirrored));
-    if (!front) return true;
-  }
+  if (!PolygonFaces(*out, p.flags, rules.mirrorAware && MirrorMode != 0)) return true;
   const s32 bucket = PolygonBucket(depth[0], depth[2], rules.bias);
   if (!InDrawDistance(bucket)) return true;
   if (PolygonOffView(*out, corners)) return true;
@@ -331,12 +319,10 @@ void PXL_DrawRacerAt(s32 x, s32 y, s32 z, s32 angleA, s32 angleB, s32 angleC, Ra
 
   // Sines at 1024 = 1.0; a product of two is divided by 256 and one of three
   // by 2^18, so every element comes out at 4096 = 1.0.
-  auto sin10 = [](s64 a) { return s64{SinTable[a & 4095] >> 4}; };
-  auto cos10 = [](s64 a) { return s64{SinTable[(a & 4095) + 1024] >> 4}; };
   auto two = [](s64 a, s64 b) { return a * b / 256; };
   auto three = [](s64 a, s64 b, s64 c) { return a * b * c / 262144; };
-  const s64 sA = sin10(angleA), cA = cos10(angleA), sB = sin10(angleB), cB = cos10(angleB);
-  const s64 sC = sin10(angleC), cC = cos10(angleC);
+  const s64 sA = TableSinShifted(angleA, 4), cA = TableCosShifted(angleA, 4), sB = TableSinShifted(angleB, 4), cB = TableCosShifted(angleB, 4);
+  const s64 sC = TableSinShifted(angleC, 4), cC = TableCosShifted(angleC, 4);
   const s64 rowX[3] = {two(cB, cC), -4 * sC, two(sB, cC)};
   const s64 rowY[3] = {three(cA, cB, sC) + two(sA, sB), two(cA, cC), three(cA, sB, sC) - two(sA, cB)};
   const s64 rowZ[3] = {three(sA, cB, sC) - two(cA, sB), two(sA, cC), three(sA, sB, sC) + two(cA, cB)};
@@ -348,8 +334,8 @@ void PXL_DrawRacerAt(s32 x, s32 y, s32 z, s32 angleA, s32 angleB, s32 angleC, Ra
     const ModelFrame& f = pose[l];
     // The limb's turn as the race model's, at this precision: angle 2
     // about y, then angle 3, then angle 1, the depth axis flipped.
-    const s64 sa = sin10(s64{f.angleY} + 1024), ca = cos10(s64{f.angleY} + 1024);
-    const s64 s1 = sin10(f.angleZ), c1 = cos10(f.angleZ), s3 = sin10(f.angleX), c3 = cos10(f.angleX);
+    const s64 sa = TableSinShifted(s64{f.angleY} + 1024, 4), ca = TableCosShifted(s64{f.angleY} + 1024, 4);
+    const s64 s1 = TableSinShifted(f.angleZ, 4), c1 = TableCosShifted(f.angleZ, 4), s3 = TableSinShifted(f.angleX, 4), c3 = TableCosShifted(f.angleX, 4);
     const s64 m[3][3] = {{two(ca, c1) - three(sa, s3, s1), two(ca, s1) + three(sa, s3, c1), two(sa, c3)},
                          {-two(c3, s1), two(c3, c1), -4 * s3},
                          {two(sa, c1) + three(ca, s3, s1), two(sa, s1) - three(ca, s3, c1), -two(ca, c3)}};

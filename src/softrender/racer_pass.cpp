@@ -12,11 +12,11 @@
 #include "assets/texture_pages.h"
 #include "net/lobby_font.h"
 #include "net/network.h"
-#include "race/cameras.h"
-#include "race/course_scenery.h"
+#include "race/cameras/cameras.h"
+#include "race/courses/course_scenery.h"
 #include "race/ghosts_demos.h"
 #include "race/race_state.h"
-#include "race/terrain.h"
+#include "race/ground/terrain.h"
 #include "shell/settings.h"
 #include "softrender/draw_list.h"
 #include "softrender/racer_pass_internal.h"
@@ -49,14 +49,7 @@ void EmitCard(s32 left, s32 top, s32 right, s32 bottom, s32 u0, s32 v0, s32 u1, 
   if (left == right || top == bottom) return;
   if (SpriteOffView(left, top, right, bottom)) return;
   if (!InDrawDistance(bucket)) return;
-  out->corner[0].x = left;
-  out->corner[0].y = top;
-  out->corner[0].u = u0;
-  out->corner[0].v = v0;
-  out->corner[2].x = right;
-  out->corner[2].y = bottom;
-  out->corner[2].u = u1;
-  out->corner[2].v = v1;
+  SetSpriteCard(out, left, top, right, bottom, u0, v0, u1, v1);
   out->flags = flags;
   out->tpage = page;
   LinkDrawPoly(bucket);
@@ -116,7 +109,7 @@ void PXL_DrawRacers(s32 count) {
                             (SubMode == 0 || SubMode == 1) && GhostPresent != 0;
     if (!ghostBlink) PXL_DrawRacerModel(r);
   }
-  if (NetGame != 0 || NetRace != 0) PXL_DrawRacerNames();
+  if (NetworkGame()) PXL_DrawRacerNames();
 }
 
 void PXL_DrawRacerItemIcon(Racer* racer, s32 height, s32 item) {
@@ -177,12 +170,12 @@ void PXL_DrawRacerShadow(Racer* racer) {
   s64 nx, ny, nz;
   FloorNormal(r, nx, ny, nz);
   const s32 a1 = Angle12(static_cast<double>(nz), static_cast<double>(-ny));
-  const s64 t = (Cos4096(4095 - a1) * -ny - Sin4096(4095 - a1) * nz) / 4096;
+  const s64 t = (TableCosShifted(4095 - a1, 2) * -ny - TableSinShifted(4095 - a1, 2) * nz) / 4096;
   const s32 b = 4095 - Angle12(static_cast<double>(nx), static_cast<double>(t));
   const s32 yaw = (r.heading + r.yawOffset) & 0xFFF;
-  const s64 sa = Sin4096(a1), ca = Cos4096(a1);
-  const s64 sb = Sin4096(b), cb = Cos4096(b);
-  const s64 sy = Sin4096(yaw), cy = Cos4096(yaw);
+  const s64 sa = TableSinShifted(a1, 2), ca = TableCosShifted(a1, 2);
+  const s64 sb = TableSinShifted(b, 2), cb = TableCosShifted(b, 2);
+  const s64 sy = TableSinShifted(yaw, 2), cy = TableCosShifted(yaw, 2);
 
   // The square's two axes in the floor, each product renormalised where
   // it is formed, then into camera space.

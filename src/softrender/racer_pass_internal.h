@@ -1,18 +1,15 @@
 // What the racer pass's emitters share: the camera transform of a racer
-// point, the sines of the 12-bit angles and the pages they draw from.
+// point and the pages they draw from.
 #pragma once
 
 #include "assets/texture_pages.h"
 #include "platform/types.h"
-#include "race/cameras.h"
+#include "race/cameras/cameras.h"
+#include "race/race_math.h"
 #include "shell/tables.h"
 #include "softrender/draw_list.h"
 
 namespace tarvex::racer_pass {
-
-// Sine and cosine of a 12-bit angle, 4096 = 1.0 (the table's values >> 2).
-inline s64 Sin4096(s64 angle) { return SinTable[angle & 4095] >> 2; }
-inline s64 Cos4096(s64 angle) { return SinTable[(angle & 4095) + 1024] >> 2; }
 
 // A point of the racer's world (20.12, y down) relative to the camera in
 // whole units, turned into camera space: each axis the sum of products

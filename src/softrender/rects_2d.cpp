@@ -2,7 +2,7 @@
 
 #include "assets/level_start.h"
 #include "assets/texture_pages.h"
-#include "race/cameras.h"
+#include "race/cameras/cameras.h"
 #include "raster/polygon_functions.h"
 #include "softrender/draw_list.h"
 

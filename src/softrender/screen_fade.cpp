@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "display/framework.h"
-#include "race/cameras.h"
+#include "race/cameras/cameras.h"
 #include "raster/palette.h"
 #include "raster/polygon_functions.h"
 #include "shell/loops.h"
@@ -11,10 +11,6 @@
 #include "softrender/draw_list.h"
 
 namespace tarvex {
-
-s32 FadeState = 0;
-s32 FadeLevel = 0;
-s32 FadeStep = 16;
 
 const IrisPoint IrisWipeRing[64] = {
     // inner ring

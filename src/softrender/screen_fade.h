@@ -3,13 +3,10 @@
 // fade at 15 and 16 bits per pixel.
 #pragma once
 
+#include "display/screen_fade.h"
 #include "platform/types.h"
 
 namespace tarvex {
-
-extern s32 FadeState;  // 0 idle, 1 fading in, 2 fading out
-extern s32 FadeLevel;  // -256 black .. 0 the full picture
-extern s32 FadeStep;   // fade units per step
 
 // One fade step; every screen loop and the race loop call it once a frame
 // while FadeState is not 0. A step that passes 0 (fading in) or -256

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "display/framework.h"
-#include "race/cameras.h"
+#include "race/cameras/cameras.h"
 #include "race/race_state.h"
 #include "shell/settings.h"
 #include "softrender/presentation.h"

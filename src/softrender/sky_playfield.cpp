@@ -8,7 +8,7 @@
 #include "assets/lighting_tints.h"
 #include "assets/playfield_data.h"
 #include "assets/texture_pages.h"
-#include "race/cameras.h"
+#include "race/cameras/cameras.h"
 #include "race/race_state.h"
 #include "raster/spans.h"
 #include "shell/settings.h"

@@ -1,13 +1,15 @@
 // The weather in the software renderer: each view's share of the rain drops
 // or snow flakes as camera-facing sprites in its depth buckets.
+#include "softrender/weather_pass.h"
+
 #include <algorithm>
 #include <cstdlib>
 
 #include "display/framework.h"
 #include "net/network.h"
-#include "race/cameras.h"
+#include "race/cameras/cameras.h"
 #include "race/race_state.h"
-#include "race/weather.h"
+#include "race/effects/weather.h"
 #include "softrender/draw_list.h"
 #include "softrender/world_pass_internal.h"
 
@@ -22,7 +24,7 @@ void PXL_DrawWeather(s32 view) {
 
 void PXL_DrawWeatherParticles(s32 view) {
   s32 first = 0, end = WeatherParticleCount;
-  if (NetGame == 0) {
+  if (!NetworkGame()) {
     if (view < 0 || view > 3) return;
     first = std::max<s32>(WeatherSplit[view], 0);
     end = std::min<s32>(WeatherSplit[view + 1], WeatherParticleCount);
@@ -45,14 +47,8 @@ void PXL_DrawWeatherParticles(s32 view) {
     p.onScreen = 1;
     if (std::llabs(s64{right} - left) > cap * p.halfWidth) continue;
     if (SpriteOffView(left, top, right, bottom)) continue;
-    out->corner[0].x = left;
-    out->corner[0].y = top;
-    out->corner[0].u = p.u << 16;
-    out->corner[0].v = p.v << 16;
-    out->corner[2].x = right;
-    out->corner[2].y = bottom;
-    out->corner[2].u = (p.u + p.cellWidth - 1) << 16;
-    out->corner[2].v = (p.v + p.cellHeight - 1) << 16;
+    SetSpriteCard(out, left, top, right, bottom, p.u << 16, p.v << 16, (p.u + p.cellWidth - 1) << 16,
+                  (p.v + p.cellHeight - 1) << 16);
     out->flags = p.flags;
     out->tpage = p.page;
     LinkDrawPoly(static_cast<s32>(bucket));

@@ -7,7 +7,8 @@
 #include <algorithm>
 
 #include "assets/track.h"
-#include "race/cameras.h"
+#include "race/cameras/cameras.h"
+#include "race/race_math.h"
 #include "race/race_state.h"
 #include "shell/settings.h"
 #include "shell/tables.h"
@@ -19,13 +20,6 @@ namespace tarvex {
 using namespace world_pass;
 
 namespace {
-
-// Bits 1 and 2 of a track polygon's flag word steer the facing test.
-constexpr u16 kTwoSided = 0x0004;
-
-// Sine and cosine of a 12-bit angle with 4096 = 1.0.
-s64 Sin4096(s32 angle) { return SinTable[angle & 4095] / 4; }
-s64 Cos4096(s32 angle) { return SinTable[(angle & 4095) + 1024] / 4; }
 
 using Matrix3 = s64[3][3];
 
@@ -41,9 +35,9 @@ void Multiply(const Matrix3& b, const Matrix3& c, Matrix3& a) {
 // The rotation of a moving object, Ry(rotY) . Rz(rotZ) . Rx(rotX), built in
 // stages from Rx.
 void ObjectRotation(const TrackObject& o, Matrix3& rot) {
-  const s64 sX = Sin4096(o.rotX), cX = Cos4096(o.rotX);
-  const s64 sY = Sin4096(o.rotY), cY = Cos4096(o.rotY);
-  const s64 sZ = Sin4096(o.rotZ), cZ = Cos4096(o.rotZ);
+  const s64 sX = TableSinDivided(o.rotX, 4), cX = TableCosDivided(o.rotX, 4);
+  const s64 sY = TableSinDivided(o.rotY, 4), cY = TableCosDivided(o.rotY, 4);
+  const s64 sZ = TableSinDivided(o.rotZ, 4), cZ = TableCosDivided(o.rotZ, 4);
   const Matrix3 rx = {{4096, 0, 0}, {0, cX, -sX}, {0, sX, cX}};
   const Matrix3 rz = {{cZ, -sZ, 0}, {sZ, cZ, 0}, {0, 0, 4096}};
   const Matrix3 ry = {{cY, 0, sY}, {0, 4096, 0}, {-sY, 0, cY}};
@@ -146,9 +140,7 @@ void EmitPolygon(const TrackObject& o, const TrackPolygon& p, s32 bias, bool lit
   } else {
     if (v[0]->camZ < 1 || v[1]->camZ < 1 || v[2]->camZ < 1) return;
     for (int k = 0; k < 3; ++k) SetCorner(out->corner[k], *v[k], p.uv[k], lit);
-    if (!(p.flags & kTwoSided) && !TriangleFacesViewer(out->corner[0], out->corner[1], out->corner[2])) {
-      return;
-    }
+    if (!PolygonFacesViewer(*out, p.flags)) return;
     bucket = PolygonBucket(v[0]->camZ, v[2]->camZ, bias);
     if (!BucketDrawn(bucket)) return;
   }

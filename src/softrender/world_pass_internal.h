@@ -6,7 +6,7 @@
 #include "assets/level_start.h"
 #include "assets/texture_pages.h"
 #include "platform/types.h"
-#include "race/weather.h"
+#include "race/effects/weather.h"
 #include "shell/tables.h"
 #include "softrender/draw_list.h"
 

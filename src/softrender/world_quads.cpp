@@ -1,16 +1,16 @@
 // Flat quads of the world pass: footprints, the shadow squares under the
 // course's pick-ups and moving objects, and the weather's marks on the
 // ground.
-#include <cmath>
 
 #include "assets/track.h"
-#include "race/cameras.h"
-#include "race/collectables.h"
-#include "race/course_effects.h"
-#include "race/course_scenery.h"
+#include "race/cameras/cameras.h"
+#include "race/items/collectables.h"
+#include "race/courses/course_effects.h"
+#include "race/courses/course_scenery.h"
+#include "race/race_math.h"
 #include "race/race_state.h"
-#include "race/racer_effects.h"
-#include "race/terrain.h"
+#include "race/effects/racer_effects.h"
+#include "race/ground/terrain.h"
 #include "shell/tables.h"
 #include "softrender/draw_list.h"
 #include "softrender/world_pass.h"
@@ -67,14 +67,6 @@ void EmitShadowSquare(const ViewSpacePoint (&c)[4], s32 bias, bool wholeCell) {
   out->tpage = EffectsPage();
   LinkDrawPoly(static_cast<s32>(bucket));
 }
-
-// A 12-bit angle of atan2(y, x), truncated and wrapped into 0..4095.
-s32 Angle4096(double y, double x) {
-  return static_cast<s32>(std::atan2(y, x) * 4096.0 * 0.15915494327375637) & 4095;
-}
-
-s64 Sin4096(s32 angle) { return SinTable[angle & 4095] / 4; }
-s64 Cos4096(s32 angle) { return SinTable[(angle & 4095) + 1024] / 4; }
 
 // A shadow square and the track object it lies under.
 struct CourseShadow {
@@ -197,10 +189,10 @@ void PXL_DrawObjectShadow(s32 x, s32 y, s32 z, s32 size) {
     nz = q.nz;
   }
   // The square's axes across (U) and along (W) the floor, 4096 = 1.
-  const s32 a = Angle4096(static_cast<double>(nz), static_cast<double>(ny));
-  const s64 ny2 = (ny * Cos4096(4095 - a) - nz * Sin4096(4095 - a)) / 4096;
-  const s32 b2 = 4095 - Angle4096(static_cast<double>(nx), static_cast<double>(ny2));
-  const s64 sinA = Sin4096(a), cosA = Cos4096(a), sinB = Sin4096(b2), cosB = Cos4096(b2);
+  const s32 a = Atan2Angle12(nz, ny);
+  const s64 ny2 = (ny * TableCosDivided(4095 - a, 4) - nz * TableSinDivided(4095 - a, 4)) / 4096;
+  const s32 b2 = 4095 - Atan2Angle12(nx, ny2);
+  const s64 sinA = TableSinDivided(a, 4), cosA = TableCosDivided(a, 4), sinB = TableSinDivided(b2, 4), cosB = TableCosDivided(b2, 4);
   const s64 axisU[3] = {cosB, cosA * sinB / 4096, sinA * sinB / 4096};
   const s64 axisW[3] = {0, -sinA, cosA};
   // The centre relative to the camera in world units, then the corners

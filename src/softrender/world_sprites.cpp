@@ -3,10 +3,10 @@
 #include <cstdlib>
 
 #include "display/framework.h"
-#include "race/cameras.h"
-#include "race/collectables.h"
+#include "race/cameras/cameras.h"
+#include "race/items/collectables.h"
 #include "race/race_state.h"
-#include "race/racer_effects.h"
+#include "race/effects/racer_effects.h"
 #include "softrender/draw_list.h"
 #include "softrender/world_pass.h"
 #include "softrender/world_pass_internal.h"
@@ -29,14 +29,7 @@ SpriteRect SpriteAround(const ViewSpacePoint& c, s32 h) {
 }
 
 void SetSpriteCorners(DrawPoly* out, const SpriteRect& r, s32 u0, s32 v0, s32 u1, s32 v1) {
-  out->corner[0].x = r.left;
-  out->corner[0].y = r.top;
-  out->corner[0].u = u0;
-  out->corner[0].v = v0;
-  out->corner[2].x = r.right;
-  out->corner[2].y = r.bottom;
-  out->corner[2].u = u1;
-  out->corner[2].v = v1;
+  SetSpriteCard(out, r.left, r.top, r.right, r.bottom, u0, v0, u1, v1);
 }
 
 // A 24.8 point with y stored pointing down, in world units with y up.

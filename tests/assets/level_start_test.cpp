@@ -21,7 +21,7 @@
 #include "assets/tint_check.h"
 #include "display/framework.h"
 #include "frontend/screens.h"
-#include "race/terrain.h"
+#include "race/ground/terrain.h"
 #include "shell/debug_log.h"
 #include "shell/loop_steps.h"
 #include "shell/loops.h"

@@ -13,9 +13,9 @@
 
 #include "assets/character_models.h"
 #include "assets/lighting_tints.h"
-#include "race/course_light.h"
+#include "race/effects/course_light.h"
 #include "race/race_state.h"
-#include "race/weather.h"
+#include "race/effects/weather.h"
 
 namespace tarvex {
 namespace {

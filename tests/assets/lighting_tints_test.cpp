@@ -14,9 +14,9 @@
 #include "asset_fixture.h"
 #include "assets/character_models.h"
 #include "assets/level_start.h"
-#include "race/course_light.h"
+#include "race/effects/course_light.h"
 #include "race/race_state.h"
-#include "race/weather.h"
+#include "race/effects/weather.h"
 
 namespace tarvex {
 namespace {

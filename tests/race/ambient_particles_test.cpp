@@ -6,7 +6,7 @@
 // the factory's vents blowing in turn with twelve-frame puffs; the emerald
 // course's sparkles trailing the players; the title sparks. The cursors stay
 // inside the pool whatever they held before.
-#include "race/ambient_particles.h"
+#include "race/effects/ambient_particles.h"
 
 #include <gtest/gtest.h>
 

@@ -13,8 +13,8 @@
 
 #include "assets/character_models.h"
 #include "assets/sample_tree.h"
-#include "race/animation_lists.h"
-#include "race/racer_animation.h"
+#include "race/racers/animation_lists.h"
+#include "race/racers/racer_animation.h"
 #include "shell/debug_log.h"
 
 namespace tarvex {

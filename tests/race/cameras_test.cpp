@@ -3,7 +3,7 @@
 // spans read included, and the Direct3D viewport), the camera matrices, the
 // race-start placement and fly-in, the chase camera's limits, the camera
 // button and the trackside director.
-#include "race/cameras.h"
+#include "race/cameras/cameras.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@
 #include "display/errors.h"
 #include "display/framework.h"
 #include "net/network.h"
-#include "race/terrain.h"
+#include "race/ground/terrain.h"
 #include "shell/settings.h"
 #include "shell/tables.h"
 #include "softrender/draw_list.h"

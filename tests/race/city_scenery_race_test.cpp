@@ -14,7 +14,7 @@
 
 #include "assets/track.h"
 #include "mkdata/course_features.h"
-#include "race/city_scenery.h"
+#include "race/courses/city_scenery.h"
 #include "race/headless_race_fixture.h"
 #include "race/race_state.h"
 #include "shell/loop_steps.h"

@@ -18,10 +18,10 @@
 #include "assets/character_models.h"
 #include "assets/track.h"
 #include "devices/sound.h"
-#include "race/collectables.h"
+#include "race/items/collectables.h"
 #include "race/headless_race_fixture.h"
 #include "race/race_state.h"
-#include "race/terrain.h"
+#include "race/ground/terrain.h"
 #include "shell/loop_steps.h"
 #include "shell/tables.h"
 

@@ -5,7 +5,7 @@
 // out, the timed magnets running down; the balloon markers set up, dealt out
 // and shuffled, taken within 128 units, the network list checked before use;
 // and the ground patch on no floor, a level floor and a slope.
-#include "race/collectables.h"
+#include "race/items/collectables.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@
 #include "net/network.h"
 #include "race/race_state.h"
 #include "race/saved_globals.h"
-#include "race/terrain.h"
+#include "race/ground/terrain.h"
 #include "shell/debug_log.h"
 #include "shell/settings.h"
 #include "shell/tables.h"

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "assets/file_formats.h"
-#include "race/computer_racers.h"
+#include "race/drivers/computer_racers.h"
 #include "race/headless_race_fixture.h"
-#include "race/racer_control.h"
+#include "race/racers/racer_control.h"
 #include "support/log_lines.h"
 
 namespace tarvex {

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "assets/track.h"
-#include "race/computer_racers.h"
-#include "race/course_scenery.h"
+#include "race/drivers/computer_racers.h"
+#include "race/courses/course_scenery.h"
 #include "race/race_state.h"
-#include "race/racer_control.h"
-#include "race/terrain.h"
+#include "race/racers/racer_control.h"
+#include "race/ground/terrain.h"
 #include "shell/debug_log.h"
 #include "shell/settings.h"
 #include "shell/tables.h"

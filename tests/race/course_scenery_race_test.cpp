@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "assets/track.h"
-#include "race/course_scenery.h"
+#include "race/courses/course_scenery.h"
 #include "race/headless_race_fixture.h"
 #include "race/race_state.h"
 #include "support/log_lines.h"

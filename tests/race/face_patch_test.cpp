@@ -16,8 +16,8 @@
 #include "assets/character_models.h"
 #include "assets/sample_tree.h"
 #include "assets/texture_pages.h"
-#include "race/face_patch.h"
-#include "race/racer_animation.h"
+#include "race/racers/face_patch.h"
+#include "race/racers/racer_animation.h"
 #include "shell/debug_log.h"
 #include "shell/tables.h"
 

@@ -17,11 +17,11 @@
 
 #include "assets/track.h"
 #include "devices/sound.h"
-#include "race/collectables.h"
-#include "race/factory_ruin_scenery.h"
+#include "race/items/collectables.h"
+#include "race/courses/factory_ruin_scenery.h"
 #include "race/headless_race_fixture.h"
 #include "race/race_state.h"
-#include "race/terrain.h"
+#include "race/ground/terrain.h"
 #include "shell/loop_steps.h"
 
 namespace tarvex {

@@ -28,7 +28,7 @@
 #include "pad_script.h"
 #include "race/race_hash.h"
 #include "race/race_state.h"
-#include "race/terrain.h"
+#include "race/ground/terrain.h"
 #include "shell/loop_steps.h"
 #include "shell/tables.h"
 

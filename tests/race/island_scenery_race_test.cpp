@@ -8,7 +8,7 @@
 
 #include "assets/track.h"
 #include "race/headless_race_fixture.h"
-#include "race/island_scenery.h"
+#include "race/courses/island_scenery.h"
 #include "shell/loop_steps.h"
 
 namespace tarvex {

@@ -10,12 +10,12 @@
 
 #include "assets/texture_pages.h"
 #include "assets/track.h"
-#include "race/course_machinery.h"
-#include "race/course_scenery.h"
-#include "race/island_scenery.h"
+#include "race/courses/course_machinery.h"
+#include "race/courses/course_scenery.h"
+#include "race/courses/island_scenery.h"
 #include "race/race_state.h"
 #include "race/saved_globals.h"
-#include "race/texture_animation.h"
+#include "race/courses/texture_animation.h"
 #include "shell/tables.h"
 #include "support/log_lines.h"
 

@@ -1,7 +1,7 @@
 // The movement step on small hand-made collision blocks: wall bounces and
 // breaks, switches, floors over levels and layers, ground contact, slopes,
 // tilt, and the channel sections.
-#include "race/movement.h"
+#include "race/racers/movement.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "assets/track.h"
 #include "devices/input.h"
 #include "race/race_state.h"
-#include "race/terrain.h"
+#include "race/ground/terrain.h"
 #include "shell/tables.h"
 
 namespace tarvex {

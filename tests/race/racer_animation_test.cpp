@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "assets/character_models.h"
-#include "race/animation_lists.h"
+#include "race/racers/animation_lists.h"
 #include "race/race_state.h"
-#include "race/racer_animation.h"
-#include "race/racer_control.h"
+#include "race/racers/racer_animation.h"
+#include "race/racers/racer_control.h"
 #include "shell/tables.h"
 
 namespace tarvex {

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "race/headless_race_fixture.h"
-#include "race/racer_effects.h"
+#include "race/effects/racer_effects.h"
 
 namespace tarvex {
 namespace {

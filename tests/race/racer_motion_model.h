@@ -22,7 +22,7 @@
 
 #include "devices/input.h"
 #include "race/race_state.h"
-#include "race/terrain.h"
+#include "race/ground/terrain.h"
 #include "shell/tables.h"
 
 namespace tarvex::testing {

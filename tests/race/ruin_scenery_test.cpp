@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "race/course_machinery.h"
+#include "race/courses/course_machinery.h"
 #include "race/factory_ruin_fixture.h"
 
 namespace tarvex {

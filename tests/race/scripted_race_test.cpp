@@ -25,7 +25,7 @@
 #include "race/headless_race_fixture.h"
 #include "race/race_state.h"
 #include "race/racer_motion_model.h"
-#include "race/terrain.h"
+#include "race/ground/terrain.h"
 
 namespace tarvex {
 namespace {

@@ -12,7 +12,7 @@
 #include "devices/sound.h"
 #include "net/network.h"
 #include "platform/dsound.h"
-#include "race/cameras.h"
+#include "race/cameras/cameras.h"
 #include "race/race_state.h"
 #include "race/sound_dispatch.h"
 #include "shell/scratch_folder.h"

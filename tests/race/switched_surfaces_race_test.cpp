@@ -17,8 +17,8 @@
 #include "devices/sound.h"
 #include "race/headless_race_fixture.h"
 #include "race/race_state.h"
-#include "race/terrain.h"
-#include "race/texture_animation.h"
+#include "race/ground/terrain.h"
+#include "race/courses/texture_animation.h"
 #include "shell/loop_steps.h"
 
 namespace tarvex {

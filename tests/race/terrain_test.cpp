@@ -1,7 +1,7 @@
 // The collision block: the terrain file's layout, its checks when a course
 // is set up (a damaged file leaves an empty terrain and one log line), and
 // the floor queries on small hand-made blocks.
-#include "race/terrain.h"
+#include "race/ground/terrain.h"
 
 #include <gtest/gtest.h>
 

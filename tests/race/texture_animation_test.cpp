@@ -4,7 +4,7 @@
 // a fired switch's water and tile pictures frame by frame (an armed one
 // changing nothing), and objects, polygon ranges and a full table that
 // would reach past the arrays, skipped with a log line.
-#include "race/texture_animation.h"
+#include "race/courses/texture_animation.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include "assets/track.h"
 #include "race/race_state.h"
 #include "race/saved_globals.h"
-#include "race/terrain.h"
+#include "race/ground/terrain.h"
 #include "shell/debug_log.h"
 #include "support/log_lines.h"
 #include "support/terrain_block.h"

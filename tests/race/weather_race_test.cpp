@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "headless_race.h"
-#include "race/course_effects.h"
+#include "race/courses/course_effects.h"
 #include "race/headless_race_fixture.h"
 #include "race/race_hash.h"
 #include "race/race_state.h"
-#include "race/weather.h"
+#include "race/effects/weather.h"
 #include "shell/tables.h"
 
 namespace tarvex {

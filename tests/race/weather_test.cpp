@@ -11,10 +11,10 @@
 #include "assets/texture_pages.h"
 #include "display/framework.h"
 #include "net/network.h"
-#include "race/cameras.h"
-#include "race/course_effects.h"
+#include "race/cameras/cameras.h"
+#include "race/courses/course_effects.h"
 #include "race/race_state.h"
-#include "race/weather.h"
+#include "race/effects/weather.h"
 #include "saved_globals.h"
 #include "shell/tables.h"
 

@@ -12,7 +12,7 @@
 #include "assets/texture_pages.h"
 #include "display/framework.h"
 #include "platform/types.h"
-#include "race/cameras.h"
+#include "race/cameras/cameras.h"
 #include "raster/polygon_functions.h"
 #include "shell/settings.h"
 #include "shell/tables.h"

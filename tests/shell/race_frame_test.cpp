@@ -13,7 +13,7 @@
 #include "frontend/menu_vars.h"
 #include "net/network.h"
 #include "platform/timer.h"
-#include "race/cameras.h"
+#include "race/cameras/cameras.h"
 #include "race/ghosts_demos.h"
 #include "race/race_state.h"
 #include "shell/loop_steps.h"

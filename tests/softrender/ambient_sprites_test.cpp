@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "race/ambient_particles.h"
+#include "race/effects/ambient_particles.h"
 #include "race/saved_globals.h"
 #include "raster/draw_list_walk.h"
+#include "softrender/ambient_sprites.h"
 #include "softrender/softrender_fixture.h"
 
 namespace tarvex {

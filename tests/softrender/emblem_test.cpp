@@ -14,7 +14,7 @@
 
 #include "assets/texture_pages.h"
 #include "display/framework.h"
-#include "race/cameras.h"
+#include "race/cameras/cameras.h"
 #include "raster/draw_list_walk.h"
 #include "raster/polygon_functions.h"
 #include "softrender/softrender_fixture.h"

@@ -13,7 +13,7 @@
 #include "net/network.h"
 #include "platform/machine_profile.h"
 #include "platform/threads.h"
-#include "race/cameras.h"
+#include "race/cameras/cameras.h"
 #include "race/race_state.h"
 #include "raster/polygon_functions.h"
 #include "shell/settings.h"

@@ -32,7 +32,7 @@
 #include "grab_game_fixture.h"
 #include "headless_race.h"
 #include "pad_script.h"
-#include "race/cameras.h"
+#include "race/cameras/cameras.h"
 #include "race/race_state.h"
 #include "shell/loops.h"
 #include "shell/settings.h"

@@ -21,7 +21,7 @@
 #include "assets/level_start.h"
 #include "display/framework.h"
 #include "frame_grab.h"
-#include "race/cameras.h"
+#include "race/cameras/cameras.h"
 #include "race/headless_race_fixture.h"
 #include "race/race_state.h"
 #include "raster/draw_list_walk.h"

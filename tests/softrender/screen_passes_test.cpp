@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "display/framework.h"
-#include "race/cameras.h"
+#include "race/cameras/cameras.h"
 #include "race/race_state.h"
 #include "shell/settings.h"
 #include "softrender/presentation.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "assets/level_start.h"
-#include "race/cameras.h"
+#include "race/cameras/cameras.h"
 #include "race/race_state.h"
 #include "raster/raster_fixture.h"
 #include "shell/loops.h"

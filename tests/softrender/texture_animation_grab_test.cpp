@@ -29,7 +29,7 @@
 #include "headless_race.h"
 #include "pad_script.h"
 #include "race/race_state.h"
-#include "race/texture_animation.h"
+#include "race/courses/texture_animation.h"
 #include "shell/loops.h"
 
 namespace tarvex {

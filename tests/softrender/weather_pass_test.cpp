@@ -10,11 +10,12 @@
 #include "assets/level_start.h"
 #include "display/framework.h"
 #include "net/network.h"
-#include "race/cameras.h"
+#include "race/cameras/cameras.h"
 #include "race/race_state.h"
 #include "race/saved_globals.h"
-#include "race/weather.h"
+#include "race/effects/weather.h"
 #include "softrender/draw_list.h"
+#include "softrender/weather_pass.h"
 
 namespace tarvex {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "assets/file_formats.h"
 #include "assets/track.h"
-#include "race/terrain.h"
+#include "race/ground/terrain.h"
 
 namespace tarvex::testing {
 

@@ -14,7 +14,7 @@
 #include "assets/texture_pages.h"
 #include "assets/track.h"
 #include "race/race_state.h"
-#include "race/texture_animation.h"
+#include "race/courses/texture_animation.h"
 
 namespace tarvex::testing {
 namespace {

@@ -42,7 +42,7 @@
 #include "platform/types.h"
 #include "race/ghosts_demos.h"
 #include "race/race_state.h"
-#include "race/terrain.h"
+#include "race/ground/terrain.h"
 #include "shell/debug_log.h"
 #include "shell/settings.h"
 

@@ -7,8 +7,8 @@
 #include "assets/model_constants.h"
 #include "course_plan.h"
 #include "sample_tree.h"
-#include "race/animation_lists.h"
-#include "race/face_patch_lists.h"
+#include "race/racers/animation_lists.h"
+#include "race/racers/face_patch_lists.h"
 #include "tree_writer.h"
 
 namespace tarvex::mkdata {

@@ -3,7 +3,7 @@
 // gouraud tables, and the two character texture pages they are drawn with.
 //
 // Poses, the same for every model (animation frame number = pose + 1, the
-// numbering of the race's animation lists, race/animation_lists.h):
+// numbering of the race's animation lists, race/racers/animation_lists.h):
 //   0..11 run cycle        12..17 roll and jump   18..22 lean right
 //   23..27 lean left       28..84 standing, idle  85..89 charging (crouch)
 //   90..97 fast run        98..99 braking         100..101 falling
@@ -15,7 +15,7 @@
 // its file count.
 //
 // The faces: the character pages hold each face's shut-eyed, open-mouthed
-// copy where the race's face patches (race/face_patch_lists.h) point, and
+// copy where the race's face patches (race/racers/face_patch_lists.h) point, and
 // the models' face polygons are the ones those patches name.
 #pragma once
 

@@ -5,7 +5,7 @@
 
 #include "course_geometry.h"
 #include "course_slot_machine.h"
-#include "race/texture_animation_tables.h"
+#include "race/courses/texture_animation_tables.h"
 
 namespace tarvex::mkdata {
 

@@ -1,6 +1,6 @@
 // The animated textures of a sample course: a sign over the track just past
 // the start line with one panel for each texture rectangle the course's
-// scenery code animates (race/texture_animation_tables.h), and the pictures
+// scenery code animates (race/courses/texture_animation_tables.h), and the pictures
 // of the frames those rectangles cycle through, each frame in a colour of
 // its own with its frame number, on the pages the rows show.
 //

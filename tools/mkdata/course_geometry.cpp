@@ -11,7 +11,7 @@
 #include "course_machinery_data.h"
 #include "course_markers.h"
 #include "course_slot_machine.h"
-#include "race/texture_animation_tables.h"
+#include "race/courses/texture_animation_tables.h"
 #include "random.h"
 
 namespace tarvex::mkdata {

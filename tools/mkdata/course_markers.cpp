@@ -4,7 +4,7 @@
 
 #include "course_cameras.h"
 #include "course_geometry.h"
-#include "race/pickup_marker_table.h"
+#include "race/items/pickup_marker_table.h"
 
 namespace tarvex::mkdata {
 

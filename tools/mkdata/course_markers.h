@@ -1,5 +1,5 @@
 // What the sample courses put under the balloon markers of the balloon game,
-// which stand at fixed world positions (race/pickup_marker_table.h) whatever
+// which stand at fixed world positions (race/items/pickup_marker_table.h) whatever
 // the course's shape: where a marker is raised above the ground and clear of
 // the track and of the cameras' way, a pillar stands under it whose flat top
 // is a floor of the collision block MarkerClearance below the balloon, so that

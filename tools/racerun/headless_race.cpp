@@ -16,7 +16,7 @@
 #include "net/network.h"
 #include "platform/files.h"
 #include "platform/timer.h"
-#include "race/cameras.h"
+#include "race/cameras/cameras.h"
 #include "race/ghosts_demos.h"
 #include "race/race_hash.h"
 #include "race/race_rules.h"
