@@ -24,8 +24,8 @@
 #include "support/test_paths.h"
 #include "assets/sample_tree.h"
 #include "race/headless_race_fixture.h"
-#include "race/racer_control.h"
-#include "race/racer_effects.h"
+#include "race/racers/racer_control.h"
+#include "race/effects/racer_effects.h"
 #include "shell/loops.h"
 
 namespace tarvex {
