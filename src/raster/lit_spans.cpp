@@ -16,15 +16,6 @@ namespace tarvex::raster {
 
 namespace {
 
-bool ProcessorHasAVX2() {
-#if TARVEX_LIT_SPANS_AVX2
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-#else
-  return false;
-#endif
-}
-
 const bool kHaveAVX2 = ProcessorHasAVX2();
 bool ActiveAVX2 = kHaveAVX2;
 

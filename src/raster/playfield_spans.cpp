@@ -14,6 +14,7 @@
 #include "assets/playfield_data.h"
 #include "display/framework.h"
 #include "race/cameras.h"
+#include "raster/lit_spans.h"
 #include "raster/spans.h"
 #include "softrender/presentation.h"
 
@@ -69,16 +70,7 @@ void PlayfieldRowPlain(T* line, s32 i, s32 n, u32 u, u32 v, u32 su, u32 sv, cons
   }
 }
 
-bool ProcessorHasAVX2() {
-#if TARVEX_PLAYFIELD_AVX2
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-#else
-  return false;
-#endif
-}
-
-const bool kHavePlayfieldAVX2 = ProcessorHasAVX2();
+const bool kHavePlayfieldAVX2 = TARVEX_PLAYFIELD_AVX2 && raster::ProcessorHasAVX2();
 bool PlayfieldAVX2Active = kHavePlayfieldAVX2;
 
 #if TARVEX_PLAYFIELD_AVX2
