@@ -223,7 +223,14 @@ void TriangleField(benchmark::State& state, const MemberRow& m, s32 bpp, bool sm
                                                        benchmark::Counter::kInvert);
 }
 
+// The playfield over every row, with the plain row loop (0) and the AVX2
+// one (1, skipped where the processor lacks AVX2).
 void BM_PlayfieldSpans(benchmark::State& state) {
+  const bool avx2 = state.range(0) != 0;
+  if (raster::UsePlayfieldSpansAVX2(avx2) != avx2) {
+    state.SkipWithError("no AVX2 on this processor");
+    return;
+  }
   Scene& s = TheScene();
   s.Depth(16);
   s.PlayfieldRows();
@@ -232,9 +239,10 @@ void BM_PlayfieldSpans(benchmark::State& state) {
     benchmark::DoNotOptimize(s.surface.data());
     benchmark::ClobberMemory();
   }
+  raster::UsePlayfieldSpansAVX2(raster::HavePlayfieldSpansAVX2());
   Frame(state);
 }
-BENCHMARK(BM_PlayfieldSpans)->ComputeStatistics("min", Least);
+BENCHMARK(BM_PlayfieldSpans)->Arg(0)->Arg(1)->ComputeStatistics("min", Least);
 
 // The floor in the cache: one frame of 16-bit pixels copied, source and
 // destination staying in the cache from one copy to the next.

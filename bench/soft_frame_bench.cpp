@@ -16,6 +16,9 @@
 //
 //   BM_SoftFrame/<course>           one view (a single race of five)
 //   BM_SoftFrameFourViews/<course>  four views (a race of four players)
+//   BM_SoftFramePlain/<course>, BM_SoftFrameFourViewsPlain/<course>
+//                                   the same with the plain span loops in
+//                                   place of the AVX2 ones
 //   BM_SoftFrameFiveRacers/<course> one view at race frame 95, when the four
 //                                   computer drivers have run past racer 0,
 //                                   which stands on the grid: all five
@@ -60,6 +63,8 @@
 #include "headless_race.h"
 #include "race/cameras/cameras.h"
 #include "raster/draw_list_walk.h"
+#include "raster/lit_spans.h"
+#include "raster/playfield_spans.h"
 #include "pad_script.h"
 #include "race/race_state.h"
 #include "sample_tree.h"
@@ -260,6 +265,23 @@ BENCHMARK(BM_SoftFrame)
 
 void BM_SoftFrameFourViews(benchmark::State& state) { DrawFrame(state, 4); }
 BENCHMARK(BM_SoftFrameFourViews)
+    ->DenseRange(1, 5)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", Least);
+
+// The one-view and four-view frames with the plain span loops in place of
+// the AVX2 ones (lit members and playfield): what the AVX2 loops save.
+void PlainLoops(benchmark::State& state, int views) {
+  raster::UseLitSpansAVX2(false);
+  raster::UsePlayfieldSpansAVX2(false);
+  DrawFrame(state, views);
+  raster::UseLitSpansAVX2(raster::HaveLitSpansAVX2());
+  raster::UsePlayfieldSpansAVX2(raster::HavePlayfieldSpansAVX2());
+}
+void BM_SoftFramePlain(benchmark::State& state) { PlainLoops(state, 1); }
+BENCHMARK(BM_SoftFramePlain)->DenseRange(1, 5)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Least);
+void BM_SoftFrameFourViewsPlain(benchmark::State& state) { PlainLoops(state, 4); }
+BENCHMARK(BM_SoftFrameFourViewsPlain)
     ->DenseRange(1, 5)
     ->Unit(benchmark::kMicrosecond)
     ->ComputeStatistics("min", Least);

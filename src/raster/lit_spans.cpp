@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -15,22 +16,13 @@ namespace tarvex::raster {
 
 namespace {
 
-bool ProcessorHasAVX2() {
-#if TARVEX_LIT_SPANS_AVX2
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-#else
-  return false;
-#endif
-}
-
 const bool kHaveAVX2 = ProcessorHasAVX2();
 bool ActiveAVX2 = kHaveAVX2;
 
 // One ramp set split into the low and the high bytes of its entries, in the
 // set's order (red 0-63, green 64-191, blue 192-255): the AVX2 loops look
-// the ramps up sixteen entries at a time from these. Made afresh for every
-// polygon, so it always matches GouraudRamps.
+// the ramps up sixteen entries at a time from these. Made again whenever
+// the set's entries change (RampKnowledge), so it always matches them.
 struct LitSpanTables {
   static constexpr int kGreen = 64, kBlue = 192;
   alignas(32) u8 low[256];
@@ -256,6 +248,35 @@ TARVEX_AVX2 inline __m256i LightUniform16(const Consts& c, __m256i t, s32 red, s
       Ramp<2, true, false>(c, tables, LitSpanTables::kBlue + blue, BlueOf(c, t)));
 }
 
+// The ramps of a set as the game builds them: the entry of index i of a
+// channel of n bits is min(max(i - bias, 0), 2^n - 1) x fraction >> (n of
+// the fraction's scale), in the channel's place (bias 12 for 5-bit channels,
+// 24 for the 6-bit green). A set that is so is lit by that arithmetic,
+// without lookups.
+struct RampFormula {
+  u16 red, green, blue;  // fractions over 32 (green at 16 bits: over 64)
+};
+
+// The lit texels by the ramp arithmetic: t the texels, r, g, b the light's
+// whole parts (ramp offsets) of each 16-bit lane.
+template <class F>
+TARVEX_AVX2 inline __m256i LightFormula16(const Consts& c, __m256i t, __m256i r, __m256i g, __m256i b,
+                                          const RampFormula& f, bool scaled) {
+  constexpr bool k565 = std::is_same_v<F, Rgb565>;
+  const __m256i b12 = Splat16(12);
+  __m256i red = _mm256_min_epu16(_mm256_subs_epu16(_mm256_add_epi16(RedOf<F>(c, t), r), b12), c.m31);
+  __m256i green = k565 ? _mm256_min_epu16(_mm256_subs_epu16(_mm256_add_epi16(GreenOf<F>(c, t), g), Splat16(24)), c.m63)
+                       : _mm256_min_epu16(_mm256_subs_epu16(_mm256_add_epi16(GreenOf<F>(c, t), g), b12), c.m31);
+  __m256i blue = _mm256_min_epu16(_mm256_subs_epu16(_mm256_add_epi16(BlueOf(c, t), b), b12), c.m31);
+  if (scaled) {
+    red = _mm256_srli_epi16(_mm256_mullo_epi16(red, Splat16(f.red)), 5);
+    green = _mm256_srli_epi16(_mm256_mullo_epi16(green, Splat16(f.green)), k565 ? 6 : 5);
+    blue = _mm256_srli_epi16(_mm256_mullo_epi16(blue, Splat16(f.blue)), 5);
+  }
+  return _mm256_add_epi16(_mm256_add_epi16(_mm256_slli_epi16(red, k565 ? 11 : 10), _mm256_slli_epi16(green, 5)),
+                          blue);
+}
+
 // BlendLit in 16-bit lanes.
 template <class F, Blend B>
 TARVEX_AVX2 inline __m256i Mix(__m256i lit, __m256i d) {
@@ -272,17 +293,36 @@ TARVEX_AVX2 inline __m256i Mix(__m256i lit, __m256i d) {
 }
 
 // How a span's steps light their texels: the light's whole parts checked at
-// every step (any ramps), or the same from the span's first pixel to its last
-// (red, green and blue at lr, lg, lb) with the standard ramp layout.
-enum class Lighting { Checked, UniformStandard };
+// every step (any ramps), the same from the span's first pixel to its last
+// (red, green and blue at lr, lg, lb) with the standard ramp layout, or by
+// the ramp arithmetic (ramps as the game builds them), each lane's light
+// stepped along.
+enum class Lighting { Checked, UniformStandard, Formula };
 
 // The steps of a span of n pixels stride apart from line[start]; returns how
 // many pixels they drew.
 template <class F, Blend B, bool Keyed, int Stride, Lighting Mode>
 TARVEX_AVX2 inline int Steps(const Consts& c, u16* line, s32 start, int n, Attrs a, Attrs d, s32 lastStart,
                              const u16* page, __m256i first, const GouraudRampSet& ramps,
-                             const LitSpanTables& tables, s32 lr, s32 lg, s32 lb) {
+                             const LitSpanTables& tables, s32 lr, s32 lg, s32 lb, const RampFormula& formula,
+                             bool scaled) {
   static_assert(Stride == 1 || B == Blend::Copy, "stride 2 is the stipple's, an opaque copy");
+  constexpr int kGreenShift = std::is_same_v<F, Rgb565> ? 15 : 16;
+  // The formula's light: each channel's 32-bit lanes (A and B) of the
+  // step's pixels, stepped sixteen pixels at a time.
+  __m256i rA{}, rB{}, gA{}, gB{}, bA{}, bB{};
+  __m256i r16{}, g16{}, b16{};
+  if constexpr (Mode == Lighting::Formula) {
+    rA = Lanes(a.r, d.r, c.laneA);
+    rB = Lanes(a.r, d.r, c.laneB);
+    gA = Lanes(a.g, d.g, c.laneA);
+    gB = Lanes(a.g, d.g, c.laneB);
+    bA = Lanes(a.b, d.b, c.laneA);
+    bB = Lanes(a.b, d.b, c.laneB);
+    r16 = Splat32(d.r * 16);
+    g16 = Splat32(d.g * 16);
+    b16 = Splat32(d.b * 16);
+  }
   // u and v of the step's first pixel in every lane, and their offsets in
   // the lanes of A and B.
   __m256i u = Splat32(a.u), v = Splat32(a.v);
@@ -301,7 +341,18 @@ TARVEX_AVX2 inline int Steps(const Consts& c, u16* line, s32 start, int n, Attrs
     v = _mm256_add_epi32(v, v16Steps);
     const __m256i live = _mm256_cmpgt_epi16(Splat16(count), c.lane);
     __m256i out;
-    if constexpr (Mode == Lighting::Checked) {
+    if constexpr (Mode == Lighting::Formula) {
+      const __m256i r = _mm256_packs_epi32(_mm256_srai_epi32(rA, 16), _mm256_srai_epi32(rB, 16));
+      const __m256i g = _mm256_packs_epi32(_mm256_srai_epi32(gA, kGreenShift), _mm256_srai_epi32(gB, kGreenShift));
+      const __m256i b = _mm256_packs_epi32(_mm256_srai_epi32(bA, 16), _mm256_srai_epi32(bB, 16));
+      out = LightFormula16<F>(c, t, r, g, b, formula, scaled);
+      rA = _mm256_add_epi32(rA, r16);
+      rB = _mm256_add_epi32(rB, r16);
+      gA = _mm256_add_epi32(gA, g16);
+      gB = _mm256_add_epi32(gB, g16);
+      bA = _mm256_add_epi32(bA, b16);
+      bB = _mm256_add_epi32(bB, b16);
+    } else if constexpr (Mode == Lighting::Checked) {
       out = Light16<F>(c, t, a, d, s, count, live, ramps, tables);
     } else {
       out = LightUniform16<F>(c, t, lr, lg, lb, tables);
@@ -369,6 +420,60 @@ namespace avx2 {
 #endif
 }  // namespace avx2
 
+// The entry of index i of a ramp by the ramp arithmetic.
+constexpr u16 FormulaEntry(int i, int bias, int top, int fraction, int scaleShift, int place) {
+  return static_cast<u16>((std::clamp(i - bias, 0, top) * fraction >> scaleShift) << place);
+}
+
+// The fraction (0 to 2^scaleShift) with which count entries follow the ramp
+// arithmetic, or -1 when none does.
+int FormulaFraction(const u16* entries, int count, int bias, int top, int scaleShift, int place) {
+  for (int fraction = 0; fraction <= (1 << scaleShift); ++fraction) {
+    bool all = true;
+    for (int i = 0; i < count && all; ++i) all = entries[i] == FormulaEntry(i, bias, top, fraction, scaleShift, place);
+    if (all) return fraction;
+  }
+  return -1;
+}
+
+// What the fill has worked out from one ramp set: a copy of the entries it
+// worked from, their byte planes, and whether (with which fractions) they
+// follow the ramp arithmetic. Kept from polygon to polygon while the set's
+// entries stay the same; worked out afresh when they differ from the copy.
+struct RampKnowledge {
+  GouraudRampSet copy;
+  LitSpanTables tables;
+  bool known = false;
+  bool formula = false;
+  bool scaled = false;  // a fraction below one: the arithmetic multiplies
+  RampFormula fractions{};
+};
+
+template <class F>
+TARVEX_AVX2_LOOP void WorkOut(const GouraudRampSet& s, RampKnowledge& k) {
+  constexpr bool k565 = std::is_same_v<F, Rgb565>;
+  k.copy = s;
+  MakeTablesAVX2(s, k.tables);
+  const int red = FormulaFraction(s.red, 64, 12, 31, 5, k565 ? 11 : 10);
+  const int green = k565 ? FormulaFraction(s.green, 128, 24, 63, 6, 5) : FormulaFraction(s.green, 64, 12, 31, 5, 5);
+  const int blue = FormulaFraction(s.blue, 64, 12, 31, 5, 0);
+  k.formula = red >= 0 && green >= 0 && blue >= 0;
+  k.fractions = RampFormula{static_cast<u16>(red), static_cast<u16>(green), static_cast<u16>(blue)};
+  k.scaled = red != 32 || blue != 32 || green != (k565 ? 64 : 32);
+  k.known = true;
+}
+
+// The knowledge of ramp set s for the format F: kept for the four sets of
+// GouraudRamps, worked out into scratch for any other.
+template <class F>
+const RampKnowledge& KnowledgeOf(const GouraudRampSet& s, RampKnowledge& scratch) {
+  static RampKnowledge kept[4];
+  const std::ptrdiff_t set = &s - GouraudRamps;
+  RampKnowledge& k = set >= 0 && set < 4 ? kept[set] : scratch;
+  if (&k == &scratch || !k.known || std::memcmp(&k.copy, &s, sizeof s) != 0) WorkOut<F>(s, k);
+  return k;
+}
+
 // LitOp with the AVX2 steps: the span fill's pixel operation for
 // FillLitRowsAVX2.
 template <class F, Blend B>
@@ -377,8 +482,7 @@ struct VecLitOp {
   const u16* page;
   __m256i first;
   const GouraudRampSet* ramps;
-  LitSpanTables* tables;  // made for the polygon's first span of steps
-  mutable bool tablesMade;
+  const RampKnowledge* known;
   s32 viewRight;
 
   template <bool Keyed>
@@ -386,32 +490,33 @@ struct VecLitOp {
     LitSpanPlain<F, B, Keyed>(px, 1, 1, a, Attrs{}, page, *ramps);
   }
 
+  template <int Stride, Lighting Mode, bool Keyed>
+  TARVEX_AVX2 int StepsOf(u16* line, s32 start, int n, Attrs a, Attrs d, s32 lr, s32 lg, s32 lb) const {
+    return Steps<F, B, Keyed, Stride, Mode>(c, line, start, n, a, d, viewRight + 1 - 16 * Stride, page, first,
+                                            *ramps, known->tables, lr, lg, lb, known->fractions, known->scaled);
+  }
+
+  template <int Stride, bool Keyed>
+  TARVEX_AVX2 int StepsFor(u16* line, s32 start, int n, Attrs a, Attrs d) const {
+    if (known->formula) return StepsOf<Stride, Lighting::Formula, Keyed>(line, start, n, a, d, 0, 0, 0);
+    // The light's whole parts at the first and the last pixel.
+    constexpr int kGreenShift = std::is_same_v<F, Rgb565> ? 15 : 16;
+    const u32 back = u32(n - 1);
+    const s32 lr = s32(a.r) >> 16, lg = s32(a.g) >> kGreenShift, lb = s32(a.b) >> 16;
+    const bool uniform = known->tables.standard && lr == s32(a.r + back * d.r) >> 16 &&
+                         lg == s32(a.g + back * d.g) >> kGreenShift && lb == s32(a.b + back * d.b) >> 16;
+    return uniform ? StepsOf<Stride, Lighting::UniformStandard, Keyed>(line, start, n, a, d, lr, lg, lb)
+                   : StepsOf<Stride, Lighting::Checked, Keyed>(line, start, n, a, d, lr, lg, lb);
+  }
+
   template <bool Keyed>
   TARVEX_AVX2 void Span(u16* line, s32 start, int n, int stride, Attrs a, Attrs d) const {
     if (n >= (stride == 1 ? kLitStepsMinPixels : kLitStippleStepsMinPixels)) {
-      if (!tablesMade) {
-        MakeTablesAVX2(*ramps, *tables);
-        tablesMade = true;
-      }
-      // The light's whole parts at the first and the last pixel.
-      constexpr int kGreenShift = std::is_same_v<F, Rgb565> ? 15 : 16;
-      const u32 back = u32(n - 1);
-      const s32 lr = s32(a.r) >> 16, lg = s32(a.g) >> kGreenShift, lb = s32(a.b) >> 16;
-      const bool uniform = tables->standard && lr == s32(a.r + back * d.r) >> 16 &&
-                           lg == s32(a.g + back * d.g) >> kGreenShift && lb == s32(a.b + back * d.b) >> 16;
       int done = 0;
       if (B != Blend::Copy || stride == 1) {
-        const s32 last = viewRight + 1 - 16;
-        done = uniform ? Steps<F, B, Keyed, 1, Lighting::UniformStandard>(c, line, start, n, a, d, last, page,
-                                                                          first, *ramps, *tables, lr, lg, lb)
-                       : Steps<F, B, Keyed, 1, Lighting::Checked>(c, line, start, n, a, d, last, page, first,
-                                                                  *ramps, *tables, lr, lg, lb);
+        done = StepsFor<1, Keyed>(line, start, n, a, d);
       } else if constexpr (B == Blend::Copy) {
-        const s32 last = viewRight + 1 - 32;
-        done = uniform ? Steps<F, B, Keyed, 2, Lighting::UniformStandard>(c, line, start, n, a, d, last, page,
-                                                                          first, *ramps, *tables, lr, lg, lb)
-                       : Steps<F, B, Keyed, 2, Lighting::Checked>(c, line, start, n, a, d, last, page, first,
-                                                                  *ramps, *tables, lr, lg, lb);
+        done = StepsFor<2, Keyed>(line, start, n, a, d);
       }
       if (done == n) return;
       start += done * stride;
@@ -424,8 +529,8 @@ struct VecLitOp {
 
 template <class F, Blend B, Convention C>
 TARVEX_AVX2_LOOP void FillLitRows(s32 ymin, s32 ymax, bool keyed, const u16* page, const GouraudRampSet& s) {
-  LitSpanTables tables;
-  const VecLitOp<F, B> op{MakeConsts<F>(), page, FirstOf(page), &s, &tables, false, ViewClipRight};
+  RampKnowledge scratch;
+  const VecLitOp<F, B> op{MakeConsts<F>(), page, FirstOf(page), &s, &KnowledgeOf<F>(s, scratch), ViewClipRight};
   if (keyed) {
     avx2::FillRows<5, C, true>(op, ymin, ymax);
   } else {

@@ -31,6 +31,17 @@ inline void LitSpanPlain(u16* px, int n, int stride, Attrs a, Attrs d, const u16
   }
 }
 
+// Whether the processor has AVX2 (false off x86); safe in static
+// initialisers of any file.
+inline bool ProcessorHasAVX2() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
 // Whether this processor (and build) has the AVX2 loops.
 bool HaveLitSpansAVX2();
 // Whether the lit members run the AVX2 loops: at start, when the processor

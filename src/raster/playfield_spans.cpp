@@ -2,10 +2,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define TARVEX_PLAYFIELD_AVX2 1
+#else
+#define TARVEX_PLAYFIELD_AVX2 0
+#endif
 
 #include "assets/playfield_data.h"
 #include "display/framework.h"
 #include "race/cameras/cameras.h"
+#include "raster/lit_spans.h"
 #include "raster/spans.h"
 #include "softrender/presentation.h"
 
@@ -23,6 +32,146 @@ bool EndCoordinate(float uz, float w, s32& out) {
   out = static_cast<s32>(c);
   return true;
 }
+
+// The texel of pixel i of a row whose first pixel has u, v and whose steps
+// are su, sv: tile = CourseMap[tile row * 256 + tile column], then the texel
+// at ((v >> 11) & 31, (u >> 11) & 31) of the tile. The tile column is kept on
+// the map like the tile row; every map byte names a tile inside
+// PlayfieldTiles.
+inline u32 PlayfieldTexelIndex(u32 u, u32 v) {
+  const u32 tile = CourseMap[((v >> 8) & 0xFF00) | ((u >> 16) & 0xFF)];
+  return tile * PlayfieldTileTexels + ((v >> 6) & 0x3E0) + ((u >> 11) & 31);
+}
+
+// Pixels i .. n - 1 of a row (pixel i's u and v are those of pixel 0 plus i
+// steps; skip: pixel i follows a key texel and is passed over). A key texel
+// leaves its pixel and the next one alone.
+template <class T>
+void PlayfieldRowPlain(T* line, s32 i, s32 n, u32 u, u32 v, u32 su, u32 sv, const T* tiles, T key, bool skip) {
+  u += static_cast<u32>(i) * su;
+  v += static_cast<u32>(i) * sv;
+  if (skip && i < n) {
+    ++i;
+    u += su;
+    v += sv;
+  }
+  while (i < n) {
+    const T t = tiles[PlayfieldTexelIndex(u, v)];
+    if (t == key) {
+      i += 2;
+      u += 2 * su;
+      v += 2 * sv;
+      continue;
+    }
+    line[i] = t;
+    ++i;
+    u += su;
+    v += sv;
+  }
+}
+
+const bool kHavePlayfieldAVX2 = TARVEX_PLAYFIELD_AVX2 && raster::ProcessorHasAVX2();
+bool PlayfieldAVX2Active = kHavePlayfieldAVX2;
+
+#if TARVEX_PLAYFIELD_AVX2
+#define TARVEX_AVX2 __attribute__((target("avx2")))
+
+// The map index of each lane of u and v: tile row * 256 + tile column.
+TARVEX_AVX2 inline __m256i PlayfieldMapIndex(__m256i u, __m256i v) {
+  return _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(v, 8), _mm256_set1_epi32(0xFF00)),
+                         _mm256_and_si256(_mm256_srli_epi32(u, 16), _mm256_set1_epi32(0xFF)));
+}
+
+// The map bytes at eight map indices. The gather reads the 32-bit word that
+// ends with each byte, so that no lane reads past the map; the lanes whose
+// word would begin before it (indices 0-2) take their byte from mapFirst.
+TARVEX_AVX2 inline __m256i PlayfieldTiles8(__m256i map, __m256i mapFirst) {
+  const __m256i load = _mm256_cmpgt_epi32(map, _mm256_set1_epi32(2));
+  const int* words = reinterpret_cast<const int*>(reinterpret_cast<std::uintptr_t>(CourseMap) - 3);
+  return _mm256_srli_epi32(
+      _mm256_mask_i32gather_epi32(_mm256_permutevar8x32_epi32(mapFirst, map), words, map, load, 1), 24);
+}
+
+// The texels of eight pixels (32-bit lanes) at u, v in the given tiles
+// (tile numbers, 32-bit lanes), gathered as the map bytes are: the word
+// that ends with the texel, texel 0 from tileFirst.
+TARVEX_AVX2 inline __m256i PlayfieldTexels8(__m256i u, __m256i v, __m256i tile, const u16* tiles,
+                                            __m256i tileFirst) {
+  const __m256i index = _mm256_add_epi32(
+      _mm256_slli_epi32(tile, 10),
+      _mm256_add_epi32(_mm256_and_si256(_mm256_srli_epi32(v, 6), _mm256_set1_epi32(0x3E0)),
+                       _mm256_and_si256(_mm256_srli_epi32(u, 11), _mm256_set1_epi32(31))));
+  const __m256i load = _mm256_cmpgt_epi32(index, _mm256_setzero_si256());
+  const int* words = reinterpret_cast<const int*>(reinterpret_cast<std::uintptr_t>(tiles) - 2);
+  return _mm256_srli_epi32(_mm256_mask_i32gather_epi32(tileFirst, words, index, load, 2), 16);
+}
+
+// Whether a coordinate that runs from c over fifteen steps of s stays inside
+// one whole unit (c >> 16 unchanged, without wrapping past 2^32).
+inline bool OneUnit(u32 c, u32 s) {
+  const s64 last = s64(c) + 15 * s64(static_cast<s32>(s));
+  return (last >> 16) == s64(c >> 16);
+}
+
+// A row of n pixels sixteen at a time: a step whose sixteen texels hold no
+// key (and whose first pixel does not follow a key) is stored whole; one
+// with a key is drawn pixel by pixel from its texels; the last pixels go to
+// the plain loop.
+TARVEX_AVX2 void PlayfieldRowAVX2(u16* line, s32 n, u32 u0, u32 v0, u32 su, u32 sv, const u16* tiles, u16 key) {
+  const __m256i laneA = _mm256_setr_epi32(0, 1, 2, 3, 8, 9, 10, 11);
+  const __m256i laneB = _mm256_setr_epi32(4, 5, 6, 7, 12, 13, 14, 15);
+  const __m256i suA = _mm256_mullo_epi32(laneA, _mm256_set1_epi32(static_cast<int>(su)));
+  const __m256i suB = _mm256_mullo_epi32(laneB, _mm256_set1_epi32(static_cast<int>(su)));
+  const __m256i svA = _mm256_mullo_epi32(laneA, _mm256_set1_epi32(static_cast<int>(sv)));
+  const __m256i svB = _mm256_mullo_epi32(laneB, _mm256_set1_epi32(static_cast<int>(sv)));
+  const __m256i su16 = _mm256_set1_epi32(static_cast<int>(su * 16)), sv16 = _mm256_set1_epi32(static_cast<int>(sv * 16));
+  const __m256i mapFirst = _mm256_setr_epi32(int(u32(CourseMap[0]) << 24), int(u32(CourseMap[1]) << 24),
+                                             int(u32(CourseMap[2]) << 24), 0, 0, 0, 0, 0);
+  const __m256i tileFirst = _mm256_set1_epi32(static_cast<int>(u32(tiles[0]) << 16));
+  const __m256i keys = _mm256_set1_epi16(static_cast<short>(key));
+  __m256i u = _mm256_set1_epi32(static_cast<int>(u0)), v = _mm256_set1_epi32(static_cast<int>(v0));
+  bool skip = false;
+  s32 i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m256i uA = _mm256_add_epi32(u, suA), vA = _mm256_add_epi32(v, svA);
+    const __m256i uB = _mm256_add_epi32(u, suB), vB = _mm256_add_epi32(v, svB);
+    __m256i tileA, tileB;
+    const u32 ui = u0 + static_cast<u32>(i) * su, vi = v0 + static_cast<u32>(i) * sv;
+    if (OneUnit(ui, su) && OneUnit(vi, sv)) {
+      // The sixteen pixels lie on one tile: one map byte.
+      tileA = tileB = _mm256_set1_epi32(CourseMap[((vi >> 8) & 0xFF00) | ((ui >> 16) & 0xFF)]);
+    } else {
+      tileA = PlayfieldTiles8(PlayfieldMapIndex(uA, vA), mapFirst);
+      tileB = PlayfieldTiles8(PlayfieldMapIndex(uB, vB), mapFirst);
+    }
+    const __m256i t = _mm256_packus_epi32(PlayfieldTexels8(uA, vA, tileA, tiles, tileFirst),
+                                          PlayfieldTexels8(uB, vB, tileB, tiles, tileFirst));
+    u = _mm256_add_epi32(u, su16);
+    v = _mm256_add_epi32(v, sv16);
+    const u32 keyed = static_cast<u32>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(t, keys)));
+    if (keyed == 0 && !skip) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + i), t);
+      continue;
+    }
+    alignas(32) u16 texels[16];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(texels), t);
+    for (int k = 0; k < 16; ++k) {
+      if (skip) {
+        skip = false;
+      } else if (texels[k] == key) {
+        skip = true;
+      } else {
+        line[i + k] = texels[k];
+      }
+    }
+  }
+  PlayfieldRowPlain<u16>(line, i, n, u0, v0, su, sv, tiles, key, skip);
+}
+
+#undef TARVEX_AVX2
+#else
+void PlayfieldRowAVX2(u16*, s32, u32, u32, u32, u32, const u16*, u16) {}
+#endif
 
 template <class T>
 void DrawPlayfieldSpans(s32 firstRow, s32 rowCount, const T* tiles, T key) {
@@ -75,30 +224,26 @@ void DrawPlayfieldSpans(s32 firstRow, s32 rowCount, const T* tiles, T key) {
     }
 
     T* const line = surface + y * TWIDTH + left;
-    u32 u = static_cast<u32>(uL), v = static_cast<u32>(vL);
-    for (s32 i = 0; i <= m;) {
-      const s32 su16 = static_cast<s32>(u), sv16 = static_cast<s32>(v);
-      // The tile column is kept on the map like the tile row; every map
-      // byte names a tile inside PlayfieldTiles.
-      const u32 tile = CourseMap[((sv16 >> 16) & 255) * 256 + ((su16 >> 16) & 255)];
-      const T t =
-          tiles[tile * PlayfieldTileTexels + ((sv16 >> 11) & 31) * 32 + ((su16 >> 11) & 31)];
-      if (t == key) {
-        // A key texel leaves this pixel and the next one alone.
-        i += 2;
-        u += 2 * su;
-        v += 2 * sv;
+    const u32 u = static_cast<u32>(uL), v = static_cast<u32>(vL);
+    if constexpr (sizeof(T) == 2) {
+      if (PlayfieldAVX2Active) {
+        PlayfieldRowAVX2(line, m + 1, u, v, su, sv, tiles, key);
         continue;
       }
-      line[i] = t;
-      ++i;
-      u += su;
-      v += sv;
     }
+    PlayfieldRowPlain<T>(line, 0, m + 1, u, v, su, sv, tiles, key, false);
   }
 }
 
 }  // namespace
+
+namespace raster {
+bool HavePlayfieldSpansAVX2() { return kHavePlayfieldAVX2; }
+bool UsePlayfieldSpansAVX2(bool on) {
+  PlayfieldAVX2Active = on && kHavePlayfieldAVX2;
+  return PlayfieldAVX2Active;
+}
+}  // namespace raster
 
 void PXL_DrawPlayfieldSpans15(s32 firstRow, s32 rowCount) {
   DrawPlayfieldSpans<u16>(firstRow, rowCount, PlayfieldTiles, 0x03E0);

@@ -14,4 +14,14 @@ void PXL_DrawPlayfieldSpans15(s32 firstRow, s32 rowCount);
 void PXL_DrawPlayfieldSpans16(s32 firstRow, s32 rowCount);
 void PXL_DrawPlayfieldSpans8(s32 firstRow, s32 rowCount);
 
+namespace raster {
+// The 15- and 16-bit rows are drawn sixteen pixels a step with AVX2 where
+// the processor has it, else by the plain loop; both give the same pixels.
+// Whether the processor (and build) has the AVX2 loop:
+bool HavePlayfieldSpansAVX2();
+// Makes the members use it (on, where the processor has it) or the plain
+// loop; returns whether the AVX2 loop is now in use.
+bool UsePlayfieldSpansAVX2(bool on);
+}  // namespace raster
+
 }  // namespace tarvex

@@ -1,6 +1,7 @@
 // The lit members' two span loops, the plain one and the AVX2 one, give the
 // same bytes: seeded random triangles and quads (inside the view, clipped at
-// its edges, keyed or not, light smooth or steep, interlace on and off)
+// its edges, keyed or not, light smooth or steep, interlace on and off,
+// ramps as built and altered)
 // drawn one over another through both at 15 and 16 bits, every member that
 // lights texels, every byte of the buffer compared, the rows' tails past the
 // view and the rows above and below it included. Where the processor lacks
@@ -40,6 +41,8 @@ const LitMember kLitMembers[] = {
     {"GouraudTexPolyThreeQuarter", PXL_GouraudTexPolyThreeQuarter16, PXL_GouraudTexPolyThreeQuarter15},
     {"GouraudTexPolyStipple", PXL_GouraudTexPolyStipple16, PXL_GouraudTexPolyStipple15},
 };
+
+enum class Ramps { Built, GreenOff, RedLowBits };
 
 struct ViewCase {
   const char* name;
@@ -115,46 +118,58 @@ TEST_F(RasterLitSpans, PlainAndAVX2LoopsDrawTheSameBytes) {
   }
   std::mt19937 rng(20240612);
   std::vector<u16> page(65536);
-  for (s32 bpp : {16, 15}) {
-    SetDepth(bpp);
-    const u16 key = bpp == 16 ? 0x07C0 : 0x03E0;
-    for (u16& t : page) t = rng() % 8 == 0 ? key : static_cast<u16>(rng());
-    TPageSlot[3] = page.data();
-    for (const ViewCase& view : kViews) {
-      testing::SetView(view.left, view.top, view.right, view.bottom);
-      for (const LitMember& m : kLitMembers) {
-        SCOPED_TRACE(::testing::Message() << bpp << " bits, " << view.name << ", " << m.name);
-        std::vector<DrawPoly> polys;
-        for (int i = 0; i < 300; ++i) {
-          const bool steep = rng() % 4 == 0;
-          DrawPoly p{};
-          for (DrawVertex& c : p.corner) c = Corner(rng, view, steep);
-          p.flags = static_cast<u16>(POLY_GOURAUD | (rng() % 2 ? POLY_QUAD : 0) |
-                                     (rng() % 3 == 0 ? POLY_COLOURKEY : 0));
-          p.tpage = 3;
-          polys.push_back(p);
+  // The ramps as the game builds them (the AVX2 loop lights by their
+  // arithmetic), one green entry off by one (looked up, standard layout),
+  // and red entries with low bits (looked up, any layout).
+  for (const Ramps ramps : {Ramps::Built, Ramps::GreenOff, Ramps::RedLowBits}) {
+    for (s32 bpp : {16, 15}) {
+      SetDepth(bpp);
+      for (GouraudRampSet& set : GouraudRamps) {
+        if (ramps == Ramps::GreenOff) set.green[40] = static_cast<u16>(set.green[40] + (1 << 5));
+        if (ramps == Ramps::RedLowBits) {
+          for (int i = 20; i < 30; ++i) set.red[i] = static_cast<u16>(set.red[i] | 1);
         }
-        const std::vector<u16> start = Noise(rng);
-        for (s32 interlace : {0, 1}) {
-          GameSettings.Interlace = interlace;
-          const Member member = bpp == 16 ? m.at16 : m.at15;
-          const std::vector<u16> plain = Draw(member, polys, start, false);
-          const std::vector<u16> fast = Draw(member, polys, start, true);
-          EXPECT_NE(plain, start) << "interlace " << interlace << ": nothing drawn";
-          int differ = 0, first = -1;
-          for (int i = 0; i < static_cast<int>(plain.size()); ++i) {
-            if (plain[i] != fast[i] && differ++ == 0) first = i;
+      }
+      const u16 key = bpp == 16 ? 0x07C0 : 0x03E0;
+      for (u16& t : page) t = rng() % 8 == 0 ? key : static_cast<u16>(rng());
+      TPageSlot[3] = page.data();
+      for (const ViewCase& view : kViews) {
+        testing::SetView(view.left, view.top, view.right, view.bottom);
+        for (const LitMember& m : kLitMembers) {
+          SCOPED_TRACE(::testing::Message() << "ramps " << static_cast<int>(ramps) << ", " << bpp << " bits, "
+                                            << view.name << ", " << m.name);
+          std::vector<DrawPoly> polys;
+          for (int i = 0; i < 300; ++i) {
+            const bool steep = rng() % 4 == 0;
+            DrawPoly p{};
+            for (DrawVertex& c : p.corner) c = Corner(rng, view, steep);
+            p.flags = static_cast<u16>(POLY_GOURAUD | (rng() % 2 ? POLY_QUAD : 0) |
+                                       (rng() % 3 == 0 ? POLY_COLOURKEY : 0));
+            p.tpage = 3;
+            polys.push_back(p);
           }
-          EXPECT_EQ(differ, 0) << "interlace " << interlace << ": first at row " << first / kPitch - 2
-                               << " column " << first % kPitch;
-          // Nothing outside the view changed, in either loop.
-          int outside = 0;
-          for (int i = 0; i < static_cast<int>(fast.size()); ++i) {
-            const int row = i / kPitch - 2, col = i % kPitch;
-            const bool inView = row >= view.top && row <= view.bottom && col >= view.left && col <= view.right;
-            if (!inView && (fast[i] != start[i] || plain[i] != start[i])) ++outside;
+          const std::vector<u16> start = Noise(rng);
+          for (s32 interlace : {0, 1}) {
+            GameSettings.Interlace = interlace;
+            const Member member = bpp == 16 ? m.at16 : m.at15;
+            const std::vector<u16> plain = Draw(member, polys, start, false);
+            const std::vector<u16> fast = Draw(member, polys, start, true);
+            EXPECT_NE(plain, start) << "interlace " << interlace << ": nothing drawn";
+            int differ = 0, first = -1;
+            for (int i = 0; i < static_cast<int>(plain.size()); ++i) {
+              if (plain[i] != fast[i] && differ++ == 0) first = i;
+            }
+            EXPECT_EQ(differ, 0) << "interlace " << interlace << ": first at row " << first / kPitch - 2
+                                 << " column " << first % kPitch;
+            // Nothing outside the view changed, in either loop.
+            int outside = 0;
+            for (int i = 0; i < static_cast<int>(fast.size()); ++i) {
+              const int row = i / kPitch - 2, col = i % kPitch;
+              const bool inView = row >= view.top && row <= view.bottom && col >= view.left && col <= view.right;
+              if (!inView && (fast[i] != start[i] || plain[i] != start[i])) ++outside;
+            }
+            EXPECT_EQ(outside, 0) << "interlace " << interlace;
           }
-          EXPECT_EQ(outside, 0) << "interlace " << interlace;
         }
       }
     }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "assets/playfield_data.h"
@@ -165,6 +166,61 @@ TEST_F(RasterPlayfield, OutOfRangeRowsStayInsideTheMapAndTiles) {
   EXPECT_EQ(s_.Mask(), (std::vector<std::string>{"##"}));
   EXPECT_EQ(s_.At(0, 0), Texel(250, 15, 0));
   EXPECT_EQ(s_.At(1, 0), Texel(250, 15, 0));
+}
+
+// The sixteen-pixel AVX2 rows and the plain loop give the same bytes: seeded
+// random rows (clipped or not, long and short, steep and shallow steps) over
+// tiles whose key texels come alone, in runs and as whole tiles, at 15 and
+// 16 bits, every byte of a buffer wider than the view compared.
+TEST_F(RasterPlayfield, AVX2AndPlainRowsDrawTheSameBytes) {
+  if (!raster::HavePlayfieldSpansAVX2()) {
+    EXPECT_FALSE(raster::UsePlayfieldSpansAVX2(true));
+    GTEST_SKIP() << "no AVX2 on this processor";
+  }
+  constexpr int kWide = 400, kRows = 60;
+  std::mt19937 rng(20261216);
+  const auto in = [&](s32 lo, s32 hi) { return lo + static_cast<s32>(rng() % u32(hi - lo + 1)); };
+  const auto real = [&](float lo, float hi) { return lo + (hi - lo) * static_cast<float>(rng() % 65536) / 65536; };
+  for (u8& t : CourseMap) t = static_cast<u8>(rng());
+  TWIDTH = kWide;
+  for (const s32 bpp : {16, 15}) {
+    const u16 key = bpp == 16 ? 0x07C0 : 0x03E0;
+    for (int n = 0; n < PlayfieldTileMax; ++n) {
+      const int kind = n % 4;  // no key, scattered keys, runs of keys, all key
+      for (int t = 0; t < PlayfieldTileTexels; ++t) {
+        const bool keyed = kind == 3 || (kind == 1 && rng() % 6 == 0) || (kind == 2 && (t / 5) % 3 == 0);
+        PlayfieldTiles[n * PlayfieldTileTexels + t] = keyed ? key : static_cast<u16>(rng() | 1);
+      }
+    }
+    for (const auto& [left, right] : {std::pair{0, kWide - 1}, std::pair{37, 300}, std::pair{100, 112}}) {
+      SetView(left, 0, right, kRows - 1);
+      for (int y = 0; y < kRows; ++y) {
+        const float wl = real(0.002f, 2.0f), wr = real(0.002f, 2.0f);
+        const s32 xl = in(-60, kWide + 20);
+        const s32 xr = rng() % 4 == 0 ? xl + in(0, 20) : in(xl, kWide + 60);
+        Row(y, xl, xr, wl, wr, real(0.0f, 1.1f) * wl, real(0.0f, 1.1f) * wr, real(-2.0f, 2.0f) * wl,
+            real(-2.0f, 2.0f) * wr);
+      }
+      std::vector<u16> start(static_cast<size_t>(kWide) * kRows);
+      for (u16& p : start) p = static_cast<u16>(rng());
+      std::vector<u16> plain = start, fast = start;
+      const auto draw = [&](std::vector<u16>& buffer, bool avx2) {
+        raster::UsePlayfieldSpansAVX2(avx2);
+        SurfacePtr = buffer.data();
+        (bpp == 16 ? PXL_DrawPlayfieldSpans16 : PXL_DrawPlayfieldSpans15)(0, kRows);
+      };
+      draw(plain, false);
+      draw(fast, true);
+      EXPECT_NE(plain, start) << bpp << " bits, view " << left << "-" << right << ": nothing drawn";
+      int differ = 0, first = -1;
+      for (size_t i = 0; i < plain.size(); ++i) {
+        if (plain[i] != fast[i] && differ++ == 0) first = static_cast<int>(i);
+      }
+      EXPECT_EQ(differ, 0) << bpp << " bits, view " << left << "-" << right << ": first at row "
+                           << first / kWide << " column " << first % kWide;
+    }
+  }
+  raster::UsePlayfieldSpansAVX2(true);
 }
 
 }  // namespace
