@@ -1934,7 +1934,7 @@ TEST_F(MkDataTerrainTest, ComputerRacerFilesHoldEveryIndexInRange) {
     EXPECT_GE(AISections[0].count, 169);
     for (s32 s = 0; s < AISectionCount; ++s) {
       for (s32 n = 0; n < AISections[s].count; ++n) {
-        SCOPED_TRACE(testing::Message() << "section " << s << " node " << n);
+        SCOPED_TRACE(::testing::Message() << "section " << s << " node " << n);
         const AILineRecord& r = Node(s, n);
         if (r.altRoute != 0) {
           const s32 alt = std::abs(r.altRoute) - 1;
@@ -2041,7 +2041,7 @@ TEST_F(MkDataTerrainTest, TheAlternativeSectionLeavesSectionZeroAndRejoinsItFurt
     const P2 ahead = LanePoint(Node(0, (leave + 1) % laps), 128) - LanePoint(Node(0, leave), 128);
     double farthest = 0;
     for (std::size_t i = 0; i + 1 < route.size(); ++i) {
-      SCOPED_TRACE(testing::Message() << "step " << i);
+      SCOPED_TRACE(::testing::Message() << "step " << i);
       const AILineRecord& a = Node(route[i].section, route[i].node);
       const AILineRecord& b = Node(route[i + 1].section, route[i + 1].node);
       for (double lane : {64.0, 128.0, 192.0}) {
@@ -2079,7 +2079,7 @@ TEST_F(MkDataTerrainTest, ActionBytesSetRespawnPointsAlongTheLapJumpOnTheLaunchP
     int holds = 0, jumps = 0;
     for (bool alternatives : {false, true}) {
       for (double lane : {64.0, 128.0, 192.0}) {
-        SCOPED_TRACE(testing::Message() << (alternatives ? "alternative route" : "lap") << " lane " << lane);
+        SCOPED_TRACE(::testing::Message() << (alternatives ? "alternative route" : "lap") << " lane " << lane);
         const std::vector<P2> walk = LaneWalk(Route(start, laps + 1, alternatives), lane);
         s32 lastKey = -1;
         int sinceRespawn = 0;
@@ -2177,7 +2177,7 @@ TEST_F(MkDataTerrainTest, PastTheChannelANodeJumpBringsTheCarrotUp) {
     const s32 laps = AISections[0].count, level = Needs[c - 1].startLevel;
     const std::vector<RouteNode> route = Route(StartNode(c, g), laps + 1, false);
     for (double lane : {64.0, 128.0, 192.0}) {
-      SCOPED_TRACE(testing::Message() << "lane " << lane);
+      SCOPED_TRACE(::testing::Message() << "lane " << lane);
       const std::vector<P2> walk = LaneWalk(route, lane);
       s32 lastKey = -1;
       bool inChannel = false;
@@ -2255,7 +2255,7 @@ TEST_F(MkDataLoaderTest, DrivingSectionZeroRoundTheLapCrossesTheLapLineForwardOn
     const s32 start = StartNode(c, g);
     for (bool alternatives : {false, true}) {
       for (double lane : {64.0, 128.0, 192.0}) {
-        SCOPED_TRACE(testing::Message() << (alternatives ? "alternative route" : "lap") << " lane " << lane);
+        SCOPED_TRACE(::testing::Message() << (alternatives ? "alternative route" : "lap") << " lane " << lane);
         const std::vector<RouteNode> route = Route(start, 2 * laps + 1, alternatives);
         const std::vector<P2> walk = LaneWalk(route, lane);
         ASSERT_EQ(LapLineCode(walk.front()), 7);
