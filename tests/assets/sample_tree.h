@@ -1,6 +1,6 @@
-// The sample data tree that tools/mkdata writes, made once per test program
-// in a temporary folder (the mkdata program sits beside the game binary)
-// and removed when the program ends.
+// The sample data tree that tools/mkdata writes, copied once per test
+// program into a temporary folder from the one the build wrote beside the
+// game binary, and removed when the program ends.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -39,17 +39,27 @@ class SampleTree {
   }
 
  private:
+  // A copy of the tree the build wrote (a run of the generator costs many
+  // times a copy); mkdata writes one where that tree is missing.
   SampleTree() : owner_(::getpid()) {
     namespace fs = std::filesystem;
-    const fs::path mkdata = fs::path(tarvex::testing::GameBinaryPath()).parent_path() / "mkdata";
     std::string pattern = (fs::temp_directory_path() / "tarvex-tree-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) return;
+    std::error_code e;
+    const fs::path written = tarvex::testing::SampleTreePath();
+    if (fs::exists(written.string() + ".stamp", e)) {
+      fs::copy(written, pattern, fs::copy_options::recursive, e);
+      if (!e) {
+        root_ = pattern;
+        return;
+      }
+    }
+    const fs::path mkdata = fs::path(tarvex::testing::GameBinaryPath()).parent_path() / "mkdata";
     const std::string command = '\'' + mkdata.string() + "' '" + pattern + "' > /dev/null";
     if (std::system(command.c_str()) == 0) {
       root_ = pattern;
     } else {
-      std::error_code ignored;
-      fs::remove_all(pattern, ignored);
+      fs::remove_all(pattern, e);
     }
   }
 

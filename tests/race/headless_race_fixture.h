@@ -31,6 +31,7 @@
 #include "race/ground/terrain.h"
 #include "shell/loop_steps.h"
 #include "shell/tables.h"
+#include "support/started_game.h"
 
 namespace tarvex::testing {
 
@@ -261,10 +262,10 @@ class HeadlessGameTest : public ::testing::Test {
     saved_ = cwd;
     const auto& root = SampleTree::Root();
     if (root.empty() || chdir(root.c_str()) != 0) return;
-    started_ = racerun::StartGame(16);
+    started_ = game_.Start(16);
   }
   static void TearDownTestSuite() {
-    racerun::StopGame();
+    game_.Stop();
     if (!saved_.empty() && chdir(saved_.c_str()) != 0) saved_.clear();
   }
   void SetUp() override {
@@ -272,6 +273,7 @@ class HeadlessGameTest : public ::testing::Test {
     ASSERT_TRUE(started_) << "the game did not start";
   }
 
+  static inline StartedGame game_;
   static inline bool started_ = false;
   static inline std::string saved_;
 };

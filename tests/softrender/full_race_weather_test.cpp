@@ -136,17 +136,18 @@ class FullRaceWeather : public ::testing::TestWithParam<FullRaceCase> {
     saved_cwd_ = cwd;
     ASSERT_EQ(chdir(root.c_str()), 0);
     saved_.KeepAll(SkipFrames, GameSettings.Difficulty);
-    started_ = racerun::StartGame(GetParam().depth);
+    started_ = game_.Start(GetParam().depth);
     ASSERT_TRUE(started_) << "the game did not start";
   }
   void TearDown() override {
-    if (started_) racerun::StopGame();
+    if (started_) game_.Stop();
     saved_.Restore();
     std::error_code ignored;
     std::filesystem::remove(DemoFile, ignored);
     if (!saved_cwd_.empty() && chdir(saved_cwd_.c_str()) != 0) saved_cwd_.clear();
   }
 
+  testing::StartedGame game_;
   testing::SavedGlobals saved_;
   bool started_ = false;
   std::string saved_cwd_;

@@ -15,6 +15,7 @@
 
 #include "assets/sample_tree.h"
 #include "headless_race.h"
+#include "support/started_game.h"
 
 namespace tarvex::testing {
 
@@ -36,12 +37,12 @@ class GrabGameTest : public ::testing::Test {
     saved_ = cwd;
     const fs::path& root = SampleTree::Root();
     if (root.empty() || chdir(root.c_str()) != 0) return;
-    started_ = racerun::StartGame(depth);
+    started_ = game_.Start(depth);
     std::string pattern = (fs::temp_directory_path() / (std::string("tarvex-") + tag + "-XXXXXX")).string();
     if (::mkdtemp(pattern.data()) != nullptr) grabs_ = pattern;
   }
   static void TearDownTestSuite() {
-    racerun::StopGame();
+    game_.Stop();
     std::error_code ignored;
     if (!grabs_.empty()) std::filesystem::remove_all(grabs_, ignored);
     grabs_.clear();
@@ -53,6 +54,7 @@ class GrabGameTest : public ::testing::Test {
     ASSERT_FALSE(grabs_.empty()) << "no folder for the grabs";
   }
 
+  static inline StartedGame game_;
   static inline bool started_ = false;
   static inline std::string saved_;
   static inline std::string grabs_;

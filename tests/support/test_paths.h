@@ -9,5 +9,7 @@ const char* GameBinaryPath();
 const char* RacerunPath();
 const char* RacerunO0Path();
 const char* PadScriptsPath();
+// The sample tree the build wrote once, which test programs copy.
+const char* SampleTreePath();
 
 }  // namespace tarvex::testing

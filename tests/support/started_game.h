@@ -1,0 +1,29 @@
+// The game started as the runner starts it, with the screen, settings and
+// machine globals that the start changes put back when it stops, so that the
+// tests after it in the same process find them as they were.
+#pragma once
+
+#include "display/examine.h"
+#include "display/framework.h"
+#include "headless_race.h"
+#include "race/saved_globals.h"
+#include "shell/settings.h"
+
+namespace tarvex::testing {
+
+class StartedGame {
+ public:
+  bool Start(int depth) {
+    saved_.KeepAll(SWIDTH, SHEIGHT, SBPP, TWIDTH, TPITCH, RenderMode, GameSettings, PC);
+    return racerun::StartGame(depth);
+  }
+  void Stop() {
+    racerun::StopGame();
+    saved_.Restore();
+  }
+
+ private:
+  SavedGlobals saved_;
+};
+
+}  // namespace tarvex::testing
