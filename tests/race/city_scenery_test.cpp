@@ -94,9 +94,13 @@ class CityTest : public ::testing::Test {
     return out;
   }
 
+  // Lines ending with `line`: a failed call's log line has no newline of its
+  // own, so a message logged after one shares its line.
   static s32 LogCount(const std::string& line) {
     const std::vector<std::string> lines = testing::ReadLines("tarvex.log");
-    return static_cast<s32>(std::count(lines.begin(), lines.end(), line));
+    return static_cast<s32>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+      return l.size() >= line.size() && l.compare(l.size() - line.size(), line.size(), line) == 0;
+    }));
   }
 
   // Each reel's polygon shows the window of its strip that its scroll

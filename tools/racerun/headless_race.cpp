@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cinttypes>
+#include <cstdlib>
 #include <string>
 
 #include "assets/file_formats.h"
@@ -11,6 +12,7 @@
 #include "devices/cd_music.h"
 #include "devices/input.h"
 #include "devices/sound.h"
+#include "display/draw_buckets.h"
 #include "display/examine.h"
 #include "display/framework.h"
 #include "net/network.h"
@@ -181,6 +183,16 @@ void StopGame() {
   SetPadSource(nullptr);
   StopLoopedSFX();
   StopCD();
+  // What the start allocated goes as the shut-down frees it, so a program
+  // that starts the game again (a test program) does not leak the first.
+  FreeTrackArrays();
+  std::free(ParallaxBuffer);
+  ParallaxBuffer = nullptr;
+  std::free(ParallaxBuffer2);
+  ParallaxBuffer2 = nullptr;
+  delete[] DrawList;
+  DrawList = nullptr;
+  FreeTextures();
   CloseCDDevice();
   CloseDirectInput();
   CloseDirectSound();
