@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,7 @@
 #include "platform/timer.h"
 #include "race/ghosts_demos.h"
 #include "race/race_state.h"
+#include "race/saved_globals.h"
 #include "shell/debug_log.h"
 #include "shell/loop_steps.h"
 #include "shell/loops.h"
@@ -267,13 +269,20 @@ class OuterLoopTest : public ::testing::Test {
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::create_directories(name);
     std::filesystem::current_path(name);
+    // The ghost's verdict compares racers' characters: no racer is left
+    // from a suite before.
+    saved_.Keep(Players);
+    std::memset(Players, 0, sizeof Players);
     FinishPlace = 1;
     FinishTokens = 0;
     FinishLapTime = 300;
     RealGhostFiles = false;
     GhostFound[0][0][0] = 0;
   }
-  void TearDown() override { std::filesystem::current_path(home_); }
+  void TearDown() override {
+    saved_.Restore();
+    std::filesystem::current_path(home_);
+  }
 
   void Run(const Script& script) {
     EXPECT_EXIT(RunFlow(script), ::testing::ExitedWithCode(0), "");
@@ -284,6 +293,7 @@ class OuterLoopTest : public ::testing::Test {
   bool ShutDownRan() const { return Count(log, "ShutDown...SaveGameState done") == 1; }
 
   std::filesystem::path home_;
+  testing::SavedGlobals saved_;
   std::vector<std::string> trace, log;
 };
 
