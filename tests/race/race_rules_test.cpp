@@ -3,6 +3,7 @@
 // item draw and the items' effects, the icon and the magnet aura, water by
 // character class, the playfield's water under a racer, progress along the
 // racing line and the places, and the reasons a race ends.
+#include "race/ghosts_demos.h"
 #include "race/race_rules.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,10 @@ class RaceRulesTest : public ::testing::Test {
     RaceCountdown = RaceEndReason = EndSequenceFrames = EndOrbitAngle = 0;
     FinishedCount = TokenCount = 0;
     FadeState = FadeStep = 0;
+    // The demo streams as the program starts them, whatever demo a suite
+    // before loaded.
+    DemoStride = DemoPadWords;
+    DemoFrameCount = 0;
     NetGame = 0;
     NetRace = 0;
     NetStateBroadcast = 0;
