@@ -1,0 +1,89 @@
+// The pattern every front-end screen follows: its entry (log line, tinted
+// background page and picture pages, fade-in), the steps at the start and
+// the end of each frame of its loop (message pump, music, fade, idle clock,
+// hot keys, drawing, presentation, 30 frames a second), the words through
+// which screens pass their choices, the background tint and the rippling
+// background drawn behind every menu. Each screen writes its own loop from
+// these steps:
+//
+//   EnterScreen("ModeSelectScreen", r, g, b, "bin\\option\\smode00.raw");
+//   ... the screen's WorkArea words ...
+//   for (;;) {
+//     if (BeginScreenFrame()) return MenuChoice;
+//     ReadMenuPads();
+//     if (FadeState == 0) { ... accept / back / time-out / moves ... }
+//     GlideScreenCursor(4);
+//     ... the model turn ...
+//     if (FinishScreenFrame(draw_soft, draw_d3d) == SCREEN_FAILED) return SCREEN_FAILED;
+//   }
+#pragma once
+
+#include "platform/types.h"
+
+namespace tarvex {
+
+// The value the running screen returns when its fade-out ends.
+extern s32 MenuChoice;
+// The colour of the current screen's background, 0-255 a channel.
+extern s32 MenuTintR;
+extern s32 MenuTintG;
+extern s32 MenuTintB;
+// +1 a presented frame of any screen (FrameCount, shell/loops.h, is cleared
+// at every screen entry and drives the ripple and the blinking).
+extern s32 FrameCount2;
+// Frames a second measured by the pacing wait.
+extern s32 FrameRateMeasured;
+// 1 from a screen's entry until the display hot keys are all released.
+extern s32 HotKeyReady;
+
+// The background page: the page numbered by the menu role.
+s32 BackTPage();
+
+// A screen's entry: the log line "\n<name>\n\n", the tint, the background
+// page from general\tarvex.raw tinted and the screen's pictures at
+// BackTPage() + 1 (and + 2 when picture2 is given) for the active renderer,
+// FrameCount 0, the fade-in, HotKeyReady and the idle clock. The CD word
+// (MenuVars[33]) and the screen's WorkArea words are the screen's own.
+void EnterScreen(const char* name, s32 tint_r, s32 tint_g, s32 tint_b, const char* picture1,
+                 const char* picture2 = nullptr);
+
+// The start of a frame: one message read, FrameStartTime, the idle seconds,
+// the menu track kept playing, the fade step. True when the fade-out has
+// ended and the screen must return MenuChoice.
+bool BeginScreenFrame();
+
+// Whole seconds without input since the entry or the last restart.
+s32 ScreenIdleSeconds();
+void RestartScreenIdle();
+
+// Ends the screen with a choice: the sound (0 back, 1 move, 2 accept) at
+// attenuation 0 and pitch 0, MenuChoice, and the fade-out.
+void EndScreen(s32 choice, s32 sound);
+
+// The selection cursor's glide: WorkArea[11] moves `speed` units toward
+// WorkArea[12], and WorkArea[13] takes it.
+void GlideScreenCursor(s32 speed);
+// True while the cursor has reached its target (WorkArea[11] == [12]).
+bool ScreenCursorArrived();
+
+// The end of a frame: the display hot keys while not fading, the screen's
+// drawing through the active renderer's path (draw_soft queues rectangles
+// and models into the cleared buckets of the game view before the
+// background; draw_d3d adds them between the Direct3D frame's begin and the
+// background), the presentation, the frame counters and the pacing wait.
+// SCREEN_FAILED when a software flip failed (the game window is then
+// destroyed); else 0.
+using ScreenDrawFn = void (*)();
+s32 FinishScreenFrame(ScreenDrawFn draw_soft, ScreenDrawFn draw_d3d);
+
+// Recolours the background page with a ramp from black to the tint: the
+// software page in place (PXL_), or the RGB page buffer before it becomes a
+// texture (D3D_).
+void PXL_TintTPage(s32 r, s32 g, s32 b);
+void D3D_TintTPageRGB(s32 r, s32 g, s32 b);
+
+// The rippling 8 x 8-point background mesh (49 quads) of every menu.
+void PXL_DrawMenuBackground();
+void D3D_DrawMenuBackground();
+
+}  // namespace tarvex
