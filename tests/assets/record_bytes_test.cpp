@@ -284,7 +284,7 @@ class AssetsFileBytes : public AssetTest {
 };
 
 s32 Texel(s32 b) { return b * 65536 + (b % 2 == 1 ? 65535 : 0); }
-s32 Colour(s32 c) { return c * 8192 + 4096; }
+s32 RecordBytesColour(s32 c) { return c * 8192 + 4096; }
 
 std::vector<int> Corners(const TrackPolygon& p) { return {p.vertex[0], p.vertex[1], p.vertex[2], p.vertex[3]}; }
 // (u, v) of the four corners, in 16.16.
@@ -384,7 +384,7 @@ TEST_F(AssetsFileBytes, GeometryFile) {
     const TrackVertex& v = TrackVertices[i];
     const s32* e = sectionVertices[i];
     EXPECT_EQ((std::vector<s32>{v.x, v.y, v.z, v.r, v.g, v.b}),
-              (std::vector<s32>{e[0], e[1], e[2], Colour(e[3]), Colour(e[4]), Colour(e[5])}));
+              (std::vector<s32>{e[0], e[1], e[2], RecordBytesColour(e[3]), RecordBytesColour(e[4]), RecordBytesColour(e[5])}));
   }
   const TrackPolygon& strip = TrackPolygons[0];
   EXPECT_EQ(Corners(strip), (std::vector<int>{0, 1, 3, 2}));
@@ -425,7 +425,7 @@ TEST_F(AssetsFileBytes, GeometryFile) {
     const TrackVertex& v = TrackVertices[4 + i];
     const s32* e = objectVertices[i];
     EXPECT_EQ((std::vector<s32>{v.x, v.y, v.z, v.r, v.g, v.b}),
-              (std::vector<s32>{e[0], e[1], e[2], Colour(e[3]), Colour(e[4]), Colour(e[5])}));
+              (std::vector<s32>{e[0], e[1], e[2], RecordBytesColour(e[3]), RecordBytesColour(e[4]), RecordBytesColour(e[5])}));
   }
 
   // z negated; list 2 also shifted right by 12; list 6 has y negated.
@@ -569,7 +569,7 @@ TEST_F(AssetsFileBytes, ModelFile) {
     const TrackVertex& v = ModelVertices[i];
     const s32* e = vertices[i];
     EXPECT_EQ((std::vector<s32>{v.x, v.y, v.z, v.r, v.g, v.b}),
-              (std::vector<s32>{e[0], e[1], e[2], Colour(e[3]), Colour(e[4]), Colour(e[5])}));
+              (std::vector<s32>{e[0], e[1], e[2], RecordBytesColour(e[3]), RecordBytesColour(e[4]), RecordBytesColour(e[5])}));
   }
   // Triangle (1, 3, 0): corners c, b, a, a; page byte 0.
   EXPECT_EQ(Corners(ModelPolygons[0]), (std::vector<int>{0, 3, 1, 1}));
@@ -629,7 +629,7 @@ TEST_F(AssetsFileBytes, AnimationAndGouraudFiles) {
       SCOPED_TRACE(::testing::Message() << "direction " << d << " vertex " << v);
       const GouraudColour& c = ModelGouraud[3 * GouraudDirections + d * 2 + v];
       EXPECT_EQ((std::vector<s32>{c.r, c.g, c.b}),
-                (std::vector<s32>{Colour(d * 2 + v), Colour(100 + d), Colour(200 + v)}));
+                (std::vector<s32>{RecordBytesColour(d * 2 + v), RecordBytesColour(100 + d), RecordBytesColour(200 + v)}));
     }
   }
   EXPECT_EQ(Log(), "");

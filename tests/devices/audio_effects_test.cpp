@@ -53,7 +53,7 @@ s32 WriteEffectTree() {
   return bytes;
 }
 
-std::vector<std::string> LogLines() {
+std::vector<std::string> AudioEffectsLogLines() {
   std::vector<std::string> lines;
   std::ifstream in("tarvex.log");
   for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -101,7 +101,7 @@ TEST_F(AudioEffects, StartUpLoadsTheListInOrderAndLogsIt) {
   }
   expected.push_back("sfx_count=39");
   expected.push_back("wav_memory=" + std::to_string(treeBytes_ - 3 * 8820));
-  EXPECT_EQ(LogLines(), expected);
+  EXPECT_EQ(AudioEffectsLogLines(), expected);
 
   std::set<s32> listed;
   for (const SoundEffectFile& e : SoundEffectList) listed.insert(e.id);
@@ -218,7 +218,7 @@ TEST_F(AudioEffects, ReplayJingleIsNeverTheSameTwiceRunning) {
   FirstLogMessage = 1;
   for (int i = 0; i < 30; ++i) LoadReplayJingle();
   std::vector<std::string> jingles;
-  for (const std::string& line : LogLines()) {
+  for (const std::string& line : AudioEffectsLogLines()) {
     if (line.rfind("LoadSFX(sound\\sfx\\replay", 0) == 0) jingles.push_back(line);
   }
   ASSERT_EQ(jingles.size(), 30u);

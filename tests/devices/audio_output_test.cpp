@@ -45,7 +45,7 @@ void WaitForEnd(s32 id) {
   }
 }
 
-DWORD Position(s32 id) {
+DWORD OutputPosition(s32 id) {
   DWORD play = 0, write = 0;
   SoundBuffer[id]->GetCurrentPosition(&play, &write);
   return play;
@@ -89,11 +89,11 @@ void StartGame() {
   PlaySFXEx(5, 256, 0);
   Sleep(600);
   SoundBuffer[5]->Stop();
-  const DWORD stoppedAt = Position(5);
+  const DWORD stoppedAt = OutputPosition(5);
   Sleep(50);
-  report << "stopped=" << stoppedAt << "\nlater=" << Position(5) << "\n";
+  report << "stopped=" << stoppedAt << "\nlater=" << OutputPosition(5) << "\n";
   StopSFX(5);
-  report << "rewound=" << Position(5) << "\n";
+  report << "rewound=" << OutputPosition(5) << "\n";
   Sleep(300);
   // At twice the frequency.
   SoundBuffer[2]->SetFrequency(44100);
@@ -241,7 +241,7 @@ TEST(AudioOutput, MusicTrackPlaysFromItsFileAndStopsATrackWithoutAFileIsSilentFo
 
 // --- no device -------------------------------------------------------------------
 
-std::vector<std::string> LogLines(const std::filesystem::path& path) {
+std::vector<std::string> AudioOutputLogLines(const std::filesystem::path& path) {
   std::vector<std::string> lines;
   std::ifstream in(path);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -282,7 +282,7 @@ TEST(AudioOutput, WithoutADeviceTheGameGoesOnSilent) {
   EXPECT_NE(report["cd"], 0);
   EXPECT_EQ(report["playCD"], 1);
   EXPECT_EQ(report["mode"], static_cast<long>(MCI_MODE_PLAY));
-  EXPECT_EQ(LogLines(shared.Path() / "tarvex.log"),
+  EXPECT_EQ(AudioOutputLogLines(shared.Path() / "tarvex.log"),
             (std::vector<std::string>{"sfx_count=0", "wav_memory=0", "OpenCDDevice", "PlayCD(5)",
                                       "CloseCDDevice"}));
 }

@@ -53,7 +53,7 @@ std::vector<u8> ReadBytes(const fs::path& path) {
   return std::vector<u8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string ReadText(const fs::path& path) {
+std::string StartupE2eReadText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -444,7 +444,7 @@ class EndToEnd : public ::testing::Test {
         return result;
       }
       if (options.signalOnTitle != 0 && !result.signalSent &&
-          ReadText(logPath).find("unbuilt: TitleScreen\n") != std::string::npos) {
+          StartupE2eReadText(logPath).find("unbuilt: TitleScreen\n") != std::string::npos) {
         ::kill(pid, options.signalOnTitle);
         result.signalSent = true;
       }
@@ -463,8 +463,8 @@ class EndToEnd : public ::testing::Test {
     } else if (status != -1 && WIFSIGNALED(status)) {
       ADD_FAILURE() << "the game ended by signal " << WTERMSIG(status);
     }
-    result.output = ReadText(outputPath);
-    result.log = ReadText(GameFile("tarvex.log"));
+    result.output = StartupE2eReadText(outputPath);
+    result.log = StartupE2eReadText(GameFile("tarvex.log"));
     result.rawLines = SplitLines(result.log);
     result.lines = SplitLines(WithoutInterleavedTexts(result.log));
     return result;
@@ -509,14 +509,14 @@ std::optional<ScreenInUse> LoggedScreen(const RunResult& run) {
 
 // --- settings file images ----------------------------------------------------
 
-struct Field {
+struct StartupE2eField {
   std::size_t offset;
   const char* name;
   s32 value;
 };
 
 // The words of a default tarvex.inf; the 40 bytes from +120 are zero.
-const Field SettingsDefaults[] = {
+const StartupE2eField SettingsDefaults[] = {
     {0, "Difficulty", 1},        {4, "Ghost", 1},          {8, "WeatherSetting", 0},
     {12, "CatchUp", 1},          {16, "TrackSparkles", 1}, {20, "MiniMap", 1},
     {24, "SplitVertical", 0},    {28, "SoftMode", 0x014000F0}, {32, "D3DMode", 0x028001E0},
@@ -531,7 +531,7 @@ const Field SettingsDefaults[] = {
 
 std::vector<u8> DefaultSettingsImage() {
   std::vector<u8> image(160, 0);
-  for (const Field& f : SettingsDefaults) PutWordAt(image, f.offset, f.value);
+  for (const StartupE2eField& f : SettingsDefaults) PutWordAt(image, f.offset, f.value);
   return image;
 }
 
@@ -634,7 +634,7 @@ TEST_F(EndToEndSettings, FirstStartWritesDefaultsAndSecondStartKeepsThem) {
   }
 
   const std::map<std::size_t, s32> changed = FirstStartChanges(cpuSpeed, *screen);
-  for (const Field& f : SettingsDefaults) {
+  for (const StartupE2eField& f : SettingsDefaults) {
     const auto it = changed.find(f.offset);
     EXPECT_EQ(WordAt(settings, f.offset), it != changed.end() ? it->second : f.value)
         << f.name << " at +" << f.offset;

@@ -8,7 +8,7 @@
 namespace tarvex {
 namespace {
 
-u32 WordAt(const u8 (&image)[SaveBlockSize], std::size_t at) {
+u32 SaveBlockWordAt(const u8 (&image)[SaveBlockSize], std::size_t at) {
   return static_cast<u32>(image[at]) | static_cast<u32>(image[at + 1]) << 8 |
          static_cast<u32>(image[at + 2]) << 16 | static_cast<u32>(image[at + 3]) << 24;
 }
@@ -55,9 +55,9 @@ TEST(SaveBlock, FieldOffsetsOfTheImage) {
       {732, 121},  {736, 122},  {2208 - 4, 123}, {2208, 124}, {2212, 0xFFFFFFFEu},
   };
   u32 nonZeroWords = 0;
-  for (std::size_t at = 0; at < SaveBlockSize; at += 4) nonZeroWords += WordAt(image, at) != 0;
+  for (std::size_t at = 0; at < SaveBlockSize; at += 4) nonZeroWords += SaveBlockWordAt(image, at) != 0;
   EXPECT_EQ(nonZeroWords, std::size(fields));
-  for (const Field& f : fields) EXPECT_EQ(WordAt(image, f.offset), f.value) << "+" << f.offset;
+  for (const Field& f : fields) EXPECT_EQ(SaveBlockWordAt(image, f.offset), f.value) << "+" << f.offset;
 }
 
 TEST(SaveBlock, ImageRoundTripAndShortImages) {
@@ -68,7 +68,7 @@ TEST(SaveBlock, ImageRoundTripAndShortImages) {
   u8 back[SaveBlockSize];
   SaveBlockToBytes(b, back);
   EXPECT_EQ(std::memcmp(image, back, sizeof image), 0);
-  EXPECT_EQ(static_cast<u32>(b.reserved[3]), WordAt(image, 252 + 12));
+  EXPECT_EQ(static_cast<u32>(b.reserved[3]), SaveBlockWordAt(image, 252 + 12));
 
   // A short image changes only the bytes it holds.
   SaveBlockRecord c = {};

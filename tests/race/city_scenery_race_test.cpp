@@ -25,7 +25,7 @@ namespace {
 
 using testing::RecordedRace;
 
-constexpr s64 kRaceFrames = 420;
+constexpr s64 kCitySceneryRaceRaceFrames = 420;
 constexpr s32 kWindow = 0x1FFFFF;  // 31.99
 
 // What one course update saw and left.
@@ -81,12 +81,12 @@ TEST_F(CitySceneryRaceTest, TheLoosePieceAndTheSlotMachineGoThroughTheirPhases) 
   Recording = &frames;
   RaceSteps.UpdateCourseObjects = RecordingUpdateCourseObjects;
   const racerun::PadScript script = testing::LoadScript("accelerate.pads");
-  const RecordedRace race(testing::RaceOptions(2, 2, 1, 1), script, kRaceFrames, StandBeforeTheWall);
+  const RecordedRace race(testing::RaceOptions(2, 2, 1, 1), script, kCitySceneryRaceRaceFrames, StandBeforeTheWall);
   RaceSteps.UpdateCourseObjects = GameRaceFrameSteps.UpdateCourseObjects;
   Recording = nullptr;
-  ASSERT_EQ(race.frames.size(), static_cast<std::size_t>(kRaceFrames)) << race.reason;
+  ASSERT_EQ(race.frames.size(), static_cast<std::size_t>(kCitySceneryRaceRaceFrames)) << race.reason;
   ASSERT_GE(VisObjCount, 1016);
-  ASSERT_GE(frames.size(), static_cast<std::size_t>(kRaceFrames));
+  ASSERT_GE(frames.size(), static_cast<std::size_t>(kCitySceneryRaceRaceFrames));
 
   // --- The piece -------------------------------------------------------
   std::size_t kick = 0;

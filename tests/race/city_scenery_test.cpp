@@ -26,7 +26,7 @@ namespace {
 
 constexpr s32 Fixed(s32 whole) { return whole << 16; }
 constexpr s32 kTop = Fixed(6);  // 6.0 texels a frame
-constexpr s32 kWindow = 0x1FFFFF;  // 31.99
+constexpr s32 kCitySceneryWindow = 0x1FFFFF;  // 31.99
 
 constexpr s32 kSlotFirst = 100;  // the machine's first polygon
 constexpr s32 kPadFirst = 300;
@@ -112,8 +112,8 @@ class CityTest : public ::testing::Test {
       const int near = i < 2 ? 2 : 0, far = i < 2 ? 0 : 2;
       EXPECT_EQ(p.uv[near].v, base) << "reel " << i;
       EXPECT_EQ(p.uv[near + 1].v, base) << "reel " << i;
-      EXPECT_EQ(p.uv[far].v, base + kWindow) << "reel " << i;
-      EXPECT_EQ(p.uv[far + 1].v, base + kWindow) << "reel " << i;
+      EXPECT_EQ(p.uv[far].v, base + kCitySceneryWindow) << "reel " << i;
+      EXPECT_EQ(p.uv[far + 1].v, base + kCitySceneryWindow) << "reel " << i;
     }
   }
 
@@ -272,7 +272,7 @@ TEST_F(CityTest, AReelStopTestBeginsTheFrameAfterItsStopIsChosen) {
     EXPECT_EQ(frame, c.stoppedOn);
     EXPECT_EQ(ReelPos[0], stop);
     EXPECT_EQ(ReelPoly[0]->uv[2].v, 0) << "a stop of 224 shows the symbol at v 0";
-    EXPECT_EQ(ReelPoly[0]->uv[0].v, kWindow);
+    EXPECT_EQ(ReelPoly[0]->uv[0].v, kCitySceneryWindow);
   }
 }
 

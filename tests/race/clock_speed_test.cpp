@@ -35,7 +35,7 @@ TEST(ClockSpeed, QuotientOfTheAverageTime) {
 // A fake clock: each reading returns the next of a list of times.
 std::vector<DWORD> FakeTimes;
 std::size_t FakeIndex = 0;
-DWORD FakeClock() { return FakeIndex < FakeTimes.size() ? FakeTimes[FakeIndex++] : 0; }
+DWORD ClockSpeedFakeClock() { return FakeIndex < FakeTimes.size() ? FakeTimes[FakeIndex++] : 0; }
 
 class ClockSpeedMeasure : public ::testing::Test {
  protected:
@@ -44,7 +44,7 @@ class ClockSpeedMeasure : public ::testing::Test {
   void Run(const std::vector<DWORD>& times) {
     FakeTimes = times;
     FakeIndex = 0;
-    SetTimeSource(&FakeClock);
+    SetTimeSource(&ClockSpeedFakeClock);
     CalculateClockSpeed();
     EXPECT_EQ(FakeIndex, 20u);  // two readings per timing
   }

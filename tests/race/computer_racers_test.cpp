@@ -28,7 +28,7 @@
 namespace tarvex {
 namespace {
 
-constexpr s32 kUnit = 4096;
+constexpr s32 kComputerRacersUnit = 4096;
 
 void ClearAITables() {
   std::fill_n(AILine, AILineCount, AILineRecord{});
@@ -120,8 +120,8 @@ class ComputerRacerTest : public ::testing::Test {
     r = Racer{};
     ResetRacer(&r, type);
     r.place = place;
-    r.x = r.prevX = x * kUnit;
-    r.z = r.prevZ = z * kUnit;
+    r.x = r.prevX = x * kComputerRacersUnit;
+    r.z = r.prevZ = z * kComputerRacersUnit;
     r.normalY = -4096;
     InitRacerMotion(&r);
     r.aiSpeedUsed = AISpeed;
@@ -287,7 +287,7 @@ TEST_F(ComputerRacerTest, StartNodeAndTheDriversStartStates) {
       // x 25 is as near node 2 as node 3: the later is taken.
       {"the nearest node, ties to the later", 1, 0, 0, 3},
       // Above the ground (y < 0) the search x is one less: 24.
-      {"a negative height moves the search", 1, 0, -5 * kUnit, 2},
+      {"a negative height moves the search", 1, 0, -5 * kComputerRacersUnit, 2},
       {"the city's fixed node", 2, 0, 0, 166},
       {"the emerald's fixed node", 5, 0, 0, 168},
       {"five-racer time attack", 5, 2, 0, 168},
@@ -298,7 +298,7 @@ TEST_F(ComputerRacerTest, StartNodeAndTheDriversStartStates) {
     SubMode = c.subMode;
     for (Racer& r : Players) r = Racer{};
     for (int i = 0; i < 5; ++i) RacerTable[i] = nullptr;
-    Players[0].x = 25 * kUnit;
+    Players[0].x = 25 * kComputerRacersUnit;
     Players[0].y = c.playerY;
     Players[0].heading = 1000;
     AISpeed = 80;
@@ -446,15 +446,15 @@ TEST_F(ComputerRacerTest, RespawnOneDriverAFrame) {
     r.aiResync = c.resync;
     r.aiRespawnSection = c.respawnSection;
     // The respawn point is beside node 3 of section 1 (z 5300).
-    r.aiRespawnX = 20 * kUnit;
-    r.aiRespawnY = -3 * kUnit;
-    r.aiRespawnZ = 5290 * kUnit;
+    r.aiRespawnX = 20 * kComputerRacersUnit;
+    r.aiRespawnY = -3 * kComputerRacersUnit;
+    r.aiRespawnZ = 5290 * kComputerRacersUnit;
     r.aiCarrotDist = 9;
     r.aiRingWrite = r.aiRingRead = 4;
     UpdateCatchUp();
     EXPECT_EQ(r.aiRespawnTimer, c.timerAfter);
     EXPECT_EQ(r.aiResync, c.resyncAfter);
-    EXPECT_EQ(r.z, c.respawned ? 5290 * kUnit : 40 * kUnit);
+    EXPECT_EQ(r.z, c.respawned ? 5290 * kComputerRacersUnit : 40 * kComputerRacersUnit);
     EXPECT_EQ(r.aiSection, c.respawned ? c.respawnSection : 1);
     EXPECT_EQ(r.aiNode, c.node);
     const bool searched = c.resyncAfter == 2;
@@ -518,7 +518,7 @@ TEST_F(ComputerRacerTest, ActionByteTable) {
     SCOPED_TRACE(c.what);
     Course = c.course;
     Racer& r = Driver(1, c.type, 5, 7, 3);
-    r.y = 6 * kUnit;
+    r.y = 6 * kComputerRacersUnit;
     r.aiReverse = c.reverse;
     r.airTime = c.airTime;
     r.aiSection = c.section;
@@ -540,7 +540,7 @@ TEST_F(ComputerRacerTest, ActionByteTable) {
     EXPECT_EQ(r.aiRespawnSection, c.respawnSection);
     if (c.respawnSection != 9) {
       EXPECT_EQ((std::vector<s32>{r.aiRespawnX, r.aiRespawnY, r.aiRespawnZ}),
-                (std::vector<s32>{5 * kUnit, 6 * kUnit, 7 * kUnit}));
+                (std::vector<s32>{5 * kComputerRacersUnit, 6 * kComputerRacersUnit, 7 * kComputerRacersUnit}));
     }
     EXPECT_EQ(r.aiNode, c.node);
     const bool jumpedTo = c.node != 3;
@@ -1388,7 +1388,7 @@ TEST_F(ComputerRacerTest, FiveRacerFrameAfterTheCountdown) {
     // Racers 1 and 2 run into each other this frame.
     Players[2].x = Players[1].x;
     Players[2].prevX = Players[1].x;
-    Players[1].prevZ = -30 * kUnit;
+    Players[1].prevZ = -30 * kComputerRacersUnit;
     UpdateComputerRacers();
     EXPECT_EQ(AIStartDelay, c.moves ? 89 : 90);
     EXPECT_EQ(Players[3].z != 0, c.moves);
@@ -1401,8 +1401,8 @@ TEST_F(ComputerRacerTest, TagModeMeasuresOneRacerAFrame) {
   RacingLine(256);
   StraightSection(0, 0, 50);
   for (int i = 1; i < 5; ++i) Driver(i, 0, 0, 0, 0);
-  Players[3].z = 1230 * kUnit;
-  Players[0].z = 460 * kUnit;
+  Players[3].z = 1230 * kComputerRacersUnit;
+  Players[0].z = 460 * kComputerRacersUnit;
   FrameCounters[4] = 3;
   UpdateComputerRacers();
   EXPECT_EQ(Players[3].progress, 12u);

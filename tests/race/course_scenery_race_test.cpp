@@ -22,7 +22,7 @@ namespace {
 
 using testing::RecordedRace;
 
-constexpr s64 kRaceFrames = 260;
+constexpr s64 kCourseSceneryRaceRaceFrames = 260;
 
 // The racing line's direction at the node nearest (x, z), as a unit vector.
 void TrackDirectionAt(s32 x, s32 z, double& dx, double& dz) {
@@ -68,7 +68,7 @@ TEST_F(CourseSceneryRaceTest, TheRingDashSpendsTheRingsAlongTheRouteOnEveryCours
   for (s32 course = 1; course <= 5; ++course) {
     SCOPED_TRACE("course " + std::to_string(course));
     const s32 pad = CourseRolesOf(course).pad;
-    const RecordedRace race(testing::RaceOptions(course, 0, 1, 1), script, kRaceFrames,
+    const RecordedRace race(testing::RaceOptions(course, 0, 1, 1), script, kCourseSceneryRaceRaceFrames,
                             [&] {
                               StandBehind(pad, 700, 4, 7);
                               KeepRingsAway();
@@ -104,7 +104,7 @@ TEST_F(CourseSceneryRaceTest, AnItemBoxHitGivesAnItemAndSparkles) {
   std::vector<s32> boxRate;
   std::vector<s32> wordCursor;
   const RecordedRace race(
-      testing::RaceOptions(2, 0, 1, 1), script, kRaceFrames, [] { StandBehind(707, 700, 70, 0); },
+      testing::RaceOptions(2, 0, 1, 1), script, kCourseSceneryRaceRaceFrames, [] { StandBehind(707, 700, 70, 0); },
       [&](const testing::FrameRecord&) {
         boxRate.push_back(ObjectPhases.boxRate[2]);
         wordCursor.push_back(RandomWordPtr);
@@ -136,7 +136,7 @@ TEST_F(CourseSceneryRaceTest, ATokenIsTakenAndHidden) {
   std::vector<s32> tokens;
   std::vector<s16> radius;
   const RecordedRace race(
-      testing::RaceOptions(1, 0, 1, 1), script, kRaceFrames, [] { StandBehind(606, 700, 60, 0); },
+      testing::RaceOptions(1, 0, 1, 1), script, kCourseSceneryRaceRaceFrames, [] { StandBehind(606, 700, 60, 0); },
       [&](const testing::FrameRecord&) {
         tokens.push_back(TokenCount);
         radius.push_back(VisObj[606].radius);

@@ -37,12 +37,12 @@ struct MachineryFrame {
   TrackObject watched[5];
 };
 
-std::vector<MachineryFrame>* Recording = nullptr;
+std::vector<MachineryFrame>* FactoryRuinRaceRecording = nullptr;
 const s32* Watched = nullptr;  // five object numbers
 
-void RecordingUpdateCourseObjects() {
+void FactoryRuinRaceRecordingUpdateCourseObjects() {
   GameRaceFrameSteps.UpdateCourseObjects();
-  if (Recording == nullptr) return;
+  if (FactoryRuinRaceRecording == nullptr) return;
   MachineryFrame f;
   f.switch0 = CollSwitchState(0);
   if (Course == 3) {
@@ -53,10 +53,10 @@ void RecordingUpdateCourseObjects() {
     f.timer[1] = RuinGateTimer[1];
   }
   for (int k = 0; k < 5; ++k) f.watched[k] = VisObj[Watched[k]];
-  Recording->push_back(f);
+  FactoryRuinRaceRecording->push_back(f);
 }
 
-bool Has(const std::vector<s32>& ids, s32 id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+bool FactoryRuinRaceHas(const std::vector<s32>& ids, s32 id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
 
 class FactoryRuinRaceTest : public testing::HeadlessGameTest {
  protected:
@@ -66,12 +66,12 @@ class FactoryRuinRaceTest : public testing::HeadlessGameTest {
   int Race(int course, int frames, const s32 (&watched)[5]) {
     Watched = watched;
     machinery_.clear();
-    Recording = &machinery_;
-    RaceSteps.UpdateCourseObjects = RecordingUpdateCourseObjects;
+    FactoryRuinRaceRecording = &machinery_;
+    RaceSteps.UpdateCourseObjects = FactoryRuinRaceRecordingUpdateCourseObjects;
     race_ = std::make_unique<RecordedRace>(testing::RaceOptions(course, 2, 1, 1), testing::LoadScript("accelerate.pads"), frames,
                                            testing::StandBeforeSwitchZero, nullptr, true);
     RaceSteps.UpdateCourseObjects = GameRaceFrameSteps.UpdateCourseObjects;
-    Recording = nullptr;
+    FactoryRuinRaceRecording = nullptr;
     EXPECT_EQ(race_->frames.size(), static_cast<std::size_t>(frames)) << race_->reason;
     EXPECT_EQ(machinery_.size(), race_->preRoll.size() + race_->frames.size());
     for (int n = 0; n < frames; ++n) {
@@ -80,7 +80,7 @@ class FactoryRuinRaceTest : public testing::HeadlessGameTest {
     return -1;
   }
   const MachineryFrame& At(int n) const { return machinery_[race_->preRoll.size() + static_cast<std::size_t>(n)]; }
-  bool Heard(int n, s32 sound) const { return Has(race_->Frame(n).heardBefore, sound); }
+  bool Heard(int n, s32 sound) const { return FactoryRuinRaceHas(race_->Frame(n).heardBefore, sound); }
 
   std::vector<MachineryFrame> machinery_;
   std::unique_ptr<RecordedRace> race_;

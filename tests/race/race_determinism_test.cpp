@@ -59,7 +59,7 @@ std::vector<std::string> RunRunner(const std::string& program, const std::vector
 }
 
 // The first line where two outputs differ, or "" when they are the same.
-std::string FirstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+std::string RaceDeterminismFirstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
   for (std::size_t i = 0; i < a.size() || i < b.size(); ++i) {
     const std::string x = i < a.size() ? a[i] : "(no line)";
     const std::string y = i < b.size() ? b[i] : "(no line)";
@@ -76,7 +76,15 @@ struct RunnerCase {
   const char* mode;
 };
 
-TEST(RaceDeterminismTest, RunnerLinesAreTheSameEveryRunAndInBothBuilds) {
+// One race of each course, told apart by its course; each runs as a test of
+// its own, so that the races share the machine's cores out.
+class RaceDeterminismTest : public ::testing::TestWithParam<int> {};
+
+std::string CourseName(const ::testing::TestParamInfo<int>& info) {
+  return "Course" + std::to_string(info.param + 1);
+}
+
+TEST_P(RaceDeterminismTest, RunnerLinesAreTheSameEveryRunAndInBothBuilds) {
   ASSERT_FALSE(testing::SampleTree::Root().empty()) << "mkdata did not write the sample tree";
   // Racers stand where the race set-up leaves them; the long drive takes
   // player 0 (and player 1 in the two-player race) across the course's
@@ -88,28 +96,26 @@ TEST(RaceDeterminismTest, RunnerLinesAreTheSameEveryRunAndInBothBuilds) {
       {"4", "1", "1", "1", "2"},
       {"5", "0,7,5,9,3", "5", "1", "0"},
   };
-  for (const RunnerCase& c : cases) {
-    SCOPED_TRACE(std::string("course ") + c.course);
-    const std::vector<std::string> args = {"--course", c.course, "--chars",  c.chars,
-                                           "--racers", c.racers, "--players", c.players,
-                                           "--mode",   c.mode,   "--frames",  "600",
-                                           "--pads",   testing::ScriptPath(c.players[0] == '1' ? "drive-solo.pads" : "drive.pads"),
-                                           "--weather", "0", "--time", "1", "--racer-state"};
-    const std::vector<std::string> first = RunRunner(tarvex::testing::RacerunPath(), args, "first");
-    const std::vector<std::string> again = RunRunner(tarvex::testing::RacerunPath(), args, "again");
-    const std::vector<std::string> unoptimised = RunRunner(tarvex::testing::RacerunO0Path(), args, "O0");
-    ASSERT_FALSE(first.empty());
-    EXPECT_EQ(first.back(), "end frames frames 600");
-    EXPECT_EQ(FirstDifference(first, again), "");
-    EXPECT_EQ(FirstDifference(first, unoptimised), "") << "this build, then racerun_O0";
-    // Player 0 left the origin, where the race set-up stood it: the lines
-    // are not the same for want of anything happening.
-    std::string last;
-    for (const std::string& line : first) {
-      if (line.rfind("racer 0 ", 0) == 0) last = line;
-    }
-    EXPECT_NE(last.rfind("racer 0 0 0 0 ", 0), 0u) << last;
+  const RunnerCase& c = cases[GetParam()];
+  const std::vector<std::string> args = {"--course", c.course, "--chars",  c.chars,
+                                         "--racers", c.racers, "--players", c.players,
+                                         "--mode",   c.mode,   "--frames",  "600",
+                                         "--pads",   testing::ScriptPath(c.players[0] == '1' ? "drive-solo.pads" : "drive.pads"),
+                                         "--weather", "0", "--time", "1", "--racer-state"};
+  const std::vector<std::string> first = RunRunner(tarvex::testing::RacerunPath(), args, "first");
+  const std::vector<std::string> again = RunRunner(tarvex::testing::RacerunPath(), args, "again");
+  const std::vector<std::string> unoptimised = RunRunner(tarvex::testing::RacerunO0Path(), args, "O0");
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first.back(), "end frames frames 600");
+  EXPECT_EQ(RaceDeterminismFirstDifference(first, again), "");
+  EXPECT_EQ(RaceDeterminismFirstDifference(first, unoptimised), "") << "this build, then racerun_O0";
+  // Player 0 left the origin, where the race set-up stood it: the lines
+  // are not the same for want of anything happening.
+  std::string last;
+  for (const std::string& line : first) {
+    if (line.rfind("racer 0 ", 0) == 0) last = line;
   }
+  EXPECT_NE(last.rfind("racer 0 0 0 0 ", 0), 0u) << last;
 }
 
 // The lines from race frame 0 on (the pre-roll of a live race is longer
@@ -124,7 +130,7 @@ std::vector<std::string> RaceLines(const std::vector<std::string>& lines) {
   return race;
 }
 
-TEST(RaceDeterminismTest, RecordedRacePlaysBackWithTheSameLinesInBothBuilds) {
+TEST_P(RaceDeterminismTest, RecordedRacePlaysBackWithTheSameLinesInBothBuilds) {
   ASSERT_FALSE(testing::SampleTree::Root().empty()) << "mkdata did not write the sample tree";
   const fs::path root = testing::SampleTree::Root();
   struct Case {
@@ -138,7 +144,8 @@ TEST(RaceDeterminismTest, RecordedRacePlaysBackWithTheSameLinesInBothBuilds) {
       {{"4", "1,2,0,3,4", "5", "1", "0"}, "turn.pads"},
       {{"5", "0,7,5,9", "4", "4", "1"}, "drive.pads"},
   };
-  for (const Case& c : cases) {
+  const Case& c = cases[GetParam()];
+  {
     SCOPED_TRACE(std::string("course ") + c.race.course + " " + c.script);
     const std::string demo = (root.parent_path() / (root.filename().string() + "-recorded.dem")).string();
     const std::vector<std::string> live =
@@ -158,12 +165,14 @@ TEST(RaceDeterminismTest, RecordedRacePlaysBackWithTheSameLinesInBothBuilds) {
     ASSERT_FALSE(played.empty());
     EXPECT_EQ(played.back(), "end frames frames 300");
     EXPECT_EQ(std::count_if(played.begin(), played.end(), [](const std::string& l) { return l.rfind("pre ", 0) == 0; }), 20);
-    EXPECT_EQ(FirstDifference(RaceLines(live), RaceLines(played)), "");
-    EXPECT_EQ(FirstDifference(played, unoptimised), "") << "this build, then racerun_O0";
+    EXPECT_EQ(RaceDeterminismFirstDifference(RaceLines(live), RaceLines(played)), "");
+    EXPECT_EQ(RaceDeterminismFirstDifference(played, unoptimised), "") << "this build, then racerun_O0";
     std::error_code ignored;
     fs::remove(demo, ignored);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Courses, RaceDeterminismTest, ::testing::Range(0, 5), CourseName);
 
 // The cosmetic generator, rand(), decides nothing a racer meets once the
 // race is set up: a race whose rand() stream is disturbed before every
@@ -172,6 +181,7 @@ TEST(RaceDeterminismTest, RecordedRacePlaysBackWithTheSameLinesInBothBuilds) {
 // attack the disturbance reaches the guide sparkles, which share the
 // homing attacks' pool entries (60-63). The frames are simulated without
 // being drawn (the frame skip, which the simulation does not see).
+
 class CosmeticGeneratorTest : public testing::HeadlessGameTest {
  protected:
   void SetUp() override {

@@ -17,7 +17,7 @@ namespace tarvex {
 namespace {
 
 constexpr u32 Mark = 0x01000000;  // a lap time's record mark
-constexpr s32 Slow = 100000;      // every record before a race
+constexpr s32 RaceRecordsSlow = 100000;      // every record before a race
 
 class RaceRecordsTest : public ::testing::Test {
  protected:
@@ -29,15 +29,15 @@ class RaceRecordsTest : public ::testing::Test {
 
   // Course 2, one player of character 3 who finished fourth in laps of
   // 1000, 1100 and 1200 ticks (the last marked as a lap record); every
-  // record Slow; courses 1-4 open, 5 closed.
+  // record RaceRecordsSlow; courses 1-4 open, 5 closed.
   static void Reset() {
     SaveBlock = SaveBlockRecord{};
     for (auto& row : SaveBlock.courseRecord) {
-      for (s32& t : row) t = Slow;
+      for (s32& t : row) t = RaceRecordsSlow;
     }
     for (CharacterRecordEntry& entry : SaveBlock.characterRecord) {
       for (auto& row : entry.rows) {
-        for (s32& t : row) t = Slow;
+        for (s32& t : row) t = RaceRecordsSlow;
       }
     }
     for (int c = 0; c < 4; ++c) SaveBlock.courseState[c] = 1;
@@ -104,12 +104,12 @@ TEST_F(RaceRecordsTest, EachKindOfRaceHasItsRows) {
     for (int row = 0; row < 8; ++row) {
       for (int course = 1; course <= 5; ++course) {
         const Rows& want = c.course;
-        const s32 expected = course == 2 && want.count(row) ? want.at(row) : Slow;
+        const s32 expected = course == 2 && want.count(row) ? want.at(row) : RaceRecordsSlow;
         EXPECT_EQ(SaveBlock.courseRecord[row][course - 1], expected) << "course row " << row << " course " << course;
       }
       for (int type = 0; type < 10; ++type) {
         const Rows& want = c.character;
-        const s32 expected = type == 3 && want.count(row) ? want.at(row) : Slow;
+        const s32 expected = type == 3 && want.count(row) ? want.at(row) : RaceRecordsSlow;
         EXPECT_EQ(SaveBlock.characterRecord[type].rows[row][1], expected) << "character row " << row << " type " << type;
       }
     }
@@ -157,14 +157,14 @@ TEST_F(RaceRecordsTest, APlayerWhoDidNotFinishHasItsCompletedLapsCompared) {
   SetLaps(Players[0], 2, 1000, 900, 50);
   UpdateRaceRecords();
   EXPECT_EQ(SaveBlock.courseRecord[1][1], 900);
-  EXPECT_EQ(SaveBlock.courseRecord[0][1], Slow);
+  EXPECT_EQ(SaveBlock.courseRecord[0][1], RaceRecordsSlow);
   EXPECT_EQ(SaveBlock.characterRecord[3].rows[1][1], 900);
-  EXPECT_EQ(SaveBlock.characterRecord[3].rows[0][1], Slow);
+  EXPECT_EQ(SaveBlock.characterRecord[3].rows[0][1], RaceRecordsSlow);
   // No lap done: nothing compared.
   Reset();
   SetLaps(Players[0], 0, 40, 0, 0);
   UpdateRaceRecords();
-  EXPECT_EQ(SaveBlock.courseRecord[1][1], Slow);
+  EXPECT_EQ(SaveBlock.courseRecord[1][1], RaceRecordsSlow);
   EXPECT_EQ(CourseRecordFlags[0], 0);
 }
 

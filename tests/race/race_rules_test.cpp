@@ -37,9 +37,9 @@
 namespace tarvex {
 namespace {
 
-constexpr u32 Mark = 0x01000000;  // a lap time's record mark
+constexpr u32 RaceRulesMark = 0x01000000;  // a lap time's record mark
 constexpr s32 NothingDrawn = 0x0FFFFFFF;
-constexpr s32 Unit = 4096;        // one world unit in 20.12
+constexpr s32 RaceRulesUnit = 4096;        // one world unit in 20.12
 
 class RaceRulesTest : public ::testing::Test {
  protected:
@@ -114,10 +114,10 @@ const TrackPathPoint LapLinePoints[4] = {{-100, 0, 0}, {100, 0, 0}, {100, 0, -10
 // round without crossing the line backward.
 void PutAt(Racer& r, char spot, s32 y) {
   switch (spot) {
-    case 'B': r.x = 0, r.z = -10 * Unit; break;
-    case 'A': r.x = 0, r.z = 10 * Unit; break;
-    case 'O': r.x = 500 * Unit, r.z = 10 * Unit; break;
-    case 'Q': r.x = 500 * Unit, r.z = -10 * Unit; break;
+    case 'B': r.x = 0, r.z = -10 * RaceRulesUnit; break;
+    case 'A': r.x = 0, r.z = 10 * RaceRulesUnit; break;
+    case 'O': r.x = 500 * RaceRulesUnit, r.z = 10 * RaceRulesUnit; break;
+    case 'Q': r.x = 500 * RaceRulesUnit, r.z = -10 * RaceRulesUnit; break;
     default: ADD_FAILURE() << spot;
   }
   r.y = y;
@@ -245,17 +245,17 @@ TEST_F(LapLineTest, LapRecordsComeFromRacerZeroOrAnyMultiplayerRacer) {
     Players[0].type = 2;
     Players[1].type = 2;
     Players[2].type = 3;
-    Players[0].lapTime[0] = 400 | Mark;
-    Players[2].lapTime[0] = 400 | Mark;
+    Players[0].lapTime[0] = 400 | RaceRulesMark;
+    Players[2].lapTime[0] = 400 | RaceRulesMark;
     CourseBestLapByType[2] = 1000;
     Drive(1, "BAOQB");
     Players[1].lapTime[0] = 500;
     Drive(1, "A");
     EXPECT_EQ(Players[1].lap, 1);
     EXPECT_EQ(CourseBestLapByType[2], c.recordAfter);
-    EXPECT_EQ((Players[1].lapTime[0] & Mark) != 0, c.racer1Marked);
-    EXPECT_EQ((Players[0].lapTime[0] & Mark) != 0, c.racer0Marks);
-    EXPECT_EQ((Players[2].lapTime[0] & Mark) != 0, c.racer2Marks);
+    EXPECT_EQ((Players[1].lapTime[0] & RaceRulesMark) != 0, c.racer1Marked);
+    EXPECT_EQ((Players[0].lapTime[0] & RaceRulesMark) != 0, c.racer0Marks);
+    EXPECT_EQ((Players[2].lapTime[0] & RaceRulesMark) != 0, c.racer2Marks);
     EXPECT_EQ(Players[0].lapTime[0] & 0xFFFFFF, 400u);
   }
 }
@@ -291,16 +291,16 @@ TEST_F(RaceRulesTest, LapRecordsMatchFromTheLastLapDown) {
     s32 courseBestAfter, typeBestAfter;
   };
   const Case cases[] = {
-      {"a faster first lap", 1, {1000, 0, 0}, 5000, 2000, 1, {1000 | Mark, 0, 0}, 1000, 1000},
-      {"a lap equal to the record holds it", 1, {2000, 0, 0}, 5000, 2000, 1, {2000 | Mark, 0, 0}, 2000, 2000},
+      {"a faster first lap", 1, {1000, 0, 0}, 5000, 2000, 1, {1000 | RaceRulesMark, 0, 0}, 1000, 1000},
+      {"a lap equal to the record holds it", 1, {2000, 0, 0}, 5000, 2000, 1, {2000 | RaceRulesMark, 0, 0}, 2000, 2000},
       {"a slower lap", 1, {2001, 0, 0}, 5000, 2000, 0, {2001, 0, 0}, 2001, 2000},
       {"the lowest matching lap is the result", 3, {900, 800, 850}, 5000, 1000, 2,
-       {900, 800 | Mark, 850 | Mark}, 800, 800},
-      {"old marks are cleared first", 2, {1000 | Mark, 1200, 0}, 1000, 1000, 1, {1000 | Mark, 1200, 0},
+       {900, 800 | RaceRulesMark, 850 | RaceRulesMark}, 800, 800},
+      {"old marks are cleared first", 2, {1000 | RaceRulesMark, 1200, 0}, 1000, 1000, 1, {1000 | RaceRulesMark, 1200, 0},
        1000, 1000},
-      {"no lap completed: only the marks go", 0, {1000 | Mark, 0, 0}, 5000, 5000, 0, {1000, 0, 0}, 5000,
+      {"no lap completed: only the marks go", 0, {1000 | RaceRulesMark, 0, 0}, 5000, 5000, 0, {1000, 0, 0}, 5000,
        5000},
-      {"the course record is kept apart", 1, {1000, 0, 0}, 500, 2000, 1, {1000 | Mark, 0, 0}, 500, 1000},
+      {"the course record is kept apart", 1, {1000, 0, 0}, 500, 2000, 1, {1000 | RaceRulesMark, 0, 0}, 500, 1000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -342,7 +342,7 @@ TEST_F(RaceRulesTest, ARecordLapPlaysItsSoundOnceAndNotInTheAttractDemo) {
       {"a new record lap", 0, {900, 0, 0}, 1, true},
       {"in a replay too", 2, {900, 0, 0}, 1, true},
       {"not in the attract demo", 1, {900, 0, 0}, 1, false},
-      {"the same lap matched again is no news", 0, {900 | Mark, 1200, 0}, 2, false},
+      {"the same lap matched again is no news", 0, {900 | RaceRulesMark, 1200, 0}, 2, false},
       {"no match", 0, {1200, 0, 0}, 1, false},
   };
   for (const Case& c : cases) {
@@ -367,12 +367,12 @@ TEST_F(RaceRulesTest, LapClocksRunWhileTheRaceRuns) {
     u32 after[3];
   };
   const Case cases[] = {
-      {"the first lap", 0, 0, 0, {12, 20 | Mark, 30}},
-      {"a lap with a record mark keeps it", 0, 0, 1, {10, 22 | Mark, 30}},
-      {"the third lap", 0, 0, 2, {10, 20 | Mark, 32}},
-      {"finished", 0, 0, 3, {10, 20 | Mark, 30}},
-      {"during the countdown", 1, 0, 0, {10, 20 | Mark, 30}},
-      {"during the end sequence", 0, 1, 0, {10, 20 | Mark, 30}},
+      {"the first lap", 0, 0, 0, {12, 20 | RaceRulesMark, 30}},
+      {"a lap with a record mark keeps it", 0, 0, 1, {10, 22 | RaceRulesMark, 30}},
+      {"the third lap", 0, 0, 2, {10, 20 | RaceRulesMark, 32}},
+      {"finished", 0, 0, 3, {10, 20 | RaceRulesMark, 30}},
+      {"during the countdown", 1, 0, 0, {10, 20 | RaceRulesMark, 30}},
+      {"during the end sequence", 0, 1, 0, {10, 20 | RaceRulesMark, 30}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -382,7 +382,7 @@ TEST_F(RaceRulesTest, LapClocksRunWhileTheRaceRuns) {
     for (int i = 0; i < 5; ++i) {
       Players[i].lap = c.lap;
       Players[i].lapTime[0] = 10;
-      Players[i].lapTime[1] = 20 | Mark;
+      Players[i].lapTime[1] = 20 | RaceRulesMark;
       Players[i].lapTime[2] = 30;
     }
     AdvanceLapTimers();
@@ -778,16 +778,16 @@ TEST_F(PlayfieldTest, TrackZoneMarksWaterAndSnow) {
     s32 slowZone;
   };
   const Case cases[] = {
-      {"over water", 1, 0, -2045 * Unit, -2048 * Unit, 0x8000, 0},
-      {"on ground", 1, 0, -2044 * Unit, -2048 * Unit, 0, 0},
-      {"over water in rain", 2, 1, -2045 * Unit, -2048 * Unit, 0x8000, 0},
-      {"over water in snow: slow, not off the track", 3, 2, -2045 * Unit, -2048 * Unit, 0, 1},
-      {"on ground in snow", 4, 2, -2044 * Unit, -2048 * Unit, 0, 0},
-      {"off the playfield", 1, 0, 3000 * Unit, 0, 0x8000, 0},
-      {"never on course 5", 5, 0, -2045 * Unit, -2048 * Unit, 0, 0},
+      {"over water", 1, 0, -2045 * RaceRulesUnit, -2048 * RaceRulesUnit, 0x8000, 0},
+      {"on ground", 1, 0, -2044 * RaceRulesUnit, -2048 * RaceRulesUnit, 0, 0},
+      {"over water in rain", 2, 1, -2045 * RaceRulesUnit, -2048 * RaceRulesUnit, 0x8000, 0},
+      {"over water in snow: slow, not off the track", 3, 2, -2045 * RaceRulesUnit, -2048 * RaceRulesUnit, 0, 1},
+      {"on ground in snow", 4, 2, -2044 * RaceRulesUnit, -2048 * RaceRulesUnit, 0, 0},
+      {"off the playfield", 1, 0, 3000 * RaceRulesUnit, 0, 0x8000, 0},
+      {"never on course 5", 5, 0, -2045 * RaceRulesUnit, -2048 * RaceRulesUnit, 0, 0},
       // Whole units truncate toward zero: just above -2045 is -2044.
-      {"whole units toward zero", 1, 0, -2045 * Unit + 1, -2048 * Unit, 0, 0},
-      {"and below it stays -2045", 1, 0, -2045 * Unit - 1, -2048 * Unit - 1, 0x8000, 0},
+      {"whole units toward zero", 1, 0, -2045 * RaceRulesUnit + 1, -2048 * RaceRulesUnit, 0, 0},
+      {"and below it stays -2045", 1, 0, -2045 * RaceRulesUnit - 1, -2048 * RaceRulesUnit - 1, 0x8000, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -848,8 +848,8 @@ TEST_F(PlacesTest, ProgressIsNodesAndLapsAboveATieTerm) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Racer& r = Players[0];
-    r.x = c.x * Unit;
-    r.z = c.z * Unit;
+    r.x = c.x * RaceRulesUnit;
+    r.z = c.z * RaceRulesUnit;
     r.lap = c.lap;
     r.checkpointFlag = c.checkpointFlag;
     r.progress = c.progressBefore;
@@ -869,7 +869,7 @@ TEST_F(PlacesTest, ProgressIsNodesAndLapsAboveATieTerm) {
 TEST_F(PlacesTest, OneRacerAFrameAndFinishedOrLinelessRacersKeepTheirKeys) {
   constexpr u32 N = 1u << 21;
   for (int i = 0; i < 5; ++i) {
-    Players[i].x = 500 * Unit;  // node 5 of lap 1: (600 + 500)^2 >> 11 = 590
+    Players[i].x = 500 * RaceRulesUnit;  // node 5 of lap 1: (600 + 500)^2 >> 11 = 590
     Players[i].lap = 1;
     Players[i].checkpointFlag = 0;
     Players[i].progress = 25 * N;
@@ -989,7 +989,7 @@ TEST_F(RaceRulesTest, RaceEndReasons) {
          Players[1].lap = 3;
        }, 1, false},
       {"59 minutes of racer 0's laps", [] {
-         Players[0].lapTime[0] = 100000 | Mark;
+         Players[0].lapTime[0] = 100000 | RaceRulesMark;
          Players[0].lapTime[1] = 100000;
          Players[0].lapTime[2] = 12401;
        }, 2, true},

@@ -346,7 +346,7 @@ TEST_F(RaceSetupTest, RivalRaceResultOnThePodium) {
 }
 
 // The game's generator, step for step, to predict the weather draws.
-struct Lcg {
+struct RaceSetupLcg {
   u32 state;
   s32 Next() {
     state = state * 1103515245u + 12345u;
@@ -376,7 +376,7 @@ TEST_F(RaceSetupTest, WeatherBySettingAndMode) {
                                   << " setting " << c.setting;
     EXPECT_EQ(TimeOfDay, 0);
     EXPECT_EQ(SaveBlock.RaceCount, 11);
-    Lcg lcg{5};
+    RaceSetupLcg lcg{5};
     EXPECT_EQ(rand(), lcg.Next()) << "a fixed weather draws nothing";
   }
 
@@ -392,7 +392,7 @@ TEST_F(RaceSetupTest, WeatherBySettingAndMode) {
     EXPECT_EQ(Weather, 1);
     EXPECT_EQ(TimeOfDay, 2);
     EXPECT_EQ(SaveBlock.RaceCount, 10);
-    Lcg lcg{5};
+    RaceSetupLcg lcg{5};
     EXPECT_EQ(rand(), lcg.Next());
   }
 }
@@ -402,7 +402,7 @@ TEST_F(RaceSetupTest, RandomWeatherDrawsAndShares) {
   Course = 3;
   TimeOfDay = 0;
   srand(1234);
-  Lcg lcg{1234};
+  RaceSetupLcg lcg{1234};
   int counts[3] = {};
   constexpr int Races = 9000;
   for (int n = 0; n < Races; ++n) {

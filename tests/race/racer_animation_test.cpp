@@ -69,7 +69,7 @@ std::vector<int> Seq(std::initializer_list<std::pair<int, int>> runs) {
   return out;
 }
 std::vector<int> Repeat(int frame, int n) { return std::vector<int>(std::size_t(n), frame); }
-std::vector<int> Join(std::initializer_list<std::vector<int>> parts) {
+std::vector<int> RacerAnimationJoin(std::initializer_list<std::vector<int>> parts) {
   std::vector<int> out;
   for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
   return out;
@@ -81,7 +81,7 @@ TEST_F(RacerAnimationTest, StandingHoldsItsFirstFrameThenLoopsTheIdleMovement) {
   Racer& r = Standing(0);
   // 29 held 61 times, then 30..64..53, and from there 54..64..53 again.
   const std::vector<int> want =
-      Join({Repeat(29, 61), Seq({{30, 64}, {63, 53}}), Seq({{54, 64}, {63, 53}}), Seq({{54, 64}})});
+      RacerAnimationJoin({Repeat(29, 61), Seq({{30, 64}, {63, 53}}), Seq({{54, 64}, {63, 53}}), Seq({{54, 64}})});
   const std::vector<int> got = Frames(r, int(want.size()));
   EXPECT_EQ(got, want);
   EXPECT_EQ(r.animId, AnimStand);
@@ -357,7 +357,7 @@ TEST_F(RacerAnimationTest, CharacterThreeFloatsAttacksAndFinishesEachWayBack) {
   // On water: the float settles (four frames each of 127..130), then its
   // second half loops.
   r.abilityState = 2;
-  EXPECT_EQ(Frames(r, 20), Join({Repeat(127, 4), Repeat(128, 4), Repeat(129, 4), Repeat(130, 4), Repeat(129, 4)}));
+  EXPECT_EQ(Frames(r, 20), RacerAnimationJoin({Repeat(127, 4), Repeat(128, 4), Repeat(129, 4), Repeat(130, 4), Repeat(129, 4)}));
   EXPECT_EQ(r.animId, AnimRelease);
   // Off the water: the way back from the frame reached, run to its end
   // although the motion asks for standing.
@@ -369,7 +369,7 @@ TEST_F(RacerAnimationTest, CharacterThreeFloatsAttacksAndFinishesEachWayBack) {
     frames.push_back(r.animFrameIndex + 1);
     ids.push_back(r.animId);
   }
-  EXPECT_EQ(frames, Join({Repeat(129, 4), Repeat(128, 4), Repeat(127, 4), Repeat(127, 1)}));
+  EXPECT_EQ(frames, RacerAnimationJoin({Repeat(129, 4), Repeat(128, 4), Repeat(127, 4), Repeat(127, 1)}));
   EXPECT_EQ(ids.front(), AnimFastRun);
   EXPECT_EQ(ids.back(), -1);
   SelectRacerAnimation(&r);
@@ -378,9 +378,9 @@ TEST_F(RacerAnimationTest, CharacterThreeFloatsAttacksAndFinishesEachWayBack) {
   // The attack; let go after five frames, the way back from there; back on
   // water half-way, the float (rank 5) takes over from its start.
   r.abilityState = 3;
-  EXPECT_EQ(Frames(r, 5), Join({Repeat(131, 3), Repeat(132, 2)}));
+  EXPECT_EQ(Frames(r, 5), RacerAnimationJoin({Repeat(131, 3), Repeat(132, 2)}));
   r.abilityState = 0;
-  EXPECT_EQ(Frames(r, 3), Join({Repeat(132, 2), Repeat(131, 1)}));
+  EXPECT_EQ(Frames(r, 3), RacerAnimationJoin({Repeat(132, 2), Repeat(131, 1)}));
   EXPECT_EQ(r.animId, AnimAirMove);
   r.abilityState = 2;
   SelectRacerAnimation(&r);
@@ -434,13 +434,13 @@ TEST_F(RacerAnimationTest, TheRaceStartAndEndOverrideTheMotion) {
 TEST_F(RacerAnimationTest, WaitingForTheStartLoopsTheBounce) {
   RaceCountdown = 200;
   Racer& r = Standing(0);
-  EXPECT_EQ(Frames(r, 44), Join({Seq({{105, 116}, {115, 106}}), Seq({{105, 116}, {115, 106}})}));
+  EXPECT_EQ(Frames(r, 44), RacerAnimationJoin({Seq({{105, 116}, {115, 106}}), Seq({{105, 116}, {115, 106}})}));
 }
 
 // --- the blink timers --------------------------------------------------------------------
 
 // The game's generator, worked independently.
-struct Lcg {
+struct RacerAnimationLcg {
   u32 state;
   s32 Next() {
     state = state * 1103515245u + 12345u;
@@ -455,7 +455,7 @@ TEST_F(RacerAnimationTest, BlinkTimersPickTheFaceFromTheGeneratorsThresholds) {
     std::memset(&Players[i], 0, sizeof(Racer));
     Players[i].type = static_cast<s16>(i == 2 ? 4 : i == 4 ? 8 : i);  // racers 2 and 4 have no face
   }
-  Lcg lcg{seed};
+  RacerAnimationLcg lcg{seed};
   u16 timer[5] = {}, face[5] = {};
   for (int frame = 0; frame < 3000; ++frame) {
     UpdateBlinkTimers(Players, 5);
@@ -492,7 +492,7 @@ TEST_F(RacerAnimationTest, ABlinkClosesTheEyesForThreeFramesAndAHitFaceForTwo) {
   for (const Case& c : {Case{0, 1, 3}, Case{1, 2, 3}, Case{2, 3, 2}}) {
     // A seed whose first draw falls in the band.
     u32 seed = 1;
-    while (band(Lcg{seed}.Next()) != c.band) ++seed;
+    while (band(RacerAnimationLcg{seed}.Next()) != c.band) ++seed;
     srand(seed);
     Racer& r = Players[0];
     std::memset(&r, 0, sizeof r);
@@ -504,7 +504,7 @@ TEST_F(RacerAnimationTest, ABlinkClosesTheEyesForThreeFramesAndAHitFaceForTwo) {
     // The face for its frames, the one that drew it the first; then the
     // next frame draws again.
     EXPECT_EQ(shown, std::vector<u16>(std::size_t(c.frames), c.face)) << c.band;
-    Lcg lcg{seed};
+    RacerAnimationLcg lcg{seed};
     lcg.Next();
     UpdateBlinkTimers(&r, 1);
     lcg.Next();

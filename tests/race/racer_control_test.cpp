@@ -24,7 +24,7 @@
 namespace tarvex {
 namespace {
 
-constexpr s32 kUnit = 4096;
+constexpr s32 kRacerControlUnit = 4096;
 
 class RacerControlTest : public ::testing::Test {
  protected:
@@ -67,9 +67,9 @@ class RacerControlTest : public ::testing::Test {
   static Racer& Place(int i, s32 type, s32 x = 0, s32 y = 0, s32 z = 0, s32 heading = 0) {
     Racer& r = Players[i];
     r = Racer{};
-    r.x = x * kUnit;
-    r.y = y * kUnit;
-    r.z = z * kUnit;
+    r.x = x * kRacerControlUnit;
+    r.y = y * kRacerControlUnit;
+    r.z = z * kRacerControlUnit;
     r.heading = heading;
     ResetRacer(&r, type);
     r.normalY = -4096;
@@ -531,7 +531,7 @@ TEST_F(RacerControlTest, TakeOffOnAFlatFloor) {
   UpdateRacerControl(&r, PAD_A);
   // jumpPower 49 >> 1 = 24: -24 x 4096, then one frame of gravity.
   EXPECT_EQ(r.velY, -90112);
-  EXPECT_EQ(r.y, 10 * kUnit - 90112);
+  EXPECT_EQ(r.y, 10 * kRacerControlUnit - 90112);
   EXPECT_EQ(r.onGround, 0);
   EXPECT_EQ(r.jumpButton, 1);
   EXPECT_EQ(r.jumpRising, 1);
@@ -929,8 +929,8 @@ TEST_F(RacerControlTest, ChargingRacerStaysPutOffALedge) {
   r.velY = 0x8000;
   r.velX = 0x8000;
   UpdateRacerControl(&r, PAD_DOWN);
-  EXPECT_EQ(r.y, 5 * kUnit);
-  EXPECT_EQ(r.x, 5 * kUnit);
+  EXPECT_EQ(r.y, 5 * kRacerControlUnit);
+  EXPECT_EQ(r.x, 5 * kRacerControlUnit);
   EXPECT_EQ(r.velY, 0x8000);
   EXPECT_EQ(r.chargeLevel, 4);
 }
@@ -1207,7 +1207,7 @@ TEST_F(HomingTest, LockShowsAMarkerAndLastsOneFrame) {
   EXPECT_EQ(r.pendingSound, -1);
 
   // Behind (the bearing is taken from 256 units back): the count restarts.
-  t.z = -400 * kUnit;
+  t.z = -400 * kRacerControlUnit;
   LaunchHomingAttack(&r, 0);
   EXPECT_EQ(r.lockFrames, 0);
 }
@@ -1215,8 +1215,8 @@ TEST_F(HomingTest, LockShowsAMarkerAndLastsOneFrame) {
 TEST_F(HomingTest, FireTakesTenRingsAndASlot) {
   Racer& r = Homer(4, 12);
   Racer& t = Place(1, 0, 0, 0, 100);
-  r.x = 3 * kUnit + 77;
-  r.z = 5 * kUnit;
+  r.x = 3 * kRacerControlUnit + 77;
+  r.z = 5 * kRacerControlUnit;
   FrameCounters[13] = 3;
   LaunchHomingAttack(&r, PAD_A);
   EXPECT_EQ(r.rings, 2);
@@ -1503,8 +1503,8 @@ class CollisionTest : public RacerControlTest {
   static void HeadOn(s32 bz) {
     Racer& a = Place(0, 0);
     a.collisionRadius = 20;
-    a.z = 16 * kUnit;
-    a.velZ = 16 * kUnit;
+    a.z = 16 * kRacerControlUnit;
+    a.velZ = 16 * kRacerControlUnit;
     Racer& b = Place(1, 0, 0, 0, bz);
     b.collisionRadius = 20;
   }
@@ -1529,8 +1529,8 @@ TEST_F(CollisionTest, FirstContactOfTheSweepBounces) {
   EXPECT_EQ(b.blinkTimer, 1);
   EXPECT_EQ(b.faceState, 3);
   // Positions are left to the movement step.
-  EXPECT_EQ(a.z, 16 * kUnit);
-  EXPECT_EQ(b.z, 50 * kUnit);
+  EXPECT_EQ(a.z, 16 * kRacerControlUnit);
+  EXPECT_EQ(b.z, 50 * kRacerControlUnit);
 }
 
 TEST_F(CollisionTest, BumpSoundHeldOff) {
@@ -1560,7 +1560,7 @@ TEST_F(CollisionTest, NoContact) {
     Players[0].trailActive = c.trailA;
     Players[1].trailActive = c.trailB;
     CollideRacers(0, 1);
-    EXPECT_EQ(Players[0].velZ, 16 * kUnit);
+    EXPECT_EQ(Players[0].velZ, 16 * kRacerControlUnit);
     EXPECT_EQ(Players[1].velZ, 0);
     EXPECT_EQ(Players[0].pendingSound, -1);
     EXPECT_EQ(BumpSoundTimer, 0);
@@ -1569,8 +1569,8 @@ TEST_F(CollisionTest, NoContact) {
 
 TEST_F(CollisionTest, JumpingOverIsNoContact) {
   HeadOn(50);
-  Players[1].y = -60 * kUnit;
-  Players[1].prevY = -60 * kUnit;
+  Players[1].y = -60 * kRacerControlUnit;
+  Players[1].prevY = -60 * kRacerControlUnit;
   CollideRacers(0, 1);
   EXPECT_EQ(Players[1].velZ, 0);
 }
@@ -1611,10 +1611,10 @@ TEST_F(CollisionTest, BounceStrengthLimits) {
     a.velX = 1600;
     b.velX = -1600;
     const s32 atA[3] = {c.moveA, 0, 0};
-    const s32 atB[3] = {c.moveA + 30 * kUnit, 0, 0};
+    const s32 atB[3] = {c.moveA + 30 * kRacerControlUnit, 0, 0};
     b.prevX = atB[0];  // b stood still
     BounceRacers(&a, &b, atA, atB);
-    const s64 push = (30 * kUnit / 8 * c.k) >> 3;
+    const s64 push = (30 * kRacerControlUnit / 8 * c.k) >> 3;
     EXPECT_EQ(b.velX, -1400 + push);
     EXPECT_EQ(a.velX, 1400 - push);
   }

@@ -24,7 +24,7 @@
 namespace tarvex {
 namespace {
 
-constexpr u8 kEffectsPage = 3, kMiscPage = 4;
+constexpr u8 kRacerEffectsEffectsPage = 3, kMiscPage = 4;
 
 s32 W(s32 k) { return RandomWord(k); }
 s32 Sin(s32 a) { return SinTable[a & 4095]; }
@@ -56,7 +56,7 @@ class RacerEffectsTest : public ::testing::Test {
     GameMode = SubMode = 0;
     RacerCount = 5;
     EndSequenceFrames = 0;
-    TPageRole[TPSLOT_EFFECTS] = kEffectsPage;
+    TPageRole[TPSLOT_EFFECTS] = kRacerEffectsEffectsPage;
     TPageRole[TPSLOT_MISC] = kMiscPage;
     for (Racer& r : Players) Calm(r);
   }
@@ -219,7 +219,7 @@ TEST_F(RacerEffectsTest, AWaterSplashThrowsThreeDropsCarriedWhenRunningOnWater) 
       EXPECT_EQ(p.vx, (W(w + 2) & 1023) - 512 + ex) << j;
       EXPECT_EQ(p.vy, -0x580 - (W(w + 3) & 1023)) << j;
       EXPECT_EQ(p.vz, (W(w + 4) & 1023) - 512 + ez) << j;
-      ExpectCells(p, 17, 128, 96, 3, 8, 0, 0, 224, kEffectsPage, "splash " + std::to_string(j));
+      ExpectCells(p, 17, 128, 96, 3, 8, 0, 0, 224, kRacerEffectsEffectsPage, "splash " + std::to_string(j));
     }
     EXPECT_EQ(FrameCounters[11], 1);
   }
@@ -239,7 +239,7 @@ TEST_F(RacerEffectsTest, ABoostThrowsThreeSparksAlongWithTheRacer) {
     EXPECT_EQ(p.vx, r.velX >> 6) << j;
     EXPECT_EQ(p.vy, 0) << j;
     EXPECT_EQ(p.vz, r.velZ >> 6) << j;
-    ExpectCells(p, 10, -32, 64, 3, 9, 0x20, 0, 96, kEffectsPage, "spark " + std::to_string(j));
+    ExpectCells(p, 10, -32, 64, 3, 9, 0x20, 0, 96, kRacerEffectsEffectsPage, "spark " + std::to_string(j));
   }
   EXPECT_EQ(RandomWordPtr, 1026);
 }
@@ -346,7 +346,7 @@ TEST_F(RacerEffectsTest, ASunkRacerBubblesEverySixthFrameAndSoundsOnAnEvenWord) 
     EXPECT_EQ(p.y, kY * 256);
     EXPECT_EQ(p.z, ((W(start + 2) & 31) - 16 + kZ) * 256);
     EXPECT_EQ(p.vx | p.vy | p.vz, 0);
-    ExpectCells(p, 31, 0, 64, 28, 12, 0x10, 0, 208, kEffectsPage, "bubble");
+    ExpectCells(p, 31, 0, 64, 28, 12, 0x10, 0, 208, kRacerEffectsEffectsPage, "bubble");
   }
   // Between the sixth frames: nothing, and no word.
   RandomWordPtr = 0;
@@ -431,7 +431,7 @@ TEST_F(RacerEffectsTest, EachBurstRequestSpawnsItsSparklesOnceWithTheirLives) {
       EXPECT_EQ(p.z, ((W(w++) & c.mask) - half + 900) * 256) << n;
       EXPECT_EQ(p.vx | p.vy | p.vz, 0) << n;
       ExpectCells(p, static_cast<s16>(3 * (k / 3)), c.ay, 64, static_cast<s16>(k / 3), 9, 0x20, 0, 96,
-                  kEffectsPage, "burst " + std::to_string(n));
+                  kRacerEffectsEffectsPage, "burst " + std::to_string(n));
     }
     // Served once: the next frame spawns nothing.
     const s32 before = RandomWordPtr;
@@ -638,7 +638,7 @@ TEST_F(RacerEffectsTest, GuideSparklesLieAlongTheLineAheadOrBehindRacerZero) {
       EXPECT_EQ(p.y, -at.y * 256 + rand() / 2 - 0x2000) << j;
       EXPECT_EQ(p.z, at.z * 256 + rand() / 2 - 0x2000) << j;
       EXPECT_EQ(p.vx | p.vy | p.vz, 0);
-      ExpectCells(p, 10, 0, 64, 3, 24, 0x20, c.u, 96, kEffectsPage, "sparkle");
+      ExpectCells(p, 10, 0, 64, 3, 24, 0x20, c.u, 96, kRacerEffectsEffectsPage, "sparkle");
     }
     EXPECT_EQ(RandomWordPtr, 0) << "the sparkles take no race words";
   }

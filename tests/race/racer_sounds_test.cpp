@@ -31,7 +31,7 @@ constexpr s32 SecondJumpSound = 13;
 constexpr s32 BumpSound = 24;
 constexpr s32 CountdownSounds[] = {53, 54, 55};
 
-bool Has(const std::vector<s32>& ids, s32 id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+bool RacerSoundsHas(const std::vector<s32>& ids, s32 id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
 
 // The footstep sound of the frame entry the racer's animation took this
 // frame (2 + its code, 17 + it off the track), -1 for none: a frame without
@@ -102,7 +102,7 @@ TEST_F(RacerSoundsTest, JumpSoundsOnTheirFrames) {
       heard.insert(heard.end(), f.heardBefore.begin(), f.heardBefore.end());
     }
   }
-  for (s32 id : CountdownSounds) EXPECT_TRUE(Has(heard, id)) << id;
+  for (s32 id : CountdownSounds) EXPECT_TRUE(RacerSoundsHas(heard, id)) << id;
 }
 
 TEST_F(RacerSoundsTest, EffectVolumeZeroPlaysNothingButStillClearsTheQueue) {
@@ -188,7 +188,7 @@ TEST_F(RacerSoundsTest, BumpSoundOnTheFrameOfContact) {
   ASSERT_NE(contact, 0) << "player 0 never reached player 1";
   for (int n = GoFrame; n < contact; ++n) EXPECT_EQ(race.Frame(n).queued[0], Footstep(race.Racer0(n))) << n;
   EXPECT_EQ(race.Frame(contact).queued[0], BumpSound);
-  EXPECT_TRUE(Has(race.Frame(contact).played, BumpSound));
+  EXPECT_TRUE(RacerSoundsHas(race.Frame(contact).played, BumpSound));
   // Held off for the next four frames (the hold-off of 5 counts down at the
   // end of each frame, the contact's own included).
   for (int n = contact + 1; n <= contact + 4; ++n) EXPECT_NE(race.Frame(n).queued[0], BumpSound) << n;

@@ -126,10 +126,10 @@ bool Place(const Start& start) {
   return true;
 }
 
-struct Case;
-using Check = std::function<void(const Case&, const RecordedRace&, const std::vector<MotionModel>&)>;
+struct ScriptedRaceCase;
+using Check = std::function<void(const ScriptedRaceCase&, const RecordedRace&, const std::vector<MotionModel>&)>;
 
-struct Case {
+struct ScriptedRaceCase {
   const char* name;
   int course;
   const char* script;
@@ -211,7 +211,7 @@ void ExpectAsModelled(const RecordedRace& race, const std::vector<MotionModel>& 
 // k-th frame is 5376 + 3328 (k - 1) (the first step, then drag 2048 and the
 // push of 5376 each frame) while below the top speed 208896, and z advances by
 // that speed while x stays.
-void CheckAcceleration(const Case& c, const RecordedRace& race, const std::vector<MotionModel>&) {
+void CheckAcceleration(const ScriptedRaceCase& c, const RecordedRace& race, const std::vector<MotionModel>&) {
   const Racer& start = race.Racer0(GoFrame - 1);
   ASSERT_EQ(start.heading, 0);
   for (int k = 1; k <= 62 && GoFrame + k - 1 <= c.lastFrame; ++k) {
@@ -242,7 +242,7 @@ void CheckAcceleration(const Case& c, const RecordedRace& race, const std::vecto
 // right. Turning swings part of the speed sideways; once the turns end, the
 // grip (4608 a frame, less what the split of the velocity rounds away)
 // takes the sideways speed away.
-void CheckTurns(const Case&, const RecordedRace& race, const std::vector<MotionModel>&) {
+void CheckTurns(const ScriptedRaceCase&, const RecordedRace& race, const std::vector<MotionModel>&) {
   for (int n = 100; n <= 109; ++n) {
     EXPECT_EQ((race.Racer0(n - 1).heading - race.Racer0(n).heading) & 4095, 35) << n;
   }
@@ -263,7 +263,7 @@ void CheckTurns(const Case&, const RecordedRace& race, const std::vector<MotionM
 // which cuts it: (-81920 + 0x6000) / 2 = -28672 with no gravity that frame;
 // the air counter counts 2 to 10 by frame 78; the press on frame 80 makes
 // the second jump on frame 81: -0x20000 plus gravity.
-void CheckJumps(const Case&, const RecordedRace& race, const std::vector<MotionModel>&) {
+void CheckJumps(const ScriptedRaceCase&, const RecordedRace& race, const std::vector<MotionModel>&) {
   const Racer& ground = race.Racer0(69);
   EXPECT_EQ(ground.onGround, 1);
   EXPECT_EQ(race.Racer0(70).velY, -90112);
@@ -295,7 +295,7 @@ void CheckJumps(const Case&, const RecordedRace& race, const std::vector<MotionM
 // other way (at least 3 units a frame), the racer ends on the wall's back
 // side, and the next frame's forward speed is below the speed it hit the
 // wall at.
-void CheckBounce(const Case&, const RecordedRace& race, const std::vector<MotionModel>& model) {
+void CheckBounce(const ScriptedRaceCase&, const RecordedRace& race, const std::vector<MotionModel>& model) {
   int hit = 0;
   for (int n = GoFrame; n < static_cast<int>(model.size()) + GoFrame - 1 && hit == 0; ++n) {
     if (ModelAt(model, n).wallContact != 0) hit = n;
@@ -322,7 +322,7 @@ void CheckBounce(const Case&, const RecordedRace& race, const std::vector<Motion
 // A switch with a ring cost of 0 fires on the frame the racer's position
 // (after the control's move) is first inside its trigger circle; its wall's
 // level mask and its alternate swap. One the racer cannot pay for stays armed.
-void CheckSwitch(const Case& c, const RecordedRace& race, const std::vector<MotionModel>&) {
+void CheckSwitch(const ScriptedRaceCase& c, const RecordedRace& race, const std::vector<MotionModel>&) {
   const s32 index = c.start.index;
   ASSERT_LT(index, CollSwitchCount);
   const CollSwitch sw = CollSwitchAt(index);  // its walls and cost; the state is the race's
@@ -378,7 +378,7 @@ struct ChannelRun {
 // stands at that end on the floor there, and on the next frame the racer
 // control drives it again from that velocity.
 Check ThroughTheChannel(ChannelRun run) {
-  return [run](const Case& c, const RecordedRace& race, const std::vector<MotionModel>&) {
+  return [run](const ScriptedRaceCase& c, const RecordedRace& race, const std::vector<MotionModel>&) {
     ASSERT_GE(PathSectionCount, 1);
     const ChannelSection section = PathSectionAt(0);
     const s64 spacing = s64{section.length} * 4096 / section.rowCount;
@@ -486,7 +486,7 @@ Check ThroughTheChannel(ChannelRun run) {
   };
 }
 
-const Case Cases[] = {
+const ScriptedRaceCase Cases[] = {
     {"AcceleratesAtHeading0", 1, "accelerate.pads", {Start::Kind::Facing, 0}, 179, true,
      CheckAcceleration},
     // On the ruin the straight from this spot reaches the course's channel
@@ -526,13 +526,13 @@ const Case Cases[] = {
      140, false, CheckSwitch},
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name << " on course " << c.course; }
+void PrintTo(const ScriptedRaceCase& c, std::ostream* os) { *os << c.name << " on course " << c.course; }
 
 class ScriptedRaceTest : public testing::HeadlessGameTest,
-                         public ::testing::WithParamInterface<Case> {};
+                         public ::testing::WithParamInterface<ScriptedRaceCase> {};
 
 TEST_P(ScriptedRaceTest, RacerZeroDrivesAsTheArithmeticSays) {
-  const Case& c = GetParam();
+  const ScriptedRaceCase& c = GetParam();
   const racerun::PadScript script = testing::LoadScript(c.script);
   bool placed = false;
   // Time attack with one racer: no other racer, no weather grip.
@@ -552,7 +552,7 @@ TEST_P(ScriptedRaceTest, RacerZeroDrivesAsTheArithmeticSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Courses, ScriptedRaceTest, ::testing::ValuesIn(Cases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
+                         [](const ::testing::TestParamInfo<ScriptedRaceCase>& info) {
                            return std::string(info.param.name) + "OnCourse" +
                                   std::to_string(info.param.course);
                          });

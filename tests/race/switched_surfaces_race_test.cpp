@@ -40,7 +40,7 @@ struct SurfaceFrame {
   std::vector<PolygonUV> corners[2];  // of the entries of sets 0 and 1, in entry order
 };
 
-std::vector<SurfaceFrame>* Recording = nullptr;
+std::vector<SurfaceFrame>* SwitchedSurfacesRaceRecording = nullptr;
 
 std::vector<PolygonUV> SetCorners(const SwitchSurfaceSet& s) {
   std::vector<PolygonUV> out;
@@ -53,9 +53,9 @@ std::vector<PolygonUV> SetCorners(const SwitchSurfaceSet& s) {
   return out;
 }
 
-void RecordingUpdateCourseObjects() {
+void SwitchedSurfacesRaceRecordingUpdateCourseObjects() {
   GameRaceFrameSteps.UpdateCourseObjects();
-  if (Recording == nullptr) return;
+  if (SwitchedSurfacesRaceRecording == nullptr) return;
   SurfaceFrame f;
   f.evenOdd = FrameCounters[1];
   f.eighths = FrameCounters[6];
@@ -63,10 +63,10 @@ void RecordingUpdateCourseObjects() {
   f.state = CollSwitchState(0);
   f.corners[0] = SetCorners(SwitchSurfaceSets[0]);
   f.corners[1] = SetCorners(SwitchSurfaceSets[1]);
-  Recording->push_back(f);
+  SwitchedSurfacesRaceRecording->push_back(f);
 }
 
-bool Has(const std::vector<s32>& ids, s32 id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+bool SwitchedSurfacesRaceHas(const std::vector<s32>& ids, s32 id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
 
 class SwitchedSurfacesRaceTest : public testing::HeadlessGameTest {};
 
@@ -74,12 +74,12 @@ TEST_F(SwitchedSurfacesRaceTest, AFiredSwitchChangesItsSurfaces) {
   ASSERT_NE(SoundLoaded[FirstSound], 0);
   ASSERT_NE(SoundLoaded[SecondSound], 0);
   std::vector<SurfaceFrame> frames;
-  Recording = &frames;
-  RaceSteps.UpdateCourseObjects = RecordingUpdateCourseObjects;
+  SwitchedSurfacesRaceRecording = &frames;
+  RaceSteps.UpdateCourseObjects = SwitchedSurfacesRaceRecordingUpdateCourseObjects;
   const racerun::PadScript script = testing::LoadScript("accelerate.pads");
   const RecordedRace race(testing::RaceOptions(1, 2, 1, 1), script, 141, testing::StandBeforeSwitchZero, {}, true);
   RaceSteps.UpdateCourseObjects = GameRaceFrameSteps.UpdateCourseObjects;
-  Recording = nullptr;
+  SwitchedSurfacesRaceRecording = nullptr;
   ASSERT_EQ(race.frames.size(), 141u) << race.reason;
   ASSERT_EQ(frames.size(), race.preRoll.size() + race.frames.size());
 
@@ -111,8 +111,8 @@ TEST_F(SwitchedSurfacesRaceTest, AFiredSwitchChangesItsSurfaces) {
     }
   }
   for (int n = 0; n < fired; ++n) {
-    EXPECT_FALSE(Has(heard(n), FirstSound)) << n;
-    EXPECT_FALSE(Has(heard(n), SecondSound)) << n;
+    EXPECT_FALSE(SwitchedSurfacesRaceHas(heard(n), FirstSound)) << n;
+    EXPECT_FALSE(SwitchedSurfacesRaceHas(heard(n), SecondSound)) << n;
   }
 
   // Fired: frame by frame from the frame it fires on.
@@ -123,8 +123,8 @@ TEST_F(SwitchedSurfacesRaceTest, AFiredSwitchChangesItsSurfaces) {
     const SurfaceFrame& f = at(n);
     EXPECT_EQ(f.state, 0);
     // The sounds while the stage was 0 when the frame began.
-    EXPECT_EQ(Has(heard(n), FirstSound), stage == 0);
-    EXPECT_EQ(Has(heard(n), SecondSound), stage == 0);
+    EXPECT_EQ(SwitchedSurfacesRaceHas(heard(n), FirstSound), stage == 0);
+    EXPECT_EQ(SwitchedSurfacesRaceHas(heard(n), SecondSound), stage == 0);
     if (f.evenOdd == 0 && stage < 3) ++stage;
     if ((f.eighths & 3) == 0) waterFrame = f.eighths / 4;
     EXPECT_EQ(f.stage, stage);

@@ -25,7 +25,7 @@ namespace {
 using testing::AssetTest;
 using testing::RandomBytes;
 using testing::WriteGameFile;
-using Block = testing::TerrainBlock;
+using TerrainBlock = testing::TerrainBlock;
 
 using testing::Fx;
 using testing::kLevelNormalY;
@@ -197,7 +197,7 @@ TEST_F(RaceTerrain, TheRaceWritesMasksAndStatesInPlace) {
 // Floor queries
 
 TEST_F(RaceTerrain, TwoLevelFloorsAtOnePlace) {
-  Block b;
+  TerrainBlock b;
   const s32 low = b.Square(0, 0, 1000, 1000, -100, 0);
   const s32 high = b.Square(0, 0, 1000, 1000, -300, 1);
   Load(b.Finish());
@@ -227,7 +227,7 @@ TEST_F(RaceTerrain, TwoLevelFloorsAtOnePlace) {
 }
 
 TEST_F(RaceTerrain, AStripIsSearchedByItsCrossingEdges) {
-  Block b;
+  TerrainBlock b;
   b.Floor({{{0, -50, 1000}, {1000, -50, 1000}},
            {{0, -50, 750}, {1000, -50, 750}},
            {{0, -50, 500}, {1000, -50, 500}},
@@ -262,7 +262,7 @@ TEST_F(RaceTerrain, AStripIsSearchedByItsCrossingEdges) {
 
 TEST_F(RaceTerrain, RampHeightsComeFromPerUnitSteps) {
   // Rising 100 units (y -100) over z 0..1000.
-  Block b;
+  TerrainBlock b;
   b.Floor({{{0, -100, 1000}, {1000, -100, 1000}}, {{0, 0, 0}, {1000, 0, 0}}}, 0, {{}, 0, -4076, -407});
   Load(b.Finish());
   // At (500, 500) the point is on the diagonal V0-V2, so the triangle is
@@ -288,7 +288,7 @@ TEST_F(RaceTerrain, ATriangleWithTwoTopVerticesAtOneZIsFollowedFromItsLowVertex)
   //   V2->V1: xB = 1000 units, yB = 0;
   // across: (0 - -819000) / 1000 = 819 a unit, times 500: -409500.
   // (Started from the high vertex, dz would be 0 and the height V1's, 0.)
-  Block b;
+  TerrainBlock b;
   b.Floor({{{0, -200, 1000}, {1000, 0, 1000}}, {{0, 0, 0}, {1000, 0, 0}}}, 0);
   Load(b.Finish());
   EXPECT_EQ(GetFloorPolygonHeight(Fx(500), Fx(1000), 0, 0), -409500);
@@ -298,7 +298,7 @@ TEST_F(RaceTerrain, ATriangleWithTwoTopVerticesAtOneZIsFollowedFromItsLowVertex)
 TEST_F(RaceTerrain, PointsOutsideTheGrid) {
   // Cells of 32 units from (0, 0): the grid covers 0..1023; the floor
   // reaches past it on every side.
-  Block b;
+  TerrainBlock b;
   b.Square(-500, -500, 1500, 1500, -100, 0);
   TerrainFile f = b.Finish();
   f.gridOriginX = f.gridOriginZ = 0;
@@ -335,7 +335,7 @@ TEST_F(RaceTerrain, PointsOutsideTheGrid) {
 }
 
 TEST_F(RaceTerrain, AnEmptyListGivesNoGround) {
-  Block b;
+  TerrainBlock b;
   b.Square(-500, -500, 1000, 1000, -100, 0);
   TerrainFile f = b.Finish();
   f.cellLists.push_back(static_cast<s16>(CollListEntry::kEmpty));
@@ -354,7 +354,7 @@ TEST_F(RaceTerrain, AnEmptyListGivesNoGround) {
 // a channel floor, a pushing height-limited perimeter, a trigger wall, a
 // channel section of one row and a switch.
 TerrainFile SoundFile() {
-  Block b;
+  TerrainBlock b;
   b.Square(0, 0, 1000, 1000, -100, 0);
   b.Square(0, 0, 1000, 1000, -300, 1);
   b.Floor({{{2000, -50, 1000}, {3000, -50, 1000}},
@@ -387,7 +387,7 @@ std::vector<u8> Written(const std::function<void(TerrainFile&)>& damage) {
   damage(f);
   return WriteTerrainFile(f);
 }
-std::vector<u8> Cut(std::size_t n) {
+std::vector<u8> TerrainCut(std::size_t n) {
   std::vector<u8> b = WriteTerrainFile(SoundFile());
   b.resize(std::min(n, b.size()));
   return b;
@@ -411,13 +411,13 @@ const Damage kDamage[] = {
     {"missing", nullptr, "is missing"},
     {"empty", [] { return std::vector<u8>{}; }, "is empty"},
     {"too long", [] { return std::vector<u8>(TerrainDataBytes + 1, 0); }, "is longer than the terrain block"},
-    {"cut in the header", [] { return Cut(50); }, "is shorter than its header"},
-    {"cut after the header", [] { return Cut(92); }, "holds an array that runs past the end of the file"},
-    {"cut in the floor quads", [] { return Cut(OffsetOf(TerrainArray::FloorQuads) + 7); },
+    {"cut in the header", [] { return TerrainCut(50); }, "is shorter than its header"},
+    {"cut after the header", [] { return TerrainCut(92); }, "holds an array that runs past the end of the file"},
+    {"cut in the floor quads", [] { return TerrainCut(OffsetOf(TerrainArray::FloorQuads) + 7); },
      "holds an array that runs past the end of the file"},
-    {"cut in the grid", [] { return Cut(OffsetOf(TerrainArray::Grid) + 100); },
+    {"cut in the grid", [] { return TerrainCut(OffsetOf(TerrainArray::Grid) + 100); },
      "holds an array that runs past the end of the file"},
-    {"one byte short", [] { return Cut(SoundSize() - 1); }, "holds an array that runs past the end of the file"},
+    {"one byte short", [] { return TerrainCut(SoundSize() - 1); }, "holds an array that runs past the end of the file"},
     {"negative count", [] { return Header(48, -1); }, "holds a negative count"},
     {"vertices past the block", [] { return Header(40, 1000000); },
      "holds an array that runs past the end of the file"},

@@ -25,7 +25,7 @@
 namespace tarvex {
 namespace {
 
-constexpr s32 Fx(double texels) { return static_cast<s32>(texels * 65536); }
+constexpr s32 TextureAnimationFx(double texels) { return static_cast<s32>(texels * 65536); }
 // The far edge of a texel, as the .99 of the course data.
 constexpr s32 Edge(s32 texel) { return texel * 65536 + 0xFFFF; }
 
@@ -33,15 +33,15 @@ constexpr s32 Scenery = 5;  // the scenery page of the made-up courses
 
 // A polygon on `page` whose corners span (u0, v0) to the far edges of
 // texels (u1, v1), corners 0-3 round the rectangle.
-TrackPolygon Rect(s32 page, s32 u0, s32 v0, s32 u1, s32 v1) {
+TrackPolygon TextureAnimationRect(s32 page, s32 u0, s32 v0, s32 u1, s32 v1) {
   TrackPolygon p{};
   p.page = static_cast<u8>(page);
   p.texAnim = -1;
   p.flags = 1;
-  p.uv[0] = {Fx(u0), Fx(v0)};
-  p.uv[1] = {Edge(u1), Fx(v0)};
+  p.uv[0] = {TextureAnimationFx(u0), TextureAnimationFx(v0)};
+  p.uv[1] = {Edge(u1), TextureAnimationFx(v0)};
   p.uv[2] = {Edge(u1), Edge(v1)};
-  p.uv[3] = {Fx(u0), Edge(v1)};
+  p.uv[3] = {TextureAnimationFx(u0), Edge(v1)};
   return p;
 }
 
@@ -189,8 +189,8 @@ TEST_F(TextureAnimationTest, RowsStepThroughTheirSequencesOnTheirSteps) {
       const s32 shown = c.sequence[static_cast<std::size_t>(changes % cycle)];
       EXPECT_EQ(r.frame, changes % cycle) << "step " << step;
       EXPECT_EQ(*r.sequence, shown) << "step " << step;
-      EXPECT_EQ(r.curU, Fx(c.origins[static_cast<std::size_t>(shown)].u)) << "step " << step;
-      EXPECT_EQ(r.curV, Fx(c.origins[static_cast<std::size_t>(shown)].v)) << "step " << step;
+      EXPECT_EQ(r.curU, TextureAnimationFx(c.origins[static_cast<std::size_t>(shown)].u)) << "step " << step;
+      EXPECT_EQ(r.curV, TextureAnimationFx(c.origins[static_cast<std::size_t>(shown)].v)) << "step " << step;
     }
     EXPECT_EQ(changes, 2 * cycle);
   }
@@ -204,7 +204,7 @@ TEST_F(TextureAnimationTest, RowZeroChangesOnEverySecondStep) {
     StepTextureAnimation(0);
     EXPECT_EQ(TexAnimRows[0].changed, step % 2);
     if (TexAnimRows[0].changed) {
-      EXPECT_EQ(TexAnimRows[0].curU, Fx(128));
+      EXPECT_EQ(TexAnimRows[0].curU, TextureAnimationFx(128));
       v.push_back(TexAnimRows[0].curV / 65536);
     }
   }
@@ -219,14 +219,14 @@ TEST_F(TextureAnimationTest, RowZeroChangesOnEverySecondStep) {
 // and keep their coordinates; polygons of another page, reaching outside
 // it by a texel fraction, or only partly inside are left alone.
 TEST_F(TextureAnimationTest, RegisteringTakesThePolygonsWhollyInsideTheRectangle) {
-  TrackPolygon bent = Rect(Scenery, 244, 40, 250, 50);
-  bent.uv[2] = {Fx(251.5), Fx(55.25)};
-  Lay({{Rect(Scenery, 240, 32, 255, 63),   // the whole rectangle
-        Rect(3, 240, 32, 255, 63),         // another page
-        Rect(Scenery, 239, 32, 255, 63),   // a texel to the left
-        Rect(Scenery, 240, 32, 255, 64),   // a texel below
+  TrackPolygon bent = TextureAnimationRect(Scenery, 244, 40, 250, 50);
+  bent.uv[2] = {TextureAnimationFx(251.5), TextureAnimationFx(55.25)};
+  Lay({{TextureAnimationRect(Scenery, 240, 32, 255, 63),   // the whole rectangle
+        TextureAnimationRect(3, 240, 32, 255, 63),         // another page
+        TextureAnimationRect(Scenery, 239, 32, 255, 63),   // a texel to the left
+        TextureAnimationRect(Scenery, 240, 32, 255, 64),   // a texel below
         bent,                              // inside, not a rectangle
-        Rect(Scenery, 200, 40, 250, 50)}});  // partly inside
+        TextureAnimationRect(Scenery, 200, 40, 250, 50)}});  // partly inside
   TrackPolygons[2].uv[0].u = Edge(239);      // 239.99: still left of 240
   const std::vector<TrackPolygon> before(TrackPolygons, TrackPolygons + TrackPolygonCount);
   TexAnimRows[0].page = 9;
@@ -242,8 +242,8 @@ TEST_F(TextureAnimationTest, RegisteringTakesThePolygonsWhollyInsideTheRectangle
     EXPECT_EQ(p.page, 9);
     for (int k = 0; k < 4; ++k) {
       EXPECT_EQ(p.uv[k].u, before[static_cast<std::size_t>(taken[e])].uv[k].u);
-      EXPECT_EQ(entry.corner[k].du, p.uv[k].u - Fx(240));
-      EXPECT_EQ(entry.corner[k].dv, p.uv[k].v - Fx(32));
+      EXPECT_EQ(entry.corner[k].du, p.uv[k].u - TextureAnimationFx(240));
+      EXPECT_EQ(entry.corner[k].dv, p.uv[k].v - TextureAnimationFx(32));
     }
   }
   for (s32 i : {1, 2, 3, 5}) {
@@ -256,7 +256,7 @@ TEST_F(TextureAnimationTest, RegisteringTakesThePolygonsWhollyInsideTheRectangle
 // exactly its registered polygons; a row that did not change writes
 // nothing.
 TEST_F(TextureAnimationTest, AppliedFramesMoveOnlyTheRegisteredPolygonsOfChangedRows) {
-  Lay({{Rect(Scenery, 240, 32, 247, 47), Rect(Scenery, 100, 100, 110, 110), Rect(2, 96, 8, 111, 23)}});
+  Lay({{TextureAnimationRect(Scenery, 240, 32, 247, 47), TextureAnimationRect(Scenery, 100, 100, 110, 110), TextureAnimationRect(2, 96, 8, 111, 23)}});
   const std::vector<TrackPolygon> before(TrackPolygons, TrackPolygons + TrackPolygonCount);
   TexAnimRows[0].page = Scenery;
   RegisterTextureAnimation(Scenery, 240, 32, 16, 32, 0);  // polygon 0
@@ -267,8 +267,8 @@ TEST_F(TextureAnimationTest, AppliedFramesMoveOnlyTheRegisteredPolygonsOfChanged
   StepTextureAnimation(0);
   ApplyTextureAnimations();
   const TrackPolygon& moved = TrackPolygons[0];
-  EXPECT_EQ(moved.uv[0].u, Fx(128));
-  EXPECT_EQ(moved.uv[0].v, Fx(96));
+  EXPECT_EQ(moved.uv[0].u, TextureAnimationFx(128));
+  EXPECT_EQ(moved.uv[0].v, TextureAnimationFx(96));
   EXPECT_EQ(moved.uv[2].u, Edge(135));
   EXPECT_EQ(moved.uv[2].v, Edge(111));
   for (s32 i : {1, 2}) {
@@ -280,16 +280,16 @@ TEST_F(TextureAnimationTest, AppliedFramesMoveOnlyTheRegisteredPolygonsOfChanged
   // The next step of row 0 does not change it: nothing moves.
   StepTextureAnimation(0);
   const TrackPolygon kept = TrackPolygons[0];
-  TrackPolygons[0].uv[1].u = Fx(3);
+  TrackPolygons[0].uv[1].u = TextureAnimationFx(3);
   ApplyTextureAnimations();
-  EXPECT_EQ(TrackPolygons[0].uv[1].u, Fx(3));
+  EXPECT_EQ(TrackPolygons[0].uv[1].u, TextureAnimationFx(3));
   TrackPolygons[0] = kept;
 }
 
 // A course whose polygons lie in no rectangle registers nothing, and
 // applying the animations then changes nothing.
 TEST_F(TextureAnimationTest, ACourseWithNothingInTheRectanglesRegistersNothing) {
-  Lay({{Rect(Scenery, 0, 0, 15, 15), Rect(1, 240, 32, 255, 63)}, {Rect(8, 200, 200, 255, 255)}});
+  Lay({{TextureAnimationRect(Scenery, 0, 0, 15, 15), TextureAnimationRect(1, 240, 32, 255, 63)}, {TextureAnimationRect(8, 200, 200, 255, 255)}});
   const std::vector<TrackPolygon> before(TrackPolygons, TrackPolygons + TrackPolygonCount);
   for (const CourseTexAnimData& course : CourseTexAnimTable) {
     for (s32 k = 0; k < course.rectCount; ++k) {
@@ -313,16 +313,16 @@ TEST_F(TextureAnimationTest, ACourseWithNothingInTheRectanglesRegistersNothing) 
 // rectangle by rectangle. Neither takes a row, a page or an entry number.
 TEST_F(TextureAnimationTest, WaterBandsAndTileRectanglesOfTheSwitchObjects) {
   Lay({
-      {Rect(Scenery, 16, 144, 63, 167),   // 0: water, band 2 of kind 50
-       Rect(Scenery, 20, 80, 40, 90),     // 1: water, band 1 of kind 50
-       Rect(Scenery, 16, 104, 63, 127),   // 2: a kind-20 band
-       Rect(Scenery, 15, 80, 40, 90),     // 3: left of the water
-       Rect(4, 16, 80, 63, 103),          // 4: another page
-       Rect(Scenery, 64, 128, 127, 191),  // 5: tile rectangle 3
-       Rect(Scenery, 0, 0, 63, 63)},      // 6: tile rectangle 1
-      {Rect(Scenery, 0, 192, 63, 255),    // 7: tile rectangle 4
-       Rect(Scenery, 60, 60, 70, 70),     // 8: across two rectangles
-       Rect(Scenery, 64, 64, 127, 127)},  // 9: tile rectangle 2
+      {TextureAnimationRect(Scenery, 16, 144, 63, 167),   // 0: water, band 2 of kind 50
+       TextureAnimationRect(Scenery, 20, 80, 40, 90),     // 1: water, band 1 of kind 50
+       TextureAnimationRect(Scenery, 16, 104, 63, 127),   // 2: a kind-20 band
+       TextureAnimationRect(Scenery, 15, 80, 40, 90),     // 3: left of the water
+       TextureAnimationRect(4, 16, 80, 63, 103),          // 4: another page
+       TextureAnimationRect(Scenery, 64, 128, 127, 191),  // 5: tile rectangle 3
+       TextureAnimationRect(Scenery, 0, 0, 63, 63)},      // 6: tile rectangle 1
+      {TextureAnimationRect(Scenery, 0, 192, 63, 255),    // 7: tile rectangle 4
+       TextureAnimationRect(Scenery, 60, 60, 70, 70),     // 8: across two rectangles
+       TextureAnimationRect(Scenery, 64, 64, 127, 127)},  // 9: tile rectangle 2
   });
   RegisterWaterPolygons(50, 1, 0, 1);
   EXPECT_EQ(SwitchSurfaceSets[1].firstWater, 0);
@@ -331,8 +331,8 @@ TEST_F(TextureAnimationTest, WaterBandsAndTileRectanglesOfTheSwitchObjects) {
   EXPECT_EQ(TexAnimEntries[1].polygon, &TrackPolygons[1]);
   EXPECT_EQ(TexAnimEntries[0].corner[2].du, Edge(47));
   EXPECT_EQ(TexAnimEntries[0].corner[2].dv, Edge(23));
-  EXPECT_EQ(TexAnimEntries[1].corner[0].du, Fx(4));
-  EXPECT_EQ(TexAnimEntries[1].corner[0].dv, Fx(0));
+  EXPECT_EQ(TexAnimEntries[1].corner[0].du, TextureAnimationFx(4));
+  EXPECT_EQ(TexAnimEntries[1].corner[0].dv, TextureAnimationFx(0));
   RegisterObjectQuadrants(1, 0, 1);
   EXPECT_EQ(SwitchSurfaceSets[1].firstTile, 2);
   ASSERT_EQ(SwitchSurfaceSets[1].tileCount, 4);
@@ -416,17 +416,17 @@ TEST_F(TextureAnimationTest, EachCourseRegistersItsRectanglesAndSwitchObjectsAnd
     std::vector<TrackPolygon> probes;
     for (const CourseRect& r : c.rects) {
       const s32 page = pageOf(r), right = r.left + r.width - 1, bottom = r.top + r.height - 1;
-      probes.push_back(Rect(page, r.left, r.top, right, bottom));
-      if (r.left > 0) probes.push_back(Rect(page, r.left - 1, r.top, r.left - 1, r.top));
-      if (right < 255) probes.push_back(Rect(page, right + 1, bottom, right + 1, bottom));
-      if (r.top > 0) probes.push_back(Rect(page, right, r.top - 1, right, r.top - 1));
-      if (bottom < 255) probes.push_back(Rect(page, r.left, bottom + 1, r.left, bottom + 1));
+      probes.push_back(TextureAnimationRect(page, r.left, r.top, right, bottom));
+      if (r.left > 0) probes.push_back(TextureAnimationRect(page, r.left - 1, r.top, r.left - 1, r.top));
+      if (right < 255) probes.push_back(TextureAnimationRect(page, right + 1, bottom, right + 1, bottom));
+      if (r.top > 0) probes.push_back(TextureAnimationRect(page, right, r.top - 1, right, r.top - 1));
+      if (bottom < 255) probes.push_back(TextureAnimationRect(page, r.left, bottom + 1, r.left, bottom + 1));
     }
     std::vector<std::vector<TrackPolygon>> objects(VisObjMax);
     objects[0] = probes;
     for (s32 o = 1; o < VisObjMax; ++o) {
-      objects[static_cast<std::size_t>(o)] = {Rect(Scenery, 16, 80, 63, 103), Rect(Scenery, 16, 104, 63, 127),
-                                              Rect(Scenery, 0, 0, 63, 63)};
+      objects[static_cast<std::size_t>(o)] = {TextureAnimationRect(Scenery, 16, 80, 63, 103), TextureAnimationRect(Scenery, 16, 104, 63, 127),
+                                              TextureAnimationRect(Scenery, 0, 0, 63, 63)};
     }
     Lay(objects);
     const std::vector<TrackPolygon> before(TrackPolygons, TrackPolygons + TrackPolygonCount);
@@ -444,8 +444,8 @@ TEST_F(TextureAnimationTest, EachCourseRegistersItsRectanglesAndSwitchObjectsAnd
         const TrackPolygon& p = before[static_cast<std::size_t>(i)];
         bool inside = p.page == pageOf(r);
         for (const PolygonUV& corner : p.uv) {
-          inside = inside && corner.u >= Fx(r.left) && corner.u <= Edge(r.left + r.width - 1) &&
-                   corner.v >= Fx(r.top) && corner.v <= Edge(r.top + r.height - 1);
+          inside = inside && corner.u >= TextureAnimationFx(r.left) && corner.u <= Edge(r.left + r.width - 1) &&
+                   corner.v >= TextureAnimationFx(r.top) && corner.v <= Edge(r.top + r.height - 1);
         }
         if (!inside) continue;
         ASSERT_LT(entry, TexAnimCount);
@@ -503,7 +503,7 @@ TEST_F(TextureAnimationTest, EachCourseRegistersItsRectanglesAndSwitchObjectsAnd
 // on three successive even frames, then stay.
 TEST_F(TextureAnimationTest, AFiredSwitchChangesItsWaterAndTiles) {
   LoadTwoSwitches();
-  Lay({{Rect(Scenery, 20, 80, 30, 90), Rect(Scenery, 70, 130, 90, 150)}, {Rect(Scenery, 16, 144, 63, 167)}});
+  Lay({{TextureAnimationRect(Scenery, 20, 80, 30, 90), TextureAnimationRect(Scenery, 70, 130, 90, 150)}, {TextureAnimationRect(Scenery, 16, 144, 63, 167)}});
   Course = 0;
   RegisterWaterPolygons(50, 0, 0);
   RegisterObjectQuadrants(0, 0);
@@ -556,15 +556,15 @@ TEST_F(TextureAnimationTest, AFiredSwitchChangesItsWaterAndTiles) {
     if (w.waterV == 0) {
       EXPECT_TRUE(same(0));
     } else {
-      EXPECT_EQ(water.uv[0].u, Fx(144 + 4));
-      EXPECT_EQ(water.uv[0].v, Fx(w.waterV));
+      EXPECT_EQ(water.uv[0].u, TextureAnimationFx(144 + 4));
+      EXPECT_EQ(water.uv[0].v, TextureAnimationFx(w.waterV));
       EXPECT_EQ(water.uv[2].v, Edge(w.waterV + 10));
     }
     if (w.tileV == 0) {
       EXPECT_TRUE(same(1));
     } else {
-      EXPECT_EQ(tile.uv[0].u, Fx(192 + 6));
-      EXPECT_EQ(tile.uv[0].v, Fx(w.tileV + 2));
+      EXPECT_EQ(tile.uv[0].u, TextureAnimationFx(192 + 6));
+      EXPECT_EQ(tile.uv[0].v, TextureAnimationFx(w.tileV + 2));
       EXPECT_EQ(tile.uv[2].u, Edge(192 + 26));
     }
     // Switch 1 is still armed.
@@ -577,7 +577,7 @@ TEST_F(TextureAnimationTest, AFiredSwitchChangesItsWaterAndTiles) {
 TEST_F(TextureAnimationTest, ASwitchTheCourseLacksChangesNothing) {
   InstallEmptyTerrain();
   ASSERT_EQ(CollSwitchCount, 0);
-  Lay({{Rect(Scenery, 16, 80, 63, 103), Rect(Scenery, 0, 0, 63, 63)}});
+  Lay({{TextureAnimationRect(Scenery, 16, 80, 63, 103), TextureAnimationRect(Scenery, 0, 0, 63, 63)}});
   RegisterWaterPolygons(50, 2, 0);
   RegisterObjectQuadrants(2, 0);
   const std::vector<TrackPolygon> before(TrackPolygons, TrackPolygons + TrackPolygonCount);
@@ -597,7 +597,7 @@ TEST_F(TextureAnimationTest, ASwitchTheCourseLacksChangesNothing) {
 // objects after them in the call still count); an entry past the 1024 of
 // the table is never written, with one log line.
 TEST_F(TextureAnimationTest, ObjectsAndPolygonsPastTheArraysAreSkippedWithALogLine) {
-  Lay({{Rect(Scenery, 16, 80, 63, 103)}, {Rect(Scenery, 16, 80, 63, 103), Rect(Scenery, 0, 0, 63, 63)}});
+  Lay({{TextureAnimationRect(Scenery, 16, 80, 63, 103)}, {TextureAnimationRect(Scenery, 16, 80, 63, 103), TextureAnimationRect(Scenery, 0, 0, 63, 63)}});
   // Object 1 claims two polygons more than the array holds.
   VisObj[1].polygonCount = 4;
   const std::size_t before = LogLineCount();
@@ -622,8 +622,8 @@ TEST_F(TextureAnimationTest, ObjectsAndPolygonsPastTheArraysAreSkippedWithALogLi
 }
 
 TEST_F(TextureAnimationTest, AFullTableStopsRegisteringWithOneLogLine) {
-  std::vector<TrackPolygon> many(TexAnimEntryMax + 40, Rect(Scenery, 240, 32, 247, 47));
-  Lay({many, {Rect(Scenery, 16, 80, 63, 103)}});
+  std::vector<TrackPolygon> many(TexAnimEntryMax + 40, TextureAnimationRect(Scenery, 240, 32, 247, 47));
+  Lay({many, {TextureAnimationRect(Scenery, 16, 80, 63, 103)}});
   const std::size_t before = LogLineCount();
   RegisterTextureAnimation(Scenery, 240, 32, 16, 32, 0);
   EXPECT_EQ(TexAnimCount, TexAnimEntryMax);
@@ -638,8 +638,8 @@ TEST_F(TextureAnimationTest, AFullTableStopsRegisteringWithOneLogLine) {
   // Applying every entry stays inside the table.
   StepTextureAnimation(0);
   ApplyTextureAnimations();
-  EXPECT_EQ(TrackPolygons[0].uv[0].v, Fx(96));
-  EXPECT_EQ(TrackPolygons[TexAnimEntryMax].uv[0].v, Fx(32));
+  EXPECT_EQ(TrackPolygons[0].uv[0].v, TextureAnimationFx(96));
+  EXPECT_EQ(TrackPolygons[TexAnimEntryMax].uv[0].v, TextureAnimationFx(32));
 }
 
 }  // namespace

@@ -24,9 +24,9 @@ using testing::Sprite;
 using testing::Surface16;
 using testing::V;
 
-using Member = void (*)(DrawPoly*);
+using OutOfRangeMember = void (*)(DrawPoly*);
 
-const Member kMembers[] = {
+const OutOfRangeMember kMembers[] = {
     PXL_TexPoly16,
     PXL_TexPoly15,
     PXL_GouraudTexPoly16,
@@ -58,7 +58,7 @@ TEST_F(RasterOutOfRange, NoPageNoPixels) {
   for (int i = 0; i < TPageSlotCount; ++i) TPageSlot[i] = i == 5 ? nullptr : page.texels.data();
   Surface16 s(kBackground, kSentinel);
   Lock(s);
-  for (Member m : kMembers) {
+  for (OutOfRangeMember m : kMembers) {
     for (u8 tpage : {u8{5}, u8{32}, u8{44}, u8{51}, u8{255}}) {
       DrawPoly p = Poly({V(1, 1), V(9, 1), V(9, 6), V(1, 6)}, 0, tpage);
       p.corner[2] = V(9, 6);
@@ -76,7 +76,7 @@ TEST_F(RasterOutOfRange, CoordinatesOffThePageWrapInsideIt) {
   Lock(s);
   const s32 extremes[] = {INT_MIN,         -(1 << 16), -1,         255 << 16,
                           (256 << 16) - 1, 256 << 16,  0x40000000, INT_MAX};
-  for (Member m : kMembers) {
+  for (OutOfRangeMember m : kMembers) {
     for (s32 u0 : extremes) {
       for (s32 v0 : extremes) {
         // Corners far apart in the texture too, so the steps are large.
@@ -106,7 +106,7 @@ TEST_F(RasterOutOfRange, ScreenPositionsFarOffStayInTheView) {
   for (int round = 0; round < 200; ++round) {
     Surface16 s(kBackground, kSentinel);
     Lock(s);
-    for (Member m : kMembers) {
+    for (OutOfRangeMember m : kMembers) {
       DrawPoly p{};
       for (DrawVertex& c : p.corner) c = V(far[pick(rng)], far[pick(rng)], 0, 0);
       p.flags = POLY_QUAD;

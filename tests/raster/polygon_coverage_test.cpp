@@ -23,7 +23,7 @@ using testing::Sprite;
 using testing::Surface16;
 using testing::V;
 
-using Member = void (*)(DrawPoly*);
+using PolygonCoverageMember = void (*)(DrawPoly*);
 
 // The iris-wipe quad through the polygon interface: colour 0.
 void FlatQuadBlack(DrawPoly* p) {
@@ -36,7 +36,7 @@ struct View {
 
 struct CoverageCase {
   const char* name;
-  Member member;
+  PolygonCoverageMember member;
   DrawPoly poly;
   View view;
   s32 interlace;
@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
 // twice (columns 0, 1, 3, 4, 5, 6, 8, 9 for dx = 9216 / 7 = 1316).
 class RasterSharedEdges : public testing::RasterTest {
  protected:
-  void DrawPair(Member member, Surface16& s) {
+  void DrawPair(PolygonCoverageMember member, Surface16& s) {
     Lock(s);
     DrawPoly a = Poly({V(0, 0), V(9, 0), V(9, 7)});
     DrawPoly b = Poly({V(0, 0), V(9, 7), V(0, 7)});
@@ -276,7 +276,7 @@ TEST_F(RasterClipInvariance, ClippedEqualsUnclippedInsideTheView) {
   Page coords = Page::Coordinates();
   TPageSlot[0] = coords.texels.data();
   struct Entry {
-    Member member;
+    PolygonCoverageMember member;
     bool halfOpen;
     bool sprite;
   };

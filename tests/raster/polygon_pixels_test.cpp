@@ -22,7 +22,7 @@ using testing::SetView;
 using testing::Surface16;
 using testing::V;
 
-using Member = void (*)(DrawPoly*);
+using PolygonPixelsMember = void (*)(DrawPoly*);
 
 class RasterTexels : public testing::RasterTest {
  protected:
@@ -175,7 +175,7 @@ TEST_F(RasterTexels, LightRampAcrossASpan) {
 struct BlendCase {
   const char* name;
   s32 bpp;
-  Member member;
+  PolygonPixelsMember member;
   u16 texel, screen, want;
 };
 // Shown by its name when a case fails.
@@ -257,7 +257,7 @@ constexpr u16 B = kBackground;
 struct KeyCase {
   const char* name;
   s32 bpp;
-  Member member;
+  PolygonPixelsMember member;
   u16 flags;
   int keyColumn;
   std::array<u16, 8> row;

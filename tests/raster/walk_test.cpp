@@ -24,13 +24,13 @@ namespace tarvex {
 namespace {
 
 // Recording members: each notes its slot and the record it was given.
-std::vector<std::pair<int, const DrawPoly*>> Calls;
+std::vector<std::pair<int, const DrawPoly*>> WalkCalls;
 template <int Slot>
 void Record(DrawPoly* p) {
-  Calls.emplace_back(Slot, p);
+  WalkCalls.emplace_back(Slot, p);
 }
 void RecordFlat(DrawVertex*, DrawVertex*, DrawVertex*, DrawVertex*, u32) {
-  Calls.emplace_back(1, nullptr);
+  WalkCalls.emplace_back(1, nullptr);
 }
 void RecordSky(ViewHorizon*) {}
 void RecordSpans(s32, s32) {}
@@ -43,7 +43,7 @@ class RasterWalk : public testing::RasterTest {
  protected:
   void SetUp() override {
     RasterTest::SetUp();
-    Calls.clear();
+    WalkCalls.clear();
     pRender = &Recorder;
     for (DrawPoly*& head : DrawBucketBase) head = nullptr;
     DrawBuckets = DrawBucketBase;
@@ -78,13 +78,13 @@ TEST_F(RasterWalk, FlagWordsReachTheirSlots) {
   std::vector<DrawPoly> polys(std::size(cases));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     polys[i].flags = cases[i].flags;
-    Calls.clear();
+    WalkCalls.clear();
     Link(0, polys[i]);
     PXL_RenderDrawList(0, 0);
     DrawBuckets[0] = nullptr;
-    ASSERT_EQ(Calls.size(), 1u);
-    EXPECT_EQ(Calls[0].first, cases[i].slot) << std::hex << cases[i].flags;
-    EXPECT_EQ(Calls[0].second, &polys[i]);
+    ASSERT_EQ(WalkCalls.size(), 1u);
+    EXPECT_EQ(WalkCalls[0].first, cases[i].slot) << std::hex << cases[i].flags;
+    EXPECT_EQ(WalkCalls[0].second, &polys[i]);
   }
 }
 
@@ -97,7 +97,7 @@ TEST_F(RasterWalk, FarBucketsFirstAndEachBucketFromItsHead) {
   Link(0, e);
   PXL_RenderDrawList(9, 0);
   std::vector<const DrawPoly*> order;
-  for (auto& call : Calls) order.push_back(call.second);
+  for (auto& call : WalkCalls) order.push_back(call.second);
   EXPECT_EQ(order, (std::vector<const DrawPoly*>{&a, &b, &c, &d, &e}));
 
   const struct {
@@ -110,10 +110,10 @@ TEST_F(RasterWalk, FarBucketsFirstAndEachBucketFromItsHead) {
       {6, 6, {}},
   };
   for (const auto& r : ranges) {
-    Calls.clear();
+    WalkCalls.clear();
     PXL_RenderDrawList(r.first, r.last);
     std::vector<const DrawPoly*> got;
-    for (auto& call : Calls) got.push_back(call.second);
+    for (auto& call : WalkCalls) got.push_back(call.second);
     EXPECT_EQ(got, r.drawn) << r.first << ".." << r.last;
   }
 }
@@ -126,12 +126,12 @@ TEST_F(RasterWalk, BucketsOutsideTheViewAreNotRead) {
   Link(1023, far);
   Link(0, near);
   PXL_RenderDrawList(5000, -20);
-  ASSERT_EQ(Calls.size(), 2u);
-  EXPECT_EQ(Calls[0].second, &far);
-  EXPECT_EQ(Calls[1].second, &near);
-  Calls.clear();
+  ASSERT_EQ(WalkCalls.size(), 2u);
+  EXPECT_EQ(WalkCalls[0].second, &far);
+  EXPECT_EQ(WalkCalls[1].second, &near);
+  WalkCalls.clear();
   PXL_RenderDrawList(-1, -1);
-  EXPECT_TRUE(Calls.empty());
+  EXPECT_TRUE(WalkCalls.empty());
 }
 
 // Each slot that draws polygon records reaches its own member; a slot that
@@ -142,21 +142,21 @@ TEST_F(RasterWalk, ASlotWithoutAPolygonMemberDrawsNothingAndIsLogged) {
   FirstLogMessage = 1;
   DrawPoly p{};
   for (int slot : {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) {
-    Calls.clear();
+    WalkCalls.clear();
     DrawThroughSlot(slot, &p);
-    ASSERT_EQ(Calls.size(), 1u) << slot;
-    EXPECT_EQ(Calls[0].first, slot);
+    ASSERT_EQ(WalkCalls.size(), 1u) << slot;
+    EXPECT_EQ(WalkCalls[0].first, slot);
   }
   // A value no earlier run of this test in the process has logged.
   static int fresh = 1000;
   const int unseen = fresh++;
   const std::vector<int> others = {1, 12, 13, 14, 15, -1, unseen};
-  Calls.clear();
+  WalkCalls.clear();
   for (int slot : others) {
     DrawThroughSlot(slot, &p);
     DrawThroughSlot(slot, &p);
   }
-  EXPECT_TRUE(Calls.empty());
+  EXPECT_TRUE(WalkCalls.empty());
   const std::vector<std::string> lines = testing::ReadLines("tarvex.log");
   for (int slot : others) {
     const std::string line = "PXL_RenderDrawList: slot " + std::to_string(slot) + " draws no polygon; skipped";
@@ -171,7 +171,7 @@ TEST_F(RasterWalk, ASlotWithoutAPolygonMemberDrawsNothingAndIsLogged) {
 // A member that makes another table current: the walk reads pRender again
 // for the next record.
 void SwitchTable(DrawPoly* p) {
-  Calls.emplace_back(100, p);
+  WalkCalls.emplace_back(100, p);
   pRender = &Recorder;
 }
 
@@ -183,9 +183,9 @@ TEST_F(RasterWalk, TheCurrentTableIsReadForEveryRecord) {
   Link(0, second);
   Link(0, first);
   PXL_RenderDrawList(0, 0);
-  ASSERT_EQ(Calls.size(), 2u);
-  EXPECT_EQ(Calls[0].first, 100);
-  EXPECT_EQ(Calls[1].first, 8);
+  ASSERT_EQ(WalkCalls.size(), 2u);
+  EXPECT_EQ(WalkCalls[0].first, 100);
+  EXPECT_EQ(WalkCalls[1].first, 8);
 }
 
 class RasterTables : public testing::RasterTest {

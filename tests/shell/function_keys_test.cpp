@@ -28,20 +28,20 @@
 namespace tarvex {
 namespace {
 
-using Calls = std::vector<std::string>;
-Calls* Recording = nullptr;
+using FunctionKeysCalls = std::vector<std::string>;
+FunctionKeysCalls* FunctionKeysRecording = nullptr;
 
-void Note(const std::string& entry) { Recording->push_back(entry); }
+void FunctionKeysNote(const std::string& entry) { FunctionKeysRecording->push_back(entry); }
 
 FunctionKeySteps RecordingKeySteps() {
   FunctionKeySteps s{};
-  s.SetDrawDistance = [](s32 d) { Note("SetDrawDistance(" + std::to_string(d) + ")"); };
-  s.SetViewportSize = [] { Note("SetViewportSize"); };
-  s.StoreGameViewport = [] { Note("StoreGameViewport"); };
-  s.SetViewportLayout = [] { Note("SetViewportLayout"); };
-  s.ReloadParallax = [] { Note("ReloadParallax"); };
-  s.ResetView = [] { Note("ResetView"); };
-  s.ResetPolygonFunctionPointers = [] { Note("ResetPolygonFunctionPointers"); };
+  s.SetDrawDistance = [](s32 d) { FunctionKeysNote("SetDrawDistance(" + std::to_string(d) + ")"); };
+  s.SetViewportSize = [] { FunctionKeysNote("SetViewportSize"); };
+  s.StoreGameViewport = [] { FunctionKeysNote("StoreGameViewport"); };
+  s.SetViewportLayout = [] { FunctionKeysNote("SetViewportLayout"); };
+  s.ReloadParallax = [] { FunctionKeysNote("ReloadParallax"); };
+  s.ResetView = [] { FunctionKeysNote("ResetView"); };
+  s.ResetPolygonFunctionPointers = [] { FunctionKeysNote("ResetPolygonFunctionPointers"); };
   return s;
 }
 
@@ -70,7 +70,7 @@ class FunctionKeysTest : public ::testing::Test {
     Keep(DrawDistanceNear);
     Keep(DrawDistanceFar);
     Keep(FramesPerSecond);
-    Recording = &calls;
+    FunctionKeysRecording = &calls;
     KeySteps = RecordingKeySteps();
     Reset();
   }
@@ -103,7 +103,7 @@ class FunctionKeysTest : public ::testing::Test {
   }
   void TearDown() override {
     KeySteps = GameFunctionKeySteps;
-    Recording = nullptr;
+    FunctionKeysRecording = nullptr;
     for (auto it = restore_.rbegin(); it != restore_.rend(); ++it) (*it)();
   }
 
@@ -127,13 +127,13 @@ class FunctionKeysTest : public ::testing::Test {
     HandleViewportKeys();
   }
 
-  Calls calls;
+  FunctionKeysCalls calls;
 
  private:
   std::vector<std::function<void()>> restore_;
 };
 
-std::string Join(const Calls& c) {
+std::string FunctionKeysJoin(const FunctionKeysCalls& c) {
   std::string s;
   for (const std::string& e : c) s += (s.empty() ? "" : " ") + e;
   return s;
@@ -142,7 +142,7 @@ std::string Join(const Calls& c) {
 // What a key changes, shown as text, and what it shows after each of three
 // presses (each held for several frames, then released), with the calls of
 // each press.
-struct KeyCase {
+struct FunctionKeysKeyCase {
   const char* name;
   int key;
   std::function<std::string()> state;
@@ -163,7 +163,7 @@ std::string ViewAndClear() {
 
 TEST_F(FunctionKeysTest, EachRaceKeyActsOncePerPressAndNotWhileHeld) {
   const std::string views = "SetViewportSize StoreGameViewport SetViewportLayout ReloadParallax";
-  const std::vector<KeyCase> cases = {
+  const std::vector<FunctionKeysKeyCase> cases = {
       {"F1 nearer", KEY_F1, [] { return Num(GameSettings.DrawDistanceStep); }, "2",
        {"1", "0", "0"}, {"SetDrawDistance(447)", "SetDrawDistance(255)", ""}},
       {"F2 farther", KEY_F2, [] { return Num(GameSettings.DrawDistanceStep); }, "2",
@@ -206,7 +206,7 @@ TEST_F(FunctionKeysTest, EachRaceKeyActsOncePerPressAndNotWhileHeld) {
       {"F9 frame skip", KEY_F9, [] { return Num(SkipFrames); }, "0", {"1", "0", "1"},
        {"", "", ""}},
   };
-  for (const KeyCase& c : cases) {
+  for (const FunctionKeysKeyCase& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
     if (c.key == KEY_F12) GameSettings.ViewSize = 2;
@@ -224,7 +224,7 @@ TEST_F(FunctionKeysTest, EachRaceKeyActsOncePerPressAndNotWhileHeld) {
         EXPECT_EQ(HotKeyHeld, 1);
       }
       EXPECT_EQ(c.state(), c.after[press]);
-      EXPECT_EQ(Join(calls), c.calls[press]);
+      EXPECT_EQ(FunctionKeysJoin(calls), c.calls[press]);
       RaceFrame({});
       EXPECT_EQ(HotKeyHeld, 0);
     }
@@ -257,7 +257,7 @@ TEST_F(FunctionKeysTest, KeyOutsideItsConditionChangesNothingButIsHeld) {
     calls.clear();
     RaceFrame({c.key});
     EXPECT_EQ(std::memcmp(&before, &GameSettings, sizeof before), 0);
-    EXPECT_TRUE(calls.empty()) << Join(calls);
+    EXPECT_TRUE(calls.empty()) << FunctionKeysJoin(calls);
     EXPECT_EQ(MenuVars[11], 0);
     EXPECT_EQ(ScreenClearCount, 0);
     EXPECT_EQ(HotKeyHeld, 1);
@@ -275,7 +275,7 @@ TEST_F(FunctionKeysTest, PairedKeysTogetherDoNothingAndTheFirstRowWins) {
   RaceFrame({KEY_F11, KEY_F12});
   EXPECT_EQ(GameSettings.ViewSize, 4);
   EXPECT_EQ(HotKeyHeld, 0);
-  EXPECT_TRUE(calls.empty()) << Join(calls);
+  EXPECT_TRUE(calls.empty()) << FunctionKeysJoin(calls);
   RaceFrame({KEY_F2});
   EXPECT_EQ(GameSettings.DrawDistanceStep, 3);
 
@@ -299,7 +299,7 @@ TEST_F(FunctionKeysTest, ScreensHaveTheViewSizeAndInterlaceKeysOnly) {
   ScreenFrame({KEY_F11});
   EXPECT_EQ(GameSettings.ViewSize, 3);
   EXPECT_EQ(ScreenClearCount, 2);
-  EXPECT_EQ(Join(calls), "SetViewportSize StoreGameViewport ResetView");
+  EXPECT_EQ(FunctionKeysJoin(calls), "SetViewportSize StoreGameViewport ResetView");
   ScreenFrame({KEY_F11});
   EXPECT_EQ(GameSettings.ViewSize, 3);
 
@@ -309,7 +309,7 @@ TEST_F(FunctionKeysTest, ScreensHaveTheViewSizeAndInterlaceKeysOnly) {
   ScreenFrame({KEY_F12});
   EXPECT_EQ(GameSettings.ViewSize, 4);
   EXPECT_EQ(ScreenClearCount, 0);
-  EXPECT_EQ(Join(calls), "SetViewportSize StoreGameViewport ResetView");
+  EXPECT_EQ(FunctionKeysJoin(calls), "SetViewportSize StoreGameViewport ResetView");
   ScreenFrame({});
   calls.clear();
   ScreenFrame({KEY_F12});

@@ -35,12 +35,12 @@
 namespace tarvex {
 namespace {
 
-DWORD FakeNow = 0;
-DWORD TickingClock() { return FakeNow += 5; }
+DWORD OuterLoopFakeNow = 0;
+DWORD TickingClock() { return OuterLoopFakeNow += 5; }
 
 std::FILE* TraceFile = nullptr;
 
-void Note(const std::string& entry) {
+void OuterLoopNote(const std::string& entry) {
   std::fprintf(TraceFile, "%s\n", entry.c_str());
   std::fflush(TraceFile);
 }
@@ -71,7 +71,7 @@ s32 NextAnswer(const std::string& name) {
 }
 
 s32 Answer(const std::string& name) {
-  Note(name);
+  OuterLoopNote(name);
   return NextAnswer(name);
 }
 
@@ -129,25 +129,25 @@ OuterLoopSteps FlowSteps() {
   };
   s.NetworkScreen = [] { return Answer("NetworkScreen"); };
   s.ResultsScreen = [](s32 layout) {
-    Note("ResultsScreen(" + std::to_string(layout) + ")");
-    if (layout == 3) Note("verdict=" + std::to_string(GhostVerdict));
+    OuterLoopNote("ResultsScreen(" + std::to_string(layout) + ")");
+    if (layout == 3) OuterLoopNote("verdict=" + std::to_string(GhostVerdict));
     return NextAnswer("ResultsScreen");
   };
   s.EmeraldTallyScreen = [] { return Answer("EmeraldTallyScreen"); };
   s.CreditsScreen = [] { return Answer("CreditsScreen"); };
-  s.ResetView = [] { Note("ResetView"); };
-  s.MakePaletteTables = [](const u8*, s32) { Note("MakePaletteTables"); };
-  s.InitTitleStuff = [] { Note("InitTitleStuff"); };
-  s.InitOptionStuff = [] { Note("InitOptionStuff"); };
-  s.StopCD = [] { Note("StopCD"); };
-  s.StopLoopedSFX = [] { Note("StopLoopedSFX"); };
-  s.SetSFXVolume = [] { Note("SetSFXVolume"); };
+  s.ResetView = [] { OuterLoopNote("ResetView"); };
+  s.MakePaletteTables = [](const u8*, s32) { OuterLoopNote("MakePaletteTables"); };
+  s.InitTitleStuff = [] { OuterLoopNote("InitTitleStuff"); };
+  s.InitOptionStuff = [] { OuterLoopNote("InitOptionStuff"); };
+  s.StopCD = [] { OuterLoopNote("StopCD"); };
+  s.StopLoopedSFX = [] { OuterLoopNote("StopLoopedSFX"); };
+  s.SetSFXVolume = [] { OuterLoopNote("SetSFXVolume"); };
   s.SaveGameState = [] {
-    Note("SaveGameState");
+    OuterLoopNote("SaveGameState");
     return GameOuterLoopSteps.SaveGameState();
   };
   s.ShutDown = [] {
-    Note("ShutDown");
+    OuterLoopNote("ShutDown");
     GameOuterLoopSteps.ShutDown();
   };
   s.LoadNextDemo = [] {
@@ -157,26 +157,26 @@ OuterLoopSteps FlowSteps() {
   };
   s.LoadGhost = [] {
     if (!RealGhostFiles) return Answer("LoadGhost");
-    Note("LoadGhost");
+    OuterLoopNote("LoadGhost");
     return GameOuterLoopSteps.LoadGhost();
   };
   s.SaveGhost = [] {
     if (!RealGhostFiles) return Answer("SaveGhost");
-    Note("SaveGhost");
+    OuterLoopNote("SaveGhost");
     return GameOuterLoopSteps.SaveGhost();
   };
   s.CloseSession = []() -> HRESULT {
-    Note("CloseSession");
+    OuterLoopNote("CloseSession");
     return 0;
   };
   s.DestroyThread = []() -> s32 {
-    Note("DestroyThread");
+    OuterLoopNote("DestroyThread");
     return 1;
   };
-  s.SetViewportLayout = [] { Note("SetViewportLayout"); };
-  s.ChooseWeather = [] { Note("ChooseWeather"); };
+  s.SetViewportLayout = [] { OuterLoopNote("SetViewportLayout"); };
+  s.ChooseWeather = [] { OuterLoopNote("ChooseWeather"); };
   s.InitLevel = [] {
-    Note("InitLevel");
+    OuterLoopNote("InitLevel");
     PendingReason = PlayState == 1 ? 3 : 1;
     Players[0].place = FinishPlace;
     TokenCount = FinishTokens;
@@ -188,26 +188,26 @@ OuterLoopSteps FlowSteps() {
     }
     FadeState = 1;
   };
-  s.ChooseCourseTrack = [] { Note("ChooseCourseTrack"); };
-  s.InitWeather = [] { Note("InitWeather"); };
-  s.UpdateRaceRecords = [] { Note("UpdateRaceRecords"); };
+  s.ChooseCourseTrack = [] { OuterLoopNote("ChooseCourseTrack"); };
+  s.InitWeather = [] { OuterLoopNote("InitWeather"); };
+  s.UpdateRaceRecords = [] { OuterLoopNote("UpdateRaceRecords"); };
   s.InitRivalRace = [] {
-    Note("InitRivalRace");
+    OuterLoopNote("InitRivalRace");
     GameMode = 3;
     PendingReason = 4;
     FadeState = 1;
   };
   s.InitPodium = [] {
-    Note("InitPodium");
+    OuterLoopNote("InitPodium");
     PendingReason = 4;
     FadeState = 1;
   };
   s.ResetRaceStart = [] {
-    Note("ResetRaceStart");
+    OuterLoopNote("ResetRaceStart");
     PendingReason = 1;
     FadeState = 1;
   };
-  s.LoadReplayJingle = [] { Note("LoadReplayJingle"); };
+  s.LoadReplayJingle = [] { OuterLoopNote("LoadReplayJingle"); };
   s.RaceFrame = ScriptedRaceFrame;
   return s;
 }
@@ -251,14 +251,14 @@ void CreateSoftwareFramework() {
   SHEIGHT = 240;
   if (RealGhostFiles) LoadGhostRecords();
   RunGame();
-  Note("RunGame returned");
+  OuterLoopNote("RunGame returned");
   std::exit(0);
 }
 
 using testing::InOrder;
 using testing::ReadLines;
 
-int Count(const std::vector<std::string>& lines, const std::string& wanted) {
+int OuterLoopCount(const std::vector<std::string>& lines, const std::string& wanted) {
   return static_cast<int>(std::count(lines.begin(), lines.end(), wanted));
 }
 
@@ -290,7 +290,7 @@ class OuterLoopTest : public ::testing::Test {
     log = ReadLines("tarvex.log");
     for (const std::string& line : trace) EXPECT_NE(line.rfind("unused answer", 0), 0u) << line;
   }
-  bool ShutDownRan() const { return Count(log, "ShutDown...SaveGameState done") == 1; }
+  bool ShutDownRan() const { return OuterLoopCount(log, "ShutDown...SaveGameState done") == 1; }
 
   std::filesystem::path home_;
   testing::SavedGlobals saved_;
@@ -303,7 +303,7 @@ TEST_F(OuterLoopTest, QuitOnTheTitleGoesFromTheLogosToShutDown) {
                               "InitTitleStuff", "TitleScreen"}));
   EXPECT_TRUE(InOrder(log, {"RenderMode=RENDER_SOFT", "(SWIDTH=320,SHEIGHT=240,SBPP=16,TWIDTH=320)"}));
   EXPECT_TRUE(ShutDownRan());
-  EXPECT_EQ(Count(trace, "RunGame returned"), 0);
+  EXPECT_EQ(OuterLoopCount(trace, "RunGame returned"), 0);
 }
 
 TEST_F(OuterLoopTest, TimeOutInAMenuStopsTheMusicAndRestartsAtTheLogos) {
@@ -316,7 +316,7 @@ TEST_F(OuterLoopTest, TimeOutInAMenuStopsTheMusicAndRestartsAtTheLogos) {
 TEST_F(OuterLoopTest, FailedScreenEndsTheGameWithoutShutDown) {
   for (const char* screen : {"OrviLogoScreen", "TitleScreen"}) {
     Run({{screen, SCREEN_FAILED}});
-    EXPECT_EQ(Count(trace, "RunGame returned"), 1) << screen;
+    EXPECT_EQ(OuterLoopCount(trace, "RunGame returned"), 1) << screen;
     EXPECT_FALSE(ShutDownRan()) << screen;
   }
 }
@@ -346,16 +346,16 @@ TEST_F(OuterLoopTest, SingleRaceGoesToTheRivalOnlyWithAllTokensAndAPodiumPlace) 
          {"CharacterSelectScreen", 1},
          {"CourseSelectScreen", 1},
          {"ModeSelectScreen", SCREEN_QUIT}});
-    EXPECT_EQ(Count(log, "MAIN GAME LOOP!"), c.raceLoops) << c.place << " " << c.tokens;
+    EXPECT_EQ(OuterLoopCount(log, "MAIN GAME LOOP!"), c.raceLoops) << c.place << " " << c.tokens;
     if (c.raceLoops == 4) {
       // Race, rival introduction, rival race, its podium; then the records.
       EXPECT_TRUE(InOrder(trace, {"InitLevel", "UpdateRaceRecords", "InitRivalRace", "ResetRaceStart",
                                   "InitPodium", "UpdateRaceRecords", "InitOptionStuff",
                                   "ModeSelectScreen"}));
-      EXPECT_EQ(Count(trace, "ResultsScreen(0)"), 0);
+      EXPECT_EQ(OuterLoopCount(trace, "ResultsScreen(0)"), 0);
     } else {
       EXPECT_TRUE(InOrder(trace, {"InitLevel", "InitPodium", "ResultsScreen(0)", "ModeSelectScreen"}));
-      EXPECT_EQ(Count(trace, "InitRivalRace"), 0);
+      EXPECT_EQ(OuterLoopCount(trace, "InitRivalRace"), 0);
     }
   }
 }
@@ -371,13 +371,13 @@ TEST_F(OuterLoopTest, ResultsReplayRunsTheSameRaceAgainAndComesBackToTheResults)
   EXPECT_TRUE(InOrder(trace, {"ResultsScreen(0)", "InitLevel", "ResultsScreen(0)",
                               "InitOptionStuff", "ModeSelectScreen"}));
   // The replay shows no podium: only the live race goes to it.
-  EXPECT_EQ(Count(trace, "InitPodium"), 1);
+  EXPECT_EQ(OuterLoopCount(trace, "InitPodium"), 1);
 }
 
 TEST_F(OuterLoopTest, AttractDemoReturnsToTheLogosWithTheSettingsPutBack) {
   Run({{"TitleScreen", 2}, {"LoadNextDemo", 1}});
   EXPECT_TRUE(InOrder(trace, {"TitleScreen", "LoadNextDemo", "InitLevel", "OrviLogoScreen", "TitleScreen"}));
-  EXPECT_EQ(Count(trace, "InitPodium"), 0);
+  EXPECT_EQ(OuterLoopCount(trace, "InitPodium"), 0);
   std::ifstream inf("tarvex.inf", std::ios::binary);
   u8 bytes[160] = {};
   inf.read(reinterpret_cast<char*>(bytes), sizeof bytes);
@@ -409,7 +409,7 @@ TEST_F(OuterLoopTest, TimeAttackSlowerThanTheGhostKeepsIt) {
        {"LoadGhost", 1},
        {"ModeSelectScreen", SCREEN_QUIT}});
   EXPECT_TRUE(InOrder(trace, {"ResultsScreen(3)", "verdict=1"}));
-  EXPECT_EQ(Count(trace, "SaveGhost"), 0);
+  EXPECT_EQ(OuterLoopCount(trace, "SaveGhost"), 0);
 }
 
 TEST_F(OuterLoopTest, GhostFileIsReplacedOnlyByAFasterRun) {
@@ -441,7 +441,7 @@ TEST_F(OuterLoopTest, GhostFileIsReplacedOnlyByAFasterRun) {
          {"CourseSelectScreen", 1},
          {"ModeSelectScreen", SCREEN_QUIT}});
     EXPECT_TRUE(InOrder(trace, {"LoadGhost", "InitLevel", "ResultsScreen(3)", r.verdict}));
-    EXPECT_EQ(Count(trace, "SaveGhost"), r.saved ? 1 : 0);
+    EXPECT_EQ(OuterLoopCount(trace, "SaveGhost"), r.saved ? 1 : 0);
     std::ifstream in(path, std::ios::binary);
     const std::vector<u8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const u32 s = r.storedLap;
@@ -478,7 +478,7 @@ TEST_F(OuterLoopTest, RaceFrameLeavingTheRaceGoesWhereItSays) {
     wanted.insert(wanted.end(), c.next.begin(), c.next.end());
     EXPECT_TRUE(InOrder(trace, wanted)) << static_cast<int>(c.outcome);
     // The race was left, not ended: no podium, no rival.
-    EXPECT_EQ(Count(trace, "InitPodium"), c.outcome == FrameOutcome::RaceSetUp ? 1 : 0);
+    EXPECT_EQ(OuterLoopCount(trace, "InitPodium"), c.outcome == FrameOutcome::RaceSetUp ? 1 : 0);
   }
 }
 

@@ -24,16 +24,16 @@
 namespace tarvex {
 namespace {
 
-DWORD FakeNow = 0;
+DWORD RaceFrameFakeNow = 0;
 // Every reading of the clock moves it on by one millisecond.
-DWORD TickingClock() { return FakeNow++; }
+DWORD RaceFrameTickingClock() { return RaceFrameFakeNow++; }
 
 using Trace = std::vector<std::string>;
 
 // The calls of the frame being run, as "Name" or "Name(a,b)".
-Trace* Recording = nullptr;
+Trace* RaceFrameRecording = nullptr;
 
-void Note(const char* name, std::initializer_list<long> args = {}) {
+void RaceFrameNote(const char* name, std::initializer_list<long> args = {}) {
   std::string entry = name;
   if (args.size() > 0) {
     entry += '(';
@@ -43,7 +43,7 @@ void Note(const char* name, std::initializer_list<long> args = {}) {
     }
     entry += ')';
   }
-  Recording->push_back(entry);
+  RaceFrameRecording->push_back(entry);
 }
 
 long Index(const Racer* racer) { return racer - Players; }
@@ -57,93 +57,93 @@ long Index(const ViewCamera* view) { return view - ViewCameras; }
 RaceFrameSteps RecordingSteps() {
   RaceFrameSteps s{};
   s.PeekMessageA = [](MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remove) {
-    Note("PeekMessageA", {hwnd != nullptr, static_cast<long>(remove)});
+    RaceFrameNote("PeekMessageA", {hwnd != nullptr, static_cast<long>(remove)});
     return GameRaceFrameSteps.PeekMessageA(msg, hwnd, filterMin, filterMax, remove);
   };
-  s.NetExchangePads = [] { Note("NetExchangePads"); };
-  s.NetSendPadAndPoll = [] { Note("NetSendPadAndPoll"); };
-  s.StepScreenFade = [] { Note("StepScreenFade"); };
-  s.UpdateCDMusic = [] { Note("UpdateCDMusic"); };
-  s.ReadRacePads = [] { Note("ReadRacePads"); };
-  s.HandleRaceFunctionKeys = [] { Note("HandleRaceFunctionKeys"); };
+  s.NetExchangePads = [] { RaceFrameNote("NetExchangePads"); };
+  s.NetSendPadAndPoll = [] { RaceFrameNote("NetSendPadAndPoll"); };
+  s.StepScreenFade = [] { RaceFrameNote("StepScreenFade"); };
+  s.UpdateCDMusic = [] { RaceFrameNote("UpdateCDMusic"); };
+  s.ReadRacePads = [] { RaceFrameNote("ReadRacePads"); };
+  s.HandleRaceFunctionKeys = [] { RaceFrameNote("HandleRaceFunctionKeys"); };
   s.CloseSession = []() -> HRESULT {
-    Note("CloseSession");
+    RaceFrameNote("CloseSession");
     return 0;
   };
   s.DestroyThread = []() -> s32 {
-    Note("DestroyThread");
+    RaceFrameNote("DestroyThread");
     return 1;
   };
-  s.StopCD = [] { Note("StopCD"); };
-  s.StopLoopedSFX = [] { Note("StopLoopedSFX"); };
-  s.ResetView = [] { Note("ResetView"); };
-  s.InitOptionStuff = [] { Note("InitOptionStuff"); };
-  s.SetSFXVolume = [] { Note("SetSFXVolume"); };
+  s.StopCD = [] { RaceFrameNote("StopCD"); };
+  s.StopLoopedSFX = [] { RaceFrameNote("StopLoopedSFX"); };
+  s.ResetView = [] { RaceFrameNote("ResetView"); };
+  s.InitOptionStuff = [] { RaceFrameNote("InitOptionStuff"); };
+  s.SetSFXVolume = [] { RaceFrameNote("SetSFXVolume"); };
   s.PlaySoundEffect = [](s32 id, s32 direction, s32 attenuation, s32 pitch) {
-    Note("PlaySoundEffect", {id, direction, attenuation, pitch});
+    RaceFrameNote("PlaySoundEffect", {id, direction, attenuation, pitch});
   };
-  s.CheckRaceEnd = [] { Note("CheckRaceEnd"); };
-  s.UpdateWeather = [] { Note("UpdateWeather"); };
-  s.UpdateAmbientParticles = [] { Note("UpdateAmbientParticles"); };
-  s.SpawnTrackSparkles = [] { Note("SpawnTrackSparkles"); };
+  s.CheckRaceEnd = [] { RaceFrameNote("CheckRaceEnd"); };
+  s.UpdateWeather = [] { RaceFrameNote("UpdateWeather"); };
+  s.UpdateAmbientParticles = [] { RaceFrameNote("UpdateAmbientParticles"); };
+  s.SpawnTrackSparkles = [] { RaceFrameNote("SpawnTrackSparkles"); };
   s.NetSendToAll = [](u32 from, const void*, u32 size) -> HRESULT {
-    Note("NetSendToAll", {static_cast<long>(from), static_cast<long>(size)});
+    RaceFrameNote("NetSendToAll", {static_cast<long>(from), static_cast<long>(size)});
     return 0;
   };
-  s.CheckTrackZone = [](Racer* r) { Note("CheckTrackZone", {Index(r)}); };
-  s.UpdateOffTrackState = [](Racer* r) { Note("UpdateOffTrackState", {Index(r)}); };
-  s.UpdateLapCounter = [](Racer* r) { Note("UpdateLapCounter", {Index(r)}); };
-  s.ApplyItemBox = [](Racer* r) { Note("ApplyItemBox", {Index(r)}); };
-  s.UpdateRacePositions = [](s32 count) { Note("UpdateRacePositions", {count}); };
-  s.UpdateRacerControl = [](Racer* r, u16 pad) { Note("UpdateRacerControl", {Index(r), pad}); };
-  s.CollideRacers = [](s32 a, s32 b) { Note("CollideRacers", {a, b}); };
-  s.UpdateComputerRival = [] { Note("UpdateComputerRival"); };
-  s.UpdateComputerRacers = [] { Note("UpdateComputerRacers"); };
-  s.MoveCharacter = [](Racer* r) { Note("MoveCharacter", {Index(r)}); };
-  s.CycleCameraMode = [](ViewCamera* v, u16 pad) { Note("CycleCameraMode", {Index(v), pad}); };
-  s.SelectRacerAnimation = [](Racer* r) { Note("SelectRacerAnimation", {Index(r)}); };
-  s.UpdateRacerEffects = [](Racer* r, s32 first) { Note("UpdateRacerEffects", {Index(r), first}); };
-  s.UpdateGroundMarks = [] { Note("UpdateGroundMarks"); };
-  s.UpdateParticles = [] { Note("UpdateParticles"); };
-  s.UpdateHomingAttacks = [] { Note("UpdateHomingAttacks"); };
-  s.UpdateCourseObjects = [] { Note("UpdateCourseObjects"); };
-  s.AnimateCourseObjects = [] { Note("AnimateCourseObjects"); };
-  s.UpdatePlayfieldQuad = [] { Note("UpdatePlayfieldQuad"); };
-  s.UpdateCollectables = [] { Note("UpdateCollectables"); };
-  s.UpdateMagnetCollectables = [] { Note("UpdateMagnetCollectables"); };
+  s.CheckTrackZone = [](Racer* r) { RaceFrameNote("CheckTrackZone", {Index(r)}); };
+  s.UpdateOffTrackState = [](Racer* r) { RaceFrameNote("UpdateOffTrackState", {Index(r)}); };
+  s.UpdateLapCounter = [](Racer* r) { RaceFrameNote("UpdateLapCounter", {Index(r)}); };
+  s.ApplyItemBox = [](Racer* r) { RaceFrameNote("ApplyItemBox", {Index(r)}); };
+  s.UpdateRacePositions = [](s32 count) { RaceFrameNote("UpdateRacePositions", {count}); };
+  s.UpdateRacerControl = [](Racer* r, u16 pad) { RaceFrameNote("UpdateRacerControl", {Index(r), pad}); };
+  s.CollideRacers = [](s32 a, s32 b) { RaceFrameNote("CollideRacers", {a, b}); };
+  s.UpdateComputerRival = [] { RaceFrameNote("UpdateComputerRival"); };
+  s.UpdateComputerRacers = [] { RaceFrameNote("UpdateComputerRacers"); };
+  s.MoveCharacter = [](Racer* r) { RaceFrameNote("MoveCharacter", {Index(r)}); };
+  s.CycleCameraMode = [](ViewCamera* v, u16 pad) { RaceFrameNote("CycleCameraMode", {Index(v), pad}); };
+  s.SelectRacerAnimation = [](Racer* r) { RaceFrameNote("SelectRacerAnimation", {Index(r)}); };
+  s.UpdateRacerEffects = [](Racer* r, s32 first) { RaceFrameNote("UpdateRacerEffects", {Index(r), first}); };
+  s.UpdateGroundMarks = [] { RaceFrameNote("UpdateGroundMarks"); };
+  s.UpdateParticles = [] { RaceFrameNote("UpdateParticles"); };
+  s.UpdateHomingAttacks = [] { RaceFrameNote("UpdateHomingAttacks"); };
+  s.UpdateCourseObjects = [] { RaceFrameNote("UpdateCourseObjects"); };
+  s.AnimateCourseObjects = [] { RaceFrameNote("AnimateCourseObjects"); };
+  s.UpdatePlayfieldQuad = [] { RaceFrameNote("UpdatePlayfieldQuad"); };
+  s.UpdateCollectables = [] { RaceFrameNote("UpdateCollectables"); };
+  s.UpdateMagnetCollectables = [] { RaceFrameNote("UpdateMagnetCollectables"); };
   s.UpdateChaseCamera = [](Racer* r, ViewCamera* v, CameraRecord*) {
-    Note("UpdateChaseCamera", {Index(r), Index(v)});
+    RaceFrameNote("UpdateChaseCamera", {Index(r), Index(v)});
   };
   s.UpdateTracksideCamera = [](Racer* r, ViewCamera* v, CameraRecord*, s32 view) {
-    Note("UpdateTracksideCamera", {Index(r), Index(v), view});
+    RaceFrameNote("UpdateTracksideCamera", {Index(r), Index(v), view});
   };
-  s.StepGroundEffects = [] { Note("StepGroundEffects"); };
-  s.SpawnGroundEffect = [](s32 view) { Note("SpawnGroundEffect", {view}); };
+  s.StepGroundEffects = [] { RaceFrameNote("StepGroundEffects"); };
+  s.SpawnGroundEffect = [](s32 view) { RaceFrameNote("SpawnGroundEffect", {view}); };
   s.UpdateBlinkTimers = [](Racer* racers, s32 count) {
-    Note("UpdateBlinkTimers", {racers == Players ? 0L : 1L, count});
+    RaceFrameNote("UpdateBlinkTimers", {racers == Players ? 0L : 1L, count});
   };
-  s.RenderRace = [] { Note("RenderRace"); };
-  s.EndRaceFrame = [](s32 simulate) { Note("EndRaceFrame", {simulate}); };
+  s.RenderRace = [] { RaceFrameNote("RenderRace"); };
+  s.EndRaceFrame = [](s32 simulate) { RaceFrameNote("EndRaceFrame", {simulate}); };
   s.PXL_RenderRaceFrame = [] {
-    Note("PXL_RenderRaceFrame");
+    RaceFrameNote("PXL_RenderRaceFrame");
     return s32{1};
   };
   s.FlipFrontBuffer = [] {
-    Note("Flip");
+    RaceFrameNote("Flip");
     return GameRaceFrameSteps.FlipFrontBuffer();
   };
   s.D3DAppShowBackBuffer = []() -> s32 {
-    Note("D3DAppShowBackBuffer");
+    RaceFrameNote("D3DAppShowBackBuffer");
     return 1;
   };
   s.DestroyWindow = [](HWND hwnd) {
-    Note("DestroyWindow");
+    RaceFrameNote("DestroyWindow");
     return GameRaceFrameSteps.DestroyWindow(hwnd);
   };
-  s.HostWaitAcks = [] { Note("HostWaitAcks"); };
-  s.NetBroadcastRaceState = [] { Note("NetBroadcastRaceState"); };
+  s.HostWaitAcks = [] { RaceFrameNote("HostWaitAcks"); };
+  s.NetBroadcastRaceState = [] { RaceFrameNote("NetBroadcastRaceState"); };
   s.PaceFrame = [](bool skipped) {
-    Note("PaceFrame", {skipped});
+    RaceFrameNote("PaceFrame", {skipped});
     GameRaceFrameSteps.PaceFrame(skipped);
   };
   return s;
@@ -158,10 +158,10 @@ class RaceFrameTest : public testing::DisplayTest {
     Examine(testing::SoftwareOnlyProfile());
     XQOverrideDisplayMode(320, 240, 16);
     ASSERT_EQ(CreateD3DApp(nullptr), 1);
-    Recording = &trace;
+    RaceFrameRecording = &trace;
     RaceSteps = RecordingSteps();
-    FakeNow = 100000;
-    SetTimeSource(TickingClock);
+    RaceFrameFakeNow = 100000;
+    SetTimeSource(RaceFrameTickingClock);
     InitOptionDefaults();
     RenderMode = RENDER_SOFT;
     GameMode = 0;
@@ -195,7 +195,7 @@ class RaceFrameTest : public testing::DisplayTest {
   }
   void TearDown() override {
     RaceSteps = GameRaceFrameSteps;
-    Recording = nullptr;
+    RaceFrameRecording = nullptr;
     SetTimeSource(nullptr);
     DisplayTest::TearDown();
   }
@@ -264,7 +264,7 @@ Trace RulesFor(int count, bool lap, bool items) {
   return t;
 }
 
-bool Has(const Trace& trace, const std::string& entry) {
+bool RaceFrameHas(const Trace& trace, const std::string& entry) {
   return std::find(trace.begin(), trace.end(), entry) != trace.end();
 }
 
@@ -343,8 +343,8 @@ TEST_F(RaceFrameTest, RacerStateClientOnlyAnimatesWhatTheHostSends) {
   }
   ASSERT_GE(trace.size(), 2u);
   EXPECT_EQ(trace[1], "NetSendPadAndPoll");
-  EXPECT_TRUE(Has(trace, "UpdateChaseCamera(1,1)"));
-  EXPECT_TRUE(Has(trace, "SpawnGroundEffect(1)"));
+  EXPECT_TRUE(RaceFrameHas(trace, "UpdateChaseCamera(1,1)"));
+  EXPECT_TRUE(RaceFrameHas(trace, "SpawnGroundEffect(1)"));
   EXPECT_EQ(trace[trace.size() - 2], "NetBroadcastRaceState");
 
   // The whole frame: no pads read locally, only the camera keys, the effects
@@ -372,7 +372,7 @@ TEST_F(RaceFrameTest, LockStepHostResendsItsPadFrameTwiceAndWaitsForAcks) {
   EXPECT_EQ(trace[1], "NetExchangePads");
   EXPECT_EQ(std::count(trace.begin(), trace.end(), "NetSendToAll(0,16)"), 2);
   EXPECT_EQ(trace[trace.size() - 2], "HostWaitAcks");
-  EXPECT_FALSE(Has(trace, "ReadRacePads"));
+  EXPECT_FALSE(RaceFrameHas(trace, "ReadRacePads"));
 
   Expect e;
   e.front = {"PeekMessageA(0,1)", "NetExchangePads", "UpdateCDMusic", "HandleRaceFunctionKeys",
@@ -430,9 +430,9 @@ TEST_F(RaceFrameTest, SkippedFrameIsSimulatedButNeitherDrawnNorPresented) {
   const u32 presents = DDrawPresentCount();
   for (const char* absent :
        {"RenderRace", "PXL_RenderRaceFrame", "UpdateBlinkTimers(0,5)", "Flip"}) {
-    EXPECT_FALSE(Has(trace, absent)) << absent;
+    EXPECT_FALSE(RaceFrameHas(trace, absent)) << absent;
   }
-  EXPECT_TRUE(Has(trace, "EndRaceFrame(1)"));
+  EXPECT_TRUE(RaceFrameHas(trace, "EndRaceFrame(1)"));
   EXPECT_EQ(trace.back(), "PaceFrame(1)");  // paced as a skipped frame
   EXPECT_EQ(DDrawPresentCount(), presents);
 }
@@ -443,8 +443,8 @@ TEST_F(RaceFrameTest, Direct3DFrameShowsTheBackBuffer) {
   ASSERT_GE(trace.size(), 3u);
   EXPECT_EQ(Trace(trace.end() - 3, trace.end()),
             (Trace{"EndRaceFrame(1)", "D3DAppShowBackBuffer", "PaceFrame(0)"}));
-  EXPECT_FALSE(Has(trace, "Flip"));
-  EXPECT_FALSE(Has(trace, "PXL_RenderRaceFrame"));
+  EXPECT_FALSE(RaceFrameHas(trace, "Flip"));
+  EXPECT_FALSE(RaceFrameHas(trace, "PXL_RenderRaceFrame"));
 }
 
 TEST_F(RaceFrameTest, FailedFlipEndsTheFrameLoop) {
@@ -502,13 +502,13 @@ TEST_F(RaceFrameTest, CountdownSoundsPlayOnTheirFrames) {
 }
 
 TEST_F(RaceFrameTest, DrawnFramesNeverRunAboveThirtyAFrameSecond) {
-  DWORD previous = FakeNow;
+  DWORD previous = RaceFrameFakeNow;
   for (int i = 0; i < 20; ++i) {
     RaceFrame();
     // The wait ends once 1000 / (elapsed + 1) is 30 or less: 32 ms at least.
-    EXPECT_GE(FakeNow - previous, 32u);
+    EXPECT_GE(RaceFrameFakeNow - previous, 32u);
     EXPECT_LE(MeasuredFPS, 30);
-    previous = FakeNow;
+    previous = RaceFrameFakeNow;
   }
 }
 
@@ -516,19 +516,19 @@ TEST_F(RaceFrameTest, FrameSkipDrawsEveryOtherFrameAndPacesEachPairToFifteen) {
   SkipFrames = 1;
   // The end of each simulated frame advances the animation frame.
   RaceSteps.EndRaceFrame = [](s32 simulate) {
-    Note("EndRaceFrame", {simulate});
+    RaceFrameNote("EndRaceFrame", {simulate});
     ++AnimFrame;
   };
   int presented = 0;
-  DWORD pairStart = FakeNow;
+  DWORD pairStart = RaceFrameFakeNow;
   for (int frame = 0; frame < 20; ++frame) {
     trace.clear();
     RaceFrame();
     presented += static_cast<int>(std::count(trace.begin(), trace.end(), "PXL_RenderRaceFrame"));
     if (frame % 2 == 1) {
       // A drawn frame and the skipped one after it take 1000 / 15 ms.
-      EXPECT_GE(FakeNow - pairStart, 62u);
-      pairStart = FakeNow;
+      EXPECT_GE(RaceFrameFakeNow - pairStart, 62u);
+      pairStart = RaceFrameFakeNow;
     }
   }
   EXPECT_EQ(presented, 10);

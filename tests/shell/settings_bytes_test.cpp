@@ -15,7 +15,7 @@ namespace {
 using testing::Bytes;
 
 // The word at a tarvex.inf offset: four bytes of their own, some negative.
-s32 WordAt(std::size_t offset) {
+s32 SettingsBytesWordAt(std::size_t offset) {
   const u32 o = static_cast<u32>(offset);
   return static_cast<s32>((o % 8 == 4 ? 0x80000000u : 0x10000000u) | (o + 1) << 16 | (o + 2) << 8 | (o + 3));
 }
@@ -40,14 +40,14 @@ TEST(SettingsBytes, GameSettingsFileFieldByField) {
       {88, &GameSettingsBlock::SFXVolume},      {92, &GameSettingsBlock::CDMusic},
   };
   Bytes f;
-  for (std::size_t at = 0; at < 120; at += 4) f.Le32(static_cast<u32>(WordAt(at)));  // the words, DefaultName
+  for (std::size_t at = 0; at < 120; at += 4) f.Le32(static_cast<u32>(SettingsBytesWordAt(at)));  // the words, DefaultName
   for (u32 i = 0; i < 40; ++i) f.U8(i * 5 + 7);                                    // 40 reserved bytes
   ASSERT_EQ(f.bytes.size(), GameSettingsSize);
 
   GameSettingsBlock block{};
   GameSettingsFromBytes(block, f.bytes.data(), f.bytes.size());
-  for (const Word& w : words) EXPECT_EQ(block.*w.field, WordAt(w.offset)) << "+" << w.offset;
-  for (int k = 0; k < 6; ++k) EXPECT_EQ(block.DefaultName[k], WordAt(96 + 4 * k)) << "DefaultName " << k;
+  for (const Word& w : words) EXPECT_EQ(block.*w.field, SettingsBytesWordAt(w.offset)) << "+" << w.offset;
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(block.DefaultName[k], SettingsBytesWordAt(96 + 4 * k)) << "DefaultName " << k;
   for (int i = 0; i < 40; ++i) EXPECT_EQ(block.Reserved120[i], i * 5 + 7) << "+" << 120 + i;
 
   u8 image[GameSettingsSize];

@@ -51,7 +51,7 @@ std::vector<u8> KeyImage() {
   return {image, image + KeyMapSize};
 }
 
-std::vector<std::string> LogLines() {
+std::vector<std::string> SettingsLogLines() {
   std::vector<std::string> lines;
   std::istringstream in(ReadFileText("tarvex.log"));
   for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -59,11 +59,11 @@ std::vector<std::string> LogLines() {
 }
 
 // The default tarvex.inf words by offset.
-struct WordAt {
+struct SettingsWordAt {
   std::size_t offset;
   u32 value;
 };
-constexpr WordAt DefaultGameWords[] = {
+constexpr SettingsWordAt DefaultGameWords[] = {
     {0, 1},            // Difficulty
     {4, 1},            // Ghost
     {8, 0},            // WeatherSetting
@@ -123,7 +123,7 @@ TEST_F(SettingsTest, DefaultGameStateFileByteForByte) {
   ASSERT_EQ(SaveGameState(), 1);
 
   std::vector<u8> expected(GameSettingsSize, 0xAB);
-  for (const WordAt& w : DefaultGameWords) PutLE(expected, w.offset, w.value);
+  for (const SettingsWordAt& w : DefaultGameWords) PutLE(expected, w.offset, w.value);
   PutLE(expected, 36, 0x12345678);
   EXPECT_EQ(ReadFileBytes("tarvex.inf"), expected);
 }
@@ -286,7 +286,7 @@ TEST_F(SettingsTest, GameStateFullOf0xFFIsBroughtIntoRange) {
       {"SFXVolume", &GameSettingsBlock::SFXVolume, 8},
       {"CDMusic", &GameSettingsBlock::CDMusic, 1},
   };
-  const std::vector<std::string> lines = LogLines();
+  const std::vector<std::string> lines = SettingsLogLines();
   ASSERT_EQ(lines.size(), std::size(clamped));
   for (std::size_t i = 0; i < std::size(clamped); ++i) {
     SCOPED_TRACE(clamped[i].name);
@@ -341,7 +341,7 @@ TEST_F(SettingsTest, NetworkAndKeyFilesOutOfRange) {
   EXPECT_EQ(NetworkSettings.LastCourse, 0);
   EXPECT_EQ(NetworkSettings.LastCatchUp, 0);
   EXPECT_EQ(NetworkSettings.Reserved56[0], 0xFF);
-  EXPECT_EQ(LogLines().size(), 6u);
+  EXPECT_EQ(SettingsLogLines().size(), 6u);
 
   std::vector<u8> keys(KeyMapSize, 0);
   for (int k = 0; k < KeyMapEntries; ++k) PutLE(keys, 4 * k, 100 + k);
@@ -358,7 +358,7 @@ TEST_F(SettingsTest, NetworkAndKeyFilesOutOfRange) {
   EXPECT_EQ(KeyMap[3], 0);
   EXPECT_EQ(KeyMap[4], 104);
   EXPECT_EQ(KeyMap[19], 3);
-  const auto lines = LogLines();
+  const auto lines = SettingsLogLines();
   ASSERT_EQ(lines.size(), 9u);
   EXPECT_EQ(lines[7], "LoadKeys: KeyMap[1] 256 out of range, set to 203");
 

@@ -109,7 +109,7 @@ TEST(StartupTest, StoredSettingsAreUsedUnchanged) {
   PC.DD = nullptr;
 }
 
-std::vector<std::string> LogLines() { return testing::ReadLines("tarvex.log"); }
+std::vector<std::string> StartupLogLines() { return testing::ReadLines("tarvex.log"); }
 
 TEST(StartupTest, LanguageLineNamesTheUsersLanguage) {
   const char* saved = std::getenv("LANG");
@@ -132,7 +132,7 @@ TEST(StartupTest, LanguageLineNamesTheUsersLanguage) {
     unsetenv("LC_MESSAGES");
     FirstLogMessage = 1;
     DetectLanguage();
-    const std::vector<std::string> lines = LogLines();
+    const std::vector<std::string> lines = StartupLogLines();
     ASSERT_EQ(lines.size(), 1u) << c.lang;
     EXPECT_EQ(lines[0], c.line);
   }
@@ -155,12 +155,12 @@ TEST(StartupTest, WindowProcLogsEachMessageAndHandlesItsOwn) {
       "WindowProc - message=134 - WindowProc - message=256 - WM_KEYDOWN",
       "WindowProc - message=16 - DefWindowProc",
   };
-  EXPECT_EQ(LogLines(), expected);
+  EXPECT_EQ(StartupLogLines(), expected);
 }
 
 // The auto-run value as the registry stand-in holds it, "absent" when it
 // has none.
-std::string AutoRunValue() {
+std::string StartupAutoRunValue() {
   HKEY key = nullptr;
   if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer",
                     0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) {
@@ -217,7 +217,7 @@ TEST(ShutDownTest, QuitInTheRendererChoiceScreenReleasesWithoutSaving) {
       ::testing::ExitedWithCode(0), "");
   // The short release's own lines, in order; nothing is saved.
   std::vector<std::string> lines;
-  for (const std::string& line : LogLines()) {
+  for (const std::string& line : StartupLogLines()) {
     if (line == "QuitTarvex" || line == "done" || line.rfind("           ", 0) == 0) lines.push_back(line);
   }
   const std::vector<std::string> expected = {
@@ -250,20 +250,20 @@ class AutoRunTest : public ::testing::Test {
 TEST_F(AutoRunTest, UsersValueIsOffWhileTheGameRunsAndBackAfterIt) {
   SetAutoRunValue({0x91, 0, 0, 0});
   DisableCDAutoRun();
-  EXPECT_EQ(AutoRunValue(), "FF 00 00 00");
+  EXPECT_EQ(StartupAutoRunValue(), "FF 00 00 00");
   RestoreCDAutoRun();
-  EXPECT_EQ(AutoRunValue(), "91 00 00 00");
+  EXPECT_EQ(StartupAutoRunValue(), "91 00 00 00");
   // Written back once: a second restore changes nothing.
   SetAutoRunValue({0x10, 0, 0, 0});
   RestoreCDAutoRun();
-  EXPECT_EQ(AutoRunValue(), "10 00 00 00");
+  EXPECT_EQ(StartupAutoRunValue(), "10 00 00 00");
 }
 
 TEST_F(AutoRunTest, AbsentValueStaysAbsent) {
   DisableCDAutoRun();
-  EXPECT_EQ(AutoRunValue(), "absent");
+  EXPECT_EQ(StartupAutoRunValue(), "absent");
   RestoreCDAutoRun();
-  EXPECT_EQ(AutoRunValue(), "absent");
+  EXPECT_EQ(StartupAutoRunValue(), "absent");
 }
 
 TEST_F(AutoRunTest, ValueIsWrittenBackHoweverTheProcessEnds) {
@@ -271,10 +271,10 @@ TEST_F(AutoRunTest, ValueIsWrittenBackHoweverTheProcessEnds) {
   EXPECT_EXIT(
       {
         DisableCDAutoRun();
-        std::exit(AutoRunValue() == "FF 00 00 00" ? 3 : 4);
+        std::exit(StartupAutoRunValue() == "FF 00 00 00" ? 3 : 4);
       },
       ::testing::ExitedWithCode(3), "");
-  EXPECT_EQ(AutoRunValue(), "91 00 00 00");
+  EXPECT_EQ(StartupAutoRunValue(), "91 00 00 00");
   // A termination signal writes nothing where it lands: it only asks the game
   // to close, and the game's own end writes the value back.
   EXPECT_EXIT(
@@ -282,10 +282,10 @@ TEST_F(AutoRunTest, ValueIsWrittenBackHoweverTheProcessEnds) {
         CatchEndSignals();
         DisableCDAutoRun();
         std::raise(SIGTERM);
-        std::exit(AutoRunValue() == "FF 00 00 00" && WindowCloseRequested() ? 3 : 4);
+        std::exit(StartupAutoRunValue() == "FF 00 00 00" && WindowCloseRequested() ? 3 : 4);
       },
       ::testing::ExitedWithCode(3), "");
-  EXPECT_EQ(AutoRunValue(), "91 00 00 00");
+  EXPECT_EQ(StartupAutoRunValue(), "91 00 00 00");
 }
 
 // With no value to write back, the value stays absent however the process
@@ -297,7 +297,7 @@ TEST_F(AutoRunTest, AbsentValueStaysAbsentAtExit) {
         std::exit(3);
       },
       ::testing::ExitedWithCode(3), "");
-  EXPECT_EQ(AutoRunValue(), "absent");
+  EXPECT_EQ(StartupAutoRunValue(), "absent");
 }
 
 }  // namespace

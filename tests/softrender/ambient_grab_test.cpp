@@ -43,7 +43,7 @@ constexpr int ScreenHeight = 480;
 constexpr s64 FirstGrab = 70;
 constexpr s64 Grabs = 6;
 
-struct Rect {
+struct AmbientGrabRect {
   s32 left, top, right, bottom;
 };
 
@@ -51,7 +51,7 @@ struct Rect {
 // rectangles of the sparkles live in each.
 struct Grabbed {
   std::vector<std::string> frames;
-  std::vector<std::vector<Rect>> sparkles;
+  std::vector<std::vector<AmbientGrabRect>> sparkles;
 };
 
 void PutOutSparkles() {
@@ -96,7 +96,7 @@ class AmbientGrabTest : public testing::GrabGameTest {
       EXPECT_TRUE(racerun::GrabPresentedFrame(grabs_, n, &error)) << error;
       g.frames.push_back(ReadFile(fs::path(grabs_) / ("frame" + std::to_string(n) + ".raw")));
       // The one view's camera and scales are still current.
-      std::vector<Rect> rects;
+      std::vector<AmbientGrabRect> rects;
       for (const AmbientParticle& p : AmbientParticles) {
         if (p.active == 0 || p.life == 0) continue;
         const ViewSpacePoint c = ToCameraSpace(CameraMatrix, CameraPos, p.x >> 8, p.y >> 8, p.z >> 8);
@@ -132,7 +132,7 @@ class AmbientGrabTest : public testing::GrabGameTest {
           if (a.compare(i, 3, b, i, 3) == 0) continue;
           ++changed;
           bool inside = false;
-          for (const Rect& r : with.sparkles[f]) {
+          for (const AmbientGrabRect& r : with.sparkles[f]) {
             inside = inside || (x >= r.left && x <= r.right && y >= r.top && y <= r.bottom);
           }
           stray += !inside;

@@ -55,7 +55,7 @@ namespace {
 
 // Race frames a race may take: the slowest of the sample races ends in
 // about half of them.
-constexpr s64 FrameLimit = 20000;
+constexpr s64 FullRaceWeatherFrameLimit = 20000;
 // Every 48th frame of the live race is drawn, every 41st of the playback.
 constexpr s32 LiveStride = 48;
 constexpr s32 ReplayStride = 41;
@@ -71,7 +71,7 @@ struct FullRaceCase {
 
 const char* const WeatherNames[3] = {"Clear", "Rain", "Snow"};
 
-std::vector<FullRaceCase> Cases() {
+std::vector<FullRaceCase> FullRaceWeatherCases() {
   std::vector<FullRaceCase> cases;
   for (int course = 1; course <= 5; ++course) {
     for (int weather = 0; weather < 3; ++weather) {
@@ -96,14 +96,14 @@ struct RaceToTheEnd {
   s32 weather = -1, timeOfDay = -1;
 };
 
-RaceToTheEnd RunToTheEnd(racerun::HeadlessRace& race, s32 stride) {
+RaceToTheEnd FullRaceWeatherRunToTheEnd(racerun::HeadlessRace& race, s32 stride) {
   RaceToTheEnd run;
   run.weather = Weather;
   run.timeOfDay = TimeOfDay;
   SkipFrames = stride - 1;
   while (race.Running()) {
     const bool isRace = race.AtRaceFrames();
-    if (isRace && race.RaceFrames() >= FrameLimit) break;
+    if (isRace && race.RaceFrames() >= FullRaceWeatherFrameLimit) break;
     const u64 hash = race.Step();
     if (!isRace || !race.Reason().empty()) continue;
     run.hashes.push_back(hash);
@@ -119,7 +119,7 @@ RaceToTheEnd RunToTheEnd(racerun::HeadlessRace& race, s32 stride) {
 }
 
 // The first race frame whose hash differs, or -1.
-s64 FirstDifference(const std::vector<u64>& a, const std::vector<u64>& b) {
+s64 FullRaceWeatherFirstDifference(const std::vector<u64>& a, const std::vector<u64>& b) {
   const auto [ia, ib] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
   if (ia == a.end() && ib == b.end()) return -1;
   return ia - a.begin();
@@ -167,7 +167,7 @@ TEST_P(FullRaceWeather, RaceRunsToItsEndAndItsDemoReplaysIt) {
   RaceToTheEnd live;
   {
     racerun::HeadlessRace race(o, script);
-    live = RunToTheEnd(race, LiveStride);
+    live = FullRaceWeatherRunToTheEnd(race, LiveStride);
   }
   const s64 frames = live.frames;
   RecordProperty("race_frames", std::to_string(frames));
@@ -177,7 +177,7 @@ TEST_P(FullRaceWeather, RaceRunsToItsEndAndItsDemoReplaysIt) {
   // as the frame skip asked.
   EXPECT_EQ(live.weather, c.weather);
   EXPECT_EQ(live.timeOfDay, c.timeOfDay);
-  ASSERT_LT(frames, FrameLimit) << "the race did not end";
+  ASSERT_LT(frames, FullRaceWeatherFrameLimit) << "the race did not end";
   EXPECT_EQ(live.hashes.size(), std::size_t(frames));
   EXPECT_EQ(live.reason, "2");
   EXPECT_EQ(live.endReason, 2);
@@ -198,7 +198,7 @@ TEST_P(FullRaceWeather, RaceRunsToItsEndAndItsDemoReplaysIt) {
     racerun::HeadlessRace race(demo, none);
     ASSERT_EQ(race.DemoError(), "");
     EXPECT_EQ(PlayState, 1);
-    replay = RunToTheEnd(race, ReplayStride);
+    replay = FullRaceWeatherRunToTheEnd(race, ReplayStride);
   }
 
   // The playback set itself up from the file with the same weather and time
@@ -211,13 +211,13 @@ TEST_P(FullRaceWeather, RaceRunsToItsEndAndItsDemoReplaysIt) {
   EXPECT_EQ(replay.reason, "left");
   ASSERT_EQ(replay.hashes.size() + 1, live.hashes.size());
   live.hashes.pop_back();
-  EXPECT_EQ(FirstDifference(live.hashes, replay.hashes), -1);
+  EXPECT_EQ(FullRaceWeatherFirstDifference(live.hashes, replay.hashes), -1);
   EXPECT_EQ(replay.endReason, live.endReason);
   EXPECT_EQ(replay.finished, live.finished);
   EXPECT_GT(replay.drawn, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(CoursesWeathers, FullRaceWeather, ::testing::ValuesIn(Cases()),
+INSTANTIATE_TEST_SUITE_P(CoursesWeathers, FullRaceWeather, ::testing::ValuesIn(FullRaceWeatherCases()),
                          [](const ::testing::TestParamInfo<FullRaceCase>& info) {
                            const FullRaceCase& c = info.param;
                            return "Course" + std::to_string(c.course) + WeatherNames[c.weather] +

@@ -43,7 +43,7 @@ using testing::Page;
 using testing::Surface16;
 
 constexpr u8 kItemPage = 3;
-constexpr u8 kEffectsPage = 7;
+constexpr u8 kItemModelEffectsPage = 7;
 
 // The shade of the item's flat top: its brightest.
 constexpr s32 kTopShade = 2068820;
@@ -65,7 +65,7 @@ class ItemModelTest : public testing::SoftRenderTest {
     for (int i = 0; i < 3; ++i) CameraMatrix[i][i] = 4096;
     for (s32& c : CameraPos) c = 0;
     for (TrackPolygon& p : ItemModelPolygons) p.page = kItemPage;
-    TPageRole[TPSLOT_EFFECTS] = kEffectsPage;
+    TPageRole[TPSLOT_EFFECTS] = kItemModelEffectsPage;
     for (PickupMarker& m : PickupMarkers) m = PickupMarker{0, 0, 0, -1, 0, 0, 0, nullptr};
   }
   void TearDown() override {
@@ -188,10 +188,10 @@ TEST_F(ItemModelTest, TheItemIsAClosedConsistentlyWoundSurfaceOnItsCell) {
 // --- the item at a camera-space place, in pixels ----------------------------------
 
 // The 5-, 6- or 5-bit channels of a 16- or 15-bit pixel.
-struct Channels {
+struct ItemModelChannels {
   int r, g, b;
 };
-Channels Split(u16 p, s32 bpp) {
+ItemModelChannels Split(u16 p, s32 bpp) {
   if (bpp == 16) return {p >> 11, (p >> 5) & 63, p & 31};
   return {(p >> 10) & 31, (p >> 5) & 31, p & 31};
 }
@@ -221,14 +221,14 @@ TEST_F(ItemModelTest, ItemSeenFromAboveShowsItsCellLitByItsShadeAtBothDepths) {
     PXL_RenderDrawList(DrawDistance, 0);
     EXPECT_TRUE(screen.SentinelsIntact());
 
-    const Channels centre = Split(screen.At(ViewCentreX, ViewCentreY), bpp);
+    const ItemModelChannels centre = Split(screen.At(ViewCentreX, ViewCentreY), bpp);
     EXPECT_EQ(centre.r, 16 + ((128 * kTopShade >> 8) >> 16) - 12);
     int drawn = 0, darkest = 31;
     for (int y = 0; y < testing::kHeight; ++y) {
       for (int x = 0; x < testing::kWidth; ++x) {
         if (screen.At(x, y) == kBackground) continue;
         ++drawn;
-        const Channels c = Split(screen.At(x, y), bpp);
+        const ItemModelChannels c = Split(screen.At(x, y), bpp);
         EXPECT_EQ(c.g, 0) << x << "," << y;  // a texel from outside the cell shows green
         EXPECT_EQ(c.b, 19) << x << "," << y;
         EXPECT_GE(c.r, 12) << x << "," << y;
@@ -549,7 +549,7 @@ TEST_F(ItemModelTest, MarkersInPlayBobAndRockWithTheirGroundQuad) {
       EXPECT_EQ(drawn[i].second.corner[k].y, want[i].second.corner[k].y) << i;
       EXPECT_EQ(drawn[i].second.corner[k].r, want[i].second.corner[k].r) << i;
     }
-    shadows += drawn[i].second.tpage == kEffectsPage;
+    shadows += drawn[i].second.tpage == kItemModelEffectsPage;
   }
   EXPECT_EQ(shadows, 1);
 }

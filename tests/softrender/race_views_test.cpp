@@ -48,8 +48,8 @@ namespace fs = std::filesystem;
 // The playfield tiles a course's picture fills.
 constexpr int CourseTiles = 120;
 
-constexpr int ScreenWidth = 640;
-constexpr int ScreenHeight = 480;
+constexpr int RaceViewsScreenWidth = 640;
+constexpr int RaceViewsScreenHeight = 480;
 
 // The race frame grabbed: the start countdown is over (it ends on frame
 // 60) and the chase camera has settled behind its racer.
@@ -80,34 +80,34 @@ Rgb ScreenRgb(u16 c, int depth) {
 struct Frame {
   std::vector<u8> rgb;
   Rgb At(int x, int y) const {
-    const std::size_t i = (static_cast<std::size_t>(y) * ScreenWidth + x) * 3;
+    const std::size_t i = (static_cast<std::size_t>(y) * RaceViewsScreenWidth + x) * 3;
     return {rgb[i], rgb[i + 1], rgb[i + 2]};
   }
 };
 
-struct Rect {
+struct RaceViewsRect {
   int left, top, right, bottom;  // right and bottom inclusive
-  bool operator==(const Rect&) const = default;
+  bool operator==(const RaceViewsRect&) const = default;
 };
 
 // The layouts at 640 x 480 with the whole screen as the game view.
-enum class Layout { One, Stacked, SideBySide, Four };
+enum class RaceViewsLayout { One, Stacked, SideBySide, Four };
 
 struct ViewsCase {
   int course;
-  Layout layout;
+  RaceViewsLayout layout;
 };
 
-int ViewsOf(Layout layout) {
-  return layout == Layout::One ? 1 : (layout == Layout::Four ? 4 : 2);
+int ViewsOf(RaceViewsLayout layout) {
+  return layout == RaceViewsLayout::One ? 1 : (layout == RaceViewsLayout::Four ? 4 : 2);
 }
 
-std::vector<Rect> Rectangles(Layout layout) {
+std::vector<RaceViewsRect> Rectangles(RaceViewsLayout layout) {
   switch (layout) {
-    case Layout::One: return {{0, 0, 639, 479}};
-    case Layout::Stacked: return {{0, 0, 639, 239}, {0, 240, 639, 479}};
-    case Layout::SideBySide: return {{0, 0, 319, 479}, {320, 0, 639, 479}};
-    case Layout::Four:
+    case RaceViewsLayout::One: return {{0, 0, 639, 479}};
+    case RaceViewsLayout::Stacked: return {{0, 0, 639, 239}, {0, 240, 639, 479}};
+    case RaceViewsLayout::SideBySide: return {{0, 0, 319, 479}, {320, 0, 639, 479}};
+    case RaceViewsLayout::Four:
       return {{0, 0, 319, 239}, {320, 0, 639, 239}, {0, 240, 319, 479}, {320, 240, 639, 479}};
   }
   return {};
@@ -115,9 +115,9 @@ std::vector<Rect> Rectangles(Layout layout) {
 
 // Above 320 x 240 the dividers are four pixels wide: rows 238-241 across
 // the screen, columns 318-321 down it.
-bool HasRowDivider(Layout layout) { return layout == Layout::Stacked || layout == Layout::Four; }
-bool HasColumnDivider(Layout layout) {
-  return layout == Layout::SideBySide || layout == Layout::Four;
+bool HasRowDivider(RaceViewsLayout layout) { return layout == RaceViewsLayout::Stacked || layout == RaceViewsLayout::Four; }
+bool HasColumnDivider(RaceViewsLayout layout) {
+  return layout == RaceViewsLayout::SideBySide || layout == RaceViewsLayout::Four;
 }
 bool InRowDivider(int y) { return y >= 238 && y <= 241; }
 bool InColumnDivider(int x) { return x >= 318 && x <= 321; }
@@ -126,7 +126,7 @@ bool InColumnDivider(int x) { return x >= 318 && x <= 321; }
 // the picture's first texel above the picture, else the picture row that
 // ends on the row before the horizon, from the scroll column on, wrapping;
 // `turn` columns further on for a sky scrolled by that much.
-u16 SkyTexel(const Rect& view, const ViewHorizon& horizon, int x, int y, int turn = 0) {
+u16 SkyTexel(const RaceViewsRect& view, const ViewHorizon& horizon, int x, int y, int turn = 0) {
   const u16* picture = static_cast<const u16*>(ParallaxBuffer);
   const int w = ParallaxWidth, h = ParallaxHeight, r = horizon.horizonRow;
   if (y < r - h) return picture[0];
@@ -150,7 +150,7 @@ struct ViewCounts {
   std::set<Rgb> belowColours;  // below the horizon
 };
 
-ViewCounts CountView(const Frame& frame, const Rect& view, const ViewHorizon& horizon, int depth) {
+ViewCounts CountView(const Frame& frame, const RaceViewsRect& view, const ViewHorizon& horizon, int depth) {
   ViewCounts c;
   const u16* picture = static_cast<const u16*>(ParallaxBuffer);
   // What the view shows where the course draws nothing: the sky, the sea
@@ -162,8 +162,8 @@ ViewCounts CountView(const Frame& frame, const Rect& view, const ViewHorizon& ho
   for (int i = 0; i < CourseTiles * PlayfieldTileTexels; ++i) {
     backdrop.insert(ScreenRgb(PlayfieldTiles[i], depth));
   }
-  const bool splitRows = view.bottom - view.top < ScreenHeight - 1;
-  const bool splitColumns = view.right - view.left < ScreenWidth - 1;
+  const bool splitRows = view.bottom - view.top < RaceViewsScreenHeight - 1;
+  const bool splitColumns = view.right - view.left < RaceViewsScreenWidth - 1;
   int firstSkyRow = -1;
   for (int y = view.top; y <= view.bottom; ++y) {
     if (splitRows && InRowDivider(y)) continue;
@@ -223,7 +223,7 @@ class RaceViewsTest : public testing::GrabGameTest {
     o.weather = 0;
     o.timeOfDay = 1;
     const s32 savedSplit = GameSettings.SplitVertical;
-    GameSettings.SplitVertical = c.layout == Layout::SideBySide ? 1 : 0;
+    GameSettings.SplitVertical = c.layout == RaceViewsLayout::SideBySide ? 1 : 0;
     racerun::PadScript script;
     std::string error;
     bool grabbed = false;
@@ -247,20 +247,20 @@ class RaceViewsTest : public testing::GrabGameTest {
     const std::string ppm = ReadFile(base.string() + ".ppm");
     const std::string header = "P6\n640 480\n255\n";
     EXPECT_EQ(ppm.substr(0, header.size()), header);
-    EXPECT_EQ(raw.size(), std::size_t{ScreenWidth} * ScreenHeight * 3);
-    if (raw.size() != std::size_t{ScreenWidth} * ScreenHeight * 3) return false;
+    EXPECT_EQ(raw.size(), std::size_t{RaceViewsScreenWidth} * RaceViewsScreenHeight * 3);
+    if (raw.size() != std::size_t{RaceViewsScreenWidth} * RaceViewsScreenHeight * 3) return false;
     frame->rgb.assign(raw.begin(), raw.end());
     return true;
   }
 
   static void CheckCases(const std::vector<ViewsCase>& cases) {
     // The runner's screen, at the depth asked for.
-    ASSERT_EQ(SWIDTH, ScreenWidth);
-    ASSERT_EQ(SHEIGHT, ScreenHeight);
+    ASSERT_EQ(SWIDTH, RaceViewsScreenWidth);
+    ASSERT_EQ(SHEIGHT, RaceViewsScreenHeight);
     ASSERT_EQ(SBPP, Depth);
     for (const ViewsCase& c : cases) {
       SCOPED_TRACE("course " + std::to_string(c.course) + ", " + std::to_string(ViewsOf(c.layout)) +
-                   " views" + (c.layout == Layout::SideBySide ? " side by side" : ""));
+                   " views" + (c.layout == RaceViewsLayout::SideBySide ? " side by side" : ""));
       Frame frame;
       if (!RunAndGrab(c, &frame)) continue;
       ASSERT_NE(ParallaxBuffer, nullptr);
@@ -268,11 +268,11 @@ class RaceViewsTest : public testing::GrabGameTest {
       ASSERT_GT(ParallaxHeight, 0);
       ASSERT_EQ(ViewCount, ViewsOf(c.layout));
 
-      const std::vector<Rect> rects = Rectangles(c.layout);
+      const std::vector<RaceViewsRect> rects = Rectangles(c.layout);
       for (std::size_t v = 0; v < rects.size(); ++v) {
         SCOPED_TRACE("view " + std::to_string(v));
         const ViewRecord& record = ViewRecords[v];
-        const Rect laid{record.clipLeft, record.clipTop, record.clipRight, record.clipBottom};
+        const RaceViewsRect laid{record.clipLeft, record.clipTop, record.clipRight, record.clipBottom};
         EXPECT_EQ(laid, rects[v]);
         EXPECT_EQ(record.bucketOffset, static_cast<s32>(v) * 1024);
 
@@ -307,44 +307,44 @@ class RaceViewsTest : public testing::GrabGameTest {
       // them, not drawn where it has none.
       int blackRowPixels = 0, blackColumnPixels = 0;
       for (int y = 238; y <= 241; ++y) {
-        for (int x = 0; x < ScreenWidth; ++x) blackRowPixels += frame.At(x, y) == Rgb{0, 0, 0};
+        for (int x = 0; x < RaceViewsScreenWidth; ++x) blackRowPixels += frame.At(x, y) == Rgb{0, 0, 0};
       }
-      for (int y = 0; y < ScreenHeight; ++y) {
+      for (int y = 0; y < RaceViewsScreenHeight; ++y) {
         for (int x = 318; x <= 321; ++x) blackColumnPixels += frame.At(x, y) == Rgb{0, 0, 0};
       }
       if (HasRowDivider(c.layout)) {
-        EXPECT_EQ(blackRowPixels, 4 * ScreenWidth) << "rows 238-241 not all black";
+        EXPECT_EQ(blackRowPixels, 4 * RaceViewsScreenWidth) << "rows 238-241 not all black";
       } else {
-        EXPECT_LT(blackRowPixels, ScreenWidth) << "a divider across the screen";
+        EXPECT_LT(blackRowPixels, RaceViewsScreenWidth) << "a divider across the screen";
       }
       if (HasColumnDivider(c.layout)) {
-        EXPECT_EQ(blackColumnPixels, 4 * ScreenHeight) << "columns 318-321 not all black";
+        EXPECT_EQ(blackColumnPixels, 4 * RaceViewsScreenHeight) << "columns 318-321 not all black";
       } else {
-        EXPECT_LT(blackColumnPixels, ScreenHeight) << "a divider down the screen";
+        EXPECT_LT(blackColumnPixels, RaceViewsScreenHeight) << "a divider down the screen";
       }
       // Next to the dividers the views are drawn.
       if (HasRowDivider(c.layout)) {
         int black = 0;
-        for (int x = 0; x < ScreenWidth; ++x) {
+        for (int x = 0; x < RaceViewsScreenWidth; ++x) {
           black += frame.At(x, 237) == Rgb{0, 0, 0};
           black += frame.At(x, 242) == Rgb{0, 0, 0};
         }
-        EXPECT_LT(black, ScreenWidth) << "black beside the row divider";
+        EXPECT_LT(black, RaceViewsScreenWidth) << "black beside the row divider";
       }
       if (HasColumnDivider(c.layout)) {
         int black = 0;
-        for (int y = 0; y < ScreenHeight; ++y) {
+        for (int y = 0; y < RaceViewsScreenHeight; ++y) {
           black += frame.At(317, y) == Rgb{0, 0, 0};
           black += frame.At(322, y) == Rgb{0, 0, 0};
         }
-        EXPECT_LT(black, ScreenHeight) << "black beside the column divider";
+        EXPECT_LT(black, RaceViewsScreenHeight) << "black beside the column divider";
       }
     }
   }
 
 };
 
-std::vector<ViewsCase> EveryCourse(Layout layout) {
+std::vector<ViewsCase> EveryCourse(RaceViewsLayout layout) {
   std::vector<ViewsCase> cases;
   for (int course = 1; course <= 5; ++course) cases.push_back({course, layout});
   return cases;
@@ -354,24 +354,24 @@ using RaceViews16Test = RaceViewsTest<16>;
 using RaceViews15Test = RaceViewsTest<15>;
 
 TEST_F(RaceViews16Test, OneViewShowsSkyAndCourseOnEveryCourse) {
-  CheckCases(EveryCourse(Layout::One));
+  CheckCases(EveryCourse(RaceViewsLayout::One));
 }
 TEST_F(RaceViews16Test, TwoViewsStackedOrSideBySideOnEveryCourse) {
-  std::vector<ViewsCase> cases = EveryCourse(Layout::Stacked);
-  for (const ViewsCase& c : EveryCourse(Layout::SideBySide)) cases.push_back(c);
+  std::vector<ViewsCase> cases = EveryCourse(RaceViewsLayout::Stacked);
+  for (const ViewsCase& c : EveryCourse(RaceViewsLayout::SideBySide)) cases.push_back(c);
   CheckCases(cases);
 }
-TEST_F(RaceViews16Test, FourViewsOnEveryCourse) { CheckCases(EveryCourse(Layout::Four)); }
+TEST_F(RaceViews16Test, FourViewsOnEveryCourse) { CheckCases(EveryCourse(RaceViewsLayout::Four)); }
 
 TEST_F(RaceViews15Test, OneViewShowsSkyAndCourseOnEveryCourse) {
-  CheckCases(EveryCourse(Layout::One));
+  CheckCases(EveryCourse(RaceViewsLayout::One));
 }
 TEST_F(RaceViews15Test, TwoViewsStackedOrSideBySideOnEveryCourse) {
-  std::vector<ViewsCase> cases = EveryCourse(Layout::Stacked);
-  for (const ViewsCase& c : EveryCourse(Layout::SideBySide)) cases.push_back(c);
+  std::vector<ViewsCase> cases = EveryCourse(RaceViewsLayout::Stacked);
+  for (const ViewsCase& c : EveryCourse(RaceViewsLayout::SideBySide)) cases.push_back(c);
   CheckCases(cases);
 }
-TEST_F(RaceViews15Test, FourViewsOnEveryCourse) { CheckCases(EveryCourse(Layout::Four)); }
+TEST_F(RaceViews15Test, FourViewsOnEveryCourse) { CheckCases(EveryCourse(RaceViewsLayout::Four)); }
 
 }  // namespace
 }  // namespace tarvex

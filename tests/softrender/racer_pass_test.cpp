@@ -43,8 +43,8 @@ namespace tarvex::testing {
 namespace {
 
 constexpr u8 kModelPage = 3;
-constexpr u8 kEffectsPage = 4;
-constexpr u8 kMiscPage = 5;
+constexpr u8 kRacerPassEffectsPage = 4;
+constexpr u8 kRacerPassMiscPage = 5;
 constexpr u8 kIconsPage = 6;
 constexpr u8 kPlayerPage = 7;
 // The light that leaves a texel as it is.
@@ -131,14 +131,14 @@ class RacerPassTest : public SoftRenderTest {
     r.z = 20 * 4096;
     RacerCount = PlayerCount = 1;
     LookLevel(5);
-    TPageRole[TPSLOT_EFFECTS] = kEffectsPage;
-    TPageRole[TPSLOT_MISC] = kMiscPage;
+    TPageRole[TPSLOT_EFFECTS] = kRacerPassEffectsPage;
+    TPageRole[TPSLOT_MISC] = kRacerPassMiscPage;
     TPageRole[TPSLOT_ICONS] = kIconsPage;
     TPageRole[TPSLOT_PLAYER0] = kPlayerPage;
     TPageSlot[kModelPage] = model_->texels.data();
     TPageSlot[kPlayerPage] = model_->texels.data();
-    TPageSlot[kEffectsPage] = effects_->texels.data();
-    TPageSlot[kMiscPage] = misc_->texels.data();
+    TPageSlot[kRacerPassEffectsPage] = effects_->texels.data();
+    TPageSlot[kRacerPassMiscPage] = misc_->texels.data();
     TPageSlot[kIconsPage] = icons_->texels.data();
     GameMode = SubMode = 0;
     std::memset(FrameCounters, 0, sizeof FrameCounters);
@@ -444,7 +444,7 @@ TEST_F(RacerPassTest, ShadowCellAndBlendFollowTheDepthSunk) {
     if (!c.drawn) continue;
     const DrawPoly& p = *records[0];
     EXPECT_EQ(p.flags, c.flags);
-    EXPECT_EQ(p.tpage, kEffectsPage);
+    EXPECT_EQ(p.tpage, kRacerPassEffectsPage);
     // 20 units below the camera.
     EXPECT_EQ(BucketOf(&p), ((19 + 20) >> 4) + 12);
     const s32 us[4] = {c.u, c.u + 31, c.u + 31, c.u};
@@ -571,26 +571,26 @@ TEST_F(RacerPassTest, EachElementIsDrawnOnlyInItsState) {
     u8 page;
   };
   const Case cases[] = {
-      {"item icon", [](Racer& r) { r.itemKind = 5, r.markerHeight = -0x40000; }, POLY_SPRITE, kEffectsPage},
+      {"item icon", [](Racer& r) { r.itemKind = 5, r.markerHeight = -0x40000; }, POLY_SPRITE, kRacerPassEffectsPage},
       {"item icon, no item", [](Racer& r) { r.itemKind = 0, r.markerHeight = -0x40000; }, 0, 0},
       {"item icon, no marker", [](Racer& r) { r.itemKind = 5; }, 0, 0},
       {"item icon in time attack", [](Racer& r) { r.itemKind = 5, r.markerHeight = -0x40000, GameMode = 2; }, 0, 0},
-      {"aura", [](Racer& r) { r.magnetTimer = 100, r.auraSize = 0; }, POLY_SPRITE | POLY_HALFBLEND, kMiscPage},
+      {"aura", [](Racer& r) { r.magnetTimer = 100, r.auraSize = 0; }, POLY_SPRITE | POLY_HALFBLEND, kRacerPassMiscPage},
       {"aura kept until lost", [](Racer& r) { r.magnetTimer = -1, r.auraSize = 0; },
-       POLY_SPRITE | POLY_HALFBLEND, kEffectsPage},
+       POLY_SPRITE | POLY_HALFBLEND, kRacerPassEffectsPage},
       {"aura blinking, even frame", [](Racer& r) { r.magnetTimer = 30, r.auraSize = 0; },
-       POLY_SPRITE | POLY_HALFBLEND, kMiscPage},
+       POLY_SPRITE | POLY_HALFBLEND, kRacerPassMiscPage},
       {"aura blinking, odd frame",
        [](Racer& r) { r.magnetTimer = 30, r.auraSize = 0, FrameCounters[1] = 1; }, 0, 0},
       {"aura, odd frame before the blinking",
        [](Racer& r) { r.magnetTimer = 60, r.auraSize = 0, FrameCounters[1] = 1; },
-       POLY_SPRITE | POLY_HALFBLEND, kMiscPage},
+       POLY_SPRITE | POLY_HALFBLEND, kRacerPassMiscPage},
       {"aura, no size", [](Racer& r) { r.magnetTimer = 100; }, 0, 0},
       {"surface sprite", [](Racer& r) { r.type = 1, r.animId = 1, r.controlFlag = 1, FrameCounters[2] = 2; },
-       POLY_SPRITE, kEffectsPage},
+       POLY_SPRITE, kRacerPassEffectsPage},
       {"surface sprite of type 9",
        [](Racer& r) { r.type = 9, r.animId = 1, r.controlFlag = 1, FrameCounters[2] = 1; }, POLY_SPRITE,
-       kEffectsPage},
+       kRacerPassEffectsPage},
       {"surface sprite, third frame",
        [](Racer& r) { r.type = 1, r.animId = 1, r.controlFlag = 1, FrameCounters[2] = 0; }, 0, 0},
       {"surface sprite of type 3",
@@ -931,7 +931,7 @@ TEST_F(RacerPassTest, GhostModelShowsOnEverySecondFrameWithItsShadowOnEvery) {
     }
     PXL_DrawRacers(2);
     size_t shadows = 0, models = 0;
-    for (const DrawPoly* p : Records()) (p->tpage == kEffectsPage ? shadows : models) += 1;
+    for (const DrawPoly* p : Records()) (p->tpage == kRacerPassEffectsPage ? shadows : models) += 1;
     EXPECT_EQ(shadows, 2u);
     EXPECT_EQ(models, odd ? 1u : 2u);
   }

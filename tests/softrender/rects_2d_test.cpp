@@ -90,11 +90,11 @@ TEST_F(Rects2DTest, ShadedRectangleKeepsItsFlagsAndLightsEveryCorner) {
 }
 
 std::vector<DrawPoly> Blitted;
-void RecordSprite(DrawPoly* poly) { Blitted.push_back(*poly); }
+void Rects2dRecordSprite(DrawPoly* poly) { Blitted.push_back(*poly); }
 
 TEST_F(Rects2DTest, BlitDrawsAtOnceOnlyWhatIsMoreThanOnePixelEachWay) {
   PolygonFunctions recorder = PolygonFunctions16;
-  recorder.Sprite3D = RecordSprite;
+  recorder.Sprite3D = Rects2dRecordSprite;
   pRender = &recorder;
   Blitted.clear();
   UseView(0, 0, 320, 240);  // two units a pixel

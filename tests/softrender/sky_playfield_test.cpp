@@ -36,16 +36,16 @@ namespace tarvex {
 namespace {
 
 constexpr u16 kBackground = 0x1234;
-constexpr u16 kSentinel = 0xDEAD;
+constexpr u16 kSkySentinel = 0xDEAD;
 
 // A screen of w x h pixels with rows pitch pixels long (the columns past w
 // and two rows above and below are sentinels).
-struct Screen {
+struct SkyPlayfieldScreen {
   static constexpr int kGuard = 2;
   int w, h, pitch;
   std::vector<u16> mem;
-  Screen(int width, int height)
-      : w(width), h(height), pitch(width + 8), mem(std::size_t(height + 2 * kGuard) * (width + 8), kSentinel) {
+  SkyPlayfieldScreen(int width, int height)
+      : w(width), h(height), pitch(width + 8), mem(std::size_t(height + 2 * kGuard) * (width + 8), kSkySentinel) {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) At(x, y) = kBackground;
   }
@@ -55,7 +55,7 @@ struct Screen {
   bool SentinelsIntact() const {
     for (std::size_t i = 0; i < mem.size(); ++i) {
       const int row = int(i) / pitch - kGuard, col = int(i) % pitch;
-      if (!(row >= 0 && row < h && col < w) && mem[i] != kSentinel) return false;
+      if (!(row >= 0 && row < h && col < w) && mem[i] != kSkySentinel) return false;
     }
     return true;
   }
@@ -102,7 +102,7 @@ class SkyPlayfieldTest : public ::testing::Test {
     ViewWidth = right - left + 1, ViewHeight = bottom - top + 1;
     ViewCentreX = centreX, ViewCentreY = centreY, ViewScaleX = scaleX, ViewScaleY = scaleY;
   }
-  void Lock(Screen& s) {
+  void Lock(SkyPlayfieldScreen& s) {
     SurfacePtr = s.Origin();
     TWIDTH = s.pitch;
   }
@@ -384,7 +384,7 @@ TEST_F(SkyPlayfieldTest, PlayfieldStaysInsideAShortView) {
   Keep(CourseMap), Keep(PlayfieldTiles);
   std::fill(std::begin(CourseMap), std::end(CourseMap), u8{0});
   std::fill(std::begin(PlayfieldTiles), std::end(PlayfieldTiles), u16{0x1111});
-  Screen s(640, 300);
+  SkyPlayfieldScreen s(640, 300);
   Lock(s);
   View(0, 0, 639, 239, 320, 120, 512, 256);
   const CameraRecord camera = LevelCamera(10.0f);
@@ -429,7 +429,7 @@ TEST_F(SkyPlayfieldTest, SkyPictureEndsJustAboveTheHorizon) {
   const int top = 4, bottom = 19, left = 3;
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "h " << c.h << " r " << c.r << " course " << c.course);
-    Screen s(24, 24);
+    SkyPlayfieldScreen s(24, 24);
     Lock(s);
     View(left, top, left + 15, bottom);
     MakeSky(64, c.h);
@@ -457,13 +457,13 @@ TEST_F(SkyPlayfieldTest, ReflectionMirrorsAndRipplesTheSky) {
   MakeSky(64, 16);
   Weather = 2;  // snow: phase 1234, the water does not move
   const int left = 3;
-  auto draw = [&](Screen& s, s32 top, s32 horizonRow) {
+  auto draw = [&](SkyPlayfieldScreen& s, s32 top, s32 horizonRow) {
     Lock(s);
     View(left, top, left + 15, 15);
     ViewHorizon horizon{horizonRow, 2};
     PXL_DrawParallaxReflection(&horizon);
   };
-  Screen a(20, 16);
+  SkyPlayfieldScreen a(20, 16);
   draw(a, 0, 0);
   // Row counter from 6, picture row 15 - counter - wobble, shifted by the
   // ripple: row 0 picture row 10 from column 2; row 3 row 1 shifted by -6
@@ -481,17 +481,17 @@ TEST_F(SkyPlayfieldTest, ReflectionMirrorsAndRipplesTheSky) {
 
   // A horizon above the view top starts the view where that reflection
   // would have been.
-  Screen b(20, 16);
+  SkyPlayfieldScreen b(20, 16);
   draw(b, 5, 0);
-  for (int y = 0; y < 16; ++y) EXPECT_EQ(b.Row(y), y < 5 ? Screen(20, 16).Row(y) : a.Row(y)) << y;
+  for (int y = 0; y < 16; ++y) EXPECT_EQ(b.Row(y), y < 5 ? SkyPlayfieldScreen(20, 16).Row(y) : a.Row(y)) << y;
 
   // Frozen in snow; elsewhere the frame counter moves it.
   AnimFrame = 40;
-  Screen c(20, 16);
+  SkyPlayfieldScreen c(20, 16);
   draw(c, 0, 0);
   EXPECT_EQ(c.mem, a.mem);
   Weather = 0;
-  Screen d(20, 16), e(20, 16);
+  SkyPlayfieldScreen d(20, 16), e(20, 16);
   draw(d, 0, 0);
   AnimFrame = 41;
   draw(e, 0, 0);
@@ -501,13 +501,13 @@ TEST_F(SkyPlayfieldTest, ReflectionMirrorsAndRipplesTheSky) {
   std::vector<u16> dark(64 * 16, 0x0042);
   ParallaxBuffer2 = dark.data();
   ParallaxReflectionReady = 1;
-  Screen f(20, 16);
+  SkyPlayfieldScreen f(20, 16);
   draw(f, 0, 3);
   EXPECT_EQ(f.At(left, 2), kBackground);
   EXPECT_EQ(f.At(left, 3), 0x0042);
-  Screen g(20, 16);
+  SkyPlayfieldScreen g(20, 16);
   draw(g, 0, 16);
-  EXPECT_EQ(g.mem, Screen(20, 16).mem);
+  EXPECT_EQ(g.mem, SkyPlayfieldScreen(20, 16).mem);
   ParallaxBuffer2 = nullptr;
 }
 

@@ -39,19 +39,19 @@ using testing::ReadFile;
 
 namespace fs = std::filesystem;
 
-constexpr int ScreenWidth = 640;
-constexpr int ScreenHeight = 480;
+constexpr int TextureAnimationGrabScreenWidth = 640;
+constexpr int TextureAnimationGrabScreenHeight = 480;
 // The start countdown ends on frame 60; the chase camera has settled.
-constexpr s64 FirstGrab = 64;
-constexpr s64 Grabs = 20;
+constexpr s64 TextureAnimationGrabFirstGrab = 64;
+constexpr s64 TextureAnimationGrabGrabs = 20;
 
-struct Rgb {
+struct TextureAnimationGrabRgb {
   u8 r, g, b;
-  bool operator==(const Rgb&) const = default;
+  bool operator==(const TextureAnimationGrabRgb&) const = default;
 };
 
 // A 16-bit pixel (5-6-5) as the grab writes it.
-Rgb ScreenRgb(u16 c) {
+TextureAnimationGrabRgb TextureAnimationGrabScreenRgb(u16 c) {
   return {static_cast<u8>((c >> 11) << 3), static_cast<u8>((c >> 5 & 0x3F) << 2), static_cast<u8>((c & 0x1F) << 3)};
 }
 
@@ -93,7 +93,7 @@ TEST_F(TextureAnimationGrabTest, RowZeroCyclesThroughItsFramesOnTheSignOnEveryCo
     std::string error;
     racerun::HeadlessRace race(o, script);
     SkipFrames = 0x3FFFFFFF;
-    while (race.Running() && race.RaceFrames() < FirstGrab) race.Advance();
+    while (race.Running() && race.RaceFrames() < TextureAnimationGrabFirstGrab) race.Advance();
     SkipFrames = 0;
     ASSERT_TRUE(race.Running()) << race.Reason();
     if (course != 5) UntintRowZeroPolygons();
@@ -104,10 +104,10 @@ TEST_F(TextureAnimationGrabTest, RowZeroCyclesThroughItsFramesOnTheSignOnEveryCo
     const TexAnimRow& row = TexAnimRows[0];
     const u16* page = static_cast<const u16*>(TPageSlot[row.page]);
     ASSERT_NE(page, nullptr);
-    std::array<Rgb, 4> colours{};
+    std::array<TextureAnimationGrabRgb, 4> colours{};
     for (int k = 0; k < 4; ++k) {
       const s32 u = row.frames[k].u / 65536 + 1, v = row.frames[k].v / 65536 + 6;
-      colours[static_cast<std::size_t>(k)] = ScreenRgb(page[v * 256 + u]);
+      colours[static_cast<std::size_t>(k)] = TextureAnimationGrabScreenRgb(page[v * 256 + u]);
     }
     for (int a = 0; a < 4; ++a) {
       for (int b = a + 1; b < 4; ++b) ASSERT_FALSE(colours[a] == colours[b]) << a << " " << b;
@@ -115,14 +115,14 @@ TEST_F(TextureAnimationGrabTest, RowZeroCyclesThroughItsFramesOnTheSignOnEveryCo
 
     std::vector<int> shown;
     std::string previous;
-    for (s64 n = FirstGrab; n < FirstGrab + Grabs && race.Running(); ++n) {
+    for (s64 n = TextureAnimationGrabFirstGrab; n < TextureAnimationGrabFirstGrab + TextureAnimationGrabGrabs && race.Running(); ++n) {
       race.Advance();
       ASSERT_TRUE(racerun::GrabPresentedFrame(grabs_, n, &error)) << error;
       const std::string raw = ReadFile(fs::path(grabs_) / ("frame" + std::to_string(n) + ".raw"));
-      ASSERT_EQ(raw.size(), std::size_t{ScreenWidth} * ScreenHeight * 3);
+      ASSERT_EQ(raw.size(), std::size_t{TextureAnimationGrabScreenWidth} * TextureAnimationGrabScreenHeight * 3);
       std::array<int, 4> count{};
       for (std::size_t i = 0; i < raw.size(); i += 3) {
-        const Rgb seen{static_cast<u8>(raw[i]), static_cast<u8>(raw[i + 1]), static_cast<u8>(raw[i + 2])};
+        const TextureAnimationGrabRgb seen{static_cast<u8>(raw[i]), static_cast<u8>(raw[i + 1]), static_cast<u8>(raw[i + 2])};
         for (int k = 0; k < 4; ++k) count[static_cast<std::size_t>(k)] += seen == colours[static_cast<std::size_t>(k)];
       }
       const int now = *row.sequence;

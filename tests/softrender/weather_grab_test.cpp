@@ -1,4 +1,4 @@
-// Grabs of every course in clear weather, rain and snow at every time of
+// WeatherGrabGrabs of every course in clear weather, rain and snow at every time of
 // day, drawn by the software renderer at 15 and 16 bits. Each race frame
 // grabbed is drawn twice, once with the weather left out of the scene, so
 // the two grabs differ by the weather particles: added to the picture,
@@ -48,19 +48,19 @@ using testing::ReadFile;
 
 namespace fs = std::filesystem;
 
-constexpr int ScreenWidth = 640;
-constexpr int ScreenHeight = 480;
+constexpr int WeatherGrabScreenWidth = 640;
+constexpr int WeatherGrabScreenHeight = 480;
 // The countdown is over and the chase camera has settled.
 constexpr s64 GrabFrame = 70;
 constexpr s64 DrawnBeforeGrab = 16;
 
-struct Rgb {
+struct WeatherGrabRgb {
   int r, g, b;
-  auto operator<=>(const Rgb&) const = default;
+  auto operator<=>(const WeatherGrabRgb&) const = default;
 };
 
 // A pixel of the screen's depth as the grab writes it.
-Rgb PixelRgb(u16 c) {
+WeatherGrabRgb PixelRgb(u16 c) {
   if (SBPP == 15) return {((c >> 10) & 0x1F) << 3, (c & 0x3E0) >> 2, (c & 0x1F) << 3};
   return {(c >> 8) & 0xF8, (c & 0x7E0) >> 3, (c & 0x1F) << 3};
 }
@@ -70,9 +70,9 @@ struct Race {
 };
 
 // What a grabbed frame showed.
-struct Grabs {
+struct WeatherGrabGrabs {
   std::string withWeather, without;
-  std::set<Rgb> sky;  // the colours of the race's sky picture
+  std::set<WeatherGrabRgb> sky;  // the colours of the race's sky picture
 };
 
 // The grabbed frame is built twice before the race frame ends, as the race
@@ -127,7 +127,7 @@ class WeatherGrabTest : public testing::GrabGameTest {
 
   // Runs the race to GrabFrame without drawing, then draws and grabs that
   // frame twice. `atStart` runs once the race is set up.
-  static Grabs RunAndGrab(const Race& r, const std::function<void()>& atStart = {}) {
+  static WeatherGrabGrabs RunAndGrab(const Race& r, const std::function<void()>& atStart = {}) {
     racerun::Options o;
     o.course = r.course;
     o.mode = 0;
@@ -140,7 +140,7 @@ class WeatherGrabTest : public testing::GrabGameTest {
     const racerun::PadScript script;
     racerun::HeadlessRace race(o, script);
     if (atStart) atStart();
-    Grabs g;
+    WeatherGrabGrabs g;
     const u16* picture = static_cast<const u16*>(ParallaxBuffer);
     if (picture != nullptr) {
       for (s64 i = 0; i < s64{ParallaxWidth} * ParallaxHeight; ++i) g.sky.insert(PixelRgb(picture[i]));
@@ -168,10 +168,10 @@ class WeatherGrabTest : public testing::GrabGameTest {
     return g;
   }
 
-  // Grabs every race and checks each; then that the skies of a course's
+  // WeatherGrabGrabs every race and checks each; then that the skies of a course's
   // weathers and times differ.
   static void CheckEveryRace() {
-    std::map<std::tuple<s32, s32, s32>, std::set<Rgb>> skies;
+    std::map<std::tuple<s32, s32, s32>, std::set<WeatherGrabRgb>> skies;
     std::vector<Race> races;
     for (s32 course = 1; course <= 4; ++course) {
       for (s32 weather = 0; weather <= 2; ++weather) {
@@ -181,8 +181,8 @@ class WeatherGrabTest : public testing::GrabGameTest {
     races.push_back({5, 0, 3});
     for (const Race& r : races) {
       SCOPED_TRACE(::testing::Message() << "course " << r.course << " weather " << r.weather << " time " << r.time);
-      const Grabs g = RunAndGrab(r);
-      ASSERT_EQ(g.without.size(), std::size_t{ScreenWidth} * ScreenHeight * 3);
+      const WeatherGrabGrabs g = RunAndGrab(r);
+      ASSERT_EQ(g.without.size(), std::size_t{WeatherGrabScreenWidth} * WeatherGrabScreenHeight * 3);
       ASSERT_EQ(g.withWeather.size(), g.without.size());
       CheckWeatherParticles(r, g);
       CheckSkyAtTheTop(g);
@@ -206,7 +206,7 @@ class WeatherGrabTest : public testing::GrabGameTest {
   // racer's feet take a cell of their own, which is not). Without weather,
   // and on the emerald course, the two pictures are the same. Differences
   // of one step of a 5-bit channel do not count as weather pixels.
-  static void CheckWeatherParticles(const Race& r, const Grabs& g) {
+  static void CheckWeatherParticles(const Race& r, const WeatherGrabGrabs& g) {
     if (r.course == 5 || r.weather == 0) {
       EXPECT_TRUE(g.withWeather == g.without) << "the pictures differ";
       return;
@@ -246,15 +246,15 @@ class WeatherGrabTest : public testing::GrabGameTest {
 
   // The top screen row shows the race's own sky picture (or the fill above
   // it, taken from the picture's top texels).
-  static void CheckSkyAtTheTop(const Grabs& g) {
+  static void CheckSkyAtTheTop(const WeatherGrabGrabs& g) {
     int inSky = 0;
-    for (int x = 0; x < ScreenWidth; ++x) {
+    for (int x = 0; x < WeatherGrabScreenWidth; ++x) {
       const std::size_t i = static_cast<std::size_t>(x) * 3;
-      const Rgb seen{static_cast<u8>(g.without[i]), static_cast<u8>(g.without[i + 1]),
+      const WeatherGrabRgb seen{static_cast<u8>(g.without[i]), static_cast<u8>(g.without[i + 1]),
                      static_cast<u8>(g.without[i + 2])};
       inSky += g.sky.count(seen) != 0;
     }
-    EXPECT_GE(inSky, ScreenWidth * 9 / 10);
+    EXPECT_GE(inSky, WeatherGrabScreenWidth * 9 / 10);
   }
 
   // A rainy day's sky holds the rainbow: against the same picture loaded
@@ -288,7 +288,7 @@ class WeatherGrabTest : public testing::GrabGameTest {
           if (a == b) continue;
           ++changed;
           ASSERT_TRUE(inSquare(x, centre + half - h / 2) || inSquare(x, centre - half - h / 2)) << x << "," << y;
-          const Rgb pa = PixelRgb(a), pb = PixelRgb(b);
+          const WeatherGrabRgb pa = PixelRgb(a), pb = PixelRgb(b);
           ASSERT_TRUE(pb.r >= pa.r && pb.g >= pa.g && pb.b >= pa.b) << x << "," << y;
         }
       }

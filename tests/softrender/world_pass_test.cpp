@@ -34,14 +34,14 @@
 namespace tarvex {
 namespace {
 
-constexpr u8 kEffectsPage = 7;
-constexpr u8 kIconsPage = 9;
+constexpr u8 kWorldPassEffectsPage = 7;
+constexpr u8 kWorldPassIconsPage = 9;
 constexpr u8 kTrackPage = 5;
 
 struct Point {
   s32 x, y, z;
 };
-struct Screen {
+struct WorldPassScreen {
   s32 x, y;
 };
 
@@ -103,8 +103,8 @@ class WorldPassTest : public ::testing::Test {
     GameMode = 0;
     LightningFrames = 0;
     EffectCycle16 = 3;
-    TPageRole[TPSLOT_EFFECTS] = kEffectsPage;
-    TPageRole[TPSLOT_ICONS] = kIconsPage;
+    TPageRole[TPSLOT_EFFECTS] = kWorldPassEffectsPage;
+    TPageRole[TPSLOT_ICONS] = kWorldPassIconsPage;
     std::memset(GroundEffectLife, 0, sizeof GroundEffectLife);
     std::memset(GroundMarkHeads, 0, sizeof GroundMarkHeads);
     for (auto& p : Particles) p = Particle{};
@@ -178,7 +178,7 @@ class WorldPassTest : public ::testing::Test {
     }
     return out;
   }
-  static void ExpectCorners(const DrawPoly& p, std::vector<Screen> corners) {
+  static void ExpectCorners(const DrawPoly& p, std::vector<WorldPassScreen> corners) {
     for (std::size_t k = 0; k < corners.size(); ++k) {
       EXPECT_EQ(p.corner[k].x, corners[k].x) << "corner " << k;
       EXPECT_EQ(p.corner[k].y, corners[k].y) << "corner " << k;
@@ -411,7 +411,7 @@ TEST_F(WorldPassTest, RingsOfSectionsAndHiddenObjects) {
   ASSERT_EQ(ring.size(), 1u);
   const DrawPoly& s = *ring[0];
   EXPECT_EQ(s.flags, POLY_SPRITE);
-  EXPECT_EQ(s.tpage, kEffectsPage);
+  EXPECT_EQ(s.tpage, kWorldPassEffectsPage);
   // 320 -+ 12 * 512 / 800 (7.68) truncated.
   EXPECT_EQ(s.corner[0].x, 313);
   EXPECT_EQ(s.corner[0].y, 233);
@@ -546,7 +546,7 @@ TEST_F(WorldPassTest, ObjectShadowOnLevelGround) {
   const DrawPoly& p = *linked[0];
   ExpectCorners(p, {{301, 301}, {339, 301}, {340, 306}, {300, 306}});
   EXPECT_EQ(p.flags, 0x1001);
-  EXPECT_EQ(p.tpage, kEffectsPage);
+  EXPECT_EQ(p.tpage, kWorldPassEffectsPage);
   EXPECT_EQ(p.corner[1].u, 127 << 16);
   EXPECT_EQ(p.corner[2].v, 239 << 16);
 }
@@ -576,7 +576,7 @@ TEST_F(WorldPassTest, GroundEffectsAreFreedOnlyByTheirOwnView) {
   ASSERT_EQ(linked.size(), 1u);
   const DrawPoly& p = *linked[0];
   EXPECT_EQ(p.flags, 0x29);
-  EXPECT_EQ(p.tpage, kIconsPage);
+  EXPECT_EQ(p.tpage, kWorldPassIconsPage);
   EXPECT_EQ(p.corner[0].u, 0xE00000);
   EXPECT_EQ(p.corner[1].u, 0xFFFFFF);
   EXPECT_EQ(p.corner[0].v, 64 << 16);
@@ -621,7 +621,7 @@ TEST_F(WorldPassTest, AnItemBoxSparkleIsAnAdditiveSpriteOfTheEffectsPage) {
   ASSERT_EQ(linked.size(), 1u);
   const DrawPoly& p = *linked[0].second;
   EXPECT_EQ(p.flags, POLY_ADDITIVE | POLY_SPRITE);
-  EXPECT_EQ(p.tpage, kEffectsPage);
+  EXPECT_EQ(p.tpage, kWorldPassEffectsPage);
   EXPECT_EQ(p.corner[0].u, 0);
   EXPECT_EQ(p.corner[0].v, 96 << 16);
   EXPECT_EQ(p.corner[2].u, (16 << 16) - 1);

@@ -88,20 +88,20 @@ struct SceneryPolygon {
   int corners;
   u16 flags;
 };
-struct Scenery {
+struct MkdataSceneScenery {
   s32 object;
   double lo[3], hi[3];  // box (x, height, z)
   double centre[3], radius;
   std::vector<SceneryPolygon> polygons;
 };
 
-std::vector<Scenery> SceneryBesideTheTrack() {
-  std::vector<Scenery> all;
+std::vector<MkdataSceneScenery> SceneryBesideTheTrack() {
+  std::vector<MkdataSceneScenery> all;
   for (s32 i = 0; i < VisObjCount; ++i) {
     const TrackObject& o = VisObj[i];
     if (!BesideTheTrack(o)) continue;
     const bool moving = o.type == 2;
-    Scenery s{i, {1e18, 1e18, 1e18}, {-1e18, -1e18, -1e18},
+    MkdataSceneScenery s{i, {1e18, 1e18, 1e18}, {-1e18, -1e18, -1e18},
               {double(moving ? o.pivotX : o.x), double(moving ? o.pivotY : o.y), double(moving ? o.pivotZ : o.z)},
               double(o.radius), {}};
     for (u32 k = 0; k < o.vertexCount; ++k) {
@@ -165,8 +165,8 @@ bool InView(const CameraRecord& r, const Racer& racer) {
 
 // The camera stands inside the box of an object beside the track: its
 // number, or -1.
-s32 CameraInside(const std::vector<Scenery>& scenery, const CameraRecord& r) {
-  for (const Scenery& s : scenery) {
+s32 CameraInside(const std::vector<MkdataSceneScenery>& scenery, const CameraRecord& r) {
+  for (const MkdataSceneScenery& s : scenery) {
     bool inside = true;
     for (int a = 0; a < 3; ++a) inside = inside && r.pos[a] > s.lo[a] - 10 && r.pos[a] < s.hi[a] + 10;
     if (inside) return s.object;
@@ -205,12 +205,12 @@ bool FacesCamera(const CameraRecord& r, const double* a, const double* b, const 
 
 // The object beside the track whose drawn polygons hide the point from the
 // camera, or -1.
-s32 HiddenBy(const std::vector<Scenery>& scenery, const CameraRecord& r, const double* target) {
+s32 HiddenBy(const std::vector<MkdataSceneScenery>& scenery, const CameraRecord& r, const double* target) {
   const double eye[3] = {double(r.pos[0]), double(r.pos[1]), double(r.pos[2])};
   double d[3];
   for (int i = 0; i < 3; ++i) d[i] = target[i] - eye[i];
   const double l2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-  for (const Scenery& s : scenery) {
+  for (const MkdataSceneScenery& s : scenery) {
     double t = 0;
     for (int i = 0; i < 3; ++i) t += (s.centre[i] - eye[i]) * d[i];
     t = std::clamp(l2 > 0 ? t / l2 : 0.0, 0.0, 1.0);
@@ -232,7 +232,7 @@ s32 HiddenBy(const std::vector<Scenery>& scenery, const CameraRecord& r, const d
 // The object beside the track that hides the racer from the camera (its
 // middle and the points 40 units to either side of it across the view: a
 // post's pole may hide one of them), or -1.
-s32 RacerHiddenBy(const std::vector<Scenery>& scenery, const CameraRecord& r, const Racer& racer) {
+s32 RacerHiddenBy(const std::vector<MkdataSceneScenery>& scenery, const CameraRecord& r, const Racer& racer) {
   double m[3];
   RacerMiddle(racer, m);
   const double dx = m[0] - r.pos[0], dz = m[2] - r.pos[2], l = std::max(1.0, std::hypot(dx, dz));
@@ -299,7 +299,7 @@ TEST_F(MkDataSceneTest, TracksideDirectorWatchesTheRacerFromTheClearAllRoundTheL
     SCOPED_TRACE("course " + std::to_string(course));
     StartCourse(course);
     ASSERT_GT(PathCount[5], 0);
-    const std::vector<Scenery> scenery = SceneryBesideTheTrack();
+    const std::vector<MkdataSceneScenery> scenery = SceneryBesideTheTrack();
     Racer& racer = Players[0];
     ViewCamera camera{};
     CameraRecord record{};
@@ -333,7 +333,7 @@ TEST_F(MkDataSceneTest, CountdownFlyInComesDownToEachRacerOnTheGridFromTheClear)
   for (int course = 1; course <= CourseCount; ++course) {
     SCOPED_TRACE("course " + std::to_string(course));
     StartCourse(course);
-    const std::vector<Scenery> scenery = SceneryBesideTheTrack();
+    const std::vector<MkdataSceneScenery> scenery = SceneryBesideTheTrack();
     for (int r = 0; r < 5; ++r) {
       SCOPED_TRACE("racer " + std::to_string(r));
       ViewCamera camera{};

@@ -1222,7 +1222,7 @@ TEST_F(MkDataTerrainTest, WallsTurnTheirBacksToTheFloorAndSwitchesAreArmedTrigge
 namespace cf = course_features;
 
 // Whole world units to 20.12 and back.
-s32 Fixed(double units) { return s32(std::lround(units * 4096)); }
+s32 MkdataFixed(double units) { return s32(std::lround(units * 4096)); }
 
 // The floor a grounded racer with its feet at y (20.12, y down) on `level`
 // takes at (x, z), by the floor search's choice: every floor of the cell's
@@ -1256,7 +1256,7 @@ Stand FloorUnder(s32 x, s32 z, s32 y, s32 level) {
 // Every floor whose polygon holds the point (whole units), from its cell's
 // list, with its height there.
 std::vector<std::pair<s32, s32>> FloorsAt(double x, double z) {
-  const s32 fx = Fixed(x), fz = Fixed(z);
+  const s32 fx = MkdataFixed(x), fz = MkdataFixed(z);
   const s32 cx = std::clamp(((fx >> 12) - GridOriginX) / GridCellX, 0, CollGridSide - 1);
   const s32 cz = std::clamp(((fz >> 12) - GridOriginZ) / GridCellZ, 0, CollGridSide - 1);
   std::vector<std::pair<s32, s32>> floors;
@@ -1284,7 +1284,7 @@ struct P2 {
 P2 operator+(P2 a, P2 b) { return {a.x + b.x, a.z + b.z}; }
 P2 operator-(P2 a, P2 b) { return {a.x - b.x, a.z - b.z}; }
 P2 operator*(P2 a, double s) { return {a.x * s, a.z * s}; }
-P2 At(const cf::Spot& s) { return {double(s.x), double(s.z)}; }
+P2 MkdataAt(const cf::Spot& s) { return {double(s.x), double(s.z)}; }
 // The unit vector a heading faces, and the driver's right.
 P2 Facing(s32 heading) {
   const double a = (heading & 4095) * 2 * M_PI / 4096;
@@ -1496,7 +1496,7 @@ TEST_F(MkDataTerrainTest, ShortWallsBreakPassOverAndPushWhereTheFeatureTableSays
       const cf::Spot& spot = cf::SpotsOf(c)->*k.spot;
       // A racer driving at the spot along its heading meets the one wall,
       // and one coming the other way passes (walls are one-sided).
-      const P2 at = At(spot), ahead = Facing(spot.heading);
+      const P2 at = MkdataAt(spot), ahead = Facing(spot.heading);
       const std::set<s32> hit = WallsCrossed(at - ahead * 150, at + ahead * 150, level);
       ASSERT_EQ(hit.size(), 1u);
       EXPECT_TRUE(WallsCrossed(at + ahead * 150, at - ahead * 150, level).empty());
@@ -1507,7 +1507,7 @@ TEST_F(MkDataTerrainTest, ShortWallsBreakPassOverAndPushWhereTheFeatureTableSays
       EXPECT_EQ(wall.heightLimited, k.heightLimited);
       EXPECT_EQ(wall.levelMask, 0xFFFF);
       // On the floor at the spot's height; its top the wall points' y.
-      EXPECT_NEAR(Up(FloorUnder(Fixed(at.x), Fixed(at.z), Fixed(-spot.h), level).height), spot.h, 1);
+      EXPECT_NEAR(Up(FloorUnder(MkdataFixed(at.x), MkdataFixed(at.z), MkdataFixed(-spot.h), level).height), spot.h, 1);
       for (s32 p = 0; p < wall.pointCount; ++p) {
         EXPECT_NEAR(-CollWallPointAt(wall.firstPoint + p).y, spot.h + k.top, 1) << "point " << p;
       }
@@ -1556,8 +1556,8 @@ TEST_F(MkDataTerrainTest, LaunchFloorsLieOffTheRacingLineWithTheirLaunchWords) {
     for (const Case& k : cases) {
       SCOPED_TRACE(k.name);
       const cf::Spot& spot = cf::SpotsOf(c)->*k.spot;
-      const s32 x = Fixed(spot.x), z = Fixed(spot.z);
-      const Stand stand = FloorUnder(x, z, Fixed(-spot.h), level);
+      const s32 x = MkdataFixed(spot.x), z = MkdataFixed(spot.z);
+      const Stand stand = FloorUnder(x, z, MkdataFixed(-spot.h), level);
       ASSERT_GE(stand.floor, 0);
       EXPECT_EQ(u16(FloorLaunchWord(stand.floor)), k.word);
       EXPECT_EQ(stand.level, level);
@@ -1581,7 +1581,7 @@ TEST_F(MkDataTerrainTest, LaunchFloorsLieOffTheRacingLineWithTheirLaunchWords) {
         for (const P2& p : line) {
           if (std::hypot(p.x - spot.x, p.z - spot.z) < std::hypot(nearest.x - spot.x, nearest.z - spot.z)) nearest = p;
         }
-        const P2 toLine = nearest - At(spot);
+        const P2 toLine = nearest - MkdataAt(spot);
         EXPECT_GT(n.nx * toLine.x + n.nz * toLine.z, 0);
         EXPECT_GT(std::hypot(double(n.nx), double(n.nz)), 400);
         EXPECT_TRUE(DrawnTopOver(objects, spot.x, spot.z, spot.h - 0.5, spot.h + 0.5));
@@ -1602,7 +1602,7 @@ TEST_F(MkDataTerrainTest, LaunchFloorsLieOffTheRacingLineWithTheirLaunchWords) {
     for (const auto& p : g.paths[3]) points.push_back(Stored(p));
     for (const auto& p : g.paths[4]) points.push_back(Stored(p));
     for (const StoredPoint& p : points) {
-      const Stand stand = FloorUnder(Fixed(p.x), Fixed(p.z), Fixed(-p.y), level);
+      const Stand stand = FloorUnder(MkdataFixed(p.x), MkdataFixed(p.z), MkdataFixed(-p.y), level);
       ASSERT_GE(stand.floor, 0);
       EXPECT_EQ(FloorLaunchWord(stand.floor), 0) << p.x << "," << p.z;
     }
@@ -1629,7 +1629,7 @@ TEST_F(MkDataTerrainTest, TheGateAcrossTheRampsFootIsAnArmedSwitchThatOpensIt) {
     EXPECT_EQ(u16(sw.altMaskA), cf::GateOpenMask);
     // A racer driving at the gate along the track is stopped by it alone.
     const cf::Spot& spot = cf::SpotsOf(c)->gate;
-    const P2 at = At(spot), ahead = Facing(spot.heading);
+    const P2 at = MkdataAt(spot), ahead = Facing(spot.heading);
     EXPECT_EQ(WallsCrossed(at - ahead * 150, at + ahead * 150, level), std::set<s32>{sw.wallA});
     EXPECT_TRUE(InAnyCellList(u16(CollListEntry::kWall | sw.wallA)));
     // The zone is the gate's circle: it takes in the approach in the gate's
@@ -1671,9 +1671,9 @@ TEST_F(MkDataTerrainTest, TheRampLeadsFromTheTrackUpToTheDeckWithinTheStepUpRule
     // ramp's level at the foot), no wall of its level stands in the way, and
     // it ends on the deck.
     SetCollWallLevelMask(CollSwitchAt(cf::GateSwitch).wallA, cf::GateOpenMask);
-    const P2 start = At(spots.gate) + Facing(spots.gate.heading) * 20;
-    const P2 path[4] = {start, At(spots.rampMiddle), At(spots.rampTop), At(spots.deck)};
-    const Stand first = FloorUnder(Fixed(start.x), Fixed(start.z), Fixed(-spots.gate.h), level);
+    const P2 start = MkdataAt(spots.gate) + Facing(spots.gate.heading) * 20;
+    const P2 path[4] = {start, MkdataAt(spots.rampMiddle), MkdataAt(spots.rampTop), MkdataAt(spots.deck)};
+    const Stand first = FloorUnder(MkdataFixed(start.x), MkdataFixed(start.z), MkdataFixed(-spots.gate.h), level);
     s32 y = first.height, on = first.level;
     ASSERT_GE(first.floor, 0);
     EXPECT_EQ(on, level + 1) << "the ramp's foot is taken from the track";
@@ -1686,7 +1686,7 @@ TEST_F(MkDataTerrainTest, TheRampLeadsFromTheTrackUpToTheDeckWithinTheStepUpRule
       for (int t = 1; t <= steps; ++t) {
         const P2 next = path[leg] + (path[leg + 1] - path[leg]) * (double(t) / steps);
         EXPECT_TRUE(WallsCrossed(here, next, on).empty()) << next.x << "," << next.z;
-        const Stand s = FloorUnder(Fixed(next.x), Fixed(next.z), y, on);
+        const Stand s = FloorUnder(MkdataFixed(next.x), MkdataFixed(next.z), y, on);
         ASSERT_GE(s.floor, 0) << next.x << "," << next.z;
         EXPECT_LT(std::abs(s.height - y), 64 * 4096) << next.x << "," << next.z;
         EXPECT_EQ(s.level, level + 1) << next.x << "," << next.z;
@@ -1702,7 +1702,7 @@ TEST_F(MkDataTerrainTest, TheRampLeadsFromTheTrackUpToTheDeckWithinTheStepUpRule
       EXPECT_NEAR(Up(y), (leg == 0 ? spots.rampMiddle : leg == 1 ? spots.rampTop : spots.deck).h, 1) << "leg " << leg;
     }
     EXPECT_EQ(rampFloors.size(), 1u);
-    EXPECT_EQ(FindGroundPolygon(Fixed(here.x), y - 64 * 4096, Fixed(here.z)), y);
+    EXPECT_EQ(FindGroundPolygon(MkdataFixed(here.x), y - 64 * 4096, MkdataFixed(here.z)), y);
     EXPECT_EQ(CollFloorAt(FoundFloor).level, level + 1);
     // The ramp stands clear of the computer racers' lanes: from the racing
     // line beside its middle a racer on the track that turns toward it is
@@ -1716,11 +1716,11 @@ TEST_F(MkDataTerrainTest, TheRampLeadsFromTheTrackUpToTheDeckWithinTheStepUpRule
       }
     }
     EXPECT_GT(std::hypot(beside.x - spots.rampMiddle.x, beside.z - spots.rampMiddle.z), 160 + 100);
-    EXPECT_EQ(WallsCrossed(beside, At(spots.rampMiddle), level).size(), 1u);
+    EXPECT_EQ(WallsCrossed(beside, MkdataAt(spots.rampMiddle), level).size(), 1u);
     const P2 right = RightOf(spots.rampMiddle.heading);
     const double toRail = (cf::RampOuter - cf::RampInner) / 2.0 + 10;
-    EXPECT_EQ(WallsCrossed(At(spots.rampMiddle), At(spots.rampMiddle) - right * toRail, level + 1).size(), 1u);
-    EXPECT_EQ(WallsCrossed(At(spots.rampMiddle), At(spots.rampMiddle) + right * toRail, level + 1).size(), 1u);
+    EXPECT_EQ(WallsCrossed(MkdataAt(spots.rampMiddle), MkdataAt(spots.rampMiddle) - right * toRail, level + 1).size(), 1u);
+    EXPECT_EQ(WallsCrossed(MkdataAt(spots.rampMiddle), MkdataAt(spots.rampMiddle) + right * toRail, level + 1).size(), 1u);
   }
 }
 
@@ -1781,8 +1781,8 @@ TEST_F(MkDataTerrainTest, OneStraightChannelWithUniformRowsAndAnEntryFloorAtEach
       const s32 floor = s.firstFloor + r;
       ASSERT_LE(floor, s.lastFloor);
       const P2 mid = (p[0] + p[1] + p[2] + p[3]) * 0.25;
-      EXPECT_EQ(IsPointInFloorPolygon(Fixed(mid.x), Fixed(mid.z), floor), 1);
-      EXPECT_EQ(GetFloorPolygonHeight(Fixed(mid.x), Fixed(mid.z), floor, HitFloorQuad), Fixed(-spots.channelStart.h));
+      EXPECT_EQ(IsPointInFloorPolygon(MkdataFixed(mid.x), MkdataFixed(mid.z), floor), 1);
+      EXPECT_EQ(GetFloorPolygonHeight(MkdataFixed(mid.x), MkdataFixed(mid.z), floor, HitFloorQuad), MkdataFixed(-spots.channelStart.h));
       EXPECT_TRUE(CellLists(s32(mid.x), s32(mid.z), u16(floor)));
       EXPECT_EQ(FloorLaunchWord(floor), 0);
       EXPECT_EQ(CollFloorAt(floor).level, level);
@@ -1791,7 +1791,7 @@ TEST_F(MkDataTerrainTest, OneStraightChannelWithUniformRowsAndAnEntryFloorAtEach
         const P2 in = p[k] + (mid - p[k]) * (4 / std::hypot(mid.x - p[k].x, mid.z - p[k].z));
         bool track = false;
         for (const auto& [other, height] : FloorsAt(in.x, in.z)) {
-          track = track || ((other < s.firstFloor || other > s.lastFloor) && height == Fixed(-spots.channelStart.h) &&
+          track = track || ((other < s.firstFloor || other > s.lastFloor) && height == MkdataFixed(-spots.channelStart.h) &&
                             CollFloorAt(other).level == level);
         }
         EXPECT_TRUE(track) << "corner " << k;
@@ -1882,7 +1882,7 @@ struct ActionAt {
   s32 floor;
 };
 ActionAt ActionUnder(P2 p, s32 level) {
-  const s32 x = Fixed(p.x), z = Fixed(p.z);
+  const s32 x = MkdataFixed(p.x), z = MkdataFixed(p.z);
   const Stand stand = FloorUnder(x, z, 0, level);
   if (stand.floor >= 0) {
     const s32 key = CollFloorAt(stand.floor).firstQuad + stand.quad;
@@ -2051,7 +2051,7 @@ TEST_F(MkDataTerrainTest, TheAlternativeSectionLeavesSectionZeroAndRejoinsItFurt
         EXPECT_LT(step, 1.6 * std::hypot(ahead.x, ahead.z));
         EXPECT_GT((q - p).x * ahead.x + (q - p).z * ahead.z, 0);
       }
-      for (double lane : {0.0, 256.0}) EXPECT_GE(FloorUnder(Fixed(LanePoint(a, lane).x), Fixed(LanePoint(a, lane).z), 0, level).floor, 0);
+      for (double lane : {0.0, 256.0}) EXPECT_GE(FloorUnder(MkdataFixed(LanePoint(a, lane).x), MkdataFixed(LanePoint(a, lane).z), 0, level).floor, 0);
       const P2 middle = LanePoint(a, 128);
       farthest = std::max(farthest, DistanceFromLine(racingLine, middle, middle));
     }
@@ -2206,7 +2206,7 @@ TEST_F(MkDataTerrainTest, PastTheChannelANodeJumpBringsTheCarrotUp) {
           EXPECT_LE(ahead, 6) << "key " << at.key;
           // Backward, six nodes before: back inside the channel.
           const P2 back = LanePoint(Node(0, (at.byte & 0x7F) * 2 - 6), 128);
-          const Stand stand = FloorUnder(Fixed(back.x), Fixed(back.z), 0, level);
+          const Stand stand = FloorUnder(MkdataFixed(back.x), MkdataFixed(back.z), 0, level);
           EXPECT_TRUE(stand.floor >= channel.firstFloor && stand.floor <= channel.lastFloor) << "key " << at.key;
         }
         if (sinceChannel >= 0) ++sinceChannel;
@@ -2223,7 +2223,7 @@ TEST_F(MkDataTerrainTest, PastTheChannelANodeJumpBringsTheCarrotUp) {
 // between the four points of path list 2 (as the track loader stores them)
 // makes the code; 7 before the line, 6 after it.
 int LapLineCode(P2 p) {
-  const s64 x = Fixed(p.x), z = Fixed(p.z);
+  const s64 x = MkdataFixed(p.x), z = MkdataFixed(p.z);
   auto side = [&](int a, int b) {
     const s64 ax = s64(PathList[2][a].x) * 4096, az = s64(PathList[2][a].z) * 4096;
     const s64 bx = s64(PathList[2][b].x) * 4096, bz = s64(PathList[2][b].z) * 4096;
@@ -2312,7 +2312,7 @@ TEST_F(MkDataTerrainTest, ItemBoxesStandOnTheTrackWithinReachOfTheDriversLanes) 
       const TrackObject& o = VisObj[id];
       EXPECT_NE(o.type, 0) << "a section, not an object";
       EXPECT_GE(o.radius, 0);
-      const Stand under = FloorUnder(Fixed(o.pivotX), Fixed(o.pivotZ), Fixed(-o.pivotY), level);
+      const Stand under = FloorUnder(MkdataFixed(o.pivotX), MkdataFixed(o.pivotZ), MkdataFixed(-o.pivotY), level);
       ASSERT_GE(under.floor, 0) << "no floor under the box";
       EXPECT_EQ(under.level, level);
       const double lift = o.pivotY - Up(under.height);
@@ -2322,9 +2322,9 @@ TEST_F(MkDataTerrainTest, ItemBoxesStandOnTheTrackWithinReachOfTheDriversLanes) 
         s64 nearest = INT64_MAX;
         for (const auto& lane : lanes) {
           for (const P2& p : lane) {
-            const Stand stand = FloorUnder(Fixed(p.x), Fixed(p.z), 0, level);
+            const Stand stand = FloorUnder(MkdataFixed(p.x), MkdataFixed(p.z), 0, level);
             if (stand.floor < 0) continue;
-            const s64 dx = o.pivotX - (Fixed(p.x) >> 12), dz = o.pivotZ - (Fixed(p.z) >> 12);
+            const s64 dx = o.pivotX - (MkdataFixed(p.x) >> 12), dz = o.pivotZ - (MkdataFixed(p.z) >> 12);
             const s64 dy = o.pivotY - ((CharacterModelConstants[type].limbLift - stand.height) >> 12);
             nearest = std::min(nearest, dx * dx + dy * dy + dz * dz);
           }

@@ -29,24 +29,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr auto RunTimeLimit = std::chrono::seconds(120);
+constexpr auto RacerunRunTimeLimit = std::chrono::seconds(120);
 
 fs::path RacerunProgram() { return tarvex::testing::RacerunPath(); }
-fs::path MkDataProgram() { return fs::path(tarvex::testing::GameBinaryPath()).parent_path() / "mkdata"; }
+fs::path RacerunMkDataProgram() { return fs::path(tarvex::testing::GameBinaryPath()).parent_path() / "mkdata"; }
 
-std::string ReadText(const fs::path& path) {
+std::string RacerunReadText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::vector<std::string> SplitLines(const std::string& text) {
+std::vector<std::string> RacerunSplitLines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
 }
 
-struct RunResult {
+struct RacerunRunResult {
   bool exited = false;  // ended by itself with an exit status (no signal, no time-out)
   int status = -1;
   std::string out, err;
@@ -65,8 +65,8 @@ struct RunResult {
 
 // Runs racerun with these arguments in `folder`; its output goes to files
 // beside the folder.
-RunResult RunRacerun(const fs::path& folder, const std::vector<std::string>& args) {
-  RunResult result;
+RacerunRunResult RunRacerun(const fs::path& folder, const std::vector<std::string>& args) {
+  RacerunRunResult result;
   const fs::path outPath = folder.string() + ".out";
   const fs::path errPath = folder.string() + ".err";
   std::vector<std::string> argStrings = {RacerunProgram().string()};
@@ -90,7 +90,7 @@ RunResult RunRacerun(const fs::path& folder, const std::vector<std::string>& arg
     ADD_FAILURE() << "cannot start racerun";
     return result;
   }
-  const auto deadline = std::chrono::steady_clock::now() + RunTimeLimit;
+  const auto deadline = std::chrono::steady_clock::now() + RacerunRunTimeLimit;
   int wstatus = 0;
   for (;;) {
     const pid_t done = ::waitpid(child, &wstatus, WNOHANG);
@@ -105,9 +105,9 @@ RunResult RunRacerun(const fs::path& folder, const std::vector<std::string>& arg
   }
   result.exited = WIFEXITED(wstatus);
   result.status = result.exited ? WEXITSTATUS(wstatus) : -1;
-  result.out = ReadText(outPath);
-  result.err = ReadText(errPath);
-  result.lines = SplitLines(result.out);
+  result.out = RacerunReadText(outPath);
+  result.err = RacerunReadText(errPath);
+  result.lines = RacerunSplitLines(result.out);
   return result;
 }
 
@@ -148,7 +148,7 @@ class RacerunTest : public ::testing::Test {
     fs::create_directory(Tree());
     fs::create_directory(Empty());
     const std::string command =
-        "'" + MkDataProgram().string() + "' '" + Tree().string() + "' > /dev/null";
+        "'" + RacerunMkDataProgram().string() + "' '" + Tree().string() + "' > /dev/null";
     treeMade_ = std::system(command.c_str()) == 0;
   }
   static void TearDownTestSuite() {
@@ -172,9 +172,9 @@ class RacerunTest : public ::testing::Test {
   }
 
   // A run in the sample tree that must succeed.
-  static RunResult RunInTree(const std::vector<std::string>& args) {
+  static RacerunRunResult RunInTree(const std::vector<std::string>& args) {
     EXPECT_TRUE(treeMade_) << "mkdata did not write the sample tree";
-    RunResult r = RunRacerun(Tree(), args);
+    RacerunRunResult r = RunRacerun(Tree(), args);
     EXPECT_TRUE(r.exited && r.status == 0 && r.Clean()) << r.Describe();
     return r;
   }
@@ -191,7 +191,7 @@ bool RacerunTest::treeMade_ = false;
 // "racer <i> <x> <y> <z> <heading> <speedFwd> <lap> <place>".
 enum class Line { Pre, Frame, Racer };
 
-std::vector<std::string> Words(const std::string& line) {
+std::vector<std::string> RacerunWords(const std::string& line) {
   std::vector<std::string> words;
   std::istringstream in(line);
   for (std::string w; in >> w;) words.push_back(w);
@@ -218,8 +218,8 @@ bool IsHash(const std::string& w) {
 // The line's number (k, n or i) when it is a line of that kind in its exact
 // shape, else -1.
 long Number(const std::string& line, Line kind) {
-  const std::vector<std::string> w = Words(line);
-  // Words separated by single blanks, nothing before or after.
+  const std::vector<std::string> w = RacerunWords(line);
+  // RacerunWords separated by single blanks, nothing before or after.
   std::string joined;
   for (const std::string& x : w) joined += (joined.empty() ? "" : " ") + x;
   if (joined != line || w.size() < 2 || !IsNumber(w[1], false)) return -1;
@@ -338,7 +338,7 @@ TEST_F(RacerunTest, BadCommandLinesAreRefusedWithTheirReason) {
     std::string shown;
     for (const std::string& a : c.args) shown += a + " ";
     SCOPED_TRACE(shown);
-    const RunResult r = RunRacerun(Empty(), c.args);
+    const RacerunRunResult r = RunRacerun(Empty(), c.args);
     EXPECT_TRUE(r.exited && r.status == 2 && r.Clean()) << r.Describe();
     EXPECT_NE(r.err.find(std::string("racerun: ") + c.message), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("usage: racerun"), std::string::npos) << r.err;
@@ -370,7 +370,7 @@ TEST_F(RacerunTest, MalformedPadScriptLineIsRefusedWithItsNumber) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     const std::string script = WriteScript("bad.pads", c.text);
-    const RunResult r = RunRacerun(Empty(), RaceArgs(5, {"--pads", script}));
+    const RacerunRunResult r = RunRacerun(Empty(), RaceArgs(5, {"--pads", script}));
     EXPECT_TRUE(r.exited && r.status == 2 && r.Clean()) << r.Describe();
     const std::string wanted = script + ":" + std::to_string(c.line) + ": " + c.message;
     EXPECT_NE(r.err.find(wanted), std::string::npos) << "wanted: " << wanted << "\n" << r.err;
@@ -394,7 +394,7 @@ TEST_F(RacerunTest, MalformedPadScriptLineIsRefusedWithItsNumber) {
     const std::string script = WriteScript("players.pads", c.text);
     std::vector<std::string> more = c.more;
     more.insert(more.end(), {"--pads", script});
-    const RunResult r = RunRacerun(Empty(), RaceArgs(5, more));
+    const RacerunRunResult r = RunRacerun(Empty(), RaceArgs(5, more));
     EXPECT_TRUE(r.exited && r.status == 2 && r.Clean()) << r.Describe();
     EXPECT_NE(r.err.find("racerun: " + script + c.message), std::string::npos) << r.err;
     EXPECT_TRUE(r.out.empty());
@@ -402,7 +402,7 @@ TEST_F(RacerunTest, MalformedPadScriptLineIsRefusedWithItsNumber) {
 
   // A script that is not there, or a folder in its place.
   for (const std::string& path : {std::string("no-such.pads"), root_->string()}) {
-    const RunResult r = RunRacerun(Empty(), RaceArgs(5, {"--pads", path}));
+    const RacerunRunResult r = RunRacerun(Empty(), RaceArgs(5, {"--pads", path}));
     EXPECT_TRUE(r.exited && r.status == 2 && r.Clean()) << r.Describe();
     EXPECT_NE(r.err.find("racerun: cannot read the pad script \"" + path + "\""),
               std::string::npos)
@@ -416,7 +416,7 @@ TEST_F(RacerunTest, FolderWithoutTheDataSaysWhichFileIsMissing) {
                             "ruin/ruin_d.bin", "emerald/emrald_b.bin"};
   for (int course = 1; course <= 5; ++course) {
     SCOPED_TRACE(course);
-    const RunResult r = RunRacerun(Empty(), RaceArgs(5, {"--course", std::to_string(course)}));
+    const RacerunRunResult r = RunRacerun(Empty(), RaceArgs(5, {"--course", std::to_string(course)}));
     EXPECT_TRUE(r.exited && r.status == 1 && r.Clean()) << r.Describe();
     EXPECT_NE(r.err.find("racerun: no data tree in the working folder: "), std::string::npos)
         << r.err;
@@ -439,7 +439,7 @@ TEST_F(RacerunTest, ShortRunPrintsFramesRacersAndTheEnd) {
   for (const Case& c : cases) {
     const int frames = std::stoi(c.args[9]);
     SCOPED_TRACE(frames);
-    const RunResult r = RunInTree(c.args);
+    const RacerunRunResult r = RunInTree(c.args);
     ASSERT_FALSE(r.lines.empty());
     std::size_t at = 0;
     // Pre-roll lines numbered from 0, then frames 0 to N-1, each followed
@@ -468,10 +468,10 @@ TEST_F(RacerunTest, ShortRunPrintsFramesRacersAndTheEnd) {
 
   // Without --racer-state only the frame lines; no frames at all leaves the
   // pre-roll and the end.
-  const RunResult plain = RunInTree(RaceArgs(2));
+  const RacerunRunResult plain = RunInTree(RaceArgs(2));
   EXPECT_EQ(CountOf(plain.lines, Line::Racer), 0);
   EXPECT_EQ(CountOf(plain.lines, Line::Frame), 2);
-  const RunResult none = RunInTree(RaceArgs(0));
+  const RacerunRunResult none = RunInTree(RaceArgs(0));
   EXPECT_EQ(CountOf(none.lines, Line::Frame), 0);
   ASSERT_FALSE(none.lines.empty());
   EXPECT_EQ(none.lines.back(), "end frames frames 0");
@@ -490,14 +490,14 @@ TEST_F(RacerunTest, PlacesFollowEachFrameLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.racers);
-    const RunResult r = RunInTree(c.args);
+    const RacerunRunResult r = RunInTree(c.args);
     ASSERT_FALSE(r.lines.empty());
     int frames = 0;
     bool allLast = false;  // every key 0 at the start: racer 0 is last
     for (std::size_t at = 0; at + 1 < r.lines.size(); ++at) {
       if (Number(r.lines[at], Line::Pre) < 0 && Number(r.lines[at], Line::Frame) < 0) continue;
       ++frames;
-      const std::vector<std::string> w = Words(r.lines[at + 1]);
+      const std::vector<std::string> w = RacerunWords(r.lines[at + 1]);
       ASSERT_EQ(w.size(), c.racers + 1) << r.lines[at + 1];
       EXPECT_EQ(w[0], "places");
       std::vector<bool> seen(c.racers, false);
@@ -523,8 +523,8 @@ TEST_F(RacerunTest, SameRaceGivesTheSameLinesEveryRunAndAtEveryDepth) {
                                          "40 80 0 0x4000   # left\n"
                                          "60 61 0 0x0100\n");
   const std::vector<std::string> args = RaceArgs(120, {"--pads", script, "--racer-state"});
-  const RunResult first = RunInTree(args);
-  const RunResult again = RunInTree(args);
+  const RacerunRunResult first = RunInTree(args);
+  const RacerunRunResult again = RunInTree(args);
   EXPECT_EQ(CountOf(first.lines, Line::Frame), 120);
   EXPECT_EQ(first.out, again.out);
   // Nothing the race reads comes from the renderer.
@@ -543,10 +543,10 @@ TEST_F(RacerunTest, UnbuiltOptionsAreAcceptedAndSaySo) {
   const Case cases[] = {
       {{"--d3d"}, "racerun: the Direct3D renderer is not built yet"},
   };
-  const RunResult plain = RunInTree(RaceArgs(3));
+  const RacerunRunResult plain = RunInTree(RaceArgs(3));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.notice);
-    const RunResult r = RunInTree(RaceArgs(3, c.args));
+    const RacerunRunResult r = RunInTree(RaceArgs(3, c.args));
     EXPECT_NE(r.err.find(c.notice), std::string::npos) << r.err;
     // The race itself is the one run without them.
     EXPECT_EQ(r.out, plain.out);
@@ -563,7 +563,7 @@ std::vector<std::string> LinesOf(const std::vector<std::string>& lines, Line kin
 }
 
 // The lines from race frame 0 on, without the end line.
-std::vector<std::string> RaceLines(const std::vector<std::string>& lines) {
+std::vector<std::string> RacerunRaceLines(const std::vector<std::string>& lines) {
   std::vector<std::string> race;
   bool started = false;
   for (const std::string& line : lines) {
@@ -583,27 +583,27 @@ TEST_F(RacerunTest, RecordedRaceIsADemoFileThatPlaysBack) {
   std::vector<std::vector<std::string>> racers;
   for (const char* difficulty : {"0", "1", "2"}) {
     SCOPED_TRACE(std::string("difficulty ") + difficulty);
-    const RunResult live = RunInTree(
+    const RacerunRunResult live = RunInTree(
         RaceArgs(120, {"--pads", script, "--racer-state", "--difficulty", difficulty, "--record", "race.dem"}));
     ASSERT_TRUE(fs::exists(Tree() / "race.dem"));
-    const std::string bytes = ReadText(Tree() / "race.dem");
+    const std::string bytes = RacerunReadText(Tree() / "race.dem");
     ASSERT_EQ(bytes.size(), 30u + 2 * 120);
     EXPECT_EQ(bytes[12], difficulty[0] - '0');
     EXPECT_FALSE(fs::exists(Tree() / "race.dem.tmp"));
 
-    const RunResult played = RunInTree({"--demo", "race.dem", "--racer-state"});
+    const RacerunRunResult played = RunInTree({"--demo", "race.dem", "--racer-state"});
     EXPECT_EQ(CountOf(played.lines, Line::Pre), 20);
     EXPECT_EQ(CountOf(played.lines, Line::Frame), 120);
     ASSERT_FALSE(played.lines.empty());
     EXPECT_EQ(played.lines.back(), "end frames frames 120");
-    EXPECT_EQ(RaceLines(played.lines), RaceLines(live.lines));
+    EXPECT_EQ(RacerunRaceLines(played.lines), RacerunRaceLines(live.lines));
     racers.push_back(LinesOf(live.lines, Line::Racer));
   }
   EXPECT_NE(racers[0], racers[1]);
   EXPECT_NE(racers[2], racers[1]);
 
   // --frames cuts the play-back short.
-  const RunResult part = RunInTree({"--demo", "race.dem", "--frames", "7"});
+  const RacerunRunResult part = RunInTree({"--demo", "race.dem", "--frames", "7"});
   EXPECT_EQ(CountOf(part.lines, Line::Frame), 7);
   EXPECT_EQ(part.lines.back(), "end frames frames 7");
   fs::remove(Tree() / "race.dem");
@@ -616,11 +616,11 @@ TEST_F(RacerunTest, MissingTerrainFileGivesAnEmptyTerrain) {
   ASSERT_TRUE(fs::exists(terrain));
   const fs::path aside = Tree().string() + "-city.ter";
   fs::rename(terrain, aside);
-  const RunResult r = RunRacerun(Tree(), RaceArgs(3));
+  const RacerunRunResult r = RunRacerun(Tree(), RaceArgs(3));
   fs::rename(aside, terrain);
   EXPECT_TRUE(r.exited && r.status == 0 && r.Clean()) << r.Describe();
   EXPECT_EQ(CountOf(r.lines, Line::Frame), 3);
-  const std::string log = ReadText(Tree() / "tarvex.log");
+  const std::string log = RacerunReadText(Tree() / "tarvex.log");
   EXPECT_NE(log.find("InitCollisionPointers: bin\\extras\\city.ter is missing; empty terrain"),
             std::string::npos)
       << log;
@@ -637,7 +637,7 @@ TEST_F(RacerunTest, DemoThatCannotBePlayedOrWrittenIsAFailure) {
   };
   for (const Case& c : {Case{"no-such.dem", nullptr}, Case{"bad.dem", "demo bad.dem refused: Course 9 (1 to 5)"}}) {
     SCOPED_TRACE(c.file);
-    const RunResult r = RunRacerun(Tree(), {"--demo", c.file});
+    const RacerunRunResult r = RunRacerun(Tree(), {"--demo", c.file});
     EXPECT_TRUE(r.exited && r.status == 1 && r.Clean()) << r.Describe();
     EXPECT_NE(r.err.find(std::string("racerun: the demo file ") + c.file + " is missing or refused (see tarvex.log)"),
               std::string::npos)
@@ -645,7 +645,7 @@ TEST_F(RacerunTest, DemoThatCannotBePlayedOrWrittenIsAFailure) {
     EXPECT_EQ(CountOf(r.lines, Line::Frame) + CountOf(r.lines, Line::Pre), 0);
     EXPECT_EQ(r.lines, std::vector<std::string>{"end refused frames 0"});
     if (c.logLine != nullptr) {
-      const std::string log = ReadText(Tree() / "tarvex.log");
+      const std::string log = RacerunReadText(Tree() / "tarvex.log");
       EXPECT_NE(log.find(c.logLine), std::string::npos) << log;
     }
   }
@@ -654,7 +654,7 @@ TEST_F(RacerunTest, DemoThatCannotBePlayedOrWrittenIsAFailure) {
   // A demo file where a file stands in the way of its folder: the race
   // runs, the demo is not written, and the run fails.
   std::ofstream(Tree() / "blocker") << "x";
-  const RunResult r = RunRacerun(Tree(), RaceArgs(3, {"--record", "blocker/race.dem"}));
+  const RacerunRunResult r = RunRacerun(Tree(), RaceArgs(3, {"--record", "blocker/race.dem"}));
   EXPECT_TRUE(r.exited && r.status == 1 && r.Clean()) << r.Describe();
   EXPECT_NE(r.err.find("racerun: the demo could not be written to blocker/race.dem (see tarvex.log)"),
             std::string::npos)
@@ -697,7 +697,7 @@ TEST_F(RacerunTest, GrabSavesEveryNthDrawnFrameAsRawAndPpm) {
     std::vector<std::string> args = plain;
     args.insert(args.end(), {"--grab", folder.string()});
     if (c.every != 0) args.insert(args.end(), {"--grab-every", std::to_string(c.every)});
-    const RunResult r = RunInTree(args);
+    const RacerunRunResult r = RunInTree(args);
     EXPECT_EQ(r.out, RunInTree(plain).out);
     ASSERT_TRUE(fs::is_directory(folder));
 
@@ -710,8 +710,8 @@ TEST_F(RacerunTest, GrabSavesEveryNthDrawnFrameAsRawAndPpm) {
     EXPECT_EQ(FileNames(folder), wanted);
     for (int f : c.grabbed) {
       SCOPED_TRACE(f);
-      const std::string raw = ReadText(folder / ("frame" + std::to_string(f) + ".raw"));
-      const std::string ppm = ReadText(folder / ("frame" + std::to_string(f) + ".ppm"));
+      const std::string raw = RacerunReadText(folder / ("frame" + std::to_string(f) + ".raw"));
+      const std::string ppm = RacerunReadText(folder / ("frame" + std::to_string(f) + ".ppm"));
       // "P6", the width and height, the largest value 255, each followed by
       // one newline, then the pixels.
       std::istringstream header(ppm);
@@ -746,10 +746,10 @@ TEST_F(RacerunTest, ViewsOptionSplitsTheScreen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.views);
     const fs::path folder = *root_ / (std::string("views") + c.views);
-    const RunResult r = RunInTree({"--course", "1", "--chars", "0,1", "--racers", "2",
+    const RacerunRunResult r = RunInTree({"--course", "1", "--chars", "0,1", "--racers", "2",
                                    "--players", "2", "--mode", "1", "--frames", "1", "--views",
                                    c.views, "--grab", folder.string()});
-    const std::string raw = ReadText(folder / "frame0.raw");
+    const std::string raw = RacerunReadText(folder / "frame0.raw");
     ASSERT_EQ(raw.size(), std::size_t{640} * 480 * 3);
     int black = 0;
     for (std::size_t i = 238 * 640 * 3; i < 242 * 640 * 3; ++i) black += raw[i] == 0 ? 1 : 0;
@@ -764,7 +764,7 @@ TEST_F(RacerunTest, ViewsOptionSplitsTheScreen) {
 
 TEST_F(RacerunTest, GrabFolderThatCannotBeMadeIsAFailure) {
   const std::string file = WriteScript("not-a-folder", "x");
-  const RunResult r = RunRacerun(Tree(), RaceArgs(2, {"--grab", file + "/frames"}));
+  const RacerunRunResult r = RunRacerun(Tree(), RaceArgs(2, {"--grab", file + "/frames"}));
   EXPECT_TRUE(r.exited && r.status == 1 && r.Clean()) << r.Describe();
   EXPECT_NE(r.err.find("racerun: cannot make the grab folder \"" + file + "/frames\""),
             std::string::npos)
@@ -775,7 +775,7 @@ TEST_F(RacerunTest, GrabFolderThatCannotBeMadeIsAFailure) {
 // A live race counts down from 210; frame 0 is the frame on which the
 // countdown reaches 60, so 150 frames come before it.
 TEST_F(RacerunTest, LiveRaceHasAPreRollOf150Frames) {
-  const RunResult r = RunInTree(RaceArgs(3));
+  const RacerunRunResult r = RunInTree(RaceArgs(3));
   EXPECT_EQ(r.err.find("left the start countdown"), std::string::npos) << r.err;
   ASSERT_EQ(CountOf(r.lines, Line::Pre), 150) << r.out;
   EXPECT_EQ(Number(r.lines[0], Line::Pre), 0);
