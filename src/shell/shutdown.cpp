@@ -39,6 +39,12 @@ void FreeTrackArrays() {
   TrackVertices = nullptr;
   delete[] TrackPathBlock;
   TrackPathBlock = nullptr;
+  // The path lists point into the block: a later start or test reads none
+  // of the freed points.
+  for (int n = 0; n < PathListCount; ++n) {
+    PathList[n] = nullptr;
+    PathCount[n] = 0;
+  }
 }
 
 void ShutDown() {

@@ -3,13 +3,16 @@
 // and the CD auto-run value around a whole run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "assets/track.h"
 #include "display/examine.h"
 #include "support/log_lines.h"
 #include "display/framework.h"
@@ -201,6 +204,43 @@ TEST(ShutDownTest, SecondShutDownOnlyExits) {
   EXPECT_FALSE(std::filesystem::exists("tarvex.log"));
   EXPECT_FALSE(std::filesystem::exists("tarvex.inf"));
   std::filesystem::current_path(home);
+}
+
+// The path lists point into the block of path points: freeing the block
+// leaves none of them pointing at the freed memory, for a later start (or
+// test) that reads a list before a course load sets it again.
+TEST(ShutDownTest, FreedTrackArraysLeaveNoPathListIntoThem) {
+  TrackPathPoint* const keptBlock = TrackPathBlock;
+  TrackPathPoint* keptLists[PathListCount];
+  s32 keptCounts[PathListCount];
+  std::copy(std::begin(PathList), std::end(PathList), keptLists);
+  std::copy(std::begin(PathCount), std::end(PathCount), keptCounts);
+  // Only the block of this test is freed; the other arrays are kept aside.
+  TrackObject* const keptObjects = VisObj;
+  TrackVertex* const keptVertices = TrackVertices;
+  TrackPolygon* const keptPolygons = TrackPolygons;
+  TrackPoint* const keptPoints = TrackPoints;
+  VisObj = nullptr;
+  TrackVertices = nullptr;
+  TrackPolygons = nullptr;
+  TrackPoints = nullptr;
+  TrackPathBlock = new TrackPathPoint[8]();
+  for (int n = 0; n < PathListCount; ++n) {
+    PathList[n] = TrackPathBlock + n % 8;
+    PathCount[n] = 1;
+  }
+  FreeTrackArrays();
+  for (int n = 0; n < PathListCount; ++n) {
+    EXPECT_EQ(PathList[n], nullptr) << "list " << n;
+    EXPECT_EQ(PathCount[n], 0) << "list " << n;
+  }
+  TrackPathBlock = keptBlock;
+  VisObj = keptObjects;
+  TrackVertices = keptVertices;
+  TrackPolygons = keptPolygons;
+  TrackPoints = keptPoints;
+  std::copy(std::begin(keptLists), std::end(keptLists), PathList);
+  std::copy(std::begin(keptCounts), std::end(keptCounts), PathCount);
 }
 
 TEST(ShutDownTest, QuitInTheRendererChoiceScreenReleasesWithoutSaving) {
