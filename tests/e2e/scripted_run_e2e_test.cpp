@@ -43,7 +43,7 @@ class EndToEndScripted : public EndToEnd {
 // clock measurement and everything after it read the same times, so a
 // second run in a fresh folder logs the same lines.
 TEST_F(EndToEndScripted, QuitAtAFixedReadEndsTheSameRunEveryTime) {
-  const RunOptions options = {.script = "# no input, then the close button\n\n  300 quit  \n",
+  const RunOptions options = {.script = "# no input, then the close button\n\n  900 quit  \n",
                               .clock = "frames"};
   const RunResult first = Run(options);
   ExpectCleanEnd(first);

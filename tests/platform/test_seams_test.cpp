@@ -7,8 +7,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -91,12 +89,10 @@ TEST_F(SeamsFrameClock, AReadAfterALongWaitStartsWhereTheWaitEnded) {
 
 LRESULT SeamsWindowProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
-// A window to type into, under SDL's offscreen driver, and a script.
+// A window to type into (the test program runs without a display) and a
+// script.
 class SeamsScript : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  }
   void SetUp() override {
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
