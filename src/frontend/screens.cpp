@@ -1,7 +1,5 @@
 #include "frontend/screens.h"
 
-#include <cstdlib>
-
 #include "devices/input.h"
 #include "platform/timer.h"
 #include "shell/settings.h"
@@ -14,36 +12,34 @@ SwitchDDRecord SwitchDD = {};
 
 namespace {
 
-// Test interface of the title placeholder: with the environment variable
-// TARVEX_TEST_TITLE_HOLD_MS set to a number of milliseconds, the title stays
-// up that long before it ends the game, reading the window's messages and
-// the pads every frame as a screen does. A test can then end the game from
-// outside while a screen runs (a window close, a signal).
-void HoldTitleForTest() {
-  const char* value = std::getenv("TARVEX_TEST_TITLE_HOLD_MS");
-  const long hold = value != nullptr ? std::strtol(value, nullptr, 10) : 0;
-  if (hold <= 0) return;
+// What the title does when nobody touches a key: it reads the window's
+// messages and the pads at most 30 times a second (so the window's close
+// button and Alt+F4 end the game) until 45 seconds have passed.
+void WaitOnTheTitle() {
   const DWORD start = timeGetTime();
-  while (timeGetTime() - start < static_cast<DWORD>(hold)) {
+  while (timeGetTime() - start <= 45000) {
+    const DWORD frame = timeGetTime();
     MSG msg;
     PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
     GetPads();
-    Sleep(10);
+    while (timeGetTime() - frame < 33) Sleep(1);
   }
 }
 
 }  // namespace
 
-// Until the screens are built, the logos pass at once and the title ends the
-// game, so a run goes start-up, logos, title, shut-down.
+// Until the screens are built, the logos pass at once, the title shows
+// nothing for 45 seconds and then asks for the attract demo, and the mode
+// menu goes back to the title; so a run goes round the logos, the title and
+// the demos until the window is closed.
 s32 OrviLogoScreen() { return UnbuiltResult("OrviLogoScreen", 1); }
 s32 QuillhavenLogoScreen() { return UnbuiltResult("QuillhavenLogoScreen", 1); }
 s32 TitleScreen() {
-  const s32 result = UnbuiltResult("TitleScreen", SCREEN_QUIT);
-  HoldTitleForTest();
+  const s32 result = UnbuiltResult("TitleScreen", 2);
+  WaitOnTheTitle();
   return result;
 }
-s32 ModeSelectScreen() { return UnbuiltResult("ModeSelectScreen", SCREEN_QUIT); }
+s32 ModeSelectScreen() { return UnbuiltResult("ModeSelectScreen", SCREEN_BACK); }
 s32 TimeAttackModeSelectScreen() { return UnbuiltResult("TimeAttackModeSelectScreen", SCREEN_BACK); }
 s32 MultiPlayerScreen() { return UnbuiltResult("MultiPlayerScreen", SCREEN_BACK); }
 s32 MultiPlayerModeSelectScreen() { return UnbuiltResult("MultiPlayerModeSelectScreen", SCREEN_BACK); }

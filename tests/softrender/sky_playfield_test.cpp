@@ -35,7 +35,7 @@
 namespace tarvex {
 namespace {
 
-constexpr u16 kBackground = 0x1234;
+constexpr u16 kSkyBackground = 0x1234;
 constexpr u16 kSkySentinel = 0xDEAD;
 
 // A screen of w x h pixels with rows pitch pixels long (the columns past w
@@ -47,7 +47,7 @@ struct SkyPlayfieldScreen {
   SkyPlayfieldScreen(int width, int height)
       : w(width), h(height), pitch(width + 8), mem(std::size_t(height + 2 * kGuard) * (width + 8), kSkySentinel) {
     for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) At(x, y) = kBackground;
+      for (int x = 0; x < w; ++x) At(x, y) = kSkyBackground;
   }
   u16* Origin() { return &mem[std::size_t(kGuard) * pitch]; }
   u16& At(int x, int y) { return mem[std::size_t(kGuard + y) * pitch + x]; }
@@ -411,7 +411,7 @@ TEST_F(SkyPlayfieldTest, PlayfieldStaysInsideAShortView) {
   // Asked for every row of the table, the member still draws only the view.
   PXL_DrawPlayfieldSpans16(0, SpanTableRows);
   PXL_DrawPlayfieldSpans15(0, SpanTableRows);
-  for (int y = 240; y < 300; ++y) ASSERT_EQ(s.At(320, y), kBackground) << y;
+  for (int y = 240; y < 300; ++y) ASSERT_EQ(s.At(320, y), kSkyBackground) << y;
   EXPECT_TRUE(s.SentinelsIntact());
 }
 
@@ -439,7 +439,7 @@ TEST_F(SkyPlayfieldTest, SkyPictureEndsJustAboveTheHorizon) {
     PXL_DrawParallax(&horizon);
     for (int y = 0; y < 24; ++y) {
       for (int x = 0; x < 24; ++x) {
-        u16 want = kBackground;
+        u16 want = kSkyBackground;
         const bool inView = y >= top && y <= bottom && x >= left && x <= left + 15;
         if (inView && !(c.interlace && y % 2 == 1)) {
           if (y < c.r - c.h) want = Sky(0, 0);
@@ -503,7 +503,7 @@ TEST_F(SkyPlayfieldTest, ReflectionMirrorsAndRipplesTheSky) {
   ParallaxReflectionReady = 1;
   SkyPlayfieldScreen f(20, 16);
   draw(f, 0, 3);
-  EXPECT_EQ(f.At(left, 2), kBackground);
+  EXPECT_EQ(f.At(left, 2), kSkyBackground);
   EXPECT_EQ(f.At(left, 3), 0x0042);
   SkyPlayfieldScreen g(20, 16);
   draw(g, 0, 16);
