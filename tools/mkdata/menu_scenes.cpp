@@ -415,9 +415,9 @@ void Balloon(Mesh& m, Vec3 c, double r, OptionCell skin) {
   Ellipsoid(m, c, {r, r * 1.2, r}, 6, 10, Of(skin), OptionPage);
   const Basis b;
   Box(m, c - Vec3{0, r * 1.2 + 6, 0}, b, {8, 8, 8}, skin);
-  // Its string, hanging 80 units below the knot.
+  // Its string, hanging 50 units below the knot.
   const double knot = c.y - r * 1.2 - 14;
-  Box(m, {c.x, knot - 40, c.z}, b, {2, 40, 2}, String);
+  Box(m, {c.x, knot - 25, c.z}, b, {2, 25, 2}, String);
 }
 
 void Cog(Mesh& m, Vec3 c, double r) {
@@ -486,7 +486,9 @@ PreviewLook LookOfCourse(int course) {
   }
 }
 
-// A landmark of the course standing on the plate at p, `size` across.
+// A landmark of the course standing at p, `size` across and at most 1.6 x
+// size tall: the previews' pitch shows the top of anything taller at the far
+// side of the loop over the screen's title.
 void Landmark(Mesh& m, int course, Vec3 p, double size, int n) {
   const Basis b = Turned(n * 0.7);
   switch (course) {
@@ -495,20 +497,20 @@ void Landmark(Mesh& m, int course, Vec3 p, double size, int n) {
       Box(m, p + Vec3{0, size * 1.25, 0}, b, {size * 0.45, size * 0.1, size * 0.45}, Foliage);
       break;
     case 2:  // a tower block
-      Box(m, p + Vec3{0, size * (0.8 + 0.3 * n), 0}, b, {size * 0.3, size * (0.8 + 0.3 * n), size * 0.3}, Windows);
+      Box(m, p + Vec3{0, size * (0.5 + 0.15 * n), 0}, b, {size * 0.3, size * (0.5 + 0.15 * n), size * 0.3}, Windows);
       break;
     case 3:  // a chimney, then tanks
       if (n == 0) {
-        Box(m, p + Vec3{0, size * 1.1, 0}, b, {size * 0.18, size * 1.1, size * 0.18}, Bricks);
-        Box(m, p + Vec3{0, size * 2.35, 0}, b, {size * 0.26, size * 0.15, size * 0.26}, Smoke);
+        Box(m, p + Vec3{0, size * 0.7, 0}, b, {size * 0.18, size * 0.7, size * 0.18}, Bricks);
+        Box(m, p + Vec3{0, size * 1.5, 0}, b, {size * 0.26, size * 0.1, size * 0.26}, Smoke);
       } else {
         Cylinder(m, p + Vec3{0, size * 0.45, 0}, {0, 1, 0}, {0, 0, 1}, size * 0.35, size * 0.45, 10, Of(Metal), Of(Chrome),
                  OptionPage);
       }
       break;
     case 4:  // pillars, one broken
-      Box(m, p + Vec3{0, size * (n == 1 ? 0.4 : 0.9), 0}, b, {size * 0.16, size * (n == 1 ? 0.4 : 0.9), size * 0.16}, Stone);
-      Box(m, p + Vec3{0, size * (n == 1 ? 0.85 : 1.85), 0}, b, {size * 0.24, size * 0.06, size * 0.24}, Rock);
+      Box(m, p + Vec3{0, size * (n == 1 ? 0.4 : 0.72), 0}, b, {size * 0.16, size * (n == 1 ? 0.4 : 0.72), size * 0.16}, Stone);
+      Box(m, p + Vec3{0, size * (n == 1 ? 0.86 : 1.5), 0}, b, {size * 0.24, size * 0.06, size * 0.24}, Rock);
       break;
     default:  // a crystal: a six-sided prism with a point
       Prism(m, p + Vec3{0, size * 0.1, 0}, Basis{b.x, b.z, {0, 1, 0}},
@@ -537,8 +539,8 @@ void CoursePreview(Mesh& m, const CoursePlan& plan) {
     minH = std::min(minH, p.h);
   }
   const double cx = (minX + maxX) / 2, cz = (minZ + maxZ) / 2;
-  const double scale = 380 / std::max({1.0, (maxX - minX) / 2, (maxZ - minZ) / 2});
-  const double halfWidth = 30, floorHeight = 28;
+  const double scale = 350 / std::max({1.0, (maxX - minX) / 2, (maxZ - minZ) / 2});
+  const double halfWidth = 30, floorHeight = 20;
   const Vec3 up{0, 1, 0};
   // The loop: 64 floor quads on the course's floor cells, their sides down
   // to the ground on its wall cells.
@@ -546,7 +548,7 @@ void CoursePreview(Mesh& m, const CoursePlan& plan) {
   const int stride = SampleCount / Steps;
   auto place = [&](const TrackPose& p, double across) {
     const Vec3 f = p.Across(across);
-    return Vec3{(f.x - cx) * scale, floorHeight + (p.h - minH) * scale * 3, (f.z - cz) * scale};
+    return Vec3{(f.x - cx) * scale, floorHeight + (p.h - minH) * scale * 1.5, (f.z - cz) * scale};
   };
   for (int k = 0; k < Steps; ++k) {
     const TrackPose& a = plan.samples[static_cast<std::size_t>(k * stride)];
@@ -572,14 +574,16 @@ void CoursePreview(Mesh& m, const CoursePlan& plan) {
       m.AddQuad(t0, t1, g1, g0, out, up, wall, page);
     }
   }
-  // Where the landmarks and the sign stand: the points of a coarse grid
-  // farthest from the loop, each away from the ones before.
+  // Where the sign and the landmarks stand: the points of a coarse grid
+  // farthest from the loop, each away from the ones before; the sign, the
+  // tallest, near the middle.
   std::vector<Vec3> spots;
   for (int n = 0; n < 4; ++n) {
     double best = -1;
     Vec3 spot{};
-    for (int j = -6; j <= 6; ++j) {
-      for (int i = -6; i <= 6; ++i) {
+    const int reach = n == 0 ? 3 : 5;
+    for (int j = -reach; j <= reach; ++j) {
+      for (int i = -reach; i <= reach; ++i) {
         const double x = i * 55.0, z = j * 55.0;
         double d = plan.DistanceFromLine(cx + x / scale, cz + z / scale) * scale;
         for (const Vec3& s : spots) d = std::min(d, std::hypot(s.x - x, s.z - z));
@@ -597,11 +601,11 @@ void CoursePreview(Mesh& m, const CoursePlan& plan) {
   {
     const Vec3 s = spots[0];
     const Basis b;
-    Box(m, s + Vec3{0, 63, 0}, b, {5, 55, 5}, Wood);
+    Box(m, s + Vec3{0, 43, 0}, b, {5, 35, 5}, Wood);
     const Cell sign = Of(look.sign), wood = Of(Wood);
-    Box(m, s + Vec3{0, 136, 0}, b, {80, 20, 4}, {wood, wood, wood, wood, sign, sign}, OptionPage, Light(Neutral + 10));
+    Box(m, s + Vec3{0, 98, 0}, b, {80, 20, 4}, {wood, wood, wood, wood, sign, sign}, OptionPage, Light(Neutral + 10));
   }
-  for (int n = 0; n < 3; ++n) Landmark(m, plan.course, spots[static_cast<std::size_t>(n + 1)] + Vec3{0, 8, 0}, 70, n);
+  for (int n = 0; n < 3; ++n) Landmark(m, plan.course, spots[static_cast<std::size_t>(n + 1)] + Vec3{0, 8, 0}, 56, n);
 }
 
 // --- the title's letters ------------------------------------------------------------------
