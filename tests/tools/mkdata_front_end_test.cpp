@@ -125,6 +125,29 @@ TEST(MkDataFrontEnd, WritesEveryFileTheScreensReadInItsSize) {
   }
 }
 
+TEST(MkDataFrontEnd, WallpapersAndTheProductsEmblemAreWholePicturesWithoutTheKey) {
+  ASSERT_FALSE(SampleTree::Root().empty());
+  struct Whole {
+    const char* name;
+    int w, h;
+  };
+  const Whole pictures[] = {{"bin\\titles\\orvilogo.raw", WallpaperWidth, WallpaperHeight},
+                            {"bin\\titles\\qhlogo.raw", WallpaperWidth, WallpaperHeight},
+                            {"bin\\titles\\titles.raw", WallpaperWidth, WallpaperHeight},
+                            {"bin\\emap\\tarvex.raw", EmblemWidth, EmblemHeight},
+                            {"bin\\emap\\no1.raw", EmblemWidth, EmblemHeight}};
+  std::vector<std::vector<u32>> seen;
+  for (const Whole& p : pictures) {
+    SCOPED_TRACE(p.name);
+    const FrontEndPicture picture(p.name, p.w);
+    ASSERT_TRUE(picture.whole(std::size_t(p.w) * p.h * 3));
+    EXPECT_EQ(picture.Keys(0, 0, p.w, p.h), 0);
+    const std::vector<u32> texels = picture.Cell(0, 0, std::min(p.w, 128), std::min(p.h, 128));
+    for (const std::vector<u32>& other : seen) EXPECT_NE(texels, other);
+    seen.push_back(texels);
+  }
+}
+
 // --- the cells ------------------------------------------------------------------
 
 struct FrontEndCell {

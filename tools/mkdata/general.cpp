@@ -20,9 +20,6 @@ namespace tarvex::mkdata {
 namespace {
 
 constexpr double Pi = 3.14159265358979323846;
-const Rgb White{250, 250, 250};
-const Rgb Black{16, 16, 20};
-const Rgb Yellow{250, 220, 40};
 
 // A soft round blob filling the cell (x, y, w, h): `peak` at its middle
 // fading to black at its rim, black outside. Subtracted from the screen it

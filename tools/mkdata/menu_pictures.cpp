@@ -12,9 +12,6 @@ namespace tarvex::mkdata {
 namespace {
 
 constexpr double Pi = 3.14159265358979323846;
-const Rgb White{250, 250, 250};
-const Rgb Black{16, 16, 20};
-const Rgb Yellow{250, 220, 40};
 const Rgb Panel{24, 24, 44};
 const Rgb Gold{236, 180, 40};
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "course_geometry.h"
@@ -20,9 +21,6 @@ const char* const MenuScenePages[MenuScenePageCount] = {
 namespace {
 
 constexpr double Pi = 3.14159265358979323846;
-const Rgb White{250, 250, 250};
-const Rgb Black{16, 16, 20};
-const Rgb Yellow{250, 220, 40};
 
 // Vertex light: 96 leaves a texel's colour unchanged.
 constexpr int Neutral = 96;
@@ -207,18 +205,11 @@ Canvas MenuScenePage() {
   PaintSign(p, at(SignRuin), "RUIN", Rgb{130, 100, 60});
   PaintSign(p, at(SignFactory), "FACTORY", Rgb{130, 70, 40});
   PaintSign(p, at(SignEmerald), "EMERALD", Rgb{20, 130, 100});
-  PaintPlain(p, at(Wood), Rgb{130, 90, 50});
-  PaintPlain(p, at(Metal), Rgb{150, 156, 170});
-  PaintPlain(p, at(Glass), Rgb{150, 200, 240});
-  PaintPlain(p, at(Water), Rgb{40, 110, 200});
-  PaintPlain(p, at(Sand), Rgb{210, 190, 130});
-  PaintPlain(p, at(Grass), Rgb{70, 150, 60});
-  PaintPlain(p, at(Smoke), Rgb{200, 200, 206});
-  PaintPlain(p, at(Chrome), Rgb{210, 214, 226});
-  PaintPlain(p, at(String), Rgb{240, 240, 230});
-  PaintPlain(p, at(GoldCell), Rgb{236, 180, 40});
-  PaintPlain(p, at(Rock), Rgb{120, 110, 100});
-  PaintPlain(p, at(Dark), Rgb{40, 40, 46});
+  static const std::pair<OptionCell, Rgb> Plain[] = {
+      {Wood, {130, 90, 50}},    {Metal, {150, 156, 170}}, {Glass, {150, 200, 240}}, {Water, {40, 110, 200}},
+      {Sand, {210, 190, 130}},  {Grass, {70, 150, 60}},   {Smoke, {200, 200, 206}}, {Chrome, {210, 214, 226}},
+      {String, {240, 240, 230}}, {GoldCell, {236, 180, 40}}, {Rock, {120, 110, 100}}, {Dark, {40, 40, 46}}};
+  for (const auto& [cell, colour] : Plain) PaintPlain(p, at(cell), colour);
   return p;
 }
 
@@ -449,15 +440,9 @@ void Flag(Mesh& m) {
     for (int j = 0; j < Rows; ++j) {
       for (int i = 0; i < Cols; ++i) {
         const int a = j * (Cols + 1) + i;
-        Cell part = cell;
-        const int w = cell.u1 - cell.u0 + 1, h = cell.v1 - cell.v0 + 1;
-        part.u0 = cell.u0 + w * i / Cols;
-        part.u1 = cell.u0 + w * (i + 1) / Cols - 1;
-        part.v0 = cell.v0 + h * (Rows - 1 - j) / Rows;
-        part.v1 = cell.v0 + h * (Rows - j) / Rows - 1;
         m.AddQuad(ids[static_cast<std::size_t>(a)], ids[static_cast<std::size_t>(a + 1)],
                   ids[static_cast<std::size_t>(a + Cols + 2)], ids[static_cast<std::size_t>(a + Cols + 1)], out, {0, 1, 0},
-                  part, OptionPage);
+                  PanelPart(cell, i, j, Cols, Rows), OptionPage);
       }
     }
   }
