@@ -24,6 +24,8 @@
 #include "assets/file_formats.h"
 #include "assets/sample_tree.h"
 #include "assets/track.h"
+#include "race/saved_globals.h"
+#include "shell/debug_log.h"
 #include "display/draw_buckets.h"
 #include "platform/types.h"
 #include "shell/tables.h"
@@ -398,6 +400,9 @@ class MkDataFrontEndScene : public AssetTest {
  protected:
   void SetUp() override {
     AssetTest::SetUp();
+    // The loader's counts go back with the arrays the fixture puts back.
+    saved_.KeepAll(VisObjCount, TrackVertexCount, TrackPolygonCount, TrackPointCount, PathList, PathCount,
+                   TrackPathLength, FirstLogMessage);
     ASSERT_FALSE(SampleTree::Root().empty());
     std::filesystem::current_path(SampleTree::Root());
     InitSinTables();
@@ -460,6 +465,9 @@ class MkDataFrontEndScene : public AssetTest {
     }
     return box;
   }
+
+ private:
+  SavedGlobals saved_;
 };
 
 TEST_F(MkDataFrontEndScene, TitleSceneLoadsWithItsFiveLettersAlongTheTop) {
