@@ -19,6 +19,10 @@ struct Rgb {
 
 // The colour key of the pictures: pure green marks transparent texels.
 inline constexpr Rgb KeyColour{0, 255, 0};
+// The inks the pictures write their marks and words in.
+inline constexpr Rgb White{250, 250, 250};
+inline constexpr Rgb Black{16, 16, 20};
+inline constexpr Rgb Yellow{250, 220, 40};
 
 // c scaled by f / 256 per channel (f may exceed 256; results clamp at 255).
 Rgb Shade(Rgb c, int f);

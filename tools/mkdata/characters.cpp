@@ -822,6 +822,11 @@ Canvas CharacterPage(int page) {
   return c;
 }
 
+CharacterLook LookOf(int model) {
+  const Style& s = Styles[std::clamp(model, 0, CharacterModelFileCount - 1)];
+  return {s.name, s.body, s.second, s.accessory};
+}
+
 bool FacePolygonsMatch(int model, const ModelFile& file) {
   const FaceLayout& f = CharacterFaces[model];
   if (f.headPolygon < 0) return true;

@@ -37,6 +37,16 @@ struct CharacterData {
 // Model 0-9.
 CharacterData BuildCharacter(int model);
 
+// How character 0-9 looks, for the screens that show it: its name, the
+// colours of its body and of its face and trim, and its distinguishing part
+// (0 spikes, 1 tails, 2 crest, 3 skirt, 4 pack, 5 jet pack).
+struct CharacterLook {
+  const char* name;
+  Rgb body, second;
+  int accessory;
+};
+CharacterLook LookOf(int model);
+
 // Whether the model's face polygons are the ones the race's face patches of
 // that character name, with the coordinates the eyes-open and mouth-closed
 // patches restore (reported on stderr when not).

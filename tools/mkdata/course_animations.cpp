@@ -11,8 +11,6 @@ namespace tarvex::mkdata {
 
 namespace {
 
-const Rgb White{250, 250, 250};
-const Rgb Black{16, 16, 20};
 
 // Vertex light that leaves a texel's colour unchanged.
 constexpr u8 Neutral = 96;

@@ -16,9 +16,6 @@ namespace tarvex::mkdata {
 namespace {
 
 constexpr double Pi = 3.14159265358979323846;
-const Rgb White{250, 250, 250};
-const Rgb Black{16, 16, 20};
-const Rgb Yellow{250, 220, 40};
 
 void CellBorder(Canvas& c, const Cell& cell, Rgb colour) {
   c.FrameRect(cell.u0, cell.v0, cell.u1 - cell.u0 + 1, cell.v1 - cell.v0 + 1, 1, colour);

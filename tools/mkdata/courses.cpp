@@ -66,10 +66,6 @@ std::map<std::string, Canvas> CoursePages(const CoursePlan* plans) {
   return pages;
 }
 
-bool WritePicture(const std::string& root, const std::string& name, const Canvas& picture) {
-  return WriteTreeFile(root, name, WriteRawPicture(picture.ToRaw()));
-}
-
 int EmblemNumber(const std::string& name) {
   const std::size_t at = name.rfind("no");
   return at == std::string::npos ? 0 : name[at + 2] - '0';

@@ -17,6 +17,7 @@ Rgb GroundOf(int number) {
     case 3: return Rgb{130, 80, 40};    // factory rust
     case 4: return Rgb{110, 90, 60};    // ruin sand
     case 5: return Rgb{40, 140, 110};   // emerald
+    case 0: return Rgb{120, 60, 150};   // the product's emblem on the title
     default: return Rgb{80, 80, 80};
   }
 }

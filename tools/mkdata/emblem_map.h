@@ -7,8 +7,9 @@
 
 namespace tarvex::mkdata {
 
-// The map of course `number` (1-5): sky above, the course's ground below, a
-// bright horizon between and a highlight up to the left.
+// The map of course `number` (1-5), or of the product's emblem on the title
+// (0): sky above, the course's ground below, a bright horizon between and a
+// highlight up to the left.
 Canvas EmblemEnvironmentMap(int number);
 
 }  // namespace tarvex::mkdata

@@ -1,7 +1,6 @@
 // general\: the pages every course shares (the two character pages, the two
 // effects pages, the HUD page and the composite icon page), the weather
-// sprite strips, the rainbow, and the 8-bit translucency mask tarvex.bit with
-// its 16-bit page tarvex.raw.
+// sprite strips and the rainbow.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -9,6 +8,7 @@
 #include "assets/file_formats.h"
 #include "canvas.h"
 #include "characters.h"
+#include "emblem_map.h"
 #include "font_glyphs.h"
 #include "sample_tree.h"
 #include "softrender/item_model.h"
@@ -20,9 +20,6 @@ namespace tarvex::mkdata {
 namespace {
 
 constexpr double Pi = 3.14159265358979323846;
-const Rgb White{250, 250, 250};
-const Rgb Black{16, 16, 20};
-const Rgb Yellow{250, 220, 40};
 
 // A soft round blob filling the cell (x, y, w, h): `peak` at its middle
 // fading to black at its rim, black outside. Subtracted from the screen it
@@ -206,7 +203,8 @@ Canvas HudPage() {
   return p;
 }
 
-// The composite icon page (icon01). The emblem (0, 0), the mini-map
+// The composite icon page (icon01). The emblem picture (0, 0) (the
+// product's, which the title screen also loads there), the mini-map
 // (128, 0) and the weather strip (224, 0) are loaded over it at course
 // set-up. Below them, as the HUD and the racers' name labels read them:
 //   row 112        the balloon, attack, homing and token icons, 16 x 16 from
@@ -220,8 +218,7 @@ Canvas HudPage() {
 //                  u 24t (row 232); place numbers 16 x 8 at (144 + 16p, 224)
 Canvas IconPage() {
   Canvas p(256, 256, KeyColour);
-  p.FillRect(0, 0, 128, 128, Rgb{60, 60, 90});
-  p.TextCentred(64, 64, "EMBLEM", 1, White);
+  p.Blit(EmblemEnvironmentMap(0), 0, 0);
   p.FillRect(128, 0, 96, 80, Rgb{40, 60, 40});
   p.TextCentred(176, 40, "MAP", 1, White);
   for (int t = 0; t < 10; ++t) {
@@ -302,61 +299,6 @@ Canvas WeatherStrip(bool snow) {
   return s;
 }
 
-// The 8-bit translucency mask: only blue counts (190 level 3, 158 level 2,
-// 134 level 1, else 0); four bands of 64 rows, each labelled in red.
-Canvas BlueScaleMask() {
-  Canvas m(256, 256, Rgb{0, 0, 0});
-  const u8 blue[4] = {BlueScaleLevel3, BlueScaleLevel2, BlueScaleLevel1, 0};
-  for (int band = 0; band < 4; ++band) {
-    m.FillRect(0, band * 64, 256, 64, Rgb{0, 0, blue[band]});
-    m.TextCentred(128, band * 64 + 32, "LEVEL " + Number(3 - band), 3, Rgb{200, 0, blue[band]});
-  }
-  return m;
-}
-
-Canvas TitlePage() {
-  Canvas p(256, 256, Rgb{20, 30, 80});
-  p.VerticalGradient(0, 0, 256, 256, Rgb{20, 30, 90}, Rgb{120, 40, 120});
-  p.TextOutlined(128, 100, "TARVEX", 6, Yellow, Black);
-  p.TextCentred(128, 170, "SAMPLE DATA", 2, White);
-  return p;
-}
-
-// A 640 x 480 wallpaper: a picture over the whole screen in the screen's
-// colours, the six 256-texel tiles the loader cuts it into marked at their
-// corners (their number, top left) so that a tile out of place shows.
-Canvas Wallpaper(const std::string& title, const std::string& subtitle, Rgb top, Rgb bottom, Rgb ink) {
-  Canvas w(WallpaperWidth, WallpaperHeight, top);
-  w.VerticalGradient(0, 0, WallpaperWidth, WallpaperHeight, top, bottom);
-  for (int r = 40; r < 400; r += 40) w.Ring(320, 240, r, r + 3, Mix(top, bottom, 128));
-  const int scale = std::min(10, (WallpaperWidth - 40) / std::max(1, Canvas::TextWidth(title, 1)));
-  w.TextOutlined(320, 200, title, scale, ink, Black);
-  w.TextOutlined(320, 300, subtitle, 3, White, Black);
-  static const int TileX[3] = {0, 256, 512}, TileY[2] = {0, 256};
-  static const int TileW[3] = {256, 256, 128}, TileH[2] = {256, 224};
-  for (int t = 0; t < 6; ++t) {
-    const int x = TileX[t % 3], y = TileY[t / 3], tw = TileW[t % 3], th = TileH[t / 3];
-    for (int k = 0; k < 12; ++k) {  // corner ticks
-      w.Set(x + k, y, ink), w.Set(x, y + k, ink);
-      w.Set(x + tw - 1 - k, y + th - 1, ink), w.Set(x + tw - 1, y + th - 1 - k, ink);
-    }
-    w.Text(x + 4, y + 4, Number(t), 1, ink);
-  }
-  return w;
-}
-
-bool WritePicture(const std::string& root, const std::string& name, const Canvas& picture) {
-  return WriteTreeFile(root, name, WriteRawPicture(picture.ToRaw()));
-}
-
-bool WritePage(const std::string& root, const std::string& name, const Canvas& page) {
-  bool ok = WritePicture(root, name, page);
-  for (const Page256Replacement& r : Page256Replacements) {
-    if (name == r.raw) ok = ok && WriteTreeFile(root, r.page256, WritePage256File(ToPage256(page)));
-  }
-  return ok;
-}
-
 }  // namespace
 
 bool WriteGeneral(const std::string& root) {
@@ -366,15 +308,7 @@ bool WriteGeneral(const std::string& root) {
   ok = ok && WritePage(root, "general\\misc01.raw", MiscPage());
   ok = ok && WritePage(root, "general\\icon00.raw", HudPage());
   ok = ok && WritePage(root, "general\\icon01.raw", IconPage());
-  ok = ok && WritePage(root, TarvexPageFile, TitlePage());
-  ok = ok && WritePicture(root, BlueScaleFile, BlueScaleMask());
   ok = ok && WritePicture(root, RainbowFile, RainbowPicture());
-  ok = ok && WritePicture(root, OrviLogoWallpaper,
-                          Wallpaper("ORVI", "SAMPLE LOGO 1", Rgb{10, 20, 60}, Rgb{40, 90, 170}, Yellow));
-  ok = ok && WritePicture(root, QuillhavenLogoWallpaper,
-                          Wallpaper("QUILLHAVEN", "SAMPLE LOGO 2", Rgb{50, 10, 30}, Rgb{170, 70, 40}, White));
-  ok = ok && WritePicture(root, TitleWallpaper,
-                          Wallpaper("TARVEX", "PRESS START", Rgb{20, 30, 90}, Rgb{120, 40, 120}, Yellow));
   for (int snow = 0; snow < 2; ++snow) {
     for (int d3d = 0; d3d < 2; ++d3d) ok = ok && WritePicture(root, WeatherStripFiles[snow][d3d], WeatherStrip(snow));
   }

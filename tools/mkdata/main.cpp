@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
   }
   const std::string root = argv[1];
   using namespace tarvex::mkdata;
-  const bool ok = WriteCourses(root) && WriteCharacters(root) && WriteGeneral(root) &&
+  const bool ok = WriteCourses(root) && WriteCharacters(root) && WriteGeneral(root) && WriteFrontEnd(root) &&
                   WriteSounds(root) && WriteMusic(root) && WriteRecordings(root);
   return ok ? 0 : 1;
 }

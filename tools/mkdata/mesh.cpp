@@ -99,6 +99,16 @@ void Mesh::AddBox(Vec3 centre, Vec3 half, Rgb colour, Cell side, Cell top, int p
   if (!open) AddQuad(v[0], v[1], v[5], v[4], {0, -1, 0}, {0, 0, 1}, top, page);
 }
 
+Cell PanelPart(Cell cell, int i, int j, int cols, int rows) {
+  const int w = cell.u1 - cell.u0 + 1, h = cell.v1 - cell.v0 + 1;
+  Cell part = cell;
+  part.u0 = cell.u0 + w * i / cols;
+  part.u1 = cell.u0 + w * (i + 1) / cols - 1;
+  part.v0 = cell.v0 + h * (rows - 1 - j) / rows;
+  part.v1 = cell.v0 + h * (rows - j) / rows - 1;
+  return part;
+}
+
 void Mesh::AddPanel(Vec3 centre, Vec3 right, Vec3 up, double halfW, double halfH, int cols, int rows,
                     Rgb colour, Cell cell, int page) {
   right = Normalised(right);
@@ -113,14 +123,8 @@ void Mesh::AddPanel(Vec3 centre, Vec3 right, Vec3 up, double halfW, double halfH
   }
   for (int j = 0; j < rows; ++j) {
     for (int i = 0; i < cols; ++i) {
-      Cell part = cell;
-      const int w = cell.u1 - cell.u0 + 1, h = cell.v1 - cell.v0 + 1;
-      part.u0 = cell.u0 + w * i / cols;
-      part.u1 = cell.u0 + w * (i + 1) / cols - 1;
-      part.v0 = cell.v0 + h * (rows - 1 - j) / rows;
-      part.v1 = cell.v0 + h * (rows - j) / rows - 1;
       const int a = ids[j * (cols + 1) + i];
-      AddQuad(a, a + 1, a + cols + 2, a + cols + 1, outward, up, part, page);
+      AddQuad(a, a + 1, a + cols + 2, a + cols + 1, outward, up, PanelPart(cell, i, j, cols, rows), page);
     }
   }
 }

@@ -19,6 +19,9 @@ struct Cell {
   int u0 = 0, v0 = 0, u1 = 63, v1 = 63;
 };
 inline Cell CellAt(int u, int v, int w, int h) { return {u, v, u + w - 1, v + h - 1}; }
+// The part of a cell that quad (i, j) of a panel of cols x rows quads shows
+// (row j counted from the panel's bottom, the cell's top row on its top).
+Cell PanelPart(Cell cell, int i, int j, int cols, int rows);
 
 struct MeshPolygon {
   int corners[4] = {0, 0, 0, 0};  // corner order 0..3 as the loader stores them

@@ -9,7 +9,8 @@ namespace tarvex::mkdata {
 // Each returns false (and says why on stderr) when a file cannot be written.
 bool WriteCourses(const std::string& root);     // the five courses
 bool WriteCharacters(const std::string& root);  // models, animations, gouraud tables
-bool WriteGeneral(const std::string& root);     // general\ and the pictures of the screens
+bool WriteGeneral(const std::string& root);     // general\: the race's shared pages
+bool WriteFrontEnd(const std::string& root);    // the pictures and scenes of the front-end screens
 bool WriteSounds(const std::string& root);      // sound effects
 bool WriteMusic(const std::string& root);       // music tracks
 bool WriteRecordings(const std::string& root);  // ghost folders and the attract demos

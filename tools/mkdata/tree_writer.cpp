@@ -40,4 +40,16 @@ bool WriteTreeFile(const std::string& root, const std::string& gamePath,
   return true;
 }
 
+bool WritePicture(const std::string& root, const std::string& gamePath, const Canvas& picture) {
+  return WriteTreeFile(root, gamePath, WriteRawPicture(picture.ToRaw()));
+}
+
+bool WritePage(const std::string& root, const std::string& gamePath, const Canvas& page) {
+  bool ok = WritePicture(root, gamePath, page);
+  for (const Page256Replacement& r : Page256Replacements) {
+    if (gamePath == r.raw) ok = ok && WriteTreeFile(root, r.page256, WritePage256File(ToPage256(page)));
+  }
+  return ok;
+}
+
 }  // namespace tarvex::mkdata

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "canvas.h"
 #include "platform/types.h"
 
 namespace tarvex::mkdata {
@@ -19,5 +20,11 @@ std::string TreePath(const std::string& root, const std::string& gamePath);
 // false (and says why on stderr) when the file cannot be written whole.
 bool WriteTreeFile(const std::string& root, const std::string& gamePath,
                    const std::vector<u8>& bytes);
+
+// The picture as a headerless RGB file.
+bool WritePicture(const std::string& root, const std::string& gamePath, const Canvas& picture);
+// A 256 x 256 page: the RGB file and, when the game may load a .256 twin of
+// it instead, that twin too.
+bool WritePage(const std::string& root, const std::string& gamePath, const Canvas& page);
 
 }  // namespace tarvex::mkdata
