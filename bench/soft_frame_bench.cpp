@@ -38,7 +38,8 @@
 //
 // "polygons" counts the frame's draw-list records (the racer pass's records
 // for BM_RacerPass); "x_memcpy" is the frame's CPU time over the memcpy's
-// (measured once, the least of 20 runs of copies); "share" is the racer
+// (the least of 20 runs of copies, measured for each case: for the frame
+// benchmarks just before and just after its frames, the lesser taken); "share" is the racer
 // pass's CPU time over its whole frame's (measured once, the least of 20
 // runs of 20 frames). For BM_WeatherSimFrame, "x_memcpy" is the simulated
 // frame's CPU time over the memcpy's and "share" the simulation's share of
@@ -172,23 +173,22 @@ BenchGame& Game() {
 }
 
 // The CPU time of a memcpy of one frame, in seconds: the least, over 20
-// runs, of a run of 100 copies' time over 100.
+// runs, of a run of 100 copies' time over 100. Measured afresh for each
+// case, beside its frames: on a shared machine the processor's speed drifts
+// with the load from one case to the next, and the floor drifts with it.
 double MemcpySeconds() {
-  static const double seconds = [] {
-    std::vector<u8> from(kFrameBytes, 0x5A), to(kFrameBytes, 0);
-    std::vector<double> times;
-    for (int run = 0; run < 20; ++run) {
-      const double start = ThreadSeconds();
-      for (int i = 0; i < 100; ++i) {
-        std::memcpy(to.data(), from.data(), kFrameBytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-      }
-      times.push_back((ThreadSeconds() - start) / 100);
+  static std::vector<u8> from(kFrameBytes, 0x5A), to(kFrameBytes, 0);
+  std::vector<double> times;
+  for (int run = 0; run < 20; ++run) {
+    const double start = ThreadSeconds();
+    for (int i = 0; i < 100; ++i) {
+      std::memcpy(to.data(), from.data(), kFrameBytes);
+      benchmark::DoNotOptimize(to.data());
+      benchmark::ClobberMemory();
     }
-    return Least(times);
-  }();
-  return seconds;
+    times.push_back((ThreadSeconds() - start) / 100);
+  }
+  return Least(times);
 }
 
 // One whole frame as the race loop draws it: the scene of every view, then
@@ -242,7 +242,7 @@ void DrawFrame(benchmark::State& state, int views, s64 frame = kDrawnFrame, int 
     state.SkipWithError("the race did not reach its drawn frame at 640 x 480 x 16");
     return;
   }
-  const double floor = MemcpySeconds();
+  const double before = MemcpySeconds();
   s32 polygons = 0;
   const double start = ThreadSeconds();
   for (auto _ : state) {
@@ -253,6 +253,8 @@ void DrawFrame(benchmark::State& state, int views, s64 frame = kDrawnFrame, int 
     benchmark::ClobberMemory();
   }
   const double perFrame = (ThreadSeconds() - start) / static_cast<double>(state.iterations());
+  // The floor on either side of the frames, the less disturbed of the two.
+  const double floor = std::min(before, MemcpySeconds());
   state.counters["polygons"] = polygons;
   state.counters["x_memcpy"] = perFrame / floor;
 }
