@@ -252,7 +252,18 @@ TEST_F(CosmeticGeneratorTest, DisturbingRandLeavesTheHashAloneInEveryMode) {
 
 class FrameSkipTest : public testing::HeadlessGameTest {
  protected:
-  void TearDown() override { SkipFrames = 0; }
+  // The count of skipped frames starts from a frame that was drawn, whatever
+  // a test before left.
+  void SetUp() override {
+    testing::HeadlessGameTest::SetUp();
+    SkipFrames = 0;
+    SkipRender = 0;
+  }
+  void TearDown() override {
+    SkipFrames = 0;
+    SkipRender = 0;
+    testing::HeadlessGameTest::TearDown();
+  }
 };
 
 TEST_F(FrameSkipTest, SkippedFramesAreSimulatedAlike) {
