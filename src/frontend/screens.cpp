@@ -43,12 +43,6 @@ s32 TitleScreen() {
   HoldTitleForTest();
   return result;
 }
-s32 ModeSelectScreen() { return UnbuiltResult("ModeSelectScreen", SCREEN_QUIT); }
-s32 TimeAttackModeSelectScreen() { return UnbuiltResult("TimeAttackModeSelectScreen", SCREEN_BACK); }
-s32 MultiPlayerScreen() { return UnbuiltResult("MultiPlayerScreen", SCREEN_BACK); }
-s32 MultiPlayerModeSelectScreen() { return UnbuiltResult("MultiPlayerModeSelectScreen", SCREEN_BACK); }
-s32 CharacterSelectScreen() { return UnbuiltResult("CharacterSelectScreen", SCREEN_BACK); }
-s32 CourseSelectScreen() { return UnbuiltResult("CourseSelectScreen", SCREEN_BACK); }
 s32 OptionsScreen() { return UnbuiltResult("OptionsScreen", SCREEN_BACK); }
 s32 LoadSaveScreen() { return UnbuiltResult("LoadSaveScreen", SCREEN_BACK); }
 s32 TimeRankingScreen() { return UnbuiltResult("TimeRankingScreen", SCREEN_BACK); }
