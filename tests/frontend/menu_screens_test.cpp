@@ -121,6 +121,7 @@ TEST_P(ItemMenuIdleTest, TimesOutThirtyOneSecondsAfterTheClockLastRestarted) {
   const IdleCase& c = GetParam();
   const bool fromEntry = c.screen == MultiPlayerModeSelectScreen;
   DWORD lastMove = 0;
+  s32 moves = 0;
   Pad1([&](s32 frame) -> PadWord {
     if (FadeState != 0) return 0;
     if (Elapsed() > 4000) {
@@ -129,10 +130,11 @@ TEST_P(ItemMenuIdleTest, TimesOutThirtyOneSecondsAfterTheClockLastRestarted) {
     }
     if (frame % 40 != 20) return 0;
     lastMove = Elapsed();
-    return (frame / 40) % 2 == 0 ? PAD_RIGHT : PAD_LEFT;
+    return moves++ % 2 == 0 ? PAD_RIGHT : PAD_LEFT;
   });
   EXPECT_EQ(c.screen(), SCREEN_TIMEOUT);
-  EXPECT_GE(CountHeard(1), 2);
+  EXPECT_EQ(CountHeard(1), moves);
+  EXPECT_GE(moves, 2);
   EXPECT_EQ(CountHeard(0), 1);
   EXPECT_GE(Elapsed(), c.earliest + (fromEntry ? 0 : lastMove));
   EXPECT_LT(Elapsed(), c.latest + (fromEntry ? 0 : lastMove));
