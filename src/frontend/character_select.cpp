@@ -14,6 +14,7 @@
 #include "frontend/screen_loop.h"
 #include "frontend/screens.h"
 #include "frontend/select_draw.h"
+#include "frontend/select_frames.h"
 #include "platform/dinput.h"
 #include "race/effects/racer_effects.h"
 #include "race/race_state.h"
@@ -202,7 +203,10 @@ void MovePlayer(int p) {
   CursorTarget(p) = SlotX[slot];
 }
 
-void DrawCharacterScreen() {
+
+}  // namespace
+
+void DrawCharacterSelectFrame() {
   const bool d3d = RenderMode == RENDER_D3D;
   const s32 page = BackTPage() + 1;
   for (int p = 0; p < PlayerCount && p < 4; ++p) {
@@ -249,8 +253,6 @@ void DrawCharacterScreen() {
                   DepthBand[8] - 5 + p, 180.0f);
   }
 }
-
-}  // namespace
 
 s32 CharacterSelectScreen() {
   MenuVars[33] = 5;
@@ -329,7 +331,7 @@ s32 CharacterSelectScreen() {
       TakeDisplayEntry(r);
     }
 
-    if (FinishScreenFrame(DrawCharacterScreen, DrawCharacterScreen) == SCREEN_FAILED) {
+    if (FinishScreenFrame(DrawCharacterSelectFrame, DrawCharacterSelectFrame) == SCREEN_FAILED) {
       return SCREEN_FAILED;
     }
   }

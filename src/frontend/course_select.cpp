@@ -18,6 +18,7 @@
 #include "frontend/screen_loop.h"
 #include "frontend/screens.h"
 #include "frontend/select_draw.h"
+#include "frontend/select_frames.h"
 #include "race/race_state.h"
 #include "race/sound_dispatch.h"
 #include "shell/debug_log.h"
@@ -43,7 +44,10 @@ bool EmeraldOpen() { return StateOfCourse(5) != 0; }
 
 bool SmallCard() { return RenderMode == RENDER_D3D && PCVRAM == 4; }
 
-void DrawCourseScreen() {
+
+}  // namespace
+
+void DrawCourseSelectFrame() {
   const s32 page = BackTPage() + 1;
   const s32 item = WorkArea[10];
   DrawScreenTitle();
@@ -68,8 +72,6 @@ void DrawCourseScreen() {
   DrawScreenModel(PreviewObject[item], 0, SinTable[(3 * d) & 4095] >> 7, CosTable[d & 4095] >> 4,
                   4096 - d, WorkArea[0], 0);
 }
-
-}  // namespace
 
 void MarkTPageDestroy(s32 page) {
   if (page < 0 || page >= D3DTexturePageCount || d3dappi.TextureStatus[page] == 0) return;
@@ -172,7 +174,7 @@ s32 CourseSelectScreen() {
     CyclePhase[0] = (CyclePhase[0] + 77) & 4095;
     CyclePhase[1] = (CyclePhase[1] + 182) & 4095;
     CyclePhase[2] = (CyclePhase[2] + 115) & 4095;
-    if (FinishScreenFrame(DrawCourseScreen, DrawCourseScreen) == SCREEN_FAILED) return SCREEN_FAILED;
+    if (FinishScreenFrame(DrawCourseSelectFrame, DrawCourseSelectFrame) == SCREEN_FAILED) return SCREEN_FAILED;
   }
 }
 

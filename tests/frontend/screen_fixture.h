@@ -1,5 +1,5 @@
 // The selection screens run in-process on the game started in the sample
-// tree (software renderer, 640 x 480 x 16), with a clock that moves on by a
+// tree (software renderer, 640 x 480 x 16, HeadlessGameTest), with a clock that moves on by a
 // millisecond at every reading (a screen frame then lasts about 34 ms), pads
 // given frame by frame by the test, and the menu sounds (0 back, 1 move,
 // 2 accept) heard by counting buffers that note the time of every play.
@@ -7,13 +7,12 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "assets/sample_tree.h"
+#include "assets/level_start.h"
 #include "assets/texture_pages.h"
 #include "assets/track.h"
 #include "devices/input.h"
@@ -24,11 +23,11 @@
 #include "frontend/screen_loop.h"
 #include "platform/dsound.h"
 #include "platform/timer.h"
+#include "race/headless_race_fixture.h"
 #include "race/race_state.h"
 #include "race/saved_globals.h"
 #include "shell/loops.h"
 #include "shell/settings.h"
-#include "support/started_game.h"
 
 namespace tarvex::testing {
 
@@ -75,30 +74,16 @@ class NotingBuffer final : public IDirectSoundBuffer {
   std::vector<std::pair<s32, DWORD>>* heard_;
 };
 
-class SelectScreenTest : public ::testing::Test {
+class SelectScreenTest : public HeadlessGameTest {
  protected:
-  static void SetUpTestSuite() {
-    started_ = false;
-    char cwd[4096];
-    if (getcwd(cwd, sizeof cwd) == nullptr) return;
-    saved_ = cwd;
-    const std::filesystem::path& root = SampleTree::Root();
-    if (root.empty() || chdir(root.c_str()) != 0) return;
-    started_ = game_.Start(16);
-  }
-  static void TearDownTestSuite() {
-    game_.Stop();
-    if (!saved_.empty() && chdir(saved_.c_str()) != 0) saved_.clear();
-  }
-
   void SetUp() override {
-    ASSERT_FALSE(SampleTree::Root().empty()) << "mkdata did not write the sample tree";
-    ASSERT_TRUE(started_) << "the game did not start";
+    HeadlessGameTest::SetUp();
+    if (HasFatalFailure()) return;
     globals_.KeepAll(MenuVars, WorkArea, Players, ChosenCharacter, SaveBlock, GameMode, SubMode,
                      PlayerCount, RacerCount, ViewCount, Course, MirrorMode, FadeState, FadeLevel,
                      FadeStep, MenuChoice, TPageRole, CyclePhase, AnimFrame, FrameCount, VisObjCount,
                      SoundBuffer, SoundLoaded, GameSettings, KeyState, Pads, PlayerPad, MenuPad,
-                     PCVRAM);
+                     PCVRAM, DrawDistance, FarClipZ, FarClipZf, DepthBand, DepthBandScale);
     // The menus as the shell enters them, with the start-up's choices.
     InitRecordDefaults();
     MenuVars[12] = 1;
@@ -115,6 +100,8 @@ class SelectScreenTest : public ::testing::Test {
     MirrorMode = 0;
     FadeStep = 12;
     FadeLevel = -256;
+    // The depth bands as the menus find them.
+    SetDrawDistance(DrawDistanceFar);
     TPageRole[TPSLOT_MENU] = 17;
     TPageRole[TPSLOT_ICONS] = 16;
     // No menu scene: the screens draw no model.
@@ -181,10 +168,6 @@ class SelectScreenTest : public ::testing::Test {
     }
     ++t.frames_;
   }
-
-  static inline StartedGame game_;
-  static inline bool started_ = false;
-  static inline std::string saved_;
 
   SavedGlobals globals_;
   DWORD now_ = 0;
