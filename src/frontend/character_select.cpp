@@ -4,10 +4,14 @@
 // The chosen characters stand on the screen as animated display models.
 // When every player is ready the computer racers are filled in and the
 // screen returns 1.
+#include <functional>
+
 #include "assets/level_start.h"
 #include "assets/lighting_tints.h"
+#include "d3d/racer_models.h"
 #include "devices/input.h"
 #include "devices/pad_readers.h"
+#include "display/draw_buckets.h"
 #include "display/framework.h"
 #include "frontend/menu_vars.h"
 #include "frontend/save_block.h"
@@ -21,11 +25,7 @@
 #include "race/racers/racer_animation.h"
 #include "race/sound_dispatch.h"
 #include "softrender/racer_pass.h"
-#include "d3d/racer_models.h"
-#include "display/draw_buckets.h"
 #include "softrender/screen_fade.h"
-
-#include <functional>
 
 namespace tarvex {
 

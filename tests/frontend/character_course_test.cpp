@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "assets/texture_pages.h"
+#include "display/framework.h"
 #include "devices/input.h"
 #include "frontend/menu_vars.h"
 #include "frontend/save_block.h"
@@ -16,6 +17,7 @@
 #include "frontend/screens.h"
 #include "race/race_state.h"
 #include "softrender/draw_list.h"
+#include "support/log_lines.h"
 
 namespace tarvex {
 namespace {
@@ -260,6 +262,24 @@ TEST_F(CourseSelectTest, TimesOutAfterThirtyOneIdleSeconds) {
   EXPECT_GE(Elapsed(), 31000u);
   EXPECT_LT(Elapsed(), 33000u);
   EXPECT_EQ(CountHeard(0), 1);
+}
+
+// The Direct3D renderer's path: the character screen reports the texture
+// type of pages 0 to 20 at its entry, and runs to its choice.
+TEST_F(CharacterSelectTest, Direct3DLogsTheTextureTypesAndRuns) {
+  testing::SavedGlobals saved;
+  saved.KeepAll(RenderMode, d3dappi.TextureType, d3dappi.TextureStatus);
+  RenderMode = RENDER_D3D;
+  d3dappi.TextureType[3] = D3DTEXTURE_TYPE_16BIT_RGB;
+  d3dappi.TextureType[4] = D3DTEXTURE_TYPE_8BIT_PALL;
+  d3dappi.TextureType[5] = 0;
+  const std::size_t before = testing::ReadLines("tarvex.log").size();
+  Pad1([](s32) -> PadWord { return FadeState == 0 ? PAD_A : 0; });
+  EXPECT_EQ(CharacterSelectScreen(), 1);
+  std::vector<std::string> lines = testing::ReadLines("tarvex.log");
+  lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(before, lines.size())));
+  EXPECT_TRUE(testing::InOrder(lines, {"CharacterSelectScreen", "3 D3DTEXTURE_TYPE_16BIT_RGB",
+                                       "4 D3DTEXTURE_TYPE_8BIT_PALL", "5 D3DTEXTURE_TYPE_NULL"}));
 }
 
 }  // namespace

@@ -1,0 +1,118 @@
+// The course previews on a 4 MB Direct3D card: for each course item the
+// other courses' preview pages are marked for destruction (with a log line
+// for each that held anything) and the item's own pages loaded; the pages
+// after the previews are never touched.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "assets/texture_pages.h"
+#include "d3d/texture_pages.h"
+#include "display/framework.h"
+#include "frontend/course_preview.h"
+#include "race/saved_globals.h"
+#include "support/log_lines.h"
+
+namespace tarvex {
+namespace {
+
+struct PreviewCase {
+  const char* name;
+  s32 item;
+  std::set<s32> destroyed;
+  std::set<s32> loaded;
+  // The log line of the item's first load, and whether the loads come
+  // before the destroys.
+  std::string firstLoad;
+  bool loadsFirst;
+};
+
+void PrintTo(const PreviewCase& c, std::ostream* os) { *os << c.name; }
+
+std::set<s32> Span(s32 first, s32 last, std::set<s32> more = {}) {
+  for (s32 p = first; p <= last; ++p) more.insert(p);
+  return more;
+}
+
+class CoursePreviewTest : public ::testing::TestWithParam<PreviewCase> {
+ protected:
+  void SetUp() override {
+    saved_.KeepAll(d3dappi.TextureStatus, d3dappi.TextureType, TPageSize);
+    for (s32 p = 0; p < TPageMax; ++p) {
+      if (TPage[p] == nullptr) unallocated_.push_back(p);
+    }
+  }
+  void TearDown() override {
+    for (s32 p : unallocated_) {
+      std::free(TPage[p]);
+      TPage[p] = nullptr;
+    }
+    saved_.Restore();
+  }
+
+ private:
+  testing::SavedGlobals saved_;
+  std::vector<s32> unallocated_;
+};
+
+// The pages hold something but page 11, which is free.
+constexpr s32 kFreePage = 11;
+
+TEST_P(CoursePreviewTest, DestroysTheOtherCoursesAndLoadsItsOwn) {
+  const PreviewCase& c = GetParam();
+  for (s32 p = 0; p <= 13; ++p) d3dappi.TextureStatus[p] = D3DTEXTURE_STATUS_READY;
+  d3dappi.TextureStatus[kFreePage] = D3DTEXTURE_STATUS_NULL;
+  const std::size_t before = testing::ReadLines("tarvex.log").size();
+
+  LoadCoursePreviewTPages(c.item);
+
+  std::vector<std::string> lines = testing::ReadLines("tarvex.log");
+  lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(before, lines.size())));
+  std::vector<std::string> destroyLines;
+  for (const std::string& line : lines) {
+    if (line.find("-> D3DTEXTURE_STATUS_DESTROY") != std::string::npos) destroyLines.push_back(line);
+  }
+  std::vector<std::string> wanted;
+  for (s32 p : c.destroyed) {
+    if (p != kFreePage) wanted.push_back("Texture " + std::to_string(p) + " -> D3DTEXTURE_STATUS_DESTROY");
+  }
+  EXPECT_EQ(destroyLines, wanted);
+  for (s32 p = 0; p <= 13; ++p) {
+    u8 status = p == kFreePage ? D3DTEXTURE_STATUS_NULL : D3DTEXTURE_STATUS_READY;
+    if (c.destroyed.count(p) != 0 && p != kFreePage) status = D3DTEXTURE_STATUS_DESTROY;
+    if (c.loaded.count(p) != 0) status = D3DTEXTURE_STATUS_LOADED;
+    EXPECT_EQ(d3dappi.TextureStatus[p], status) << "page " << p;
+  }
+  if (!c.firstLoad.empty()) {
+    const auto load = std::find(lines.begin(), lines.end(), c.firstLoad);
+    const auto destroy = std::find(lines.begin(), lines.end(), wanted.front());
+    ASSERT_NE(load, lines.end());
+    ASSERT_NE(destroy, lines.end());
+    EXPECT_EQ(load < destroy, c.loadsFirst);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, CoursePreviewTest,
+    ::testing::Values(
+        PreviewCase{"Island", 0, Span(0, 5, Span(10, 12)), {6, 7, 8, 9},
+                    "D3D_LoadTPageRGB(6,island\\island01.raw)", false},
+        PreviewCase{"City", 1, Span(0, 9, {12}), {10, 11},
+                    "D3D_LoadTPageRGB(10,city\\city02.raw)", false},
+        PreviewCase{"Ruin", 2, Span(3, 12), {0, 1, 2},
+                    "D3D_LoadTPageRGB(0,ruin\\ruin00.raw)", true},
+        PreviewCase{"Factory", 3, Span(0, 2, Span(6, 12)), {3, 4, 5},
+                    "D3D_LoadTPageRGB(3,factory\\fact00.raw)", false},
+        PreviewCase{"Emerald", 4, Span(0, 11), {12},
+                    "D3D_LoadTPageRGB(12,emerald\\cas00.raw)", false},
+        PreviewCase{"EmeraldAsFive", 5, Span(0, 11), {12},
+                    "D3D_LoadTPageRGB(12,emerald\\cas00.raw)", false},
+        PreviewCase{"Other", 7, {}, {}, "", false}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace tarvex
