@@ -26,7 +26,7 @@ using CharacterSelectTest = testing::SelectScreenTest;
 using CourseSelectTest = testing::SelectScreenTest;
 
 // One player confirms the character the screen opens on.
-struct FillCase {
+struct CharacterCourseFillCase {
   const char* name;
   s32 chosen;           // ChosenCharacter[0] left by the last visit (the slot follows)
   s32 subMode;
@@ -34,13 +34,13 @@ struct FillCase {
   s32 racers[5];        // the racers' characters afterwards
 };
 
-void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CharacterCourseFillCase& c, std::ostream* os) { *os << c.name; }
 
 class CharacterFillTest : public testing::SelectScreenTest,
-                          public ::testing::WithParamInterface<FillCase> {};
+                          public ::testing::WithParamInterface<CharacterCourseFillCase> {};
 
 TEST_P(CharacterFillTest, ComputerRacersBesidePlayerZero) {
-  const FillCase& c = GetParam();
+  const CharacterCourseFillCase& c = GetParam();
   for (s32 k : c.selectable) SaveBlock.characterState[k] = 2;
   SubMode = c.subMode;
   ChosenCharacter[0] = c.chosen;
@@ -59,15 +59,15 @@ TEST_P(CharacterFillTest, ComputerRacersBesidePlayerZero) {
 INSTANTIATE_TEST_SUITE_P(
     Fills, CharacterFillTest,
     ::testing::Values(
-        FillCase{"Character0", 0, 0, {}, {0, 1, 2, 3, 4}},
-        FillCase{"Character3", 3, 0, {}, {3, 0, 1, 2, 4}},
+        CharacterCourseFillCase{"Character0", 0, 0, {}, {0, 1, 2, 3, 4}},
+        CharacterCourseFillCase{"Character3", 3, 0, {}, {3, 0, 1, 2, 4}},
         // The order 9, 7, 5, 6, 8, 0, 2, 1, 4, 3 without the player's own.
-        FillCase{"Character5", 5, 0, {5, 6, 7, 8, 9}, {5, 9, 7, 6, 8}},
+        CharacterCourseFillCase{"Character5", 5, 0, {5, 6, 7, 8, 9}, {5, 9, 7, 6, 8}},
         // Locked characters above 4 are passed over; 0 never beside a 9.
-        FillCase{"Character9", 9, 0, {9}, {9, 2, 1, 4, 3}},
-        FillCase{"Character5Beside9", 5, 0, {5, 9}, {5, 9, 0, 2, 1}},
+        CharacterCourseFillCase{"Character9", 9, 0, {9}, {9, 2, 1, 4, 3}},
+        CharacterCourseFillCase{"Character5Beside9", 5, 0, {5, 9}, {5, 9, 0, 2, 1}},
         // In sub-mode 2 no 0 once a 9 was given.
-        FillCase{"Character5Beside9SubMode2", 5, 2, {5, 9}, {5, 9, 2, 1, 4}}),
+        CharacterCourseFillCase{"Character5Beside9SubMode2", 5, 2, {5, 9}, {5, 9, 2, 1, 4}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // A single player coming back keeps the last character only while it is
@@ -178,7 +178,7 @@ TEST_F(CharacterSelectTest, LockedLowSlotsDrawInsideThePage) {
 
 // Course screen: the course chosen, the items reachable and the remembered
 // item.
-struct CourseCase {
+struct CharacterCourseChoiceCase {
   const char* name;
   s32 emeraldState;  // courseState of course 5
   s32 remembered;    // MenuVars[20]
@@ -189,13 +189,13 @@ struct CourseCase {
   s32 item;          // MenuVars[20] afterwards
 };
 
-void PrintTo(const CourseCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CharacterCourseChoiceCase& c, std::ostream* os) { *os << c.name; }
 
 class CourseChoiceTest : public testing::SelectScreenTest,
-                         public ::testing::WithParamInterface<CourseCase> {};
+                         public ::testing::WithParamInterface<CharacterCourseChoiceCase> {};
 
 TEST_P(CourseChoiceTest, AcceptSetsTheCourseOfTheItem) {
-  const CourseCase& c = GetParam();
+  const CharacterCourseChoiceCase& c = GetParam();
   SaveBlock.courseState[4] = c.emeraldState;
   MenuVars[20] = c.remembered;
   s32 frame0 = -1, reached = -1, lefts = 0;
@@ -225,12 +225,12 @@ INSTANTIATE_TEST_SUITE_P(
     Courses, CourseChoiceTest,
     ::testing::Values(
         // The emerald course closed: right stops at the factory.
-        CourseCase{"ClosedEmeraldStopsAtItem3", 0, 0, 200, 1, 3, 4, 2},
-        CourseCase{"OpenEmeraldReachesItem4", 1, 0, 200, 0, 4, 5, 4},
-        CourseCase{"RememberedEmeraldClosedOpensAt0", 0, 4, 0, 0, 0, 1, 0},
-        CourseCase{"RememberedEmeraldOpen", 2, 4, 0, 0, 4, 5, 4},
-        CourseCase{"RememberedCity", 0, 1, 0, 0, 1, 2, 1},
-        CourseCase{"Factory", 0, 3, 0, 0, 3, 3, 3}),
+        CharacterCourseChoiceCase{"ClosedEmeraldStopsAtItem3", 0, 0, 200, 1, 3, 4, 2},
+        CharacterCourseChoiceCase{"OpenEmeraldReachesItem4", 1, 0, 200, 0, 4, 5, 4},
+        CharacterCourseChoiceCase{"RememberedEmeraldClosedOpensAt0", 0, 4, 0, 0, 0, 1, 0},
+        CharacterCourseChoiceCase{"RememberedEmeraldOpen", 2, 4, 0, 0, 4, 5, 4},
+        CharacterCourseChoiceCase{"RememberedCity", 0, 1, 0, 0, 1, 2, 1},
+        CharacterCourseChoiceCase{"Factory", 0, 3, 0, 0, 3, 3, 3}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(CourseSelectTest, UpAndDownTiltThePreviewWithinItsRange) {

@@ -20,7 +20,7 @@
 namespace tarvex {
 namespace {
 
-struct PreviewCase {
+struct CoursePreviewCase {
   const char* name;
   s32 item;
   std::set<s32> destroyed;
@@ -31,14 +31,14 @@ struct PreviewCase {
   bool loadsFirst;
 };
 
-void PrintTo(const PreviewCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CoursePreviewCase& c, std::ostream* os) { *os << c.name; }
 
-std::set<s32> Span(s32 first, s32 last, std::set<s32> more = {}) {
+std::set<s32> CoursePreviewPages(s32 first, s32 last, std::set<s32> more = {}) {
   for (s32 p = first; p <= last; ++p) more.insert(p);
   return more;
 }
 
-class CoursePreviewTest : public ::testing::TestWithParam<PreviewCase> {
+class CoursePreviewTest : public ::testing::TestWithParam<CoursePreviewCase> {
  protected:
   void SetUp() override {
     saved_.KeepAll(d3dappi.TextureStatus, d3dappi.TextureType, TPageSize);
@@ -60,12 +60,12 @@ class CoursePreviewTest : public ::testing::TestWithParam<PreviewCase> {
 };
 
 // The pages hold something but page 11, which is free.
-constexpr s32 kFreePage = 11;
+constexpr s32 kCoursePreviewFreePage = 11;
 
 TEST_P(CoursePreviewTest, DestroysTheOtherCoursesAndLoadsItsOwn) {
-  const PreviewCase& c = GetParam();
+  const CoursePreviewCase& c = GetParam();
   for (s32 p = 0; p <= 13; ++p) d3dappi.TextureStatus[p] = D3DTEXTURE_STATUS_READY;
-  d3dappi.TextureStatus[kFreePage] = D3DTEXTURE_STATUS_NULL;
+  d3dappi.TextureStatus[kCoursePreviewFreePage] = D3DTEXTURE_STATUS_NULL;
   const std::size_t before = testing::ReadLines("tarvex.log").size();
 
   LoadCoursePreviewTPages(c.item);
@@ -78,12 +78,12 @@ TEST_P(CoursePreviewTest, DestroysTheOtherCoursesAndLoadsItsOwn) {
   }
   std::vector<std::string> wanted;
   for (s32 p : c.destroyed) {
-    if (p != kFreePage) wanted.push_back("Texture " + std::to_string(p) + " -> D3DTEXTURE_STATUS_DESTROY");
+    if (p != kCoursePreviewFreePage) wanted.push_back("Texture " + std::to_string(p) + " -> D3DTEXTURE_STATUS_DESTROY");
   }
   EXPECT_EQ(destroyLines, wanted);
   for (s32 p = 0; p <= 13; ++p) {
-    u8 status = p == kFreePage ? D3DTEXTURE_STATUS_NULL : D3DTEXTURE_STATUS_READY;
-    if (c.destroyed.count(p) != 0 && p != kFreePage) status = D3DTEXTURE_STATUS_DESTROY;
+    u8 status = p == kCoursePreviewFreePage ? D3DTEXTURE_STATUS_NULL : D3DTEXTURE_STATUS_READY;
+    if (c.destroyed.count(p) != 0 && p != kCoursePreviewFreePage) status = D3DTEXTURE_STATUS_DESTROY;
     if (c.loaded.count(p) != 0) status = D3DTEXTURE_STATUS_LOADED;
     EXPECT_EQ(d3dappi.TextureStatus[p], status) << "page " << p;
   }
@@ -99,19 +99,19 @@ TEST_P(CoursePreviewTest, DestroysTheOtherCoursesAndLoadsItsOwn) {
 INSTANTIATE_TEST_SUITE_P(
     Items, CoursePreviewTest,
     ::testing::Values(
-        PreviewCase{"Island", 0, Span(0, 5, Span(10, 12)), {6, 7, 8, 9},
+        CoursePreviewCase{"Island", 0, CoursePreviewPages(0, 5, CoursePreviewPages(10, 12)), {6, 7, 8, 9},
                     "D3D_LoadTPageRGB(6,island\\island01.raw)", false},
-        PreviewCase{"City", 1, Span(0, 9, {12}), {10, 11},
+        CoursePreviewCase{"City", 1, CoursePreviewPages(0, 9, {12}), {10, 11},
                     "D3D_LoadTPageRGB(10,city\\city02.raw)", false},
-        PreviewCase{"Ruin", 2, Span(3, 12), {0, 1, 2},
+        CoursePreviewCase{"Ruin", 2, CoursePreviewPages(3, 12), {0, 1, 2},
                     "D3D_LoadTPageRGB(0,ruin\\ruin00.raw)", true},
-        PreviewCase{"Factory", 3, Span(0, 2, Span(6, 12)), {3, 4, 5},
+        CoursePreviewCase{"Factory", 3, CoursePreviewPages(0, 2, CoursePreviewPages(6, 12)), {3, 4, 5},
                     "D3D_LoadTPageRGB(3,factory\\fact00.raw)", false},
-        PreviewCase{"Emerald", 4, Span(0, 11), {12},
+        CoursePreviewCase{"Emerald", 4, CoursePreviewPages(0, 11), {12},
                     "D3D_LoadTPageRGB(12,emerald\\cas00.raw)", false},
-        PreviewCase{"EmeraldAsFive", 5, Span(0, 11), {12},
+        CoursePreviewCase{"EmeraldAsFive", 5, CoursePreviewPages(0, 11), {12},
                     "D3D_LoadTPageRGB(12,emerald\\cas00.raw)", false},
-        PreviewCase{"Other", 7, {}, {}, "", false}),
+        CoursePreviewCase{"Other", 7, {}, {}, "", false}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

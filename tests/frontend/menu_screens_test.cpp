@@ -47,7 +47,7 @@ TEST_F(ItemMenuTest, ModeMenuRightRightAcceptChoosesMultiplayer) {
 }
 
 // Each menu opens on its remembered item; left from there and accept.
-struct MenuCase {
+struct MenuScreensChoiceCase {
   const char* name;
   s32 (*screen)();
   s32 memory;   // the MenuVars word of the last item
@@ -56,13 +56,13 @@ struct MenuCase {
   s32 backTo;   // MenuVars[22] after the choice
 };
 
-void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MenuScreensChoiceCase& c, std::ostream* os) { *os << c.name; }
 
 class ItemMenuChoiceTest : public testing::SelectScreenTest,
-                           public ::testing::WithParamInterface<MenuCase> {};
+                           public ::testing::WithParamInterface<MenuScreensChoiceCase> {};
 
 TEST_P(ItemMenuChoiceTest, OpensOnTheRememberedItemAndKeepsTheChoice) {
-  const MenuCase& c = GetParam();
+  const MenuScreensChoiceCase& c = GetParam();
   MenuVars[c.memory] = c.start;
   bool moved = false;
   Pad1([&](s32) -> PadWord {
@@ -89,9 +89,9 @@ TEST_P(ItemMenuChoiceTest, OpensOnTheRememberedItemAndKeepsTheChoice) {
 
 INSTANTIATE_TEST_SUITE_P(
     Menus, ItemMenuChoiceTest,
-    ::testing::Values(MenuCase{"Mode", ModeSelectScreen, 13, 4, 4, 3},
-                      MenuCase{"TimeAttack", TimeAttackModeSelectScreen, 14, 3, 3, 6},
-                      MenuCase{"Multiplayer", MultiPlayerModeSelectScreen, 15, 1, 1, 7}),
+    ::testing::Values(MenuScreensChoiceCase{"Mode", ModeSelectScreen, 13, 4, 4, 3},
+                      MenuScreensChoiceCase{"TimeAttack", TimeAttackModeSelectScreen, 14, 3, 3, 6},
+                      MenuScreensChoiceCase{"Multiplayer", MultiPlayerModeSelectScreen, 15, 1, 1, 7}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ItemMenuTest, BackReturnsZeroAndKeepsTheRememberedItem) {
@@ -106,19 +106,19 @@ TEST_F(ItemMenuTest, BackReturnsZeroAndKeepsTheRememberedItem) {
 // menu times out 31 seconds after its entry all the same, the others 31
 // seconds after the last move. The clock skips to two seconds before the
 // time-out due.
-struct IdleCase {
+struct MenuScreensIdleCase {
   const char* name;
   s32 (*screen)();
   DWORD earliest, latest;  // ms from the entry to the return
 };
 
-void PrintTo(const IdleCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MenuScreensIdleCase& c, std::ostream* os) { *os << c.name; }
 
 class ItemMenuIdleTest : public testing::SelectScreenTest,
-                         public ::testing::WithParamInterface<IdleCase> {};
+                         public ::testing::WithParamInterface<MenuScreensIdleCase> {};
 
 TEST_P(ItemMenuIdleTest, TimesOutThirtyOneSecondsAfterTheClockLastRestarted) {
-  const IdleCase& c = GetParam();
+  const MenuScreensIdleCase& c = GetParam();
   const bool fromEntry = c.screen == MultiPlayerModeSelectScreen;
   DWORD lastMove = 0;
   s32 moves = 0;
@@ -142,35 +142,35 @@ TEST_P(ItemMenuIdleTest, TimesOutThirtyOneSecondsAfterTheClockLastRestarted) {
 
 INSTANTIATE_TEST_SUITE_P(
     Menus, ItemMenuIdleTest,
-    ::testing::Values(IdleCase{"Multiplayer", MultiPlayerModeSelectScreen, 31000, 33000},
-                      IdleCase{"TimeAttack", TimeAttackModeSelectScreen, 30000, 33000},
-                      IdleCase{"Mode", ModeSelectScreen, 30000, 33000}),
+    ::testing::Values(MenuScreensIdleCase{"Multiplayer", MultiPlayerModeSelectScreen, 31000, 33000},
+                      MenuScreensIdleCase{"TimeAttack", TimeAttackModeSelectScreen, 30000, 33000},
+                      MenuScreensIdleCase{"Mode", ModeSelectScreen, 30000, 33000}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // The join screen: devices pressing A at given frames.
-struct JoinPress {
+struct MenuScreensJoinPress {
   int device;  // index into Pads
   s32 frame;
 };
 
-struct JoinCase {
+struct MenuScreensJoinCase {
   const char* name;
-  std::vector<JoinPress> presses;
+  std::vector<MenuScreensJoinPress> presses;
   s32 backFrame;  // B pressed from this frame on (-1 never)
   s32 result;
   s32 lastSound;
   std::vector<s32> codes;  // WorkArea[20 + i]
 };
 
-void PrintTo(const JoinCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MenuScreensJoinCase& c, std::ostream* os) { *os << c.name; }
 
 class JoinScreenCaseTest : public testing::SelectScreenTest,
-                           public ::testing::WithParamInterface<JoinCase> {};
+                           public ::testing::WithParamInterface<MenuScreensJoinCase> {};
 
 TEST_P(JoinScreenCaseTest, ReturnsTheJoinedCountWhenTheCountdownEnds) {
-  const JoinCase& c = GetParam();
+  const MenuScreensJoinCase& c = GetParam();
   Devices([&](s32 frame, PadWord (&pads)[PadCount]) {
-    for (const JoinPress& p : c.presses) {
+    for (const MenuScreensJoinPress& p : c.presses) {
       if (frame >= p.frame && frame < p.frame + 3) pads[p.device] |= PAD_A;
     }
     if (c.backFrame >= 0 && frame >= c.backFrame) pads[1] |= PAD_B;
@@ -190,13 +190,13 @@ INSTANTIATE_TEST_SUITE_P(
     Joins, JoinScreenCaseTest,
     ::testing::Values(
         // A game pad joins before the keyboard that pressed first.
-        JoinCase{"TwoPlayers", {{0, 60}, {2, 60}}, -1, 2, 2, {0x10000, 0}},
-        JoinCase{"FourPlayersOfSix", {{5, 40}, {1, 50}, {3, 60}, {0, 70}, {2, 80}}, -1, 4, 2,
+        MenuScreensJoinCase{"TwoPlayers", {{0, 60}, {2, 60}}, -1, 2, 2, {0x10000, 0}},
+        MenuScreensJoinCase{"FourPlayersOfSix", {{5, 40}, {1, 50}, {3, 60}, {0, 70}, {2, 80}}, -1, 4, 2,
                  {0x10003, 1, 0x10001, 0}},
         // Joining goes on during the fade-in.
-        JoinCase{"OneJoinedDuringTheFade", {{4, 2}}, -1, 1, 0, {0x10002}},
-        JoinCase{"NoneJoined", {}, -1, 0, 0, {}},
-        JoinCase{"Back", {{0, 40}}, 100, SCREEN_BACK, 0, {0}}),
+        MenuScreensJoinCase{"OneJoinedDuringTheFade", {{4, 2}}, -1, 1, 0, {0x10002}},
+        MenuScreensJoinCase{"NoneJoined", {}, -1, 0, 0, {}},
+        MenuScreensJoinCase{"Back", {{0, 40}}, 100, SCREEN_BACK, 0, {0}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(JoinScreenTest, TicksOnceASecondAndEndsAfterTwelveSeconds) {
