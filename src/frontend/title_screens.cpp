@@ -244,34 +244,6 @@ void TurnTitleCard() {
   }
 }
 
-void PXL_DrawTitleFrame() {
-  PXL_DrawWallpaper();
-  PXL_DrawEmblem(-225, 100, 960, TitleEmblemAngle[0], TitleEmblemAngle[1], TitleEmblemAngle[2], 0,
-                 -16);
-  for (int i = 0; i < TitleModelCount; ++i) {
-    TrackObject* o = SceneObject(TitleModelOrder[i]);
-    if (o == nullptr) continue;
-    if (SBPP == 8) {
-      PXL_DrawModelAtAlt(o->x, TitleModelY, o->z, 0, o->rotY, 0, o, 0, 0, 0);
-    } else {
-      PXL_DrawModelAt(o->x, TitleModelY, o->z, 0, o->rotY, 0, o, 0, 0, 0);
-    }
-  }
-  PXL_DrawTitleQuad();
-  PXL_DrawAmbientParticles();
-}
-
-void D3D_DrawTitleFrame() {
-  D3D_DrawTitleQuad();
-  D3D_DrawAmbientParticles();
-  D3D_DrawEmblem(-225, 100, 960, TitleEmblemAngle[0], TitleEmblemAngle[1], TitleEmblemAngle[2], 0, 0);
-  for (int i = 0; i < TitleModelCount; ++i) {
-    TrackObject* o = SceneObject(TitleModelOrder[i]);
-    if (o != nullptr) D3D_DrawModelAt(o->x, TitleModelY, o->z, 0, o->rotY, 0, o, 0);
-  }
-  D3D_DrawWallpaper();
-}
-
 // The card's shape this frame: its depth and the depths of its left and
 // right edges, the edges' columns, its centre and the half heights.
 struct TitleCardShape {
@@ -312,6 +284,34 @@ void SetCorner(DrawVertex& v, s32 x, s32 y, s32 u, s32 tv, s32 r, s32 g, s32 b) 
 }
 
 }  // namespace
+
+void PXL_DrawTitleScene() {
+  PXL_DrawWallpaper();
+  PXL_DrawEmblem(-225, 100, 960, TitleEmblemAngle[0], TitleEmblemAngle[1], TitleEmblemAngle[2], 0,
+                 -16);
+  for (int i = 0; i < TitleModelCount; ++i) {
+    TrackObject* o = SceneObject(TitleModelOrder[i]);
+    if (o == nullptr) continue;
+    if (SBPP == 8) {
+      PXL_DrawModelAtAlt(o->x, TitleModelY, o->z, 0, o->rotY, 0, o, 0, 0, 0);
+    } else {
+      PXL_DrawModelAt(o->x, TitleModelY, o->z, 0, o->rotY, 0, o, 0, 0, 0);
+    }
+  }
+  PXL_DrawTitleQuad();
+  PXL_DrawAmbientParticles();
+}
+
+void D3D_DrawTitleScene() {
+  D3D_DrawTitleQuad();
+  D3D_DrawAmbientParticles();
+  D3D_DrawEmblem(-225, 100, 960, TitleEmblemAngle[0], TitleEmblemAngle[1], TitleEmblemAngle[2], 0, 0);
+  for (int i = 0; i < TitleModelCount; ++i) {
+    TrackObject* o = SceneObject(TitleModelOrder[i]);
+    if (o != nullptr) D3D_DrawModelAt(o->x, TitleModelY, o->z, 0, o->rotY, 0, o, 0);
+  }
+  D3D_DrawWallpaper();
+}
 
 s32 OrviLogoScreen() { return LogoScreen("OrviLogoScreen", "bin\\titles\\orvilogo.raw"); }
 
@@ -420,11 +420,11 @@ s32 TitleScreen() {
 
     if (RenderMode == RENDER_SOFT) {
       ClearScreenBuckets();
-      PXL_DrawTitleFrame();
+      PXL_DrawTitleScene();
       PXL_RenderMenuFrame();
       if (!FlipScreenFrame()) return SCREEN_FAILED;
     } else {
-      D3D_PresentTitleFrame(D3D_DrawTitleFrame);
+      D3D_PresentTitleFrame(D3D_DrawTitleScene);
     }
     CountAndPaceScreenFrame();
   }
