@@ -138,18 +138,6 @@ s32 LogoScreen(const char* name, const char* picture) {
   }
 }
 
-// Test interface: with TARVEX_TEST_TITLE_HOLD_MS set to a number of
-// milliseconds, the title asks the game window to close (as its close button
-// does) once it has been up that long, so that a run ends by itself after
-// the title without input; the pad reading then ends the game. Unset, the
-// title behaves as always.
-long TitleHoldMilliseconds() {
-  const char* value = std::getenv("TARVEX_TEST_TITLE_HOLD_MS");
-  if (value == nullptr || value[0] == '\0') return -1;
-  const long hold = std::strtol(value, nullptr, 10);
-  return hold < 0 ? -1 : hold;
-}
-
 // One of the twelve card channel values, in the order red 0, green 0,
 // blue 0, red 1, ...
 s32& CardColour(int n) { return TitleCardColour[n % 3][n / 3]; }
@@ -338,7 +326,6 @@ s32 TitleScreen() {
   AnimFrame = 0;
   StartEmblemDrift();
   s32 result = 2;
-  const long hold = TitleHoldMilliseconds();
 
   for (;;) {
     MSG msg;
@@ -352,7 +339,6 @@ s32 TitleScreen() {
       return result;
     }
     SwayTitleModels();
-    if (hold >= 0 && static_cast<long>(FrameStartTime - start) >= hold) RequestWindowClose();
     ReadMenuPads();
 
     if (FadeState == 0) {

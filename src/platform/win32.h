@@ -200,9 +200,6 @@ s32 MessageBoxA(HWND hwnd, const char* text, const char* caption, UINT type);
 // 1 once the user asked the window manager to close the game window, or once
 // one of the signals of CatchEndSignals arrived.
 BOOL WindowCloseRequested();
-// Asks the game window to close as its close button does, for runs that are
-// driven without a person (WindowCloseRequested then reports it).
-void RequestWindowClose();
 // From now on Ctrl+C (SIGINT), SIGTERM and SIGHUP ask the game to close like
 // the window manager's close button: WindowCloseRequested reports them, and
 // the game ends its own way, on its own thread, where it reads the request.

@@ -491,8 +491,6 @@ BOOL WindowCloseRequested() {
   return State().closeRequested || gEndSignal.load(std::memory_order_relaxed) != 0 ? TRUE : FALSE;
 }
 
-void RequestWindowClose() { State().closeRequested = true; }
-
 void CatchEndSignals() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   struct sigaction action {};

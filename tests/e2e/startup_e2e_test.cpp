@@ -320,8 +320,8 @@ void WriteAutoRun(const fs::path& configHome, const std::vector<u8>& bytes) {
 struct RunOptions {
   std::string lang = "en_US.UTF-8";
   std::string videoDriver = "offscreen";
-  // The title asks the window to close once it has been up this long (0: on
-  // its first frame), so that the run ends by itself after the logos.
+  // Keeps the title up this long before it ends the game (0: it ends the
+  // game at once).
   int titleHoldMs = 0;
   // Sent to the game once the title runs (0: none).
   int signalOnTitle = 0;
@@ -444,7 +444,7 @@ class EndToEnd : public ::testing::Test {
         return result;
       }
       if (options.signalOnTitle != 0 && !result.signalSent &&
-          ReadText(logPath).find("\nTitleScreen\n") != std::string::npos) {
+          ReadText(logPath).find("unbuilt: TitleScreen\n") != std::string::npos) {
         ::kill(pid, options.signalOnTitle);
         result.signalSent = true;
       }

@@ -275,6 +275,14 @@ TEST_F(ScreenBackgroundTest, DirectThreeDMeshAtFrameZeroAndItsRipple) {
   // The last quad's bottom-right corner is grid point (7, 7), texel 255.
   EXPECT_EQ(quads[48][2].tu, 1.0f);
   EXPECT_EQ(quads[48][2].tv, 1.0f);
+  // Grid point (0, 1) lies a column on, 333 phase steps behind.
+  const s32 z01 = 2250 - (SinTable[(0 - 333) & 4095] >> 7);
+  EXPECT_EQ(quads[0][1].sx, static_cast<float>(320 + (-1100 * 512) / z01));
+  EXPECT_EQ(quads[0][1].sy, static_cast<float>(240 - (1155 * 512) / z01));
+  EXPECT_EQ(quads[0][1].color & 0xFF, static_cast<u32>(192 - (z01 - 2250) / 4));
+  // Grid point (1, 0) a row down, 222 steps behind.
+  const s32 z10 = 2250 - (SinTable[(0 - 222) & 4095] >> 7);
+  EXPECT_EQ(quads[0][3].sy, static_cast<float>(240 - (825 * 512) / z10));
   // Quad 1 starts where quad 0's top edge ends.
   EXPECT_EQ(quads[1][0].sx, quads[0][1].sx);
   EXPECT_EQ(quads[1][0].sy, quads[0][1].sy);
