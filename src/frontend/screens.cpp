@@ -1,7 +1,5 @@
 #include "frontend/screens.h"
 
-#include <cstdlib>
-
 #include "devices/input.h"
 #include "platform/timer.h"
 #include "shell/settings.h"
@@ -10,7 +8,7 @@
 
 namespace tarvex {
 
-s32 ModeSelectScreen() { return UnbuiltResult("ModeSelectScreen", SCREEN_QUIT); }
+s32 ModeSelectScreen() { return UnbuiltResult("ModeSelectScreen", SCREEN_BACK); }
 s32 TimeAttackModeSelectScreen() { return UnbuiltResult("TimeAttackModeSelectScreen", SCREEN_BACK); }
 s32 MultiPlayerScreen() { return UnbuiltResult("MultiPlayerScreen", SCREEN_BACK); }
 s32 MultiPlayerModeSelectScreen() { return UnbuiltResult("MultiPlayerModeSelectScreen", SCREEN_BACK); }
