@@ -138,18 +138,6 @@ s32 LogoScreen(const char* name, const char* picture) {
   }
 }
 
-// Test interface: with TARVEX_TEST_TITLE_HOLD_MS set to a number of
-// milliseconds, the title asks the game window to close (as its close button
-// does) once it has been up that long, so that a run ends by itself after
-// the title without input; the pad reading then ends the game. Unset, the
-// title behaves as always.
-long TitleHoldMilliseconds() {
-  const char* value = std::getenv("TARVEX_TEST_TITLE_HOLD_MS");
-  if (value == nullptr || value[0] == '\0') return -1;
-  const long hold = std::strtol(value, nullptr, 10);
-  return hold < 0 ? -1 : hold;
-}
-
 // One of the twelve card channel values, in the order red 0, green 0,
 // blue 0, red 1, ...
 s32& CardColour(int n) { return TitleCardColour[n % 3][n / 3]; }
@@ -244,34 +232,6 @@ void TurnTitleCard() {
   }
 }
 
-void PXL_DrawTitleFrame() {
-  PXL_DrawWallpaper();
-  PXL_DrawEmblem(-225, 100, 960, TitleEmblemAngle[0], TitleEmblemAngle[1], TitleEmblemAngle[2], 0,
-                 -16);
-  for (int i = 0; i < TitleModelCount; ++i) {
-    TrackObject* o = SceneObject(TitleModelOrder[i]);
-    if (o == nullptr) continue;
-    if (SBPP == 8) {
-      PXL_DrawModelAtAlt(o->x, TitleModelY, o->z, 0, o->rotY, 0, o, 0, 0, 0);
-    } else {
-      PXL_DrawModelAt(o->x, TitleModelY, o->z, 0, o->rotY, 0, o, 0, 0, 0);
-    }
-  }
-  PXL_DrawTitleQuad();
-  PXL_DrawAmbientParticles();
-}
-
-void D3D_DrawTitleFrame() {
-  D3D_DrawTitleQuad();
-  D3D_DrawAmbientParticles();
-  D3D_DrawEmblem(-225, 100, 960, TitleEmblemAngle[0], TitleEmblemAngle[1], TitleEmblemAngle[2], 0, 0);
-  for (int i = 0; i < TitleModelCount; ++i) {
-    TrackObject* o = SceneObject(TitleModelOrder[i]);
-    if (o != nullptr) D3D_DrawModelAt(o->x, TitleModelY, o->z, 0, o->rotY, 0, o, 0);
-  }
-  D3D_DrawWallpaper();
-}
-
 // The card's shape this frame: its depth and the depths of its left and
 // right edges, the edges' columns, its centre and the half heights.
 struct TitleCardShape {
@@ -313,6 +273,34 @@ void SetCorner(DrawVertex& v, s32 x, s32 y, s32 u, s32 tv, s32 r, s32 g, s32 b) 
 
 }  // namespace
 
+void PXL_DrawTitleScene() {
+  PXL_DrawWallpaper();
+  PXL_DrawEmblem(-225, 100, 960, TitleEmblemAngle[0], TitleEmblemAngle[1], TitleEmblemAngle[2], 0,
+                 -16);
+  for (int i = 0; i < TitleModelCount; ++i) {
+    TrackObject* o = SceneObject(TitleModelOrder[i]);
+    if (o == nullptr) continue;
+    if (SBPP == 8) {
+      PXL_DrawModelAtAlt(o->x, TitleModelY, o->z, 0, o->rotY, 0, o, 0, 0, 0);
+    } else {
+      PXL_DrawModelAt(o->x, TitleModelY, o->z, 0, o->rotY, 0, o, 0, 0, 0);
+    }
+  }
+  PXL_DrawTitleQuad();
+  PXL_DrawAmbientParticles();
+}
+
+void D3D_DrawTitleScene() {
+  D3D_DrawTitleQuad();
+  D3D_DrawAmbientParticles();
+  D3D_DrawEmblem(-225, 100, 960, TitleEmblemAngle[0], TitleEmblemAngle[1], TitleEmblemAngle[2], 0, 0);
+  for (int i = 0; i < TitleModelCount; ++i) {
+    TrackObject* o = SceneObject(TitleModelOrder[i]);
+    if (o != nullptr) D3D_DrawModelAt(o->x, TitleModelY, o->z, 0, o->rotY, 0, o, 0);
+  }
+  D3D_DrawWallpaper();
+}
+
 s32 OrviLogoScreen() { return LogoScreen("OrviLogoScreen", "bin\\titles\\orvilogo.raw"); }
 
 s32 QuillhavenLogoScreen() { return LogoScreen("QuillhavenLogoScreen", "bin\\titles\\qhlogo.raw"); }
@@ -338,7 +326,6 @@ s32 TitleScreen() {
   AnimFrame = 0;
   StartEmblemDrift();
   s32 result = 2;
-  const long hold = TitleHoldMilliseconds();
 
   for (;;) {
     MSG msg;
@@ -352,7 +339,6 @@ s32 TitleScreen() {
       return result;
     }
     SwayTitleModels();
-    if (hold >= 0 && static_cast<long>(FrameStartTime - start) >= hold) RequestWindowClose();
     ReadMenuPads();
 
     if (FadeState == 0) {
@@ -420,11 +406,11 @@ s32 TitleScreen() {
 
     if (RenderMode == RENDER_SOFT) {
       ClearScreenBuckets();
-      PXL_DrawTitleFrame();
+      PXL_DrawTitleScene();
       PXL_RenderMenuFrame();
       if (!FlipScreenFrame()) return SCREEN_FAILED;
     } else {
-      D3D_PresentTitleFrame(D3D_DrawTitleFrame);
+      D3D_PresentTitleFrame(D3D_DrawTitleScene);
     }
     CountAndPaceScreenFrame();
   }

@@ -31,6 +31,13 @@ extern s32 EmblemColourLatch;
 inline constexpr int TitleModelCount = 5;
 extern const s32 TitleModelOrder[TitleModelCount];
 
+// What a title frame draws, in the order the renderer wants it: the
+// wallpaper, the emblem, the five models, the card and the particles, into
+// the cleared buckets of the game view (software), or into the open
+// Direct3D frame.
+void PXL_DrawTitleScene();
+void D3D_DrawTitleScene();
+
 // The title card: two software quads at the head of bucket 0, or one
 // Direct3D quad in page 0's bucket while that page is ready.
 void PXL_DrawTitleQuad();

@@ -20,9 +20,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/d3d_internal.h"
 #include "platform/gl_program.h"
+#include "platform/test_seams.h"
 #include "platform/win32.h"
 
 namespace tarvex::dd {
@@ -518,8 +521,25 @@ bool ShowWithOpenGl(SurfaceObject* front, SDL_Window* window) {
 
 }  // namespace
 
+namespace {
+
+// The picture at the frame's own size for each grab the input script asked
+// for, whichever renderer drew it.
+void SaveScriptGrabs(SurfaceObject* front) {
+  const std::vector<std::string> grabs = TakeScriptGrabs();
+  if (grabs.empty()) return;
+  PresentedImage picture;
+  ConvertFront(front, front->width(), front->height(), picture);
+  for (const std::string& name : grabs) {
+    SaveScriptGrab(name, picture.width, picture.height, picture.pixels.data());
+  }
+}
+
+}  // namespace
+
 void PresentFront(SurfaceObject* front) {
   front->SyncToCpu();
+  SaveScriptGrabs(front);
   SDL_Window* window = front->owner()->window() != nullptr ? SdlWindowOf(front->owner()->window()) : nullptr;
   if (g_targetWidth > 0 && g_targetHeight > 0) {
     ConvertFront(front, g_targetWidth, g_targetHeight, g_image);

@@ -13,6 +13,8 @@
 #include <iterator>
 #include <set>
 
+#include "platform/test_seams.h"
+
 namespace tarvex {
 
 const GUID GUID_SysKeyboard = {0x6F1D2B61, 0xD5A0, 0x11CF, {0xBF, 0xC7, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}};
@@ -544,7 +546,7 @@ void Device::ReadKeyboard(u8* state) const {
   const auto& table = ScanCodeTable();
   if (count > SDL_NUM_SCANCODES) count = SDL_NUM_SCANCODES;
   for (int sc = 0; sc < count; ++sc) {
-    if (keys[sc] != 0 && table[sc] != 0) state[table[sc]] = 0x80;
+    if ((keys[sc] != 0 || ScriptKeyHeld(sc)) && table[sc] != 0) state[table[sc]] = 0x80;
   }
   for (int code = 0; code < 256; ++code) {
     if (gTestKeys[code] != 0) state[code] = 0x80;

@@ -11,7 +11,8 @@
 // set-1 make code, extended keys + 0x80), 0x80 for a held key and 0 for one
 // that is up. The state is taken from SDL's keyboard state inside
 // GetDeviceState itself (pumping SDL's events first), since the game never
-// dispatches its window messages and takes only one of them a frame.
+// dispatches its window messages and takes only one of them a frame. A key
+// the input script holds down (platform/test_seams.h) reads as held too.
 //
 // Game pads are SDL joysticks in SDL's order. The axes report DirectInput's
 // default range 0 to 65535 (SDL's value + 32768; an axis the pad lacks reads

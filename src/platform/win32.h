@@ -165,7 +165,9 @@ HACCEL LoadAcceleratorsA(HINSTANCE instance, const char* name);
 // Pumps SDL events into the queue, then takes the oldest message that
 // matches the window (null: any) and the message range (0, 0: any); when
 // none does and a quit was posted, WM_QUIT (for a null window filter and a
-// range that holds it), whose removal clears the posted quit.
+// range that holds it), whose removal clears the posted quit. Each call is
+// one read of the window messages for the frame clock and the input script
+// (platform/test_seams.h), which act before the queue is looked at.
 BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
 // The same message PeekMessageA would remove: 1 for a message, 0 for
 // WM_QUIT. With nothing queued and no quit posted it returns -1 at once
@@ -197,12 +199,10 @@ s32 MessageBoxA(HWND hwnd, const char* text, const char* caption, UINT type);
 
 // The SDL window behind a handle (for the display stand-ins), or null.
 ::SDL_Window* SdlWindowOf(HWND hwnd);
-// 1 once the user asked the window manager to close the game window, or once
-// one of the signals of CatchEndSignals arrived.
+// 1 once the user asked the window manager to close the game window, once
+// the input script pressed the close button, or once one of the signals of
+// CatchEndSignals arrived.
 BOOL WindowCloseRequested();
-// Asks the game window to close as its close button does, for runs that are
-// driven without a person (WindowCloseRequested then reports it).
-void RequestWindowClose();
 // From now on Ctrl+C (SIGINT), SIGTERM and SIGHUP ask the game to close like
 // the window manager's close button: WindowCloseRequested reports them, and
 // the game ends its own way, on its own thread, where it reads the request.

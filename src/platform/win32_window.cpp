@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/test_seams.h"
 #include "platform/timer.h"
 #include "platform/win32.h"
 
@@ -381,7 +382,11 @@ HICON LoadIconA(HINSTANCE, const char*) { return &gIcon; }
 HCURSOR LoadCursorA(HINSTANCE, const char*) { return &gCursor; }
 HACCEL LoadAcceleratorsA(HINSTANCE, const char*) { return &gAccel; }
 
-BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
+namespace {
+
+// PeekMessageA without counting a read of the messages (GetMessageA's, which
+// the game's own loops never call).
+BOOL TakeMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
   if (VideoStarted()) {
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) HandleEvent(e);
@@ -407,9 +412,16 @@ BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
   return FALSE;
 }
 
+}  // namespace
+
+BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags) {
+  NoteWindowMessageRead();
+  return TakeMessage(msg, hwnd, filterMin, filterMax, removeFlags);
+}
+
 BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
   if (msg == nullptr) return -1;
-  if (PeekMessageA(msg, hwnd, filterMin, filterMax, PM_REMOVE) == FALSE) return -1;
+  if (TakeMessage(msg, hwnd, filterMin, filterMax, PM_REMOVE) == FALSE) return -1;
   return msg->message == WM_QUIT ? 0 : 1;
 }
 
@@ -488,10 +500,11 @@ s32 MessageBoxA(HWND hwnd, const char* text, const char* caption, UINT type) {
 }
 
 BOOL WindowCloseRequested() {
-  return State().closeRequested || gEndSignal.load(std::memory_order_relaxed) != 0 ? TRUE : FALSE;
+  return State().closeRequested || ScriptCloseRequested() ||
+                 gEndSignal.load(std::memory_order_relaxed) != 0
+             ? TRUE
+             : FALSE;
 }
-
-void RequestWindowClose() { State().closeRequested = true; }
 
 void CatchEndSignals() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");

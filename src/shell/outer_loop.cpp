@@ -10,6 +10,7 @@
 #include "frontend/save_block.h"
 #include "frontend/screens.h"
 #include "net/network.h"
+#include "platform/test_seams.h"
 #include "platform/timer.h"
 #include "race/cameras/cameras.h"
 #include "race/courses/course_effects.h"
@@ -57,15 +58,11 @@ enum class Step {
 // The players of the multiplayer kind menu.
 s32 MultiplayerPlayers = 2;
 
-// Handling common to the screens: -1 ends WinMain, 99999 runs the shut-down,
-// and 12345 (the 30-second time-out) stops the CD and restarts the outer
-// loop. True when the code was one of them, with the next step in *next.
+// Handling common to the screens: -1 ends WinMain, and 12345 (the 30-second
+// time-out) stops the CD and restarts the outer loop. True when the code was
+// one of them, with the next step in *next. (99999, the shut-down, is the
+// options screen's alone; from any other screen it is a choice like another.)
 bool CommonScreenCode(s32 code, Step* next) {
-  if (code == SCREEN_QUIT) {
-    LoopSteps.ShutDown();
-    *next = Step::Return;
-    return true;
-  }
   if (code == SCREEN_FAILED) {
     *next = Step::Return;
     return true;
@@ -76,6 +73,17 @@ bool CommonScreenCode(s32 code, Step* next) {
     return true;
   }
   return false;
+}
+
+// A screen, its entry marked for the input script of test runs.
+s32 RunScreen(const char* name, s32 (*screen)()) {
+  NoteScriptAnchor(name);
+  return screen();
+}
+
+s32 RunResultsScreen(s32 layout) {
+  NoteScriptAnchor("ResultsScreen");
+  return LoopSteps.ResultsScreen(layout);
 }
 
 void PutBackEffectVolume() {
@@ -209,7 +217,7 @@ Step AfterRaceCleanUp() {
 
   if (GameMode == 1) {
     ViewCountSaved = ViewCount;
-    const s32 r = LoopSteps.ResultsScreen(SubMode == 0 ? 1 : 2);
+    const s32 r = RunResultsScreen(SubMode == 0 ? 1 : 2);
     if (r == SCREEN_FAILED) return Step::Return;
     if (r == 1) {
       ViewCount = ViewCountSaved;
@@ -228,7 +236,7 @@ Step AfterRaceCleanUp() {
   if (GameMode == 2) {
     JudgeGhost();
     static constexpr s32 Layouts[4] = {3, 4, 6, 5};  // by SubMode 0, 1, 2, 3
-    const s32 r = LoopSteps.ResultsScreen(SubMode >= 0 && SubMode <= 3 ? Layouts[SubMode] : 3);
+    const s32 r = RunResultsScreen(SubMode >= 0 && SubMode <= 3 ? Layouts[SubMode] : 3);
     if (r == SCREEN_FAILED) return Step::Return;
     if (r == 1) {
       if (SubMode < 2) ChosenCharacter[1] = GhostCharacter;
@@ -253,10 +261,12 @@ Step AfterRaceCleanUp() {
 
   // Single race.
   if (PlayState == 0 && EmeraldTaken != 0 && Course != 5) {
-    if (LoopSteps.EmeraldTallyScreen() == SCREEN_FAILED) return Step::Return;
+    if (RunScreen("EmeraldTallyScreen", LoopSteps.EmeraldTallyScreen) == SCREEN_FAILED) {
+      return Step::Return;
+    }
     EmeraldTallyShown = 1;
   }
-  const s32 r = LoopSteps.ResultsScreen(0);
+  const s32 r = RunResultsScreen(0);
   PlayState = 0;
   if (r == SCREEN_FAILED) return Step::Return;
   if (r == 0) {
@@ -272,7 +282,9 @@ Step AfterRaceCleanUp() {
   if (r == 1) return Step::RaceSetUp;
   if (r == 2 && Course == 5 && Players[0].place == 1) {
     LoopSteps.ResetView();
-    if (LoopSteps.CreditsScreen() == SCREEN_FAILED) return Step::Return;
+    if (RunScreen("CreditsScreen", LoopSteps.CreditsScreen) == SCREEN_FAILED) {
+      return Step::Return;
+    }
     return Step::OuterLoop;
   }
   return Step::MenusEntry;
@@ -282,7 +294,9 @@ Step AfterRaceCleanUp() {
 Step RivalTally() {
   if (EmeraldTaken != 0 && Course != 5) {
     Players[0].place = static_cast<s16>(RivalEntryPlace);
-    if (LoopSteps.EmeraldTallyScreen() == SCREEN_FAILED) return Step::Return;
+    if (RunScreen("EmeraldTallyScreen", LoopSteps.EmeraldTallyScreen) == SCREEN_FAILED) {
+      return Step::Return;
+    }
     StoreEmeraldProgress();
   }
   LoopSteps.UpdateRaceRecords();
@@ -392,8 +406,10 @@ void RunGame() {
       case Step::OuterLoop:
         LoopSteps.ResetView();
         if (SBPP == 8) LoopSteps.MakePaletteTables(LogoPalette, 1);
-        if (LoopSteps.OrviLogoScreen() == SCREEN_FAILED) return;
-        if (LoopSteps.QuillhavenLogoScreen() == SCREEN_FAILED) return;
+        r = RunScreen("OrviLogoScreen", LoopSteps.OrviLogoScreen);
+        if (CommonScreenCode(r, &step)) break;
+        r = RunScreen("QuillhavenLogoScreen", LoopSteps.QuillhavenLogoScreen);
+        if (CommonScreenCode(r, &step)) break;
         step = Step::Title;
         break;
 
@@ -403,12 +419,8 @@ void RunGame() {
         DebugLog(RenderMode == RENDER_SOFT ? "RenderMode=RENDER_SOFT\n" : "RenderMode=RENDER_D3D\n");
         DebugLog("(SWIDTH=%i,SHEIGHT=%i,SBPP=%i,TWIDTH=%i)\n", SWIDTH, SHEIGHT, SBPP, TWIDTH);
         DebugLog("(pRender->Sprite3D=%p)\n", reinterpret_cast<void*>(pRender->Sprite3D));
-        r = LoopSteps.TitleScreen();
-        if (r == SCREEN_FAILED) return;
-        if (r == SCREEN_QUIT) {
-          LoopSteps.ShutDown();
-          return;
-        }
+        r = RunScreen("TitleScreen", LoopSteps.TitleScreen);
+        if (CommonScreenCode(r, &step)) break;
         if (r == 2) {
           PlayState = 1;
           step = Step::AttractStart;
@@ -435,7 +447,7 @@ void RunGame() {
         ViewCount = 1;
         PlayerCount = 1;
         RacerCount = 5;
-        r = LoopSteps.ModeSelectScreen();
+        r = RunScreen("ModeSelectScreen", LoopSteps.ModeSelectScreen);
         if (CommonScreenCode(r, &step)) break;
         switch (r) {
           case SCREEN_BACK:
@@ -460,7 +472,7 @@ void RunGame() {
         break;
 
       case Step::TimeAttackKind:
-        r = LoopSteps.TimeAttackModeSelectScreen();
+        r = RunScreen("TimeAttackModeSelectScreen", LoopSteps.TimeAttackModeSelectScreen);
         if (CommonScreenCode(r, &step)) break;
         if (r == SCREEN_BACK) {
           step = Step::MenuLoop;
@@ -478,12 +490,8 @@ void RunGame() {
         break;
 
       case Step::MultiplayerJoin:
-        r = LoopSteps.MultiPlayerScreen();
-        if (r == SCREEN_FAILED) return;
-        if (r == SCREEN_QUIT) {
-          LoopSteps.ShutDown();
-          return;
-        }
+        r = RunScreen("MultiPlayerScreen", LoopSteps.MultiPlayerScreen);
+        if (CommonScreenCode(r, &step)) break;
         if (r < 2) {
           step = Step::MenuLoop;
           break;
@@ -493,7 +501,7 @@ void RunGame() {
         break;
 
       case Step::MultiplayerKind:
-        r = LoopSteps.MultiPlayerModeSelectScreen();
+        r = RunScreen("MultiPlayerModeSelectScreen", LoopSteps.MultiPlayerModeSelectScreen);
         if (CommonScreenCode(r, &step)) break;
         if (r == SCREEN_BACK) {
           step = Step::MenuLoop;
@@ -506,16 +514,18 @@ void RunGame() {
         break;
 
       case Step::Options:
-        r = LoopSteps.OptionsScreen();
+        r = RunScreen("OptionsScreen", LoopSteps.OptionsScreen);
         if (r == SCREEN_FAILED) return;
         LoopSteps.SaveGameState();
         if (r == SCREEN_QUIT) {
           LoopSteps.ShutDown();
           return;
         }
+        if (CommonScreenCode(r, &step)) break;
         if (r == SCREEN_LOADSAVE || r == SCREEN_BESTTIMES) {
-          const s32 r2 =
-              r == SCREEN_LOADSAVE ? LoopSteps.LoadSaveScreen() : LoopSteps.TimeRankingScreen();
+          const s32 r2 = r == SCREEN_LOADSAVE
+                             ? RunScreen("LoadSaveScreen", LoopSteps.LoadSaveScreen)
+                             : RunScreen("TimeRankingScreen", LoopSteps.TimeRankingScreen);
           if (CommonScreenCode(r2, &step)) break;
           step = Step::Options;
         } else {
@@ -524,7 +534,7 @@ void RunGame() {
         break;
 
       case Step::CharacterChoice:
-        r = LoopSteps.CharacterSelectScreen();
+        r = RunScreen("CharacterSelectScreen", LoopSteps.CharacterSelectScreen);
         if (CommonScreenCode(r, &step)) break;
         if (r == SCREEN_BACK) {
           if (MenuVars[22] == 6) {
@@ -541,7 +551,7 @@ void RunGame() {
         break;
 
       case Step::CourseChoice:
-        r = LoopSteps.CourseSelectScreen();
+        r = RunScreen("CourseSelectScreen", LoopSteps.CourseSelectScreen);
         if (CommonScreenCode(r, &step)) break;
         if (r == SCREEN_BACK) {
           step = Step::CharacterChoice;
@@ -562,12 +572,8 @@ void RunGame() {
 
       case Step::NetworkLobby:
         NetRace = 0;
-        r = LoopSteps.NetworkScreen();
-        if (r == SCREEN_FAILED) return;
-        if (r == SCREEN_QUIT) {
-          LoopSteps.ShutDown();
-          return;
-        }
+        r = RunScreen("NetworkScreen", LoopSteps.NetworkScreen);
+        if (CommonScreenCode(r, &step)) break;
         if (r != 1) {
           step = Step::MenuLoop;
           break;
@@ -591,6 +597,8 @@ void RunGame() {
           step = Step::NetworkLobby;
           break;
         }
+        // A race, the attract demo's and a replay included, starts here.
+        NoteScriptAnchor("Race");
         step = Step::RaceLoopEntry;
         break;
 

@@ -21,6 +21,7 @@
 #include "frontend/screens.h"
 #include "net/network.h"
 #include "platform/registry.h"
+#include "platform/test_seams.h"
 #include "platform/timer.h"
 #include "race/cameras/cameras.h"
 #include "race/clock_speed.h"
@@ -99,6 +100,7 @@ void SetWorkingFolder(HINSTANCE hInstance) {
 // software renderer.
 void RunRendererSwitch() {
   const s32 before = RenderMode;
+  NoteScriptAnchor("SwitchDriverScreen");
   const s32 result = SwitchDriverScreen();
   GameSettings.ViewSize = SwitchSavedViewSize;
   if (result != 0) {

@@ -706,10 +706,14 @@ TEST_F(LevelStartTest, MissingFilesAreSkippedAndTheRestStillLoads) {
   steps.OrviLogoScreen = [] { return 1; };
   steps.QuillhavenLogoScreen = [] { return 1; };
   steps.TitleScreen = [] { return 1; };
+  // The second visit of the mode menu leaves the game through the options
+  // screen's quit.
   steps.ModeSelectScreen = [] {
     static int calls = 0;
-    return ++calls == 1 ? 1 : SCREEN_QUIT;
+    return ++calls == 1 ? 1 : 5;
   };
+  steps.OptionsScreen = [] { return SCREEN_QUIT; };
+  steps.SaveGameState = [] { return 1; };
   steps.CharacterSelectScreen = [] { return 1; };
   steps.CourseSelectScreen = [] {
     Course = 2;

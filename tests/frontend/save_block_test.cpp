@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <cstring>
 
+#include "race/saved_globals.h"
+#include "shell/settings.h"
+
 namespace tarvex {
 namespace {
 
@@ -60,6 +63,44 @@ TEST(SaveBlock, FieldOffsetsOfTheImage) {
   for (const Field& f : fields) EXPECT_EQ(WordAt(image, f.offset), f.value) << "+" << f.offset;
 }
 
+void PutWordAt(u8 (&image)[SaveBlockSize], std::size_t at, u32 value) {
+  for (std::size_t i = 0; i < 4; ++i) image[at + i] = static_cast<u8>(value >> (8 * i));
+}
+
+// The defaults, byte for byte: every word of the image as the table of the
+// block gives it, by byte offset, with the reserved words as they were.
+TEST(SaveBlock, DefaultsByteForByteLeaveTheReservedWords) {
+  testing::SavedGlobals saved;
+  saved.KeepAll(SaveBlock, FramesPerSecond);
+  FramesPerSecond = 30;
+  // Whatever the block held before; the reserved words keep theirs.
+  u8 before[SaveBlockSize];
+  for (std::size_t i = 0; i < SaveBlockSize; ++i) before[i] = static_cast<u8>(0xA5 ^ (i * 13));
+  SaveBlockFromBytes(SaveBlock, before, sizeof before);
+  InitRecordDefaults();
+  u8 image[SaveBlockSize];
+  SaveBlockToBytes(SaveBlock, image);
+
+  u8 wanted[SaveBlockSize] = {};
+  for (std::size_t k = 0; k < 4; ++k) PutWordAt(wanted, 4 + 4 * k, 1);  // courses 1-4 open
+  for (std::size_t c = 0; c < 4; ++c) PutWordAt(wanted, 24 + 4 * c, 2);  // characters 0-3
+  PutWordAt(wanted, 24 + 4 * 4, 1);                                      // character 4 shown
+  const u32 courseRows[8] = {10800, 3600, 10800, 10800, 3600, 3600, 18000, 18000};
+  const u32 characterRows[8] = {10800, 3600, 10800, 3600, 10800, 3600, 18000, 18000};
+  for (std::size_t row = 0; row < 8; ++row) {
+    for (std::size_t course = 0; course < 5; ++course) {
+      PutWordAt(wanted, 92 + 20 * row + 4 * course, courseRows[row]);
+      for (std::size_t c = 0; c < 10; ++c) {
+        PutWordAt(wanted, 572 + 164 * c + 20 * row + 4 * course, characterRows[row]);
+      }
+    }
+  }
+  std::memcpy(wanted + 252, before + 252, 64);
+  for (std::size_t i = 0; i < SaveBlockSize; ++i) {
+    ASSERT_EQ(image[i], wanted[i]) << "byte +" << i;
+  }
+}
+
 TEST(SaveBlock, ImageRoundTripAndShortImages) {
   u8 image[SaveBlockSize];
   for (std::size_t i = 0; i < SaveBlockSize; ++i) image[i] = static_cast<u8>(i * 37 + (i >> 8));
@@ -69,6 +110,14 @@ TEST(SaveBlock, ImageRoundTripAndShortImages) {
   SaveBlockToBytes(b, back);
   EXPECT_EQ(std::memcmp(image, back, sizeof image), 0);
   EXPECT_EQ(static_cast<u32>(b.reserved[3]), WordAt(image, 252 + 12));
+
+  // Saved and loaded into a block that held other words: word for word the
+  // block that was saved, all 553 words, the reserved ones included.
+  SaveBlockRecord loaded;
+  std::memset(&loaded, 0x5A, sizeof loaded);
+  SaveBlockToBytes(b, back);
+  SaveBlockFromBytes(loaded, back, sizeof back);
+  EXPECT_EQ(std::memcmp(&loaded, &b, sizeof b), 0);
 
   // A short image changes only the bytes it holds.
   SaveBlockRecord c = {};

@@ -6,10 +6,15 @@
 // teardown order.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "ddraw_fixture.h"
+#include "platform/test_seams.h"
 
 namespace tarvex {
 namespace {
@@ -333,6 +338,36 @@ TEST_F(PlatformD3D, FlipShowsTheDrawnFrameAndKeepsTheOneBefore) {
   EXPECT_EQ(Presented(5, 5), 0x0000FFu);
   EXPECT_EQ(Presented(100, 100), 0xFF0000u);
   EXPECT_EQ(Presented(500, 100), 0x00FF00u);
+}
+
+// The input script's grab takes the picture drawn with OpenGL, read back
+// at the frame's own size, like the software renderer's.
+TEST_F(PlatformD3D, AScriptedGrabSavesTheDrawnFrame) {
+  Create();
+  DDrawSetPresentTargetSize(640, 480);
+  SetBackground(0.0f, 1.0f, 0.0f);
+  Clear();
+  ASSERT_EQ(device_->BeginScene(), DD_OK);
+  ASSERT_EQ(device_->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE), DD_OK);
+  Rect(0, 0, 10, 10, 0.0f, 0xFFFF0000);
+  ASSERT_EQ(device_->EndScene(), DD_OK);
+  StartInputScriptForTest("0 grab d3d-grab\n");
+  ASSERT_EQ(chain_.front->Flip(chain_.back, DDFLIP_WAIT), DD_OK);
+  StartInputScriptForTest(nullptr);
+  std::ifstream in("d3d-grab.ppm", std::ios::binary);
+  const std::vector<u8> grab((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  std::filesystem::remove("d3d-grab.ppm");
+  const std::string header = "P6\n640 480\n255\n";
+  ASSERT_EQ(grab.size(), header.size() + 640u * 480u * 3u);
+  EXPECT_EQ(std::string(grab.begin(), grab.begin() + static_cast<long>(header.size())), header);
+  auto rgb = [&](std::size_t x, std::size_t y) {
+    const std::size_t at = header.size() + 3 * (y * 640 + x);
+    return static_cast<u32>(grab[at]) << 16 | static_cast<u32>(grab[at + 1]) << 8 | grab[at + 2];
+  };
+  EXPECT_EQ(rgb(5, 5), 0xFF0000u);
+  EXPECT_EQ(rgb(10, 5), 0x00FF00u);
+  EXPECT_EQ(rgb(639, 479), 0x00FF00u);
 }
 
 TEST_F(PlatformD3D, ClearWithoutAZBufferIgnoresTheDepthPart) {

@@ -2,11 +2,13 @@
 // at which 1000 / (ms since the frame began + 1) is at the frame's limit or
 // below (30 for a drawn frame, 15 for every second skipped frame), however
 // the clock moves between readings; a skipped frame with an odd frame number
-// does not wait.
+// does not wait. On the frame clock of scripted runs the wait ends within
+// the frame, so every race frame takes exactly one thirtieth of a second.
 #include <gtest/gtest.h>
 
 #include "platform/timer.h"
 #include "race/race_state.h"
+#include "race/saved_globals.h"
 #include "shell/loops.h"
 
 namespace tarvex {
@@ -67,6 +69,27 @@ INSTANTIATE_TEST_SUITE_P(
         PaceCase{"SkippedEvenFrameHalfDone", true, 2, 1, 40, 23, 15},
         PaceCase{"SkippedOddFrame", true, 3, 1, 0, 0, -1}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// Race frames as the race loop paces them, on the frame clock: each frame's
+// wait ends before the next message read, which comes a thirtieth of a
+// second after the one before.
+TEST(FramePacingOnTheFrameClock, EachDrawnFrameTakesAThirtieth) {
+  testing::SavedGlobals saved;
+  saved.KeepAll(FrameStartTime, MeasuredFPS);
+  StartFrameClock();
+  for (s32 n = 1; n <= 30; ++n) {
+    AdvanceFrameClock();
+    const DWORD read = timeGetTime();
+    EXPECT_EQ(read, FrameClockStartMs + static_cast<DWORD>(n * 1000 / 30));
+    FrameStartTime = read;
+    MeasuredFPS = -1;
+    PaceFrame(false);
+    EXPECT_EQ(MeasuredFPS, 30);
+  }
+  AdvanceFrameClock();
+  EXPECT_EQ(timeGetTime(), FrameClockStartMs + 1000 + 33);
+  StopFrameClock();
+}
 
 }  // namespace
 }  // namespace tarvex

@@ -21,6 +21,7 @@
 #include "display/examine.h"
 #include "display/framework.h"
 #include "platform/machine_profile.h"
+#include "platform/test_seams.h"
 #include "frontend/screens.h"
 #include "platform/timer.h"
 #include "race/ghosts_demos.h"
@@ -50,14 +51,15 @@ void Note(const std::string& entry) {
 std::map<std::string, std::deque<s32>> Answers;
 
 // What is answered once the script holds nothing more for a name: the logos,
-// the tally and the credits go on, the title and the mode menu quit, the
-// results go to the menus, the other menus go back, no demo or ghost loads,
-// a ghost saves, and a race frame goes on.
+// the tally and the credits go on, the title goes to the menus, the mode
+// menu to the options and the options quit (the one way a flow ends the
+// game), the results go to the menus, the other menus go back, no demo or
+// ghost loads, a ghost saves, and a race frame goes on.
 s32 IdleAnswer(const std::string& name) {
   static const std::map<std::string, s32> idle = {
-      {"OrviLogoScreen", 1},     {"QuillhavenLogoScreen", 1}, {"TitleScreen", SCREEN_QUIT},
-      {"ModeSelectScreen", SCREEN_QUIT}, {"ResultsScreen", 2}, {"EmeraldTallyScreen", 1},
-      {"CreditsScreen", 1},      {"SaveGhost", 1}};
+      {"OrviLogoScreen", 1},   {"QuillhavenLogoScreen", 1}, {"TitleScreen", 1},
+      {"ModeSelectScreen", 5}, {"OptionsScreen", SCREEN_QUIT}, {"ResultsScreen", 2},
+      {"EmeraldTallyScreen", 1}, {"CreditsScreen", 1},      {"SaveGhost", 1}};
   const auto it = idle.find(name);
   return it != idle.end() ? it->second : 0;
 }
@@ -70,7 +72,14 @@ s32 NextAnswer(const std::string& name) {
   return value;
 }
 
+// The input script's anchors: each anchor that the flow marked since the
+// last call, as the grab its line asked for ("anchor NAME").
+void NoteAnchors() {
+  for (const std::string& name : TakeScriptGrabs()) Note("anchor " + name);
+}
+
 s32 Answer(const std::string& name) {
+  NoteAnchors();
   Note(name);
   return NextAnswer(name);
 }
@@ -129,6 +138,7 @@ OuterLoopSteps FlowSteps() {
   };
   s.NetworkScreen = [] { return Answer("NetworkScreen"); };
   s.ResultsScreen = [](s32 layout) {
+    NoteAnchors();
     Note("ResultsScreen(" + std::to_string(layout) + ")");
     if (layout == 3) Note("verdict=" + std::to_string(GhostVerdict));
     return NextAnswer("ResultsScreen");
@@ -237,8 +247,12 @@ void CreateSoftwareFramework() {
   if (CreateD3DApp(nullptr) == 0) std::fprintf(stderr, "no software framework\n");
 }
 
+// An input script for the flow's anchors (none when empty).
+std::string FlowInputScript;
+
 [[noreturn]] void RunFlow(const Script& script) {
   FirstLogMessage = 1;
+  if (!FlowInputScript.empty()) StartInputScriptForTest(FlowInputScript.c_str());
   for (const auto& [name, value] : script) Answers[name].push_back(value);
   TraceFile = std::fopen("trace.txt", "w");
   std::atexit(NoteUnusedAnswers);
@@ -278,6 +292,7 @@ class OuterLoopTest : public ::testing::Test {
     FinishLapTime = 300;
     RealGhostFiles = false;
     GhostFound[0][0][0] = 0;
+    FlowInputScript.clear();
   }
   void TearDown() override {
     saved_.Restore();
@@ -297,13 +312,60 @@ class OuterLoopTest : public ::testing::Test {
   std::vector<std::string> trace, log;
 };
 
-TEST_F(OuterLoopTest, QuitOnTheTitleGoesFromTheLogosToShutDown) {
+// Whatever the title returns but the attract demo's 2 (and the common
+// codes) leads to the menus: a quit code there is no quit.
+TEST_F(OuterLoopTest, TheTitleGoesFromTheLogosToTheMenus) {
   Run({{"TitleScreen", SCREEN_QUIT}});
   EXPECT_TRUE(InOrder(trace, {"ResetView", "OrviLogoScreen", "QuillhavenLogoScreen", "ResetView",
-                              "InitTitleStuff", "TitleScreen"}));
+                              "InitTitleStuff", "TitleScreen", "ResetView", "InitOptionStuff",
+                              "ModeSelectScreen", "OptionsScreen", "SaveGameState", "ShutDown"}));
   EXPECT_TRUE(InOrder(log, {"RenderMode=RENDER_SOFT", "(SWIDTH=320,SHEIGHT=240,SBPP=16,TWIDTH=320)"}));
   EXPECT_TRUE(ShutDownRan());
+  EXPECT_EQ(Count(trace, "ShutDown"), 1);
   EXPECT_EQ(Count(trace, "RunGame returned"), 0);
+}
+
+// Only the options screen's 99999 runs the shut-down; from any other screen
+// it is a choice like another (or, where the screen has no such choice,
+// what the screen's other codes do).
+TEST_F(OuterLoopTest, AQuitCodeFromAnotherScreenIsNoQuit) {
+  struct Case {
+    const char* label;
+    Script script;
+    std::vector<std::string> then;
+  };
+  const Case cases[] = {
+      {"mode menu: a single race",
+       {{"ModeSelectScreen", SCREEN_QUIT}},
+       {"ModeSelectScreen", "CharacterSelectScreen", "ModeSelectScreen"}},
+      {"time-attack menu: its first kind",
+       {{"ModeSelectScreen", 2}, {"TimeAttackModeSelectScreen", SCREEN_QUIT}},
+       {"TimeAttackModeSelectScreen", "CharacterSelectScreen", "ModeSelectScreen"}},
+      {"join screen: four players",
+       {{"ModeSelectScreen", 3}, {"MultiPlayerScreen", SCREEN_QUIT}},
+       {"MultiPlayerScreen", "MultiPlayerModeSelectScreen", "ModeSelectScreen"}},
+      {"character choice: the course choice",
+       {{"ModeSelectScreen", 1}, {"CharacterSelectScreen", SCREEN_QUIT}},
+       {"CharacterSelectScreen", "CourseSelectScreen", "CharacterSelectScreen"}},
+      {"course choice: the race",
+       {{"ModeSelectScreen", 1}, {"CharacterSelectScreen", 1}, {"CourseSelectScreen", SCREEN_QUIT}},
+       {"CourseSelectScreen", "InitLevel", "RaceFrame", "ResultsScreen(0)", "ModeSelectScreen"}},
+      {"network lobby: the mode menu",
+       {{"ModeSelectScreen", 4}, {"NetworkScreen", SCREEN_QUIT}},
+       {"NetworkScreen", "ModeSelectScreen"}},
+      {"load and save screen: the options again",
+       {{"ModeSelectScreen", 5}, {"OptionsScreen", SCREEN_LOADSAVE}, {"LoadSaveScreen", SCREEN_QUIT}},
+       {"OptionsScreen", "LoadSaveScreen"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Run(c.script);
+    std::vector<std::string> wanted = c.then;
+    wanted.insert(wanted.end(), {"OptionsScreen", "SaveGameState", "ShutDown"});
+    EXPECT_TRUE(InOrder(trace, wanted));
+    EXPECT_EQ(Count(trace, "ShutDown"), 1);
+    EXPECT_TRUE(ShutDownRan());
+  }
 }
 
 TEST_F(OuterLoopTest, TimeOutInAMenuStopsTheMusicAndRestartsAtTheLogos) {
@@ -344,8 +406,7 @@ TEST_F(OuterLoopTest, SingleRaceGoesToTheRivalOnlyWithAllTokensAndAPodiumPlace) 
     Run({{"TitleScreen", 1},
          {"ModeSelectScreen", 1},
          {"CharacterSelectScreen", 1},
-         {"CourseSelectScreen", 1},
-         {"ModeSelectScreen", SCREEN_QUIT}});
+         {"CourseSelectScreen", 1}});
     EXPECT_EQ(Count(log, "MAIN GAME LOOP!"), c.raceLoops) << c.place << " " << c.tokens;
     if (c.raceLoops == 4) {
       // Race, rival introduction, rival race, its podium; then the records.
@@ -366,8 +427,7 @@ TEST_F(OuterLoopTest, ResultsReplayRunsTheSameRaceAgainAndComesBackToTheResults)
        {"CharacterSelectScreen", 1},
        {"CourseSelectScreen", 1},
        {"ResultsScreen", 0},
-       {"ResultsScreen", SCREEN_TIMEOUT},
-       {"ModeSelectScreen", SCREEN_QUIT}});
+       {"ResultsScreen", SCREEN_TIMEOUT}});
   EXPECT_TRUE(InOrder(trace, {"ResultsScreen(0)", "InitLevel", "ResultsScreen(0)",
                               "InitOptionStuff", "ModeSelectScreen"}));
   // The replay shows no podium: only the live race goes to it.
@@ -393,8 +453,7 @@ TEST_F(OuterLoopTest, TimeAttackBeatingTheGhostSavesIt) {
        {"TimeAttackModeSelectScreen", 1},
        {"CharacterSelectScreen", 1},
        {"CourseSelectScreen", 1},
-       {"LoadGhost", 1},
-       {"ModeSelectScreen", SCREEN_QUIT}});
+       {"LoadGhost", 1}});
   EXPECT_TRUE(InOrder(trace, {"LoadGhost", "InitLevel", "SaveGhost", "ResultsScreen(3)", "verdict=2"}));
 }
 
@@ -406,8 +465,7 @@ TEST_F(OuterLoopTest, TimeAttackSlowerThanTheGhostKeepsIt) {
        {"TimeAttackModeSelectScreen", 1},
        {"CharacterSelectScreen", 1},
        {"CourseSelectScreen", 1},
-       {"LoadGhost", 1},
-       {"ModeSelectScreen", SCREEN_QUIT}});
+       {"LoadGhost", 1}});
   EXPECT_TRUE(InOrder(trace, {"ResultsScreen(3)", "verdict=1"}));
   EXPECT_EQ(Count(trace, "SaveGhost"), 0);
 }
@@ -438,8 +496,7 @@ TEST_F(OuterLoopTest, GhostFileIsReplacedOnlyByAFasterRun) {
          {"ModeSelectScreen", 2},
          {"TimeAttackModeSelectScreen", 1},
          {"CharacterSelectScreen", 1},
-         {"CourseSelectScreen", 1},
-         {"ModeSelectScreen", SCREEN_QUIT}});
+         {"CourseSelectScreen", 1}});
     EXPECT_TRUE(InOrder(trace, {"LoadGhost", "InitLevel", "ResultsScreen(3)", r.verdict}));
     EXPECT_EQ(Count(trace, "SaveGhost"), r.saved ? 1 : 0);
     std::ifstream in(path, std::ios::binary);
@@ -451,6 +508,46 @@ TEST_F(OuterLoopTest, GhostFileIsReplacedOnlyByAFasterRun) {
         static_cast<u8>(s + 2), static_cast<u8>((s + 2) >> 8)};
     EXPECT_EQ(bytes, wanted);
   }
+}
+
+// Every screen the outer loop runs marks its entry for the input script
+// under its own name just before it runs, and every race set up marks one
+// "Race" entry before its first frame (the podium after it is no race).
+TEST_F(OuterLoopTest, ScreensAndRacesMarkTheirEntriesForTheInputScript) {
+  const std::vector<std::string> anchors = {
+      "OrviLogoScreen",   "QuillhavenLogoScreen", "TitleScreen",       "ModeSelectScreen",
+      "TimeAttackModeSelectScreen", "MultiPlayerScreen", "MultiPlayerModeSelectScreen",
+      "OptionsScreen",    "LoadSaveScreen",       "TimeRankingScreen", "CharacterSelectScreen",
+      "CourseSelectScreen", "NetworkScreen",      "ResultsScreen",     "Race"};
+  for (const std::string& name : anchors) FlowInputScript += name + "+0 grab " + name + "\n";
+  Run({{"ModeSelectScreen", 1},
+       {"CharacterSelectScreen", 1},
+       {"CourseSelectScreen", 1},
+       {"ModeSelectScreen", 2},
+       {"TimeAttackModeSelectScreen", 0},
+       {"ModeSelectScreen", 3},
+       {"MultiPlayerScreen", 2},
+       {"MultiPlayerModeSelectScreen", 0},
+       {"ModeSelectScreen", 4},
+       {"ModeSelectScreen", 5},
+       {"OptionsScreen", SCREEN_LOADSAVE},
+       {"OptionsScreen", SCREEN_BESTTIMES}});
+  std::map<std::string, int> calls;
+  for (std::size_t i = 0; i < trace.size(); ++i) {
+    if (!trace[i].starts_with("anchor ")) continue;
+    const std::string name = trace[i].substr(7);
+    ++calls[name];
+    ASSERT_LT(i + 1, trace.size());
+    EXPECT_TRUE(trace[i + 1].starts_with(name == "Race" ? "RaceFrame" : name)) << trace[i + 1];
+  }
+  for (const std::string& name : anchors) {
+    const int made = name == "Race" ? Count(trace, "InitLevel")
+                     : name == "ResultsScreen" ? Count(trace, "ResultsScreen(0)")
+                                               : Count(trace, name);
+    EXPECT_GE(made, 1) << name;
+    EXPECT_EQ(calls[name], made) << name;
+  }
+  EXPECT_EQ(Count(trace, "InitPodium"), 1);  // a second race loop, not a second race
 }
 
 TEST_F(OuterLoopTest, RaceFrameLeavingTheRaceGoesWhereItSays) {

@@ -1,0 +1,174 @@
+#include "platform/input_script.h"
+
+#include <SDL.h>
+
+namespace tarvex {
+
+namespace {
+
+// A key pressed stays down for this many reads.
+constexpr u64 PressReads = 3;
+constexpr std::size_t MaxCountDigits = 9;
+constexpr std::size_t MaxGrabName = 64;
+
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+bool Digit(char c) { return c >= '0' && c <= '9'; }
+bool Letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+std::string_view Trimmed(std::string_view s) {
+  while (!s.empty() && Blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && Blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// The first word of s (up to a blank), and s after it.
+std::string_view TakeWord(std::string_view* s) {
+  std::size_t n = 0;
+  while (n < s->size() && !Blank((*s)[n])) ++n;
+  const std::string_view word = s->substr(0, n);
+  *s = Trimmed(s->substr(n));
+  return word;
+}
+
+bool AnchorName(std::string_view s) {
+  if (s.empty() || Digit(s[0])) return false;
+  for (char c : s) {
+    if (!Letter(c) && !Digit(c) && c != '_') return false;
+  }
+  return true;
+}
+
+bool GrabName(std::string_view s) {
+  if (s.empty() || s.size() > MaxGrabName || s[0] == '.') return false;
+  for (char c : s) {
+    if (!Letter(c) && !Digit(c) && c != '_' && c != '-' && c != '.') return false;
+  }
+  return true;
+}
+
+// Parses one line that is not blank; an empty string when it is well formed.
+std::string ParseLine(std::string_view text, ScriptLine* line) {
+  std::string_view rest = text;
+  std::string_view when = TakeWord(&rest);
+  if (const std::size_t plus = when.find('+'); plus != std::string_view::npos) {
+    line->anchor = std::string(when.substr(0, plus));
+    if (!AnchorName(line->anchor)) return "bad anchor \"" + line->anchor + "\"";
+    when.remove_prefix(plus + 1);
+  }
+  if (when.empty()) return "no read count";
+  if (when.size() > MaxCountDigits) return "read count \"" + std::string(when) + "\" too long";
+  u32 reads = 0;
+  for (char c : when) {
+    if (!Digit(c)) return "bad read count \"" + std::string(when) + "\"";
+    reads = reads * 10 + static_cast<u32>(c - '0');
+  }
+  line->reads = reads;
+
+  const std::string_view action = TakeWord(&rest);
+  if (action.empty()) return "no action";
+  if (action == "down" || action == "up" || action == "press") {
+    line->action = action == "down" ? ScriptAction::Down
+                   : action == "up" ? ScriptAction::Up
+                                    : ScriptAction::Press;
+    if (rest.empty()) return std::string(action) + " without a key";
+    const std::string key(rest);
+    const SDL_Scancode code = SDL_GetScancodeFromName(key.c_str());
+    if (code == SDL_SCANCODE_UNKNOWN) return "unknown key \"" + key + "\"";
+    line->scancode = static_cast<int>(code);
+    return {};
+  }
+  if (action == "grab") {
+    line->action = ScriptAction::Grab;
+    if (rest.empty()) return "grab without a name";
+    if (!GrabName(rest)) return "bad grab name \"" + std::string(rest) + "\"";
+    line->name = std::string(rest);
+    return {};
+  }
+  if (action == "quit") {
+    line->action = ScriptAction::Quit;
+    if (!rest.empty()) return "quit takes nothing after it";
+    return {};
+  }
+  return "unknown action \"" + std::string(action) + "\"";
+}
+
+}  // namespace
+
+ScriptParseResult ParseInputScript(std::string_view text) {
+  ScriptParseResult result;
+  int number = 0;
+  while (!text.empty()) {
+    ++number;
+    const std::size_t end = text.find('\n');
+    std::string_view raw = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (const std::size_t hash = raw.find('#'); hash != std::string_view::npos) {
+      raw = raw.substr(0, hash);
+    }
+    raw = Trimmed(raw);
+    if (raw.empty()) continue;
+    ScriptLine line;
+    line.number = number;
+    if (std::string error = ParseLine(raw, &line); !error.empty()) {
+      result.lines.clear();
+      result.errorLine = number;
+      result.error = std::move(error);
+      return result;
+    }
+    result.lines.push_back(std::move(line));
+  }
+  return result;
+}
+
+ScriptSchedule::ScriptSchedule(std::vector<ScriptLine> lines) : lines_(std::move(lines)) {}
+
+void ScriptSchedule::Queue(u64 due, ScriptEvent event) {
+  pending_.emplace(std::make_pair(due, order_++), std::move(event));
+}
+
+void ScriptSchedule::Schedule(const ScriptLine& line, u64 after, std::vector<ScriptEvent>* now) {
+  ScriptEvent event{line.action, line.scancode, line.name};
+  if (after > 0) {
+    Queue(reads_ + after, std::move(event));
+    return;
+  }
+  if (event.action == ScriptAction::Press) {
+    Queue(reads_ + PressReads, ScriptEvent{ScriptAction::Up, line.scancode, {}});
+    event.action = ScriptAction::Down;
+  }
+  now->push_back(std::move(event));
+}
+
+std::vector<ScriptEvent> ScriptSchedule::Start() {
+  std::vector<ScriptEvent> now;
+  for (const ScriptLine& line : lines_) {
+    if (line.anchor.empty()) Schedule(line, line.reads, &now);
+  }
+  return now;
+}
+
+std::vector<ScriptEvent> ScriptSchedule::Enter(std::string_view anchor) {
+  std::vector<ScriptEvent> now;
+  for (const ScriptLine& line : lines_) {
+    if (!line.anchor.empty() && line.anchor == anchor) Schedule(line, line.reads, &now);
+  }
+  return now;
+}
+
+std::vector<ScriptEvent> ScriptSchedule::Read() {
+  ++reads_;
+  std::vector<ScriptEvent> now;
+  while (!pending_.empty() && pending_.begin()->first.first <= reads_) {
+    ScriptEvent event = std::move(pending_.begin()->second);
+    pending_.erase(pending_.begin());
+    if (event.action == ScriptAction::Press) {
+      // Its up is queued behind everything already due at that read.
+      Queue(reads_ + PressReads, ScriptEvent{ScriptAction::Up, event.scancode, {}});
+      event.action = ScriptAction::Down;
+    }
+    now.push_back(std::move(event));
+  }
+  return now;
+}
+
+}  // namespace tarvex

@@ -1,0 +1,160 @@
+// The scripted input and the frame clock at run time: the script read at the
+// start, its schedule stepped at every read of the window messages and at
+// every anchor, the keys it holds, its close request and its grabs. Main
+// thread only, like the window messages.
+#include "platform/test_seams.h"
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+
+#include "platform/input_script.h"
+#include "platform/timer.h"
+
+namespace tarvex {
+
+namespace {
+
+struct ScriptState {
+  std::unique_ptr<ScriptSchedule> schedule;
+  std::array<bool, SDL_NUM_SCANCODES> held{};
+  bool close = false;
+  std::vector<std::string> grabs;
+};
+
+ScriptState gScript;
+
+// A key event into SDL's queue, where the window's message pump takes it
+// as it takes a typed key. Without video there is no window to type into.
+void PushKeyEvent(int scancode, bool down) {
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
+  e.key.keysym.sym = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode));
+  SDL_PushEvent(&e);
+}
+
+void Apply(const std::vector<ScriptEvent>& events) {
+  for (const ScriptEvent& event : events) {
+    switch (event.action) {
+      case ScriptAction::Down:
+      case ScriptAction::Up: {
+        const bool down = event.action == ScriptAction::Down;
+        if (event.scancode > 0 && event.scancode < SDL_NUM_SCANCODES) {
+          gScript.held[static_cast<std::size_t>(event.scancode)] = down;
+        }
+        PushKeyEvent(event.scancode, down);
+        break;
+      }
+      case ScriptAction::Grab: gScript.grabs.push_back(event.name); break;
+      case ScriptAction::Quit: gScript.close = true; break;
+      case ScriptAction::Press: break;  // the schedule gives its down and up
+    }
+  }
+}
+
+void RunScript(std::vector<ScriptLine> lines) {
+  gScript = ScriptState{};
+  gScript.schedule = std::make_unique<ScriptSchedule>(std::move(lines));
+  Apply(gScript.schedule->Start());
+}
+
+bool StartClock() {
+  const char* clock = std::getenv("TARVEX_CLOCK");
+  if (clock == nullptr) return true;
+  if (std::strcmp(clock, "frames") != 0) {
+    std::fprintf(stderr, "TARVEX_CLOCK: unknown clock \"%s\" (only \"frames\")\n", clock);
+    return false;
+  }
+  StartFrameClock();
+  return true;
+}
+
+bool StartScript() {
+  const char* path = std::getenv("TARVEX_INPUT_SCRIPT");
+  if (path == nullptr) return true;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "TARVEX_INPUT_SCRIPT: %s: cannot be read\n", path);
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  ScriptParseResult parsed = ParseInputScript(text.str());
+  if (parsed.errorLine != 0) {
+    std::fprintf(stderr, "TARVEX_INPUT_SCRIPT: %s: line %d: %s\n", path, parsed.errorLine,
+                 parsed.error.c_str());
+    return false;
+  }
+  RunScript(std::move(parsed.lines));
+  return true;
+}
+
+}  // namespace
+
+bool StartTestSeams() {
+  const bool ok = StartClock() && StartScript();
+  std::fflush(stderr);
+  return ok;
+}
+
+void StartInputScriptForTest(const char* text) {
+  if (text == nullptr) {
+    gScript = ScriptState{};
+    return;
+  }
+  ScriptParseResult parsed = ParseInputScript(text);
+  RunScript(std::move(parsed.lines));
+}
+
+void NoteScriptAnchor(const char* name) {
+  if (gScript.schedule != nullptr && name != nullptr) Apply(gScript.schedule->Enter(name));
+}
+
+void NoteWindowMessageRead() {
+  AdvanceFrameClock();
+  if (gScript.schedule != nullptr) Apply(gScript.schedule->Read());
+}
+
+bool ScriptKeyHeld(int scancode) {
+  return scancode > 0 && scancode < SDL_NUM_SCANCODES &&
+         gScript.held[static_cast<std::size_t>(scancode)];
+}
+
+bool ScriptCloseRequested() { return gScript.close; }
+
+std::vector<std::string> TakeScriptGrabs() {
+  std::vector<std::string> grabs;
+  grabs.swap(gScript.grabs);
+  return grabs;
+}
+
+void SaveScriptGrab(const std::string& name, s32 width, s32 height, const u32* pixels) {
+  const std::string file = name + ".ppm";
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out << "P6\n" << width << ' ' << height << "\n255\n";
+  std::vector<char> row(static_cast<std::size_t>(width > 0 ? width : 0) * 3);
+  for (s32 y = 0; y < height; ++y) {
+    for (s32 x = 0; x < width; ++x) {
+      const u32 p = pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                           static_cast<std::size_t>(x)];
+      row[3 * static_cast<std::size_t>(x) + 0] = static_cast<char>(p >> 16);
+      row[3 * static_cast<std::size_t>(x) + 1] = static_cast<char>(p >> 8);
+      row[3 * static_cast<std::size_t>(x) + 2] = static_cast<char>(p);
+    }
+    out.write(row.data(), static_cast<std::streamsize>(row.size()));
+  }
+  out.close();
+  if (!out) std::fprintf(stderr, "grab %s: cannot be written\n", file.c_str());
+}
+
+}  // namespace tarvex
