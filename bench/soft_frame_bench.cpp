@@ -38,8 +38,7 @@
 //
 // "polygons" counts the frame's draw-list records (the racer pass's records
 // for BM_RacerPass); "x_memcpy" is the frame's CPU time over the memcpy's
-// (the least of 20 runs of copies, measured for each case: for the frame
-// benchmarks just before and just after its frames, the lesser taken); "share" is the racer
+// (measured once, the least of 20 runs of copies); "share" is the racer
 // pass's CPU time over its whole frame's (measured once, the least of 20
 // runs of 20 frames). For BM_WeatherSimFrame, "x_memcpy" is the simulated
 // frame's CPU time over the memcpy's and "share" the simulation's share of
@@ -61,6 +60,7 @@
 
 #include "assets/level_start.h"
 #include "display/framework.h"
+#include "bench_support.h"
 #include "headless_race.h"
 #include "race/cameras/cameras.h"
 #include "raster/draw_list_walk.h"
@@ -80,30 +80,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kFrameBytes = std::size_t{640} * 480 * sizeof(u16);
 constexpr s64 kDrawnFrame = 64;
 constexpr s64 kFiveRacersFrame = 95;
 
-double Least(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-
-// The calling thread's CPU time in seconds: what the frame costs the game's
-// thread, whatever else the machine runs.
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using bench::Least;
+using bench::MemcpySeconds;
+using bench::ThreadSeconds;
 
 // The game started at 16 bits in a sample tree of its own, for the life of
 // the program; one race at a time.
 class BenchGame {
  public:
   BenchGame() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("ALSOFT_DRIVERS", "null", 0);
-    std::string pattern = (fs::temp_directory_path() / "tarvex-bench-frame-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    folder_ = pattern;
+    folder_ = bench::HeadlessGameFolder("frame");
     using namespace mkdata;
     if (!WriteCourses(folder_) || !WriteCharacters(folder_) || !WriteGeneral(folder_) ||
         !WriteSounds(folder_)) {
@@ -172,25 +161,6 @@ BenchGame& Game() {
   return game;
 }
 
-// The CPU time of a memcpy of one frame, in seconds: the least, over 20
-// runs, of a run of 100 copies' time over 100. Measured afresh for each
-// case, beside its frames: on a shared machine the processor's speed drifts
-// with the load from one case to the next, and the floor drifts with it.
-double MemcpySeconds() {
-  static std::vector<u8> from(kFrameBytes, 0x5A), to(kFrameBytes, 0);
-  std::vector<double> times;
-  for (int run = 0; run < 20; ++run) {
-    const double start = ThreadSeconds();
-    for (int i = 0; i < 100; ++i) {
-      std::memcpy(to.data(), from.data(), kFrameBytes);
-      benchmark::DoNotOptimize(to.data());
-      benchmark::ClobberMemory();
-    }
-    times.push_back((ThreadSeconds() - start) / 100);
-  }
-  return Least(times);
-}
-
 // One whole frame as the race loop draws it: the scene of every view, then
 // the frame drawn into the back buffer.
 void WholeFrame() {
@@ -242,21 +212,13 @@ void DrawFrame(benchmark::State& state, int views, s64 frame = kDrawnFrame, int 
     state.SkipWithError("the race did not reach its drawn frame at 640 x 480 x 16");
     return;
   }
-  const double before = MemcpySeconds();
-  s32 polygons = 0;
-  const double start = ThreadSeconds();
-  for (auto _ : state) {
-    DrawPolyCount = 0;
-    RenderRace();
-    polygons = DrawPolyCount;
-    PXL_RenderRaceFrame();
-    benchmark::ClobberMemory();
-  }
-  const double perFrame = (ThreadSeconds() - start) / static_cast<double>(state.iterations());
-  // The floor on either side of the frames, the less disturbed of the two.
-  const double floor = std::min(before, MemcpySeconds());
-  state.counters["polygons"] = polygons;
-  state.counters["x_memcpy"] = perFrame / floor;
+  bench::TimeFrames(
+      state,
+      [] {
+        DrawPolyCount = 0;
+        RenderRace();
+      },
+      [] { PXL_RenderRaceFrame(); });
 }
 
 void BM_SoftFrame(benchmark::State& state) { DrawFrame(state, 1); }
@@ -357,15 +319,7 @@ BENCHMARK(BM_WeatherSimFrame)
     ->Unit(benchmark::kMicrosecond)
     ->ComputeStatistics("min", Least);
 
-void BM_MemcpyFrame(benchmark::State& state) {
-  std::vector<u8> from(kFrameBytes, 0x5A), to(kFrameBytes, 0);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), kFrameBytes);
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<s64>(state.iterations()) * static_cast<s64>(kFrameBytes));
-}
+void BM_MemcpyFrame(benchmark::State& state) { bench::CopyFrames(state); }
 BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Least);
 
 }  // namespace

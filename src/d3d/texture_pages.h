@@ -23,6 +23,9 @@ void D3D_ReleaseTPages();
 void D3D_DestroyAllTPages();
 // Destroys every page with a status before a scene loads its pages.
 void D3D_DestroyAllTextures();
+// Destroys the pages from `first` on (a screen's entry drops the previous
+// screen's pictures before it loads its own).
+void D3D_DestroyLevelTextures(s32 first);
 // Creates the sky material, one material per ready page and the ground
 // material.
 void D3DGenerateMaterials();

@@ -19,6 +19,8 @@
 #pragma once
 
 #include "platform/types.h"
+#include "shell/function_keys.h"
+#include "shell/loops.h"
 
 namespace tarvex {
 
@@ -28,13 +30,15 @@ extern s32 MenuChoice;
 extern s32 MenuTintR;
 extern s32 MenuTintG;
 extern s32 MenuTintB;
-// +1 a presented frame of any screen (FrameCount, shell/loops.h, is cleared
-// at every screen entry and drives the ripple and the blinking).
-extern s32 FrameCount2;
-// Frames a second measured by the pacing wait.
-extern s32 FrameRateMeasured;
-// 1 from a screen's entry until the display hot keys are all released.
-extern s32 HotKeyReady;
+// The screens' names for the shell's frame words: +1 a presented frame of
+// any screen or race, never cleared by a screen (FrameCount; AnimFrame,
+// race/race_state.h, is the counter cleared at every screen entry that drives
+// the ripple and the blinking), the frames a second the pacing wait measured
+// (MeasuredFPS), and the hot-key hold that a screen's entry sets so that a
+// display hot key still held does nothing until released (HotKeyHeld).
+inline s32& FrameCount2 = FrameCount;
+inline s32& FrameRateMeasured = MeasuredFPS;
+inline s32& HotKeyReady = HotKeyHeld;
 
 // The background page: the page numbered by the menu role.
 s32 BackTPage();
@@ -42,7 +46,7 @@ s32 BackTPage();
 // A screen's entry: the log line "\n<name>\n\n", the tint, the background
 // page from general\tarvex.raw tinted and the screen's pictures at
 // BackTPage() + 1 (and + 2 when picture2 is given) for the active renderer,
-// FrameCount 0, the fade-in, HotKeyReady and the idle clock. The CD word
+// AnimFrame 0, the fade-in, HotKeyReady and the idle clock. The CD word
 // (MenuVars[33]) and the screen's WorkArea words are the screen's own.
 void EnterScreen(const char* name, s32 tint_r, s32 tint_g, s32 tint_b, const char* picture1,
                  const char* picture2 = nullptr);
@@ -75,6 +79,20 @@ bool ScreenCursorArrived();
 // destroyed); else 0.
 using ScreenDrawFn = void (*)();
 s32 FinishScreenFrame(ScreenDrawFn draw_soft, ScreenDrawFn draw_d3d);
+
+// The pieces of FinishScreenFrame, for the screens that draw without the
+// menu background (logos, title):
+// DrawPolyCount 0 and the current view's 1024 bucket heads emptied.
+void ClearScreenBuckets();
+// Flips the software front buffer (DDFLIP_WAIT); on a failure the game
+// window is destroyed and false returned.
+bool FlipScreenFrame();
+// The Direct3D clearing frame: a scene on the whole screen that clears the
+// back buffer, then the game view made current again.
+void D3D_ClearScreenFrame();
+// FrameCount and AnimFrame + 1, then the wait until the frame has lasted
+// long enough for at most 30 frames a second (FrameRateMeasured <= 30).
+void CountAndPaceScreenFrame();
 
 // Recolours the background page with a ramp from black to the tint: the
 // software page in place (PXL_), or the RGB page buffer before it becomes a

@@ -19,8 +19,6 @@ namespace dd {
 namespace {
 
 s32 g_liveObjects = 0;
-// The display mode the machine is in; 0 x 0 until a mode is set.
-DisplayMode g_displayMode;
 std::vector<DWORD> g_textureMemoryUsed;
 
 constexpr DisplayMode kDesktopMode = {640, 480, 16};
@@ -182,7 +180,7 @@ ULONG DirectDrawObject::Release() {
 }
 
 DisplayMode DirectDrawObject::mode() const {
-  return g_displayMode.width > 0 ? g_displayMode : kDesktopMode;
+  return displayMode_.width > 0 ? displayMode_ : kDesktopMode;
 }
 
 Format DirectDrawObject::ModeFormat(s32 bpp) const {
@@ -365,7 +363,7 @@ HRESULT DirectDrawObject::GetDisplayMode(DDSURFACEDESC* desc) {
 }
 
 HRESULT DirectDrawObject::RestoreDisplayMode() {
-  g_displayMode = DisplayMode{};
+  displayMode_ = DisplayMode{};
   return DD_OK;
 }
 
@@ -392,7 +390,7 @@ HRESULT DirectDrawObject::SetDisplayMode(DWORD width, DWORD height, DWORD bpp, D
   for (const ProfileMode& m : driver_.modes) {
     if (m.width > 0 && m.height > 0 && static_cast<DWORD>(m.width) == width &&
         static_cast<DWORD>(m.height) == height && static_cast<DWORD>(m.bpp) == bpp) {
-      g_displayMode = {m.width, m.height, m.bpp};
+      displayMode_ = {m.width, m.height, m.bpp};
       return DD_OK;
     }
   }

@@ -221,6 +221,10 @@ class DirectDrawObject final : public IDirectDraw, public IDirectDraw2, public I
   HWND window_ = nullptr;
   DWORD cooperativeFlags_ = 0;
   bool primaryAlive_ = false;
+  // The mode this object set (0 x 0 until it sets one, and after it restores
+  // it): each object keeps its own, so one object restoring its mode leaves
+  // another's alone.
+  DisplayMode displayMode_;
 };
 
 // The texture memory in use per driver index (reset with a new profile).

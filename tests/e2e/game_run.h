@@ -218,14 +218,22 @@ inline std::vector<std::string> Literals(const std::vector<std::string>& texts) 
 
 // --- running the game --------------------------------------------------------
 
+// The script line that accepts the renderer choice (Space is keyboard 1's A)
+// once its fade-in is over, where a start in Direct3D mode shows it.
+inline const std::string AcceptTheRenderer = "SwitchDriverScreen+30 press Space\n";
+
 struct RunOptions {
   std::string lang = "en_US.UTF-8";
   std::string videoDriver = "offscreen";
   // The input script the game is given (TARVEX_INPUT_SCRIPT); none when
-  // empty. By default the window's close button on the title's first frame.
-  std::string script = "TitleScreen+1 quit\n";
-  // TARVEX_CLOCK, unset when empty; "frames" is the frame clock.
-  std::string clock;
+  // empty. By default the renderer choice's highlighted Direct3D accepted
+  // once it has faded in, then the window's close button on the title's
+  // first frame.
+  std::string script = AcceptTheRenderer + "TitleScreen+1 quit\n";
+  // TARVEX_CLOCK, unset when empty; "frames", the frame clock, by default:
+  // the logos and the title then take their seconds as fast as the machine
+  // draws.
+  std::string clock = "frames";
   // Sent to the game once the title runs (0: none).
   int signalOnTitle = 0;
 };

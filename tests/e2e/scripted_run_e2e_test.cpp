@@ -16,16 +16,17 @@
 namespace tarvex::e2e {
 namespace {
 
-// The title's line at its entry (while it is a placeholder, the placeholder's
-// "unbuilt: TitleScreen").
-const std::string TitleLine = "%sTitleScreen";
+// The title's line at its entry.
+const std::string TitleLine = "TitleScreen";
 
-// The log with the one line that holds a code address (different in every
-// run of a relocated program) cut to its text.
+// The log with the lines that hold an address (a code address, different in
+// every run of a relocated program, and the Direct3D page buffers' heap
+// addresses) cut to their text.
 std::vector<std::string> ScriptedRunStableLines(const RunResult& run) {
   std::vector<std::string> lines = run.rawLines;
   for (std::string& line : lines) {
     if (line.starts_with("(pRender->Sprite3D=")) line = "(pRender->Sprite3D=)";
+    if (line.starts_with("TPage[")) line = line.substr(0, line.find('=') + 1);
   }
   return lines;
 }
@@ -38,13 +39,15 @@ class EndToEndScripted : public EndToEnd {
   }
 };
 
-// No input: the window's close button at a fixed read ends the game through
+// The renderer choice accepted, then no input: the window's close button at
+// a fixed read (in the title, whatever the logos take) ends the game through
 // the pad reading's quit and the whole shut-down; the frame clock makes the
 // clock measurement and everything after it read the same times, so a
 // second run in a fresh folder logs the same lines.
 TEST_F(EndToEndScripted, QuitAtAFixedReadEndsTheSameRunEveryTime) {
-  const RunOptions options = {.script = "# no input, then the close button\n\n  900 quit  \n",
-                              .clock = "frames"};
+  const RunOptions options = {
+      .script = AcceptTheRenderer + "# no input, then the close button\n\n  900 quit  \n",
+      .clock = "frames"};
   const RunResult first = Run(options);
   ExpectCleanEnd(first);
   EXPECT_TRUE(LinesInOrder(first.rawLines, {TitleLine, "QuitTarvex called from GetPads (Alt_F4)",
@@ -63,8 +66,9 @@ TEST_F(EndToEndScripted, QuitAtAFixedReadEndsTheSameRunEveryTime) {
 // Alt held while F4 is pressed, on the title: only the keyboard can end the
 // game this way, since the script presses no close button.
 TEST_F(EndToEndScripted, TypedKeysReachTheGamesKeyboard) {
-  const RunResult run = Run({.script = "TitleScreen+5 down Left Alt\nTitleScreen+6 press F4\n",
-                             .clock = "frames"});
+  const RunResult run =
+      Run({.script = AcceptTheRenderer + "TitleScreen+5 down Left Alt\nTitleScreen+6 press F4\n",
+           .clock = "frames"});
   ExpectCleanEnd(run);
   EXPECT_TRUE(LinesInOrder(run.rawLines, {TitleLine, "QuitTarvex called from GetPads (Alt_F4)"}))
       << run.Describe();
@@ -74,7 +78,8 @@ TEST_F(EndToEndScripted, TypedKeysReachTheGamesKeyboard) {
 // the frame clock; lines anchored on the race act in its race: a grab of
 // its picture at the game view's size, then the close button.
 TEST_F(EndToEndScripted, RaceAnchoredLinesActInTheAttractDemo) {
-  const RunResult run = Run({.script = "Race+3 grab race-frame\nRace+5 quit\n", .clock = "frames"});
+  const RunResult run =
+      Run({.script = AcceptTheRenderer + "Race+3 grab race-frame\nRace+5 quit\n", .clock = "frames"});
   ExpectCleanEnd(run);
   EXPECT_TRUE(LinesInOrder(run.rawLines, {TitleLine, "InitLevel OK.", "MAIN GAME LOOP!",
                                           "QuitTarvex called from GetPads (Alt_F4)"}))

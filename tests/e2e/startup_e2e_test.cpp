@@ -402,9 +402,9 @@ class EndToEndEndSignal : public EndToEnd, public ::testing::WithParamInterface<
 TEST_P(EndToEndEndSignal, EndsTheGameLikeClosingTheWindow) {
   const EndSignalCase& c = GetParam();
   if (c.autoRunBefore) WriteAutoRun(ConfigHome(), *c.autoRunBefore);
-  // No script: the title stays up far longer than any start-up, so the
-  // game can only end early by the signal.
-  const RunResult run = Run({.script = "", .signalOnTitle = c.signal});
+  // Nothing after the renderer choice: the title and the attract demos go
+  // round until the signal ends the game.
+  const RunResult run = Run({.script = AcceptTheRenderer, .signalOnTitle = c.signal});
   ASSERT_TRUE(run.signalSent) << "the title never ran\n" << run.Describe();
   ExpectCleanEnd(run);
   EXPECT_TRUE(LinesInOrder(run.lines, {"QuitTarvex called from GetPads (Alt_F4)", "QuitTarvex",

@@ -152,6 +152,25 @@ TEST_F(PlatformDDraw, ModesComeFromTheProfileAndOnlyListedModesCanBeSet) {
   EXPECT_EQ(some.modes.size(), 128u);
 }
 
+// Each DirectDraw object keeps the mode it set: one restoring its mode (the
+// renderer choice's, when it ends) leaves the other's (the game's) alone.
+TEST_F(PlatformDDraw, EachObjectKeepsItsOwnDisplayMode) {
+  dd_ = OpenDriver();
+  ASSERT_NE(dd_, nullptr);
+  IDirectDraw2* other = OpenDriver();
+  ASSERT_NE(other, nullptr);
+  ASSERT_EQ(dd_->SetDisplayMode(320, 240, 8, 0, 0), DD_OK);
+  ASSERT_EQ(other->SetDisplayMode(640, 480, 16, 0, 0), DD_OK);
+  EXPECT_EQ(other->RestoreDisplayMode(), DD_OK);
+  other->Release();
+  DDSURFACEDESC mode{};
+  mode.dwSize = sizeof mode;
+  ASSERT_EQ(dd_->GetDisplayMode(&mode), DD_OK);
+  EXPECT_EQ(mode.dwWidth, 320u);
+  EXPECT_EQ(mode.dwHeight, 240u);
+  EXPECT_EQ(mode.ddpfPixelFormat.dwRGBBitCount, 8u);
+}
+
 struct FormatCase {
   s32 bpp;
   bool sixteenBitAs555;

@@ -1,0 +1,207 @@
+// One software frame of the title screen at 640 x 480 x 16 beside a memcpy
+// of one frame of pixels (the memory-bandwidth floor) and beside a software
+// race frame (one view of a race of five on the island at race frame 64):
+// every screen frame should cost at most a race frame.
+//
+// The game runs headless as the race runner starts it, on the sample tree
+// that mkdata writes into a temporary folder. The race frame is measured
+// first (the title's scene replaces the course); then the title's scene is
+// loaded as the shell loads it (InitTitleStuff) and what is timed is the
+// drawing of one title frame as the title draws it: its scene queued into
+// the emptied buckets (wallpaper, emblem, the five models, the card, the
+// particles) and the frame drawn into the back buffer by the menu presenter,
+// without the flip (the present benchmark times that).
+//
+//   BM_TitleFrame    the title frame
+//   BM_MenuFrame     a menu frame of the shared screen steps: the rippling
+//                    background alone, drawn the same way
+//   BM_MemcpyFrame   memcpy of the 614,400 bytes of a frame
+//
+// "polygons" counts the frame's draw-list records; "x_memcpy" is the frame's
+// CPU time over the memcpy's and "x_race" over the race frame's (each
+// measured once, the least of 20 runs of 20 frames or 100 copies). On a
+// shared machine, run with repetitions and read the "_min" rows:
+// --benchmark_repetitions=5 --benchmark_report_aggregates_only.
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display/framework.h"
+#include "frontend/screen_loop.h"
+#include "frontend/screens.h"
+#include "frontend/title_screens.h"
+#include "headless_race.h"
+#include "pad_script.h"
+#include "race/cameras/cameras.h"
+#include "race/race_state.h"
+#include "sample_tree.h"
+#include "shell/loops.h"
+#include "softrender/draw_list.h"
+#include "softrender/presentation.h"
+
+namespace tarvex {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kFrameBytes = std::size_t{640} * 480 * sizeof(u16);
+
+double Least(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The least, over 20 runs, of a run of 20 calls' CPU time over 20.
+double LeastSeconds(void (*frame)()) {
+  std::vector<double> times;
+  for (int run = 0; run < 20; ++run) {
+    const double start = ThreadSeconds();
+    for (int i = 0; i < 20; ++i) frame();
+    times.push_back((ThreadSeconds() - start) / 20);
+  }
+  return Least(times);
+}
+
+double MemcpySeconds() {
+  static const double seconds = [] {
+    std::vector<u8> from(kFrameBytes, 0x5A), to(kFrameBytes, 0);
+    std::vector<double> times;
+    for (int run = 0; run < 20; ++run) {
+      const double start = ThreadSeconds();
+      for (int i = 0; i < 100; ++i) {
+        std::memcpy(to.data(), from.data(), kFrameBytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+      }
+      times.push_back((ThreadSeconds() - start) / 100);
+    }
+    return Least(times);
+  }();
+  return seconds;
+}
+
+void RaceFrame() {
+  DrawPolyCount = 0;
+  RenderRace();
+  PXL_RenderRaceFrame();
+  benchmark::ClobberMemory();
+}
+
+// The game started at 16 bits in a sample tree of its own, for the life of
+// the program: the race frame measured, then the title's scene loaded.
+class BenchTitle {
+ public:
+  BenchTitle() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    std::string pattern = (fs::temp_directory_path() / "tarvex-bench-title-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    folder_ = pattern;
+    using namespace mkdata;
+    if (!WriteCourses(folder_) || !WriteCharacters(folder_) || !WriteGeneral(folder_) ||
+        !WriteSounds(folder_)) {
+      std::abort();
+    }
+    fs::current_path(folder_);
+    started_ = racerun::StartGame(16);
+    if (!started_) return;
+
+    racerun::Options options;
+    options.course = 1;
+    options.racers = 5;
+    options.players = 1;
+    options.views = 1;
+    for (int i = 0; i < 5; ++i) options.chars[i] = i;
+    options.timeOfDay = 1;
+    racerun::PadScript script;
+    {
+      racerun::HeadlessRace race(options, script);
+      SkipFrames = 0x3FFFFFFF;
+      while (race.Running() && race.RaceFrames() < 64) race.Advance();
+      SkipFrames = 0;
+      if (race.Running()) race.Advance();
+      if (race.Running()) raceSeconds_ = LeastSeconds(RaceFrame);
+    }
+
+    InitTitleStuff();
+    FadeLevel = 0;
+    FadeState = 0;
+    SetViewport(&GameViewRecord);
+    ready_ = SWIDTH == 640 && SHEIGHT == 480 && SBPP == 16;
+  }
+  ~BenchTitle() {
+    racerun::StopGame();
+    std::error_code ignored;
+    fs::current_path("/", ignored);
+    fs::remove_all(folder_, ignored);
+  }
+  bool Ready() const { return ready_; }
+  double RaceSeconds() const { return raceSeconds_; }
+
+ private:
+  std::string folder_;
+  bool started_ = false;
+  bool ready_ = false;
+  double raceSeconds_ = 0;
+};
+
+BenchTitle& Title() {
+  static BenchTitle title;
+  return title;
+}
+
+void TitleFrame() {
+  ClearScreenBuckets();
+  PXL_DrawTitleScene();
+  PXL_RenderMenuFrame();
+  benchmark::ClobberMemory();
+}
+
+void MenuFrame() {
+  ClearScreenBuckets();
+  PXL_DrawMenuBackground();
+  PXL_RenderMenuFrame();
+  benchmark::ClobberMemory();
+}
+
+void RunFrame(benchmark::State& state, void (*frame)()) {
+  if (!Title().Ready()) {
+    state.SkipWithError("the game did not start at 640 x 480 x 16");
+    return;
+  }
+  for (auto _ : state) frame();
+  state.counters["polygons"] = DrawPolyCount;
+  const double least = LeastSeconds(frame);
+  state.counters["x_memcpy"] = least / MemcpySeconds();
+  if (Title().RaceSeconds() > 0) state.counters["x_race"] = least / Title().RaceSeconds();
+}
+
+void BM_TitleFrame(benchmark::State& state) { RunFrame(state, TitleFrame); }
+BENCHMARK(BM_TitleFrame)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Least);
+
+void BM_MenuFrame(benchmark::State& state) { RunFrame(state, MenuFrame); }
+BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Least);
+
+void BM_MemcpyFrame(benchmark::State& state) {
+  std::vector<u8> from(kFrameBytes, 0x5A), to(kFrameBytes, 0);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), kFrameBytes);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<s64>(state.iterations()) * static_cast<s64>(kFrameBytes));
+}
+BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Least);
+
+}  // namespace
+}  // namespace tarvex

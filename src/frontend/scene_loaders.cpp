@@ -1,0 +1,173 @@
+// The title scene and the menu scene: their geometry, their texture pages in
+// the active renderer and the page roles the screens draw from.
+#include "frontend/scene_loaders.h"
+
+#include <array>
+
+#include "assets/character_models.h"
+#include "assets/course_setup.h"
+#include "assets/lighting_tints.h"
+#include "assets/texture_pages.h"
+#include "assets/track.h"
+#include "d3d/texture_pages.h"
+#include "display/framework.h"
+#include "frontend/menu_vars.h"
+#include "frontend/screens.h"
+#include "race/effects/weather.h"
+#include "race/race_state.h"
+#include "raster/palette.h"
+#include "shell/debug_log.h"
+#include "softrender/screen_fade.h"
+
+namespace tarvex {
+
+namespace {
+
+// A palette of a colour cube: black, then six levels of red by seven of
+// green by six of blue (252 colours), then four greys between the cube's
+// own (256 entries).
+constexpr std::array<u8, 768> CubePalette(s32 warmth) {
+  std::array<u8, 768> p{};
+  int n = 1;
+  for (int r = 0; r < 6; ++r) {
+    for (int g = 0; g < 7; ++g) {
+      for (int b = 0; b < 6; ++b) {
+        if (r == 0 && g == 0 && b == 0) continue;
+        const int red = r * 51 + (r > 0 ? warmth : 0);
+        p[3 * n + 0] = static_cast<u8>(red > 255 ? 255 : red);
+        p[3 * n + 1] = static_cast<u8>(g * 255 / 6);
+        p[3 * n + 2] = static_cast<u8>(b * 51);
+        ++n;
+      }
+    }
+  }
+  for (const int grey : {32, 96, 160, 224}) {
+    if (n >= 256) break;
+    p[3 * n + 0] = p[3 * n + 1] = p[3 * n + 2] = static_cast<u8>(grey);
+    ++n;
+  }
+  return p;
+}
+
+// The menu scene's pages 0 to 16: course previews, the menu picture, the
+// two character pages and the icon page.
+constexpr const char* OptionPages[17] = {
+    "ruin\\ruin00.raw",        "ruin\\ruin03.raw",        "ruin\\ruin01.raw",
+    "factory\\fact00.raw",     "factory\\fact01.raw",     "factory\\fact02.raw",
+    "island\\island01.raw",    "island\\island04.raw",    "island\\island03.raw",
+    "island\\island02.raw",    "city\\city02.raw",        "city\\city00.raw",
+    "emerald\\cas00.raw",      "bin\\option\\option00.raw", "general\\player00.raw",
+    "general\\player01.raw",   "general\\icon01.raw",
+};
+// Pages 0-12 hold the course previews, which a card with little texture
+// memory loads one course at a time.
+constexpr int CoursePreviewPages = 13;
+
+// The title scene's four pages.
+constexpr const char* TitlePages[4] = {
+    "bin\\titles\\titles00.raw",
+    "general\\icon01.raw",
+    "general\\player00.raw",
+    "general\\player01.raw",
+};
+
+}  // namespace
+
+// The title's cube leans to red for its warm card and emblem colours; the
+// menus keep the plain cube.
+const std::array<u8, 768> TitlePalette = CubePalette(12);
+const std::array<u8, 768> OptionsPalette = CubePalette(0);
+
+void MakeSceneObjectsStatic() {
+  if (VisObj == nullptr) return;
+  for (s32 i = 0; i < VisObjCount && i < VisObjMax; ++i) {
+    TrackObject& o = VisObj[i];
+    o.type = 2;
+    o.pivotX = 0;
+    o.pivotY = 0;
+    o.pivotZ = 768;
+    o.rotX = o.rotY = o.rotZ = 0;
+    o.x = o.pivotX;
+    o.y = o.pivotY;
+    o.z = o.pivotZ;
+  }
+}
+
+void InitTitleStuff() {
+  MirrorMode = 0;
+  DebugLog("InitTitleStuff\n");
+  if (SBPP == 8) MakePaletteTables(TitlePalette.data(), 0x10101);
+  Course = 0;
+  LoadTrack3("bin\\titles\\titles3.bin");
+  MakeSceneObjectsStatic();
+  WorkArea[10] = 0;
+  TintTrackGourauds(128, 128, 128);
+
+  TPageRole[TPSLOT_PLAYER0] = 2;
+  TPageRole[TPSLOT_PLAYER1] = 3;
+  TPageRole[TPSLOT_MENU] = 4;
+  TPageRole[TPSLOT_EMBLEM] = 1;
+  TPageRole[TPSLOT_ICONS] = 1;
+
+  if (RenderMode == RENDER_SOFT) {
+    LoadTPageRAW(0, TitlePages[0]);
+    LoadTPageRAW(1, TitlePages[1]);
+    PXL_LoadTextureIntoTPageRAW("bin\\emap\\tarvex.raw", TPageSlot[1], 128, 128, 0, 0);
+    LoadTPageRAW(2, TitlePages[2]);
+    LoadTPageRAW(3, TitlePages[3]);
+    PXL_LoadWallpaper("bin\\titles\\titles.raw");
+  } else {
+    D3D_DestroyAllTextures();
+    for (s32 page = 0; page < 4; ++page) D3D_LoadTPageRGB(page, TitlePages[page]);
+    D3D_LoadTextureIntoTPageRGB("bin\\emap\\tarvex.raw", TPage[1], 128, 128, 0, 0);
+    D3D_HackTPageAreaBrightness(TPage[1], 0, 0, 128, 128);
+    D3D_LoadWallpaper("bin\\titles\\titles.raw");
+    D3D_ProcessTPageStates();
+    D3DGenerateMaterials();
+  }
+
+  AssignSpritePagesA();
+  AssignSpritePagesB();
+  LightningFrames = 0;
+  FadeLevel = -256;
+  FadeStep = 8;
+  FadeState = 1;
+}
+
+void InitOptionStuff() {
+  DebugLog("InitOptionStuff\n");
+  if (SBPP == 8) MakePaletteTables(OptionsPalette.data(), 0x11111);
+  Course = 0;
+  LoadTrack3("bin\\option\\option3.bin");
+  MakeSceneObjectsStatic();
+
+  if (RenderMode == RENDER_SOFT) {
+    for (s32 page = 0; page < 17; ++page) LoadTPageRAW(page, OptionPages[page]);
+  } else {
+    D3D_DestroyAllTextures();
+    for (s32 page = 0; page < 17; ++page) {
+      if (PCVRAM == 4 && page < CoursePreviewPages) continue;
+      D3D_LoadTPageRGB(page, OptionPages[page]);
+    }
+  }
+
+  TPageRole[TPSLOT_PLAYER0] = 14;
+  TPageRole[TPSLOT_PLAYER1] = 15;
+  TPageRole[TPSLOT_ICONS] = 16;
+  TPageRole[TPSLOT_MENU] = 17;
+  TPageRole[TPSLOT_SCENERY] = 8;
+
+  AssignSpritePagesA();
+  AssignSpritePagesB();
+  AssignCharacterPolygonPages();
+
+  MenuVars[33] = -1;
+  LightningFrames = 0;
+
+  LoadCharacterGouraudTables();
+  TintCharacterGouraudTables(0, 0, 0);
+  TintTrackGourauds(96, 96, 96);
+  FadeStep = 12;
+}
+
+}  // namespace tarvex

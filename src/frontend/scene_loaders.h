@@ -1,0 +1,21 @@
+// The two 3D scenes of the front end (the title scene and the menu scene)
+// and the palettes their pictures are shown with at 8 bits per pixel. The
+// loaders themselves, InitTitleStuff and InitOptionStuff, are declared with
+// the screens (frontend/screens.h).
+#pragma once
+
+#include <array>
+
+#include "platform/types.h"
+
+namespace tarvex {
+
+// 256 RGB triples each; entry 0 is black.
+extern const std::array<u8, 768> TitlePalette;
+extern const std::array<u8, 768> OptionsPalette;
+
+// Makes every object of the loaded scene a static model: type 2, pivot
+// (0, 0, 768), no turn, its position at the pivot.
+void MakeSceneObjectsStatic();
+
+}  // namespace tarvex
