@@ -48,7 +48,6 @@
 // repetitions and read the "_min" rows: --benchmark_repetitions=5
 // --benchmark_report_aggregates_only.
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -59,6 +58,7 @@
 #include <vector>
 
 #include "assets/level_start.h"
+#include "bench_support.h"
 #include "display/framework.h"
 #include "headless_race.h"
 #include "race/cameras/cameras.h"
@@ -77,47 +77,25 @@
 namespace tarvex {
 namespace {
 
-namespace fs = std::filesystem;
 
-constexpr std::size_t kFrameBytes = std::size_t{640} * 480 * sizeof(u16);
+constexpr std::size_t kFrameBytes = bench::FrameBytes;
 constexpr s64 kDrawnFrame = 64;
 constexpr s64 kFiveRacersFrame = 95;
 
-double Least(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-
-// The calling thread's CPU time in seconds: what the frame costs the game's
-// thread, whatever else the machine runs.
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using bench::Least;
+using bench::LeastSeconds;
+using bench::MemcpySeconds;
+using bench::ThreadSeconds;
 
 // The game started at 16 bits in a sample tree of its own, for the life of
 // the program; one race at a time.
 class BenchGame {
  public:
-  BenchGame() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("ALSOFT_DRIVERS", "null", 0);
-    std::string pattern = (fs::temp_directory_path() / "tarvex-bench-frame-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    folder_ = pattern;
-    using namespace mkdata;
-    if (!WriteCourses(folder_) || !WriteCharacters(folder_) || !WriteGeneral(folder_) ||
-        !WriteSounds(folder_)) {
-      std::abort();
-    }
-    fs::current_path(folder_);
-    started_ = racerun::StartGame(16);
-  }
+  BenchGame() { started_ = racerun::StartGame(16); }
   ~BenchGame() {
     race_.reset();
     SkipFrames = 0;
     racerun::StopGame();
-    std::error_code ignored;
-    fs::current_path("/", ignored);
-    fs::remove_all(folder_, ignored);
   }
 
   // The race of `course` with `views` views in `weather` at the frame that
@@ -157,7 +135,7 @@ class BenchGame {
   }
 
  private:
-  std::string folder_;
+  bench::SampleTreeFolder tree_{"frame"};
   bool started_ = false;
   racerun::Options options_;
   racerun::PadScript script_;
@@ -169,26 +147,6 @@ class BenchGame {
 BenchGame& Game() {
   static BenchGame game;
   return game;
-}
-
-// The CPU time of a memcpy of one frame, in seconds: the least, over 20
-// runs, of a run of 100 copies' time over 100.
-double MemcpySeconds() {
-  static const double seconds = [] {
-    std::vector<u8> from(kFrameBytes, 0x5A), to(kFrameBytes, 0);
-    std::vector<double> times;
-    for (int run = 0; run < 20; ++run) {
-      const double start = ThreadSeconds();
-      for (int i = 0; i < 100; ++i) {
-        std::memcpy(to.data(), from.data(), kFrameBytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-      }
-      times.push_back((ThreadSeconds() - start) / 100);
-    }
-    return Least(times);
-  }();
-  return seconds;
 }
 
 // One whole frame as the race loop draws it: the scene of every view, then
@@ -223,17 +181,6 @@ s32 RacerPassAlone() {
   SetViewport(&GameViewRecord);
   benchmark::ClobberMemory();
   return records;
-}
-
-// The least, over 20 runs, of 20 calls' CPU time over 20.
-double LeastSeconds(void (*run)()) {
-  std::vector<double> times;
-  for (int r = 0; r < 20; ++r) {
-    const double start = ThreadSeconds();
-    for (int i = 0; i < 20; ++i) run();
-    times.push_back((ThreadSeconds() - start) / 20);
-  }
-  return Least(times);
 }
 
 void DrawFrame(benchmark::State& state, int views, s64 frame = kDrawnFrame, int weather = 0) {
