@@ -60,7 +60,7 @@
 
 #include "assets/level_start.h"
 #include "display/framework.h"
-#include "bench_support.h"
+#include "select_bench_support.h"
 #include "headless_race.h"
 #include "race/cameras/cameras.h"
 #include "raster/draw_list_walk.h"

@@ -1,5 +1,6 @@
 // The screens before the menus and the shared screen steps run in-process on
-// the game started in the sample tree (software renderer, 640 x 480 x 16),
+// the game started in the sample tree (software renderer, 640 x 480 x 16, as
+// the grab tests start it),
 // with a clock that moves on by a millisecond at every reading (a screen
 // frame lasts about 34 ms) and that a test may move on in jumps, pads given
 // by the test at each of the screen's pad reads, and the menu sounds heard by
@@ -8,15 +9,12 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "assets/sample_tree.h"
 #include "assets/texture_pages.h"
 #include "assets/track.h"
 #include "devices/input.h"
@@ -36,8 +34,8 @@
 #include "shell/loops.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
+#include "softrender/grab_game_fixture.h"
 #include "softrender/presentation.h"
-#include "support/started_game.h"
 
 namespace tarvex::testing {
 
@@ -84,27 +82,15 @@ class FrontNotingBuffer final : public IDirectSoundBuffer {
   std::vector<std::pair<s32, DWORD>>* heard_;
 };
 
-class FrontScreenTest : public ::testing::Test {
+class FrontScreenTest : public GrabGameTest {
  protected:
   static constexpr DWORD ClockStart = 1000000;  // on a whole second
 
-  static void SetUpTestSuite() {
-    started_ = false;
-    char cwd[4096];
-    if (getcwd(cwd, sizeof cwd) == nullptr) return;
-    saved_ = cwd;
-    const std::filesystem::path& root = SampleTree::Root();
-    if (root.empty() || chdir(root.c_str()) != 0) return;
-    started_ = game_.Start(16);
-  }
-  static void TearDownTestSuite() {
-    game_.Stop();
-    if (!saved_.empty() && chdir(saved_.c_str()) != 0) saved_.clear();
-  }
+  static void SetUpTestSuite() { StartGame(16, "front"); }
 
   void SetUp() override {
-    ASSERT_FALSE(SampleTree::Root().empty()) << "mkdata did not write the sample tree";
-    ASSERT_TRUE(started_) << "the game did not start";
+    GrabGameTest::SetUp();
+    if (HasFatalFailure()) return;
     globals_.KeepAll(MenuVars, WorkArea, SaveBlock, MirrorMode, FadeState, FadeLevel, FadeStep,
                      MenuChoice, MenuTintR, MenuTintG, MenuTintB, TPageRole, AnimFrame,
                      FrameCount, MeasuredFPS, HotKeyHeld, ScreenClearCount, VisObjCount, Course,
@@ -173,10 +159,6 @@ class FrontScreenTest : public ::testing::Test {
     if (t.script_) pads[0] = t.script_(t.frames_);
     ++t.frames_;
   }
-
-  static inline StartedGame game_;
-  static inline bool started_ = false;
-  static inline std::string saved_;
 
   DWORD now_ = 0;
   s32 frames_ = 0;
