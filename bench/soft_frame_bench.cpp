@@ -48,6 +48,7 @@
 // repetitions and read the "_min" rows: --benchmark_repetitions=5
 // --benchmark_report_aggregates_only.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -58,8 +59,8 @@
 #include <vector>
 
 #include "assets/level_start.h"
-#include "bench_support.h"
 #include "display/framework.h"
+#include "bench_support.h"
 #include "headless_race.h"
 #include "race/cameras/cameras.h"
 #include "raster/draw_list_walk.h"
@@ -67,7 +68,7 @@
 #include "raster/playfield_spans.h"
 #include "pad_script.h"
 #include "race/race_state.h"
-#include "sample_tree.h"
+#include "sample_tree_folder.h"
 #include "shell/loop_steps.h"
 #include "shell/loops.h"
 #include "softrender/draw_list.h"
@@ -77,8 +78,6 @@
 namespace tarvex {
 namespace {
 
-
-constexpr std::size_t kFrameBytes = bench::FrameBytes;
 constexpr s64 kDrawnFrame = 64;
 constexpr s64 kFiveRacersFrame = 95;
 
@@ -189,19 +188,13 @@ void DrawFrame(benchmark::State& state, int views, s64 frame = kDrawnFrame, int 
     state.SkipWithError("the race did not reach its drawn frame at 640 x 480 x 16");
     return;
   }
-  const double floor = MemcpySeconds();
-  s32 polygons = 0;
-  const double start = ThreadSeconds();
-  for (auto _ : state) {
-    DrawPolyCount = 0;
-    RenderRace();
-    polygons = DrawPolyCount;
-    PXL_RenderRaceFrame();
-    benchmark::ClobberMemory();
-  }
-  const double perFrame = (ThreadSeconds() - start) / static_cast<double>(state.iterations());
-  state.counters["polygons"] = polygons;
-  state.counters["x_memcpy"] = perFrame / floor;
+  bench::TimeFrames(
+      state,
+      [] {
+        DrawPolyCount = 0;
+        RenderRace();
+      },
+      [] { PXL_RenderRaceFrame(); });
 }
 
 void BM_SoftFrame(benchmark::State& state) { DrawFrame(state, 1); }
@@ -302,15 +295,7 @@ BENCHMARK(BM_WeatherSimFrame)
     ->Unit(benchmark::kMicrosecond)
     ->ComputeStatistics("min", Least);
 
-void BM_MemcpyFrame(benchmark::State& state) {
-  std::vector<u8> from(kFrameBytes, 0x5A), to(kFrameBytes, 0);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), kFrameBytes);
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<s64>(state.iterations()) * static_cast<s64>(kFrameBytes));
-}
+void BM_MemcpyFrame(benchmark::State& state) { bench::CopyFrames(state); }
 BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Least);
 
 }  // namespace

@@ -69,6 +69,10 @@ void AnimateJetFlameChar5(Racer* racer) { RaceFlame(0, racer); }
 void AnimateJetFlameChar7(Racer* racer) { RaceFlame(1, racer); }
 void AnimateJetFlameChar8(Racer* racer) { RaceFlame(2, racer); }
 
+void RestJetFlames() {
+  for (int k = 0; k < 3; ++k) ScrollQuadUVs(FlamePolygons(k), kFlames[k].count, 160 * 65536, 0, 0);
+}
+
 void AnimateJetFlames(Racer* racer) {
   if (racer == nullptr) return;
   const int k = racer->type == 5 ? 0 : racer->type == 7 ? 1 : racer->type == 8 ? 2 : -1;

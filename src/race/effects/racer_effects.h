@@ -106,5 +106,9 @@ void AnimateJetFlameChar7(Racer* racer);
 void AnimateJetFlameChar8(Racer* racer);
 // The menus' flame for a display model: characters 5, 7 and 8, else nothing.
 void AnimateJetFlames(Racer* racer);
+// Puts the flame polygons of characters 5, 7 and 8 back on their resting
+// cells (u base 160 texels, v unchanged), as the screens that show the
+// characters do at their entry.
+void RestJetFlames();
 
 }  // namespace tarvex

@@ -1,0 +1,286 @@
+// The character and course choices, run on the test clock with scripted
+// pads: the characters left in the racers and in ChosenCharacter (the
+// computer racers filled in beside player 0), the duplicate rule, the
+// course items reachable, the course set by a choice and the preview pitch.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "assets/texture_pages.h"
+#include "display/framework.h"
+#include "devices/input.h"
+#include "frontend/menu_vars.h"
+#include "frontend/save_block.h"
+#include "frontend/screen_fixture.h"
+#include "frontend/screens.h"
+#include "race/race_state.h"
+#include "softrender/draw_list.h"
+#include "support/log_lines.h"
+
+namespace tarvex {
+namespace {
+
+using CharacterSelectTest = testing::SelectScreenTest;
+using CourseSelectTest = testing::SelectScreenTest;
+
+// One player confirms the character the screen opens on.
+struct CharacterCourseFillCase {
+  const char* name;
+  s32 chosen;           // ChosenCharacter[0] left by the last visit (the slot follows)
+  s32 subMode;
+  std::vector<s32> selectable;  // characters 4 to 9 made selectable
+  s32 racers[5];        // the racers' characters afterwards
+};
+
+void PrintTo(const CharacterCourseFillCase& c, std::ostream* os) { *os << c.name; }
+
+class CharacterFillTest : public testing::SelectScreenTest,
+                          public ::testing::WithParamInterface<CharacterCourseFillCase> {};
+
+TEST_P(CharacterFillTest, ComputerRacersBesidePlayerZero) {
+  const CharacterCourseFillCase& c = GetParam();
+  for (s32 k : c.selectable) SaveBlock.characterState[k] = 2;
+  SubMode = c.subMode;
+  ChosenCharacter[0] = c.chosen;
+  MenuVars[16] = c.chosen == 9 ? 0 : c.chosen;
+  MenuVars[21] = c.chosen == 9 ? 40 : 0;
+  Pad1([](s32) -> PadWord { return FadeState == 0 ? PAD_A : 0; });
+  EXPECT_EQ(CharacterSelectScreen(), 1);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(Players[i].type, c.racers[i]) << "racer " << i;
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(ChosenCharacter[i], c.racers[i]) << "racer " << i;
+  EXPECT_EQ(MenuVars[16], c.chosen == 9 ? 0 : c.chosen);
+  EXPECT_EQ(MenuVars[21], c.chosen == 9 ? 40 : 0);
+  EXPECT_EQ(MenuVars[12], 1);
+  EXPECT_EQ(CountHeard(2), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fills, CharacterFillTest,
+    ::testing::Values(
+        CharacterCourseFillCase{"Character0", 0, 0, {}, {0, 1, 2, 3, 4}},
+        CharacterCourseFillCase{"Character3", 3, 0, {}, {3, 0, 1, 2, 4}},
+        // The order 9, 7, 5, 6, 8, 0, 2, 1, 4, 3 without the player's own.
+        CharacterCourseFillCase{"Character5", 5, 0, {5, 6, 7, 8, 9}, {5, 9, 7, 6, 8}},
+        // Locked characters above 4 are passed over; 0 never beside a 9.
+        CharacterCourseFillCase{"Character9", 9, 0, {9}, {9, 2, 1, 4, 3}},
+        CharacterCourseFillCase{"Character5Beside9", 5, 0, {5, 9}, {5, 9, 0, 2, 1}},
+        // In sub-mode 2 no 0 once a 9 was given.
+        CharacterCourseFillCase{"Character5Beside9SubMode2", 5, 2, {5, 9}, {5, 9, 2, 1, 4}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// A single player coming back keeps the last character only while it is
+// selectable and the player count is the same.
+TEST_F(CharacterSelectTest, ASinglePlayerReturningKeepsTheLastCharacter) {
+  ChosenCharacter[0] = 2;
+  MenuVars[16] = 2;
+  MenuVars[12] = 2;  // the last visit had two players
+  Pad1([](s32) -> PadWord { return FadeState == 0 ? PAD_A : 0; });
+  EXPECT_EQ(CharacterSelectScreen(), 1);
+  EXPECT_EQ(Players[0].type, 0);
+  EXPECT_EQ(MenuVars[16], 0);
+}
+
+// Player 1 moves onto player 0's character: its confirm needs PAD_X held.
+TEST_F(CharacterSelectTest, TwoPlayersOnOneCharacterNeedX) {
+  GameMode = 1;
+  PlayerCount = RacerCount = 2;
+  Players[0].pad = &Pads[0];
+  Players[1].pad = &Pads[1];
+  s32 readyWithoutX = -1;
+  Devices([&](s32 frame, PadWord (&pads)[PadCount]) {
+    if (FadeState != 0) return;
+    if (frame == 30) pads[1] = PAD_LEFT;    // player 1: slot 1 to slot 0
+    if (frame == 60) pads[0] = PAD_A;       // player 0 confirms character 0
+    if (frame >= 80 && frame < 100) pads[1] = PAD_A;  // refused
+    if (frame == 100) readyWithoutX = MenuVars[30];
+    if (frame >= 110) pads[1] = PAD_A | PAD_X;
+  });
+  EXPECT_EQ(CharacterSelectScreen(), 1);
+  EXPECT_EQ(readyWithoutX, 0);
+  EXPECT_EQ(ChosenCharacter[0], 0);
+  EXPECT_EQ(ChosenCharacter[1], 0);
+  // No computer racers in a multiplayer race.
+  EXPECT_EQ(Players[2].type, 2);
+  EXPECT_EQ(MenuVars[16], 0);
+  EXPECT_EQ(MenuVars[17], 0);
+  EXPECT_EQ(MenuVars[12], 2);
+}
+
+// Character 9 is reached only through slot 0's toggle, while it is
+// selectable.
+TEST_F(CharacterSelectTest, DownOnSlotZeroTogglesToCharacterNine) {
+  SaveBlock.characterState[9] = 2;
+  bool toggled = false;
+  Pad1([&](s32) -> PadWord {
+    if (FadeState != 0) return 0;
+    if (!toggled) {
+      toggled = WorkArea[2] == 40;
+      return PAD_DOWN;
+    }
+    return PAD_A;
+  });
+  EXPECT_EQ(CharacterSelectScreen(), 1);
+  EXPECT_EQ(ChosenCharacter[0], 9);
+  EXPECT_EQ(MenuVars[21], 40);
+  EXPECT_EQ(Players[1].type, 2);  // never 0 beside 9
+}
+
+TEST_F(CharacterSelectTest, DownDoesNothingWhileCharacterNineIsLocked) {
+  s32 frames = 0;
+  Pad1([&](s32) -> PadWord {
+    if (FadeState != 0) return 0;
+    return ++frames < 40 ? PAD_DOWN : PAD_A;
+  });
+  EXPECT_EQ(CharacterSelectScreen(), 1);
+  EXPECT_EQ(ChosenCharacter[0], 0);
+  EXPECT_EQ(MenuVars[21], 0);
+}
+
+// The moves skip characters that cannot be chosen: from slot 3 right goes
+// to 5 when 4 is only shown.
+TEST_F(CharacterSelectTest, RightSkipsCharactersThatCannotBeChosen) {
+  SaveBlock.characterState[5] = 2;
+  ChosenCharacter[0] = 3;
+  MenuVars[16] = 3;
+  bool moved = false;
+  Pad1([&](s32) -> PadWord {
+    if (FadeState != 0) return 0;
+    if (!moved) {
+      moved = WorkArea[10] != 3 && WorkArea[11] == WorkArea[12];
+      return moved ? 0 : PAD_RIGHT;
+    }
+    return PAD_A;
+  });
+  EXPECT_EQ(CharacterSelectScreen(), 1);
+  EXPECT_EQ(ChosenCharacter[0], 5);
+  EXPECT_EQ(MenuVars[16], 5);
+}
+
+// A save file may lock a character of slots 1 to 4, which have no
+// silhouette: no rectangle of the frame reads above the picture page.
+TEST_F(CharacterSelectTest, LockedLowSlotsDrawInsideThePage) {
+  for (s32 k = 1; k < 10; ++k) SaveBlock.characterState[k] = 0;
+  Pad1([](s32 frame) -> PadWord { return frame > 40 ? PAD_B : 0; });
+  EXPECT_EQ(CharacterSelectScreen(), SCREEN_BACK);
+  // The last frame drawn is still in the draw list.
+  s32 pictures = 0;
+  for (s32 i = 0; i < DrawPolyCount; ++i) {
+    const DrawPoly& p = DrawList[i];
+    if (p.tpage != TPageRole[TPSLOT_MENU] + 1) continue;
+    ++pictures;
+    EXPECT_GE(p.corner[0].v, 0) << "record " << i;
+    EXPECT_LE(p.corner[2].v, 256 << 16) << "record " << i;
+  }
+  EXPECT_GT(pictures, 9);
+}
+
+// Course screen: the course chosen, the items reachable and the remembered
+// item.
+struct CharacterCourseChoiceCase {
+  const char* name;
+  s32 emeraldState;  // courseState of course 5
+  s32 remembered;    // MenuVars[20]
+  s32 rights;        // RIGHT held this many frames first
+  s32 lefts;         // then LEFT steps, each held until the glide ends
+  s32 reached;       // the item after the RIGHTs
+  s32 course;        // Course after the accept
+  s32 item;          // MenuVars[20] afterwards
+};
+
+void PrintTo(const CharacterCourseChoiceCase& c, std::ostream* os) { *os << c.name; }
+
+class CourseChoiceTest : public testing::SelectScreenTest,
+                         public ::testing::WithParamInterface<CharacterCourseChoiceCase> {};
+
+TEST_P(CourseChoiceTest, AcceptSetsTheCourseOfTheItem) {
+  const CharacterCourseChoiceCase& c = GetParam();
+  SaveBlock.courseState[4] = c.emeraldState;
+  MenuVars[20] = c.remembered;
+  s32 frame0 = -1, reached = -1, lefts = 0;
+  Pad1([&](s32 frame) -> PadWord {
+    if (FadeState != 0) return 0;
+    if (frame0 < 0) frame0 = frame;
+    if (frame - frame0 < c.rights) return PAD_RIGHT;
+    if (reached < 0) reached = WorkArea[10];
+    if (lefts < c.lefts) {
+      if (WorkArea[10] == reached - lefts - 1 && WorkArea[11] == WorkArea[12]) {
+        ++lefts;
+        return 0;
+      }
+      return PAD_LEFT;
+    }
+    return PAD_A;
+  });
+  EXPECT_EQ(CourseSelectScreen(), 1);
+  if (c.rights > 0) {
+    EXPECT_EQ(reached, c.reached);
+  }
+  EXPECT_EQ(Course, c.course);
+  EXPECT_EQ(MenuVars[20], c.item);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Courses, CourseChoiceTest,
+    ::testing::Values(
+        // The emerald course closed: right stops at the factory.
+        CharacterCourseChoiceCase{"ClosedEmeraldStopsAtItem3", 0, 0, 200, 1, 3, 4, 2},
+        CharacterCourseChoiceCase{"OpenEmeraldReachesItem4", 1, 0, 200, 0, 4, 5, 4},
+        CharacterCourseChoiceCase{"RememberedEmeraldClosedOpensAt0", 0, 4, 0, 0, 0, 1, 0},
+        CharacterCourseChoiceCase{"RememberedEmeraldOpen", 2, 4, 0, 0, 4, 5, 4},
+        CharacterCourseChoiceCase{"RememberedCity", 0, 1, 0, 0, 1, 2, 1},
+        CharacterCourseChoiceCase{"Factory", 0, 3, 0, 0, 3, 3, 3}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(CourseSelectTest, UpAndDownTiltThePreviewWithinItsRange) {
+  s32 highest = 0, lowest = 1000;
+  Pad1([&](s32 frame) -> PadWord {
+    if (FadeState != 0) return 0;
+    if (frame < 150) {
+      highest = std::max(highest, WorkArea[20]);
+      return PAD_UP;
+    }
+    if (frame < 300) {
+      lowest = std::min(lowest, WorkArea[20]);
+      return PAD_DOWN;
+    }
+    return PAD_B;
+  });
+  EXPECT_EQ(CourseSelectScreen(), SCREEN_BACK);
+  EXPECT_EQ(highest, 672);
+  EXPECT_EQ(lowest, 1);
+  EXPECT_EQ(MenuVars[20], 0);
+}
+
+TEST_F(CourseSelectTest, TimesOutAfterThirtyOneIdleSeconds) {
+  Pad1([&](s32 frame) -> PadWord {
+    if (frame == 30) SkipTo(29000);
+    return 0;
+  });
+  EXPECT_EQ(CourseSelectScreen(), SCREEN_TIMEOUT);
+  EXPECT_GE(Elapsed(), 31000u);
+  EXPECT_LT(Elapsed(), 33000u);
+  EXPECT_EQ(CountHeard(0), 1);
+}
+
+// The Direct3D renderer's path: the character screen reports the texture
+// type of pages 0 to 20 at its entry, and runs to its choice.
+TEST_F(CharacterSelectTest, Direct3DLogsTheTextureTypesAndRuns) {
+  testing::SavedGlobals saved;
+  saved.KeepAll(RenderMode, d3dappi.TextureType, d3dappi.TextureStatus);
+  RenderMode = RENDER_D3D;
+  d3dappi.TextureType[3] = D3DTEXTURE_TYPE_16BIT_RGB;
+  d3dappi.TextureType[4] = D3DTEXTURE_TYPE_8BIT_PALL;
+  d3dappi.TextureType[5] = 0;
+  const std::size_t before = testing::ReadLines("tarvex.log").size();
+  Pad1([](s32) -> PadWord { return FadeState == 0 ? PAD_A : 0; });
+  EXPECT_EQ(CharacterSelectScreen(), 1);
+  std::vector<std::string> lines = testing::ReadLines("tarvex.log");
+  lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(before, lines.size())));
+  EXPECT_TRUE(testing::InOrder(lines, {"CharacterSelectScreen", "3 D3DTEXTURE_TYPE_16BIT_RGB",
+                                       "4 D3DTEXTURE_TYPE_8BIT_PALL", "5 D3DTEXTURE_TYPE_NULL"}));
+}
+
+}  // namespace
+}  // namespace tarvex

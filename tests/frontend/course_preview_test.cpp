@@ -1,0 +1,118 @@
+// The course previews on a 4 MB Direct3D card: for each course item the
+// other courses' preview pages are marked for destruction (with a log line
+// for each that held anything) and the item's own pages loaded; the pages
+// after the previews are never touched.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "assets/texture_pages.h"
+#include "d3d/texture_pages.h"
+#include "display/framework.h"
+#include "frontend/course_preview.h"
+#include "race/saved_globals.h"
+#include "support/log_lines.h"
+
+namespace tarvex {
+namespace {
+
+struct CoursePreviewCase {
+  const char* name;
+  s32 item;
+  std::set<s32> destroyed;
+  std::set<s32> loaded;
+  // The log line of the item's first load, and whether the loads come
+  // before the destroys.
+  std::string firstLoad;
+  bool loadsFirst;
+};
+
+void PrintTo(const CoursePreviewCase& c, std::ostream* os) { *os << c.name; }
+
+std::set<s32> CoursePreviewPages(s32 first, s32 last, std::set<s32> more = {}) {
+  for (s32 p = first; p <= last; ++p) more.insert(p);
+  return more;
+}
+
+class CoursePreviewTest : public ::testing::TestWithParam<CoursePreviewCase> {
+ protected:
+  void SetUp() override {
+    saved_.KeepAll(d3dappi.TextureStatus, d3dappi.TextureType, TPageSize);
+    for (s32 p = 0; p < TPageMax; ++p) {
+      if (TPage[p] == nullptr) unallocated_.push_back(p);
+    }
+  }
+  void TearDown() override {
+    for (s32 p : unallocated_) {
+      std::free(TPage[p]);
+      TPage[p] = nullptr;
+    }
+    saved_.Restore();
+  }
+
+ private:
+  testing::SavedGlobals saved_;
+  std::vector<s32> unallocated_;
+};
+
+// The pages hold something but page 11, which is free.
+constexpr s32 kCoursePreviewFreePage = 11;
+
+TEST_P(CoursePreviewTest, DestroysTheOtherCoursesAndLoadsItsOwn) {
+  const CoursePreviewCase& c = GetParam();
+  for (s32 p = 0; p <= 13; ++p) d3dappi.TextureStatus[p] = D3DTEXTURE_STATUS_READY;
+  d3dappi.TextureStatus[kCoursePreviewFreePage] = D3DTEXTURE_STATUS_NULL;
+  const std::size_t before = testing::ReadLines("tarvex.log").size();
+
+  LoadCoursePreviewTPages(c.item);
+
+  std::vector<std::string> lines = testing::ReadLines("tarvex.log");
+  lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(before, lines.size())));
+  std::vector<std::string> destroyLines;
+  for (const std::string& line : lines) {
+    if (line.find("-> D3DTEXTURE_STATUS_DESTROY") != std::string::npos) destroyLines.push_back(line);
+  }
+  std::vector<std::string> wanted;
+  for (s32 p : c.destroyed) {
+    if (p != kCoursePreviewFreePage) wanted.push_back("Texture " + std::to_string(p) + " -> D3DTEXTURE_STATUS_DESTROY");
+  }
+  EXPECT_EQ(destroyLines, wanted);
+  for (s32 p = 0; p <= 13; ++p) {
+    u8 status = p == kCoursePreviewFreePage ? D3DTEXTURE_STATUS_NULL : D3DTEXTURE_STATUS_READY;
+    if (c.destroyed.count(p) != 0 && p != kCoursePreviewFreePage) status = D3DTEXTURE_STATUS_DESTROY;
+    if (c.loaded.count(p) != 0) status = D3DTEXTURE_STATUS_LOADED;
+    EXPECT_EQ(d3dappi.TextureStatus[p], status) << "page " << p;
+  }
+  if (!c.firstLoad.empty()) {
+    const auto load = std::find(lines.begin(), lines.end(), c.firstLoad);
+    const auto destroy = std::find(lines.begin(), lines.end(), wanted.front());
+    ASSERT_NE(load, lines.end());
+    ASSERT_NE(destroy, lines.end());
+    EXPECT_EQ(load < destroy, c.loadsFirst);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, CoursePreviewTest,
+    ::testing::Values(
+        CoursePreviewCase{"Island", 0, CoursePreviewPages(0, 5, CoursePreviewPages(10, 12)), {6, 7, 8, 9},
+                    "D3D_LoadTPageRGB(6,island\\island01.raw)", false},
+        CoursePreviewCase{"City", 1, CoursePreviewPages(0, 9, {12}), {10, 11},
+                    "D3D_LoadTPageRGB(10,city\\city02.raw)", false},
+        CoursePreviewCase{"Ruin", 2, CoursePreviewPages(3, 12), {0, 1, 2},
+                    "D3D_LoadTPageRGB(0,ruin\\ruin00.raw)", true},
+        CoursePreviewCase{"Factory", 3, CoursePreviewPages(0, 2, CoursePreviewPages(6, 12)), {3, 4, 5},
+                    "D3D_LoadTPageRGB(3,factory\\fact00.raw)", false},
+        CoursePreviewCase{"Emerald", 4, CoursePreviewPages(0, 11), {12},
+                    "D3D_LoadTPageRGB(12,emerald\\cas00.raw)", false},
+        CoursePreviewCase{"EmeraldAsFive", 5, CoursePreviewPages(0, 11), {12},
+                    "D3D_LoadTPageRGB(12,emerald\\cas00.raw)", false},
+        CoursePreviewCase{"Other", 7, {}, {}, "", false}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace tarvex
