@@ -53,6 +53,17 @@ inline double MemcpySeconds() {
   return seconds;
 }
 
+// The least, over 20 runs, of 20 calls' CPU time over 20.
+inline double LeastSeconds(void (*run)()) {
+  std::vector<double> times;
+  for (int r = 0; r < 20; ++r) {
+    const double start = ThreadSeconds();
+    for (int i = 0; i < 20; ++i) run();
+    times.push_back((ThreadSeconds() - start) / 20);
+  }
+  return Least(times);
+}
+
 // The body of a BM_MemcpyFrame: one frame copied per iteration.
 inline void CopyFrames(benchmark::State& state) {
   std::vector<u8> from(kFrameBytes, 0x5A), to(kFrameBytes, 0);

@@ -25,14 +25,13 @@
 #include "pad_script.h"
 #include "race/race_hash.h"
 #include "race/race_state.h"
-#include "sample_tree.h"
+#include "sample_tree_folder.h"
 #include "shell/loop_steps.h"
 #include "shell/loops.h"
 
 namespace tarvex {
 namespace {
 
-namespace fs = std::filesystem;
 
 // Up held throughout; every 90 frames a spell of left, right, a drift and
 // a jump.
@@ -50,18 +49,6 @@ std::string PatternScript() {
 class BenchRace {
  public:
   BenchRace() {
-    // No window and no sound device, as the runner runs.
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("ALSOFT_DRIVERS", "null", 0);
-    std::string pattern = (fs::temp_directory_path() / "tarvex-bench-race-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    folder_ = pattern;
-    using namespace mkdata;
-    if (!WriteCourses(folder_) || !WriteCharacters(folder_) || !WriteGeneral(folder_) ||
-        !WriteSounds(folder_)) {
-      std::abort();
-    }
-    fs::current_path(folder_);
     if (!racerun::StartGame(16)) std::abort();
     std::string error;
     if (!script_.Parse(PatternScript(), "bench", &error)) std::abort();
@@ -104,9 +91,6 @@ class BenchRace {
     RaceSteps.PaceFrame = GameRaceFrameSteps.PaceFrame;
     SkipFrames = 0;
     racerun::StopGame();
-    std::error_code ignored;
-    fs::current_path("/", ignored);
-    fs::remove_all(folder_, ignored);
   }
   // The race, started again when it has ended (outside the timing).
   racerun::HeadlessRace& race(benchmark::State& state) {
@@ -119,7 +103,7 @@ class BenchRace {
   }
 
  private:
-  std::string folder_;
+  bench::SampleTreeFolder tree_{"race"};
   racerun::Options options_;
   racerun::PadScript script_;
   std::unique_ptr<racerun::HeadlessRace> race_;

@@ -23,16 +23,8 @@
 // shared machine, run with repetitions and read the "_min" rows:
 // --benchmark_repetitions=5 --benchmark_report_aggregates_only.
 #include <benchmark/benchmark.h>
-#include <time.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <vector>
-
+#include "bench_support.h"
 #include "display/framework.h"
 #include "frontend/screen_loop.h"
 #include "frontend/screens.h"
@@ -41,7 +33,7 @@
 #include "pad_script.h"
 #include "race/cameras/cameras.h"
 #include "race/race_state.h"
-#include "sample_tree.h"
+#include "sample_tree_folder.h"
 #include "shell/loops.h"
 #include "softrender/draw_list.h"
 #include "softrender/presentation.h"
@@ -49,46 +41,8 @@
 namespace tarvex {
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr std::size_t kFrameBytes = std::size_t{640} * 480 * sizeof(u16);
-
-double Least(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-// The least, over 20 runs, of a run of 20 calls' CPU time over 20.
-double LeastSeconds(void (*frame)()) {
-  std::vector<double> times;
-  for (int run = 0; run < 20; ++run) {
-    const double start = ThreadSeconds();
-    for (int i = 0; i < 20; ++i) frame();
-    times.push_back((ThreadSeconds() - start) / 20);
-  }
-  return Least(times);
-}
-
-double MemcpySeconds() {
-  static const double seconds = [] {
-    std::vector<u8> from(kFrameBytes, 0x5A), to(kFrameBytes, 0);
-    std::vector<double> times;
-    for (int run = 0; run < 20; ++run) {
-      const double start = ThreadSeconds();
-      for (int i = 0; i < 100; ++i) {
-        std::memcpy(to.data(), from.data(), kFrameBytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-      }
-      times.push_back((ThreadSeconds() - start) / 100);
-    }
-    return Least(times);
-  }();
-  return seconds;
-}
+using bench::LeastSeconds;
+using bench::MemcpySeconds;
 
 void RaceFrame() {
   DrawPolyCount = 0;
@@ -102,17 +56,6 @@ void RaceFrame() {
 class BenchTitle {
  public:
   BenchTitle() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("ALSOFT_DRIVERS", "null", 0);
-    std::string pattern = (fs::temp_directory_path() / "tarvex-bench-title-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    folder_ = pattern;
-    using namespace mkdata;
-    if (!WriteCourses(folder_) || !WriteCharacters(folder_) || !WriteGeneral(folder_) ||
-        !WriteSounds(folder_)) {
-      std::abort();
-    }
-    fs::current_path(folder_);
     started_ = racerun::StartGame(16);
     if (!started_) return;
 
@@ -139,17 +82,12 @@ class BenchTitle {
     SetViewport(&GameViewRecord);
     ready_ = SWIDTH == 640 && SHEIGHT == 480 && SBPP == 16;
   }
-  ~BenchTitle() {
-    racerun::StopGame();
-    std::error_code ignored;
-    fs::current_path("/", ignored);
-    fs::remove_all(folder_, ignored);
-  }
+  ~BenchTitle() { racerun::StopGame(); }
   bool Ready() const { return ready_; }
   double RaceSeconds() const { return raceSeconds_; }
 
  private:
-  std::string folder_;
+  bench::SampleTreeFolder tree_{"title"};
   bool started_ = false;
   bool ready_ = false;
   double raceSeconds_ = 0;
@@ -187,21 +125,13 @@ void RunFrame(benchmark::State& state, void (*frame)()) {
 }
 
 void BM_TitleFrame(benchmark::State& state) { RunFrame(state, TitleFrame); }
-BENCHMARK(BM_TitleFrame)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Least);
+BENCHMARK(BM_TitleFrame)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", bench::Least);
 
 void BM_MenuFrame(benchmark::State& state) { RunFrame(state, MenuFrame); }
-BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Least);
+BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", bench::Least);
 
-void BM_MemcpyFrame(benchmark::State& state) {
-  std::vector<u8> from(kFrameBytes, 0x5A), to(kFrameBytes, 0);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), kFrameBytes);
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<s64>(state.iterations()) * static_cast<s64>(kFrameBytes));
-}
-BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Least);
+void BM_MemcpyFrame(benchmark::State& state) { bench::CopyFrames(state); }
+BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", bench::Least);
 
 }  // namespace
 }  // namespace tarvex

@@ -115,14 +115,23 @@ void EnterScreen(const char* name, s32 tint_r, s32 tint_g, s32 tint_b, const cha
   IdleSeconds = 0;
 }
 
-bool BeginScreenFrame() {
+bool BeginPlainScreenFrame() {
   MSG msg;
   PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
   FrameStartTime = timeGetTime();
-  IdleSeconds = std::abs(ClockSecond() - IdleStartSecond);
-  if (GetCDTrack() != MenuTrack) PlayCD(MenuTrack);
   if (FadeState != 0) StepScreenFade();
   return FadeLevel == -256;
+}
+
+s32 SecondsSince(DWORD start) {
+  return std::abs(static_cast<s32>(FrameStartTime / 1000) - static_cast<s32>(start / 1000));
+}
+
+bool BeginScreenFrame() {
+  const bool ended = BeginPlainScreenFrame();
+  IdleSeconds = std::abs(static_cast<s32>(FrameStartTime / 1000) - IdleStartSecond);
+  if (GetCDTrack() != MenuTrack) PlayCD(MenuTrack);
+  return ended;
 }
 
 s32 ScreenIdleSeconds() { return IdleSeconds; }

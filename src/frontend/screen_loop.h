@@ -56,6 +56,13 @@ void EnterScreen(const char* name, s32 tint_r, s32 tint_g, s32 tint_b, const cha
 // ended and the screen must return MenuChoice.
 bool BeginScreenFrame();
 
+// The same for the screens that keep their own clock and play no menu
+// track (the logos, the title, the renderer choice): one message read,
+// FrameStartTime and the fade step.
+bool BeginPlainScreenFrame();
+// Whole seconds between `start` and FrameStartTime (both whole).
+s32 SecondsSince(DWORD start);
+
 // Whole seconds without input since the entry or the last restart.
 s32 ScreenIdleSeconds();
 void RestartScreenIdle();

@@ -1,8 +1,6 @@
 // The renderer choice at a Direct3D start: its own DirectDraw object in
 // 640 x 480 x 16, drawn by the software rasteriser, offering software or
 // Direct3D.
-#include <cstdlib>
-
 #include "assets/texture_pages.h"
 #include "devices/pad_readers.h"
 #include "display/draw_buckets.h"
@@ -131,28 +129,6 @@ bool ReadSwitchPixelFormat() {
 
 }  // namespace
 
-void SetScreenLayout(const ViewRecord* record) {
-  const ViewRecord& r = *record;
-  ViewClipLeft = r.clipLeft;
-  ViewClipTop = r.clipTop;
-  ViewClipRight = r.clipRight;
-  ViewClipBottom = r.clipBottom;
-  ViewClipLeft2 = 2 * r.clipLeft;
-  ViewRadiusScale = r.radiusScale;
-  ViewScaleX = r.scaleX;
-  ViewScaleY = r.scaleY;
-  ViewCentreX = r.centreX;
-  ViewCentreY = r.centreY;
-  ViewWidth = r.width;
-  ViewHeight = r.height;
-  ViewClipLeftFx = r.clipLeftFx;
-  ViewClipRightFx = r.clipRightFx;
-  ViewClipLeft16 = r.clipLeft16;
-  ViewClipRight16 = r.clipRight16;
-  ViewRowSkip = r.rowSkip;
-  ViewRowSkip2 = r.rowSkip2;
-}
-
 void DrawSwitchSprite(s32 x, s32 y, s32 w, s32 h, s32 page, s32 u, s32 v, s32 tw, s32 th, s32 flags) {
   DrawPoly& p = ScratchPoly;
   p.corner[0].x = ViewClipLeft + x * ViewScaleX / 512;
@@ -208,7 +184,7 @@ s32 SwitchDriverScreen() {
   FadeState = 1;
   WorkArea[0] = 1;
   WorkArea[1] = WorkArea[2] = SwitchOptionPos[1];
-  s32 start = static_cast<s32>(timeGetTime() / 1000);
+  DWORD start = timeGetTime();
 
   GameSettings.ViewSize = 4;
   SetScreenDimensions();
@@ -218,12 +194,8 @@ s32 SwitchDriverScreen() {
 
   s32 result = 1;
   for (;;) {
-    MSG msg;
-    PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
-    FrameStartTime = timeGetTime();
-    const s32 seconds = std::abs(static_cast<s32>(timeGetTime() / 1000) - start);
-    if (FadeState != 0) StepScreenFade();
-    if (FadeLevel == -256) return result;
+    if (BeginPlainScreenFrame()) return result;
+    const s32 seconds = SecondsSince(start);
     ReadMenuPads();
     if (FadeState == 0) {
       const bool arrived = WorkArea[1] == WorkArea[2];
@@ -241,7 +213,7 @@ s32 SwitchDriverScreen() {
         if (item != WorkArea[0]) {
           WorkArea[0] = item;
           PlaySoundEffect(1, 0, 0, 0);
-          start = static_cast<s32>(timeGetTime() / 1000);
+          start = timeGetTime();
         }
         WorkArea[2] = SwitchOptionPos[WorkArea[0]];
       }

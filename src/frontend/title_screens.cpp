@@ -1,8 +1,6 @@
 // The two logo screens and the title screen with its card.
 #include "frontend/title_screens.h"
 
-#include <cstdlib>
-
 #include "assets/level_start.h"
 #include "assets/texture_pages.h"
 #include "assets/track.h"
@@ -63,11 +61,6 @@ constexpr s32 TitleTrack = 2;
 constexpr s32 TitleModelX[TitleModelCount] = {-500, -350, -200, -100, 0};
 constexpr s32 TitleModelY = 300;
 
-// Whole seconds between two readings of the clock.
-s32 SecondsSince(DWORD start) {
-  return std::abs(static_cast<s32>(timeGetTime() / 1000) - static_cast<s32>(start / 1000));
-}
-
 // A scene object that the loaded scene holds, or null.
 TrackObject* SceneObject(s32 index) {
   if (VisObj == nullptr || index < 0 || index >= VisObjCount || index >= VisObjMax) return nullptr;
@@ -113,12 +106,8 @@ s32 LogoScreen(const char* name, const char* picture) {
   const DWORD start = timeGetTime();
 
   for (;;) {
-    MSG msg;
-    PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
-    FrameStartTime = timeGetTime();
+    if (BeginPlainScreenFrame()) return 1;
     const s32 seconds = SecondsSince(start);
-    if (FadeState != 0) StepScreenFade();
-    if (FadeLevel == -256) return 1;
     ReadMenuPads();
     if (FadeState == 0) {
       HandleViewportKeys();
@@ -167,6 +156,13 @@ void SwayTitleModels() {
     a = (a + 768) & 4095;
     b = (a + 512) & 4095;
   }
+}
+
+// A pad nudge: one of the emblem's speeds moves by `step` while it is
+// within 48 of rest on that side, and the nudge's 128 frames begin.
+void NudgeEmblem(s32& speed, s32 step) {
+  if (step < 0 ? speed >= -48 : speed <= 48) speed += step;
+  WorkArea[3] = 1;
 }
 
 // The emblem swings like a pendulum about its rest position; a pad nudge
@@ -328,16 +324,12 @@ s32 TitleScreen() {
   s32 result = 2;
 
   for (;;) {
-    MSG msg;
-    PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
-    FrameStartTime = timeGetTime();
-    const s32 seconds = SecondsSince(start);
-    if (FadeState != 0) StepScreenFade();
-    if (FadeLevel == -256) {
+    if (BeginPlainScreenFrame()) {
       StopCD();
       TitleAngle = TitleAngleTarget;
       return result;
     }
+    const s32 seconds = SecondsSince(start);
     SwayTitleModels();
     ReadMenuPads();
 
@@ -358,22 +350,10 @@ s32 TitleScreen() {
         StopCD();
       }
 
-      if (MenuPad & PAD_UP) {
-        if (WorkArea[0] >= -48) WorkArea[0] -= 2;
-        WorkArea[3] = 1;
-      }
-      if (MenuPad & PAD_DOWN) {
-        if (WorkArea[0] <= 48) WorkArea[0] += 2;
-        WorkArea[3] = 1;
-      }
-      if (MenuPad & PAD_LEFT) {
-        if (WorkArea[1] >= -48) WorkArea[1] -= 2;
-        WorkArea[3] = 1;
-      }
-      if (MenuPad & PAD_RIGHT) {
-        if (WorkArea[1] <= 48) WorkArea[1] += 2;
-        WorkArea[3] = 1;
-      }
+      if (MenuPad & PAD_UP) NudgeEmblem(WorkArea[0], -2);
+      if (MenuPad & PAD_DOWN) NudgeEmblem(WorkArea[0], 2);
+      if (MenuPad & PAD_LEFT) NudgeEmblem(WorkArea[1], -2);
+      if (MenuPad & PAD_RIGHT) NudgeEmblem(WorkArea[1], 2);
 
       if (MenuPad & PAD_X) {
         if (EmblemColourLatch == 0) {

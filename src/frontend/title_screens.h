@@ -8,8 +8,6 @@
 
 namespace tarvex {
 
-struct ViewRecord;
-
 // Where the title card turns to: 2048 shows the normal courses, 0 (with
 // MirrorMode 1) the mirrored ones. TitleAngle itself is in menu_vars.h.
 extern s32 TitleAngleTarget;
@@ -44,14 +42,11 @@ void PXL_DrawTitleQuad();
 void D3D_DrawTitleQuad();
 
 // The renderer choice: the layout y of its two choices (software,
-// Direct3D), one frame of it into the screen's own back buffer, one sprite
-// of it drawn at once, and a view record made current for it.
+// Direct3D), one frame of it into the screen's own back buffer and one
+// sprite of it drawn at once (its layout: SetScreenLayout, cameras.h).
 extern const s32 SwitchOptionPos[2];
 void DrawSwitchScreen();
 void DrawSwitchSprite(s32 x, s32 y, s32 w, s32 h, s32 page, s32 u, s32 v, s32 tw, s32 th, s32 flags);
-// Copies the record's fields into the current-view globals as SetViewport
-// does, without choosing the view's buckets or touching the device.
-void SetScreenLayout(const ViewRecord* record);
 // Attempts at locking the renderer choice's back buffer in one frame: a busy
 // surface is tried again, a lost one restored and tried again, up to this
 // many times; then the frame is not drawn.

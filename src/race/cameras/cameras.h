@@ -165,6 +165,10 @@ void StoreGameViewport();
 void SetViewportLayout();
 // Makes a view current (and, in Direct3D mode, the device viewport).
 void SetViewport(ViewRecord* record);
+// Copies the record's fields into the current-view globals as SetViewport
+// does, without choosing the view's buckets or touching the device (the
+// renderer choice's screen, drawn before the framework exists).
+void SetScreenLayout(const ViewRecord* record);
 // Makes a camera current for a view.
 void SetCamera(CameraRecord* record, s32 view);
 

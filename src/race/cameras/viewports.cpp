@@ -167,7 +167,7 @@ void SetViewportLayout() {
   }
 }
 
-void SetViewport(ViewRecord* record) {
+void SetScreenLayout(const ViewRecord* record) {
   const ViewRecord& r = *record;
   ViewClipLeft = r.clipLeft;
   ViewClipTop = r.clipTop;
@@ -187,6 +187,11 @@ void SetViewport(ViewRecord* record) {
   ViewClipRight16 = r.clipRight16;
   ViewRowSkip = r.rowSkip;
   ViewRowSkip2 = r.rowSkip2;
+}
+
+void SetViewport(ViewRecord* record) {
+  SetScreenLayout(record);
+  const ViewRecord& r = *record;
   DrawBuckets = DrawBucketBase + r.bucketOffset;
 
   if (RenderMode != RENDER_D3D || d3dappi.lpD3DViewport == nullptr) return;
