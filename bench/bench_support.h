@@ -1,11 +1,12 @@
-// What the frame benchmarks share: the calling thread's CPU time, the least
-// of repeated runs, the memcpy of one 640 x 480 x 16 frame (the
-// memory-bandwidth floor the frames are compared with), and the sample tree
-// that mkdata writes into a temporary folder for a benchmark's game.
+// What the frame benchmarks share: the memory-bandwidth floor they print
+// their frames beside (the CPU time of a memcpy of one 640 x 480 x 16
+// frame, source and destination in the cache), their timing helpers, and
+// the headless game's scratch folder.
 #pragma once
 
 #include <benchmark/benchmark.h>
 #include <time.h>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,23 +14,43 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "platform/types.h"
-#include "sample_tree.h"
+#include "softrender/draw_list.h"
 
 namespace tarvex::bench {
 
-inline constexpr std::size_t FrameBytes = std::size_t{640} * 480 * sizeof(u16);
+inline constexpr std::size_t kFrameBytes = std::size_t{640} * 480 * sizeof(u16);
 
 inline double Least(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
-// What the frame costs the game's thread, whatever else the machine runs.
+// The calling thread's CPU time in seconds: what the frame costs the game's
+// thread, whatever else the machine runs.
 inline double ThreadSeconds() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The CPU time of a memcpy of one frame, in seconds: the least, over 20
+// runs, of a run of 100 copies' time over 100.
+inline double MemcpySeconds() {
+  static const double seconds = [] {
+    std::vector<u8> from(kFrameBytes, 0x5A), to(kFrameBytes, 0);
+    std::vector<double> times;
+    for (int run = 0; run < 20; ++run) {
+      const double start = ThreadSeconds();
+      for (int i = 0; i < 100; ++i) {
+        std::memcpy(to.data(), from.data(), kFrameBytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+      }
+      times.push_back((ThreadSeconds() - start) / 100);
+    }
+    return Least(times);
+  }();
+  return seconds;
 }
 
 // The least, over 20 runs, of 20 calls' CPU time over 20.
@@ -43,55 +64,46 @@ inline double LeastSeconds(void (*run)()) {
   return Least(times);
 }
 
-// The CPU time of a memcpy of one frame, in seconds: the least, over 20
-// runs, of a run of 100 copies' time over 100.
-inline double MemcpySeconds() {
-  static const double seconds = [] {
-    std::vector<u8> from(FrameBytes, 0x5A), to(FrameBytes, 0);
-    std::vector<double> times;
-    for (int run = 0; run < 20; ++run) {
-      const double start = ThreadSeconds();
-      for (int i = 0; i < 100; ++i) {
-        std::memcpy(to.data(), from.data(), FrameBytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-      }
-      times.push_back((ThreadSeconds() - start) / 100);
-    }
-    return Least(times);
-  }();
-  return seconds;
+// The body of a BM_MemcpyFrame: one frame copied per iteration.
+inline void CopyFrames(benchmark::State& state) {
+  std::vector<u8> from(kFrameBytes, 0x5A), to(kFrameBytes, 0);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), kFrameBytes);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<s64>(state.iterations()) * static_cast<s64>(kFrameBytes));
 }
 
-// The courses, characters, general pictures and sounds of the sample tree in
-// a temporary folder named after `tag`, made the working folder, with no
-// window and no sound device as the runner runs; gone with the object.
-class SampleTreeFolder {
- public:
-  explicit SampleTreeFolder(const char* tag) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("ALSOFT_DRIVERS", "null", 0);
-    namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / (std::string("tarvex-bench-") + tag + "-XXXXXX")).string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    folder_ = pattern;
-    using namespace mkdata;
-    if (!WriteCourses(folder_) || !WriteCharacters(folder_) || !WriteGeneral(folder_) ||
-        !WriteSounds(folder_)) {
-      std::abort();
-    }
-    fs::current_path(folder_);
+// Frames timed one an iteration: the scene built (`build`, which leaves its
+// records in the draw list), then drawn (`draw`). Sets the counters
+// "polygons" (the records of the last frame) and "x_memcpy" (a frame's CPU
+// time over the memcpy's).
+template <class Build, class Draw>
+void TimeFrames(benchmark::State& state, Build build, Draw draw) {
+  const double floor = MemcpySeconds();
+  s32 polygons = 0;
+  const double start = ThreadSeconds();
+  for (auto _ : state) {
+    build();
+    polygons = DrawPolyCount;
+    draw();
+    benchmark::ClobberMemory();
   }
-  ~SampleTreeFolder() {
-    std::error_code ignored;
-    std::filesystem::current_path("/", ignored);
-    std::filesystem::remove_all(folder_, ignored);
-  }
-  SampleTreeFolder(const SampleTreeFolder&) = delete;
-  SampleTreeFolder& operator=(const SampleTreeFolder&) = delete;
+  const double perFrame = (ThreadSeconds() - start) / static_cast<double>(state.iterations());
+  state.counters["polygons"] = polygons;
+  state.counters["x_memcpy"] = perFrame / floor;
+}
 
- private:
-  std::string folder_;
-};
+// A new temporary folder named after `tag` for a headless game (no display,
+// no sound device); the program ends when it cannot be made.
+inline std::string HeadlessGameFolder(const char* tag) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("ALSOFT_DRIVERS", "null", 0);
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / (std::string("tarvex-bench-") + tag + "-XXXXXX")).string();
+  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+  return pattern;
+}
 
 }  // namespace tarvex::bench

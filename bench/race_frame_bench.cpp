@@ -21,12 +21,11 @@
 #include <string>
 
 #include "assets/track.h"
-#include "bench_support.h"
 #include "headless_race.h"
 #include "pad_script.h"
 #include "race/race_hash.h"
 #include "race/race_state.h"
-#include "sample_tree.h"
+#include "sample_tree_folder.h"
 #include "shell/loop_steps.h"
 #include "shell/loops.h"
 

@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "assets/level_start.h"
-#include "select_bench_support.h"
+#include "bench_support.h"
 #include "devices/input.h"
 #include "display/framework.h"
 #include "display/screen_fade.h"

@@ -60,7 +60,7 @@
 
 #include "assets/level_start.h"
 #include "display/framework.h"
-#include "select_bench_support.h"
+#include "bench_support.h"
 #include "headless_race.h"
 #include "race/cameras/cameras.h"
 #include "raster/draw_list_walk.h"
@@ -68,7 +68,7 @@
 #include "raster/playfield_spans.h"
 #include "pad_script.h"
 #include "race/race_state.h"
-#include "sample_tree.h"
+#include "sample_tree_folder.h"
 #include "shell/loop_steps.h"
 #include "shell/loops.h"
 #include "softrender/draw_list.h"
@@ -78,12 +78,11 @@
 namespace tarvex {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr s64 kDrawnFrame = 64;
 constexpr s64 kFiveRacersFrame = 95;
 
 using bench::Least;
+using bench::LeastSeconds;
 using bench::MemcpySeconds;
 using bench::ThreadSeconds;
 
@@ -91,23 +90,11 @@ using bench::ThreadSeconds;
 // the program; one race at a time.
 class BenchGame {
  public:
-  BenchGame() {
-    folder_ = bench::HeadlessGameFolder("frame");
-    using namespace mkdata;
-    if (!WriteCourses(folder_) || !WriteCharacters(folder_) || !WriteGeneral(folder_) ||
-        !WriteSounds(folder_)) {
-      std::abort();
-    }
-    fs::current_path(folder_);
-    started_ = racerun::StartGame(16);
-  }
+  BenchGame() { started_ = racerun::StartGame(16); }
   ~BenchGame() {
     race_.reset();
     SkipFrames = 0;
     racerun::StopGame();
-    std::error_code ignored;
-    fs::current_path("/", ignored);
-    fs::remove_all(folder_, ignored);
   }
 
   // The race of `course` with `views` views in `weather` at the frame that
@@ -147,7 +134,7 @@ class BenchGame {
   }
 
  private:
-  std::string folder_;
+  bench::SampleTreeFolder tree_{"frame"};
   bool started_ = false;
   racerun::Options options_;
   racerun::PadScript script_;
@@ -193,17 +180,6 @@ s32 RacerPassAlone() {
   SetViewport(&GameViewRecord);
   benchmark::ClobberMemory();
   return records;
-}
-
-// The least, over 20 runs, of 20 calls' CPU time over 20.
-double LeastSeconds(void (*run)()) {
-  std::vector<double> times;
-  for (int r = 0; r < 20; ++r) {
-    const double start = ThreadSeconds();
-    for (int i = 0; i < 20; ++i) run();
-    times.push_back((ThreadSeconds() - start) / 20);
-  }
-  return Least(times);
 }
 
 void DrawFrame(benchmark::State& state, int views, s64 frame = kDrawnFrame, int weather = 0) {

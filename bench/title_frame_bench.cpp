@@ -24,9 +24,6 @@
 // --benchmark_repetitions=5 --benchmark_report_aggregates_only.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-#include <vector>
-
 #include "bench_support.h"
 #include "display/framework.h"
 #include "frontend/screen_loop.h"
@@ -36,6 +33,7 @@
 #include "pad_script.h"
 #include "race/cameras/cameras.h"
 #include "race/race_state.h"
+#include "sample_tree_folder.h"
 #include "shell/loops.h"
 #include "softrender/draw_list.h"
 #include "softrender/presentation.h"
@@ -132,15 +130,7 @@ BENCHMARK(BM_TitleFrame)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min"
 void BM_MenuFrame(benchmark::State& state) { RunFrame(state, MenuFrame); }
 BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", bench::Least);
 
-void BM_MemcpyFrame(benchmark::State& state) {
-  std::vector<u8> from(bench::FrameBytes, 0x5A), to(bench::FrameBytes, 0);
-  for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), bench::FrameBytes);
-    benchmark::DoNotOptimize(to.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(static_cast<s64>(state.iterations()) * static_cast<s64>(bench::FrameBytes));
-}
+void BM_MemcpyFrame(benchmark::State& state) { bench::CopyFrames(state); }
 BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", bench::Least);
 
 }  // namespace

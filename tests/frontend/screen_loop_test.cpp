@@ -70,7 +70,7 @@ class ScreenLoopTest : public FrontScreenTest {
   // moving the clock on where it likes); notes every read.
   s32 Run(std::function<PadWord(s32)> pads) {
     reads_.clear();
-    Pads1([this, pads](s32 read) {
+    Pad1([this, pads](s32 read) {
       reads_.push_back({Elapsed(), FadeState});
       return pads(read);
     });
@@ -235,11 +235,11 @@ class ScreenLoopDevice final : public IDirect3DDevice2 {
   std::vector<std::vector<D3DTLVERTEX>> quads;
 };
 
-class ScreenBackgroundTest : public FrontScreenTest {
+class ScreenLoopBackgroundTest : public FrontScreenTest {
  protected:
   void SetUp() override {
     FrontScreenTest::SetUp();
-    globals_.KeepAll(d3dappi, FarClipZf, DepthBand, DrawPolyCount, InverseColourMap);
+    kept_.KeepAll(d3dappi, FarClipZf, DepthBand, DrawPolyCount, InverseColourMap);
     TPageRole[TPSLOT_MENU] = 17;
     // A full 640 x 480 game view.
     ViewCentreX = 320;
@@ -261,7 +261,7 @@ class ScreenBackgroundTest : public FrontScreenTest {
   std::vector<std::pair<DWORD, DWORD>> states_;
 };
 
-TEST_F(ScreenBackgroundTest, DirectThreeDMeshAtFrameZeroAndItsRipple) {
+TEST_F(ScreenLoopBackgroundTest, DirectThreeDMeshAtFrameZeroAndItsRipple) {
   const auto quads = DeviceQuads(0);
   ASSERT_EQ(quads.size(), 49u);
   const D3DTLVERTEX& top = quads[0][0];
@@ -315,7 +315,7 @@ TEST_F(ScreenBackgroundTest, DirectThreeDMeshAtFrameZeroAndItsRipple) {
   EXPECT_NE(std::memcmp(half[30].data(), quads[30].data(), 4 * sizeof(D3DTLVERTEX)), 0);
 }
 
-TEST_F(ScreenBackgroundTest, DirectThreeDMeshNeedsItsPageReady) {
+TEST_F(ScreenLoopBackgroundTest, DirectThreeDMeshNeedsItsPageReady) {
   ScreenLoopDevice device;
   d3dappi.lpD3DDevice = &device;
   d3dappi.TextureStatus[17] = D3DTEXTURE_STATUS_LOADED;
@@ -325,7 +325,7 @@ TEST_F(ScreenBackgroundTest, DirectThreeDMeshNeedsItsPageReady) {
   EXPECT_TRUE(device.states.empty());
 }
 
-TEST_F(ScreenBackgroundTest, SoftwareMeshQueuesFortyNineQuadsBehindTheMenu) {
+TEST_F(ScreenLoopBackgroundTest, SoftwareMeshQueuesFortyNineQuadsBehindTheMenu) {
   SetViewport(&GameViewRecord);
   ClearScreenBuckets();
   AnimFrame = 0;
@@ -357,9 +357,9 @@ TEST_F(ScreenBackgroundTest, SoftwareMeshQueuesFortyNineQuadsBehindTheMenu) {
 
 // --- the background page's tint ---------------------------------------------
 
-class ScreenTintTest : public ScreenBackgroundTest {};
+class ScreenLoopTintTest : public ScreenLoopBackgroundTest {};
 
-TEST_F(ScreenTintTest, DirectThreeDTintNeverMakesTheColourKey) {
+TEST_F(ScreenLoopTintTest, DirectThreeDTintNeverMakesTheColourKey) {
   CreateTPageBuffer(17);
   ASSERT_NE(TPage[17], nullptr);
   for (int i = 0; i < 65536; ++i) {
@@ -387,17 +387,17 @@ TEST_F(ScreenTintTest, DirectThreeDTintNeverMakesTheColourKey) {
   EXPECT_EQ(TPage[17][3 * 128 + 0], 128);
 }
 
-struct ScreenTintCase {
+struct ScreenLoopTintCase {
   const char* name;
   s32 bpp;
   u16 top;  // the ramp's entry 31 for the tint (255, 128, 64)
 };
 
-class ScreenSoftTintTest : public ScreenBackgroundTest,
-                           public ::testing::WithParamInterface<ScreenTintCase> {};
+class ScreenLoopSoftTintTest : public ScreenLoopBackgroundTest,
+                           public ::testing::WithParamInterface<ScreenLoopTintCase> {};
 
-TEST_P(ScreenSoftTintTest, GreyLevelsBecomeTheTintsRamp) {
-  const ScreenTintCase& c = GetParam();
+TEST_P(ScreenLoopSoftTintTest, GreyLevelsBecomeTheTintsRamp) {
+  const ScreenLoopTintCase& c = GetParam();
   SBPP = c.bpp;
   u16 page[65536];
   for (int i = 0; i < 65536; ++i) page[i] = static_cast<u16>(i);
@@ -413,12 +413,12 @@ TEST_P(ScreenSoftTintTest, GreyLevelsBecomeTheTintsRamp) {
   EXPECT_NE(page[16], page[15]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, ScreenSoftTintTest,
-                         ::testing::Values(ScreenTintCase{"Sixteen", 16, 31 << 11 | 16 << 6 | 8},
-                                           ScreenTintCase{"Fifteen", 15, 31 << 10 | 16 << 5 | 8}),
+INSTANTIATE_TEST_SUITE_P(Depths, ScreenLoopSoftTintTest,
+                         ::testing::Values(ScreenLoopTintCase{"Sixteen", 16, 31 << 11 | 16 << 6 | 8},
+                                           ScreenLoopTintCase{"Fifteen", 15, 31 << 10 | 16 << 5 | 8}),
                          [](const auto& test) { return std::string(test.param.name); });
 
-TEST_F(ScreenTintTest, EightBitsKeepOnlyLevelsOneToThree) {
+TEST_F(ScreenLoopTintTest, EightBitsKeepOnlyLevelsOneToThree) {
   SBPP = 8;
   // An inverse map that tells the 15-bit colour it was asked for.
   std::vector<u8> inverse(32768);

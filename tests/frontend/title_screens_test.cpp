@@ -30,7 +30,7 @@ class TitleScreensTest : public FrontScreenTest {
   // at the first read that saw the fade-out.
   s32 Run(s32 (*screen)(), std::function<PadWord(s32)> pads) {
     fadeOutAt_ = 0;
-    Pads1([this, pads](s32 read) {
+    Pad1([this, pads](s32 read) {
       if (fadeOutAt_ == 0 && FadeState == 2) fadeOutAt_ = Elapsed();
       return pads(read);
     });
@@ -41,19 +41,19 @@ class TitleScreensTest : public FrontScreenTest {
 
 // --- logos ------------------------------------------------------------------
 
-struct LogoCase {
+struct TitleLogoCase {
   const char* name;
   s32 (*screen)();
   PadWord held;  // from the end of the fade-in on
   bool early;    // the skip combination
 };
 
-void PrintTo(const LogoCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TitleLogoCase& c, std::ostream* os) { *os << c.name; }
 
-class TitleLogoTest : public TitleScreensTest, public ::testing::WithParamInterface<LogoCase> {};
+class TitleLogoTest : public TitleScreensTest, public ::testing::WithParamInterface<TitleLogoCase> {};
 
 TEST_P(TitleLogoTest, LeavesAfterThreeSecondsOrOnTheSkipCombination) {
-  const LogoCase& c = GetParam();
+  const TitleLogoCase& c = GetParam();
   const s32 result = Run(c.screen, [&c](s32) -> PadWord { return FadeState == 0 ? c.held : 0; });
   EXPECT_EQ(result, 1);
   if (c.early) {
@@ -68,12 +68,12 @@ TEST_P(TitleLogoTest, LeavesAfterThreeSecondsOrOnTheSkipCombination) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pads, TitleLogoTest,
-    ::testing::Values(LogoCase{"NoInput", OrviLogoScreen, 0, false},
-                      LogoCase{"AcceptAlone", OrviLogoScreen, PAD_A, false},
-                      LogoCase{"BackAlone", QuillhavenLogoScreen, PAD_B, false},
-                      LogoCase{"StartAlone", QuillhavenLogoScreen, PAD_START, false},
-                      LogoCase{"AcceptWithBack", OrviLogoScreen, PAD_A | PAD_B, true},
-                      LogoCase{"CancelWithBack", QuillhavenLogoScreen, PAD_C | PAD_B, true}),
+    ::testing::Values(TitleLogoCase{"NoInput", OrviLogoScreen, 0, false},
+                      TitleLogoCase{"AcceptAlone", OrviLogoScreen, PAD_A, false},
+                      TitleLogoCase{"BackAlone", QuillhavenLogoScreen, PAD_B, false},
+                      TitleLogoCase{"StartAlone", QuillhavenLogoScreen, PAD_START, false},
+                      TitleLogoCase{"AcceptWithBack", OrviLogoScreen, PAD_A | PAD_B, true},
+                      TitleLogoCase{"CancelWithBack", QuillhavenLogoScreen, PAD_C | PAD_B, true}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // --- title ------------------------------------------------------------------
@@ -123,7 +123,7 @@ TEST_F(TitleScreenTest, AcceptWithBackGoesToTheDemoAtOnce) {
   EXPECT_LT(fadeOutAt_, 2500u);
 }
 
-struct MirrorCase {
+struct TitleMirrorCase {
   const char* name;
   s32 available;
   int presses;
@@ -131,12 +131,12 @@ struct MirrorCase {
   s32 angleAfter;
 };
 
-void PrintTo(const MirrorCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TitleMirrorCase& c, std::ostream* os) { *os << c.name; }
 
-class TitleMirrorTest : public TitleScreenTest, public ::testing::WithParamInterface<MirrorCase> {};
+class TitleMirrorTest : public TitleScreenTest, public ::testing::WithParamInterface<TitleMirrorCase> {};
 
 TEST_P(TitleMirrorTest, AcceptTurnsTheCardOnlyWhenMirrorsAreOpen) {
-  const MirrorCase& c = GetParam();
+  const TitleMirrorCase& c = GetParam();
   SaveBlock.mirrorAvailable = c.available;
   const s32 result = RunTitle([&c](s32 read) -> PadWord {
     for (int k = 0; k < c.presses; ++k) {
@@ -151,9 +151,9 @@ TEST_P(TitleMirrorTest, AcceptTurnsTheCardOnlyWhenMirrorsAreOpen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Presses, TitleMirrorTest,
-                         ::testing::Values(MirrorCase{"Closed", 0, 1, 0, 2048},
-                                           MirrorCase{"OpenOnce", 1, 1, 1, 0},
-                                           MirrorCase{"OpenTwice", 1, 2, 0, 2048}),
+                         ::testing::Values(TitleMirrorCase{"Closed", 0, 1, 0, 2048},
+                                           TitleMirrorCase{"OpenOnce", 1, 1, 1, 0},
+                                           TitleMirrorCase{"OpenTwice", 1, 2, 0, 2048}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(TitleScreenTest, CardTurnsHalfAWayInThirtyTwoFrames) {
@@ -232,11 +232,11 @@ TEST_F(TitleScreenTest, CardIsTwoGouraudQuadsAtTheFrontBucket) {
 
 // --- renderer choice --------------------------------------------------------
 
-class SwitchScreenTest : public TitleScreensTest {
+class TitleSwitchTest : public TitleScreensTest {
  protected:
   void SetUp() override {
     TitleScreensTest::SetUp();
-    globals_.KeepAll(SwitchDD, GameSettings, GameViewLeft, GameViewTop, GameViewRight,
+    kept_.KeepAll(SwitchDD, GameSettings, GameViewLeft, GameViewTop, GameViewRight,
                      GameViewBottom, GameViewWidth, GameViewHeight, GameViewScaleX, GameViewScaleY,
                      ScreenCentreX, ScreenCentreY, ScreenScale, TPageRole);
     RenderMode = RENDER_D3D;
@@ -251,7 +251,7 @@ class SwitchScreenTest : public TitleScreensTest {
   s32 RunSwitch(std::function<PadWord(s32)> pads) { return Run(SwitchDriverScreen, std::move(pads)); }
 };
 
-TEST_F(SwitchScreenTest, NoInputChoosesDirectThreeDAfterSixtySeconds) {
+TEST_F(TitleSwitchTest, NoInputChoosesDirectThreeDAfterSixtySeconds) {
   const s32 result = RunSwitch([this](s32 read) -> PadWord {
     if (read == 30) SkipTo(60500);
     return 0;
@@ -265,7 +265,7 @@ TEST_F(SwitchScreenTest, NoInputChoosesDirectThreeDAfterSixtySeconds) {
   EXPECT_EQ(Heard().back().first, 2);
 }
 
-TEST_F(SwitchScreenTest, UpThenAcceptChoosesSoftware) {
+TEST_F(TitleSwitchTest, UpThenAcceptChoosesSoftware) {
   std::vector<s32> highlight;
   const s32 result = RunSwitch([&highlight](s32 read) -> PadWord {
     highlight.push_back(WorkArea[1]);
@@ -284,17 +284,17 @@ TEST_F(SwitchScreenTest, UpThenAcceptChoosesSoftware) {
   EXPECT_EQ(heard[1].first, 2);
 }
 
-TEST_F(SwitchScreenTest, LockThatStaysLostGivesUpInsteadOfSpinning) {
+TEST_F(TitleSwitchTest, LockThatStaysLostGivesUpInsteadOfSpinning) {
   InjectFailure(DDrawCall::Lock, DDERR_SURFACELOST, InjectAlways);
   const s32 result = RunSwitch([](s32) -> PadWord { return 0; });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(RenderMode, RENDER_D3D);  // nothing drawn: the renderer stays
-  EXPECT_EQ(Reads(), 0);
+  EXPECT_EQ(Frames(), 0);
 }
 
-class SwitchLockTest : public SwitchScreenTest, public ::testing::WithParamInterface<HRESULT> {};
+class TitleSwitchLockTest : public TitleSwitchTest, public ::testing::WithParamInterface<HRESULT> {};
 
-TEST_P(SwitchLockTest, FramesWhoseLockFailsAreSkippedAndTheScreenRunsOn) {
+TEST_P(TitleSwitchLockTest, FramesWhoseLockFailsAreSkippedAndTheScreenRunsOn) {
   // The first lock (the pixel format) works; every later one fails.
   InjectFailure(DDrawCall::Lock, GetParam(), InjectAlways, 1);
   const s32 result = RunSwitch([this](s32 read) -> PadWord {
@@ -305,10 +305,10 @@ TEST_P(SwitchLockTest, FramesWhoseLockFailsAreSkippedAndTheScreenRunsOn) {
   EXPECT_GE(fadeOutAt_, 61000u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Failures, SwitchLockTest,
+INSTANTIATE_TEST_SUITE_P(Failures, TitleSwitchLockTest,
                          ::testing::Values(DDERR_SURFACELOST, DDERR_WASSTILLDRAWING, DDERR_SURFACEBUSY));
 
-TEST_F(SwitchScreenTest, LostSurfacesAreRestoredAndDrawnAgain) {
+TEST_F(TitleSwitchTest, LostSurfacesAreRestoredAndDrawnAgain) {
   const s32 result = RunSwitch([](s32 read) -> PadWord {
     if (read == 30) LoseAllSurfaces();
     return TitlePress(read, 40) ? PAD_A : 0;
