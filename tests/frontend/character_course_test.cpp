@@ -46,7 +46,7 @@ TEST_P(CharacterFillTest, ComputerRacersBesidePlayerZero) {
   ChosenCharacter[0] = c.chosen;
   MenuVars[16] = c.chosen == 9 ? 0 : c.chosen;
   MenuVars[21] = c.chosen == 9 ? 40 : 0;
-  Pads1([](s32) -> PadWord { return FadeState == 0 ? PAD_A : 0; });
+  Pad1([](s32) -> PadWord { return FadeState == 0 ? PAD_A : 0; });
   EXPECT_EQ(CharacterSelectScreen(), 1);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(Players[i].type, c.racers[i]) << "racer " << i;
   for (int i = 0; i < 4; ++i) EXPECT_EQ(ChosenCharacter[i], c.racers[i]) << "racer " << i;
@@ -76,7 +76,7 @@ TEST_F(CharacterSelectTest, ASinglePlayerReturningKeepsTheLastCharacter) {
   ChosenCharacter[0] = 2;
   MenuVars[16] = 2;
   MenuVars[12] = 2;  // the last visit had two players
-  Pads1([](s32) -> PadWord { return FadeState == 0 ? PAD_A : 0; });
+  Pad1([](s32) -> PadWord { return FadeState == 0 ? PAD_A : 0; });
   EXPECT_EQ(CharacterSelectScreen(), 1);
   EXPECT_EQ(Players[0].type, 0);
   EXPECT_EQ(MenuVars[16], 0);
@@ -113,7 +113,7 @@ TEST_F(CharacterSelectTest, TwoPlayersOnOneCharacterNeedX) {
 TEST_F(CharacterSelectTest, DownOnSlotZeroTogglesToCharacterNine) {
   SaveBlock.characterState[9] = 2;
   bool toggled = false;
-  Pads1([&](s32) -> PadWord {
+  Pad1([&](s32) -> PadWord {
     if (FadeState != 0) return 0;
     if (!toggled) {
       toggled = WorkArea[2] == 40;
@@ -129,7 +129,7 @@ TEST_F(CharacterSelectTest, DownOnSlotZeroTogglesToCharacterNine) {
 
 TEST_F(CharacterSelectTest, DownDoesNothingWhileCharacterNineIsLocked) {
   s32 frames = 0;
-  Pads1([&](s32) -> PadWord {
+  Pad1([&](s32) -> PadWord {
     if (FadeState != 0) return 0;
     return ++frames < 40 ? PAD_DOWN : PAD_A;
   });
@@ -145,7 +145,7 @@ TEST_F(CharacterSelectTest, RightSkipsCharactersThatCannotBeChosen) {
   ChosenCharacter[0] = 3;
   MenuVars[16] = 3;
   bool moved = false;
-  Pads1([&](s32) -> PadWord {
+  Pad1([&](s32) -> PadWord {
     if (FadeState != 0) return 0;
     if (!moved) {
       moved = WorkArea[10] != 3 && WorkArea[11] == WorkArea[12];
@@ -162,7 +162,7 @@ TEST_F(CharacterSelectTest, RightSkipsCharactersThatCannotBeChosen) {
 // silhouette: no rectangle of the frame reads above the picture page.
 TEST_F(CharacterSelectTest, LockedLowSlotsDrawInsideThePage) {
   for (s32 k = 1; k < 10; ++k) SaveBlock.characterState[k] = 0;
-  Pads1([](s32 frame) -> PadWord { return frame > 40 ? PAD_B : 0; });
+  Pad1([](s32 frame) -> PadWord { return frame > 40 ? PAD_B : 0; });
   EXPECT_EQ(CharacterSelectScreen(), SCREEN_BACK);
   // The last frame drawn is still in the draw list.
   s32 pictures = 0;
@@ -199,7 +199,7 @@ TEST_P(CourseChoiceTest, AcceptSetsTheCourseOfTheItem) {
   SaveBlock.courseState[4] = c.emeraldState;
   MenuVars[20] = c.remembered;
   s32 frame0 = -1, reached = -1, lefts = 0;
-  Pads1([&](s32 frame) -> PadWord {
+  Pad1([&](s32 frame) -> PadWord {
     if (FadeState != 0) return 0;
     if (frame0 < 0) frame0 = frame;
     if (frame - frame0 < c.rights) return PAD_RIGHT;
@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CourseSelectTest, UpAndDownTiltThePreviewWithinItsRange) {
   s32 highest = 0, lowest = 1000;
-  Pads1([&](s32 frame) -> PadWord {
+  Pad1([&](s32 frame) -> PadWord {
     if (FadeState != 0) return 0;
     if (frame < 150) {
       highest = std::max(highest, WorkArea[20]);
@@ -254,7 +254,7 @@ TEST_F(CourseSelectTest, UpAndDownTiltThePreviewWithinItsRange) {
 }
 
 TEST_F(CourseSelectTest, TimesOutAfterThirtyOneIdleSeconds) {
-  Pads1([&](s32 frame) -> PadWord {
+  Pad1([&](s32 frame) -> PadWord {
     if (frame == 30) SkipTo(29000);
     return 0;
   });
@@ -274,7 +274,7 @@ TEST_F(CharacterSelectTest, Direct3DLogsTheTextureTypesAndRuns) {
   d3dappi.TextureType[4] = D3DTEXTURE_TYPE_8BIT_PALL;
   d3dappi.TextureType[5] = 0;
   const std::size_t before = testing::ReadLines("tarvex.log").size();
-  Pads1([](s32) -> PadWord { return FadeState == 0 ? PAD_A : 0; });
+  Pad1([](s32) -> PadWord { return FadeState == 0 ? PAD_A : 0; });
   EXPECT_EQ(CharacterSelectScreen(), 1);
   std::vector<std::string> lines = testing::ReadLines("tarvex.log");
   lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(before, lines.size())));

@@ -26,7 +26,7 @@ TEST_F(ItemMenuTest, ModeMenuRightRightAcceptChoosesMultiplayer) {
   MenuVars[13] = 0;
   MenuVars[22] = 6;
   s32 wanted = 1;
-  Pads1([&](s32) -> PadWord {
+  Pad1([&](s32) -> PadWord {
     if (FadeState != 0) return 0;
     if (wanted <= 2) {
       if (WorkArea[10] == wanted && WorkArea[11] == WorkArea[12]) {
@@ -65,7 +65,7 @@ TEST_P(ItemMenuChoiceTest, OpensOnTheRememberedItemAndKeepsTheChoice) {
   const MenuScreensChoiceCase& c = GetParam();
   MenuVars[c.memory] = c.start;
   bool moved = false;
-  Pads1([&](s32) -> PadWord {
+  Pad1([&](s32) -> PadWord {
     if (FadeState != 0) return 0;
     if (!moved) {
       if (WorkArea[10] != c.start && WorkArea[11] == WorkArea[12]) {
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ItemMenuTest, BackReturnsZeroAndKeepsTheRememberedItem) {
   MenuVars[14] = 2;
-  Pads1([](s32 frame) -> PadWord { return frame > 40 ? PAD_B : 0; });
+  Pad1([](s32 frame) -> PadWord { return frame > 40 ? PAD_B : 0; });
   EXPECT_EQ(TimeAttackModeSelectScreen(), SCREEN_BACK);
   EXPECT_EQ(MenuVars[14], 2);
   EXPECT_EQ(CountHeard(0), 1);
@@ -122,7 +122,7 @@ TEST_P(ItemMenuIdleTest, TimesOutThirtyOneSecondsAfterTheClockLastRestarted) {
   const bool fromEntry = c.screen == MultiPlayerModeSelectScreen;
   DWORD lastMove = 0;
   s32 moves = 0;
-  Pads1([&](s32 frame) -> PadWord {
+  Pad1([&](s32 frame) -> PadWord {
     if (FadeState != 0) return 0;
     if (Elapsed() > 4000) {
       SkipTo((fromEntry ? 0 : lastMove) + 29000);
