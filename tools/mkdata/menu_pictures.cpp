@@ -469,11 +469,12 @@ Canvas JoinPage() {
   return p;
 }
 
-// The character screen: portraits 28 x 40 at (172, 0) character 0, (172, 40)
-// character 9, (172, 80/120/160) characters 1-3 and (200, 40k) characters
-// 4-8; the silhouettes of characters 5-8 at (228, 40(k - 5)); the locked
-// marks (200, 200) and (228, 160) (drawn added) and (228, 200) (Direct3D);
-// the players' cursors (34p, 64, 34 x 72).
+// The character screen: portraits of 28 x 40 texels, character 0 at
+// (172, 0), character 9 at (172, 40), characters 1 to 3 at (172, 80/120/160)
+// and character k from 4 to 8 at (200, 40k); the silhouette of character k
+// from 5 to 8 at (228, 40(k - 5)); the lock marks at (200, 200) and
+// (228, 160) (drawn added) and (228, 200) (Direct3D); player p's cursor at
+// (34p, 64, 34 x 72).
 Canvas CharacterSelectPage() {
   Canvas p(256, 256, Rgb{24, 28, 56});
   TitleStrips(p, "CHOOSE CHARACTER", Rgb{40, 50, 150});

@@ -8,9 +8,10 @@
 //
 // bin\option\option3.bin, the menu scene, 24 objects, drawn on the pages the
 // options scene loads (MenuScenePages):
-//   0-4  the course previews (ruin, factory, island, city, emerald): the
-//        course's loop on a ground plate with its landmarks and name sign,
-//        on the course's own floor and wall pages where the scene loads them
+//   objects 0 to 4: the course previews (ruin, factory, island, city,
+//        emerald): the course's loop with its landmarks (each on a small
+//        patch of ground) and name sign, on the course's own floor and wall
+//        pages where the scene loads them
 //   5    a stopwatch (time attack)      6, 7  a stopwatch with a forward and
 //   8    two balloons (balloon hunts)         a backward arrow (normal and
 //   9    five racing cars in a ring           reverse laps)
