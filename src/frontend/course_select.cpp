@@ -44,6 +44,11 @@ bool EmeraldOpen() { return StateOfCourse(5) != 0; }
 
 bool SmallCard() { return RenderMode == RENDER_D3D && PCVRAM == 4; }
 
+// The entry's previews on a small card: the remembered item's, loaded once
+// the previous screen's pages are dropped and before this screen's own.
+void LoadEntryCoursePreview() {
+  if (SmallCard()) LoadCoursePreviewTPages(MenuVars[20]);
+}
 
 }  // namespace
 
@@ -126,10 +131,10 @@ void LoadCoursePreviewTPages(s32 item) {
 s32 CourseSelectScreen() {
   MenuVars[33] = 5;
   if (MenuVars[20] == 4 && !EmeraldOpen()) MenuVars[20] = 0;
-  EnterScreen("CourseSelectScreen", 255, 0, 255, "bin\\option\\scrse00.raw", "bin\\option\\scrse01.raw");
+  EnterScreen("CourseSelectScreen", 255, 0, 255, "bin\\option\\scrse00.raw", "bin\\option\\scrse01.raw",
+              LoadEntryCoursePreview);
   s32& item = WorkArea[10];
   item = MenuVars[20];
-  if (SmallCard()) LoadCoursePreviewTPages(item);
   LogScreenTextureTypes();
   WorkArea[0] = 0;
   WorkArea[11] = WorkArea[12] = WorkArea[13] = ItemX[item];

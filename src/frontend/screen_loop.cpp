@@ -88,7 +88,7 @@ void CheckDeviceCall(HRESULT result, const char* call) {
 s32 BackTPage() { return TPageRole[TPSLOT_MENU]; }
 
 void EnterScreen(const char* name, s32 tint_r, s32 tint_g, s32 tint_b, const char* picture1,
-                 const char* picture2) {
+                 const char* picture2, ScreenEntryStep after_drop) {
   DebugLog("\n%s\n\n", name);
   MenuTintR = tint_r;
   MenuTintG = tint_g;
@@ -101,6 +101,7 @@ void EnterScreen(const char* name, s32 tint_r, s32 tint_g, s32 tint_b, const cha
     if (picture2 != nullptr) LoadTPageRAW(back + 2, picture2);
   } else {
     D3D_DestroyLevelTextures(back);
+    if (after_drop != nullptr) after_drop();
     D3D_LoadTPageRGB(back, "general\\tarvex.raw");
     D3D_TintTPageRGB(MenuTintR, MenuTintG, MenuTintB);
     D3D_LoadTPageRGB(back + 1, picture1);

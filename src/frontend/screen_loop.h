@@ -48,8 +48,12 @@ s32 BackTPage();
 // BackTPage() + 1 (and + 2 when picture2 is given) for the active renderer,
 // AnimFrame 0, the fade-in, HotKeyReady and the idle clock. The CD word
 // (MenuVars[33]) and the screen's WorkArea words are the screen's own.
+// In Direct3D, `after_drop` (when given) runs once the previous screen's
+// pages are dropped and before the background and pictures are loaded: the
+// screens that keep course previews on a small card load them there.
+using ScreenEntryStep = void (*)();
 void EnterScreen(const char* name, s32 tint_r, s32 tint_g, s32 tint_b, const char* picture1,
-                 const char* picture2 = nullptr);
+                 const char* picture2 = nullptr, ScreenEntryStep after_drop = nullptr);
 
 // The start of a frame: one message read, FrameStartTime, the idle seconds,
 // the menu track kept playing, the fade step. True when the fade-out has

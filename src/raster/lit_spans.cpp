@@ -538,6 +538,35 @@ TARVEX_AVX2_LOOP void FillLitRows(s32 ymin, s32 ymax, bool keyed, const u16* pag
   }
 }
 
+// The unlit copy's steps (TexCopyOp's span at stride 1): eight pixels a
+// step, each texel fetched at ColumnWrapIndex(u, v), ((v >> 8) & 0xFF00) |
+// ((u >> 16) & 0xFF), with u and v of pixel k at u + k * du and v + k * dv
+// modulo 2^32, as k single steps give; when keyed, a pixel whose texel is
+// the key keeps what it held. The pixels drawn: the whole steps in n.
+TARVEX_AVX2_LOOP int CopySteps(u16* px, int n, u32 u, u32 v, u32 du, u32 dv, const u16* page, bool keyed,
+                               u16 key) {
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  __m256i us = _mm256_add_epi32(Splat32(u), _mm256_mullo_epi32(lane, Splat32(du)));
+  __m256i vs = _mm256_add_epi32(Splat32(v), _mm256_mullo_epi32(lane, Splat32(dv)));
+  const __m256i stepU = Splat32(du * 8), stepV = Splat32(dv * 8);
+  const __m256i rowMask = Splat32(0xFF00), columnMask = Splat32(0xFF);
+  const __m256i first = FirstOf(page);
+  const __m128i keys = _mm_set1_epi16(static_cast<short>(key));
+  int done = 0;
+  for (; done + 8 <= n; done += 8) {
+    const __m256i index = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(vs, 8), rowMask),
+                                          _mm256_and_si256(_mm256_srli_epi32(us, 16), columnMask));
+    const __m256i texels = Gather(page, first, index);
+    __m128i out = _mm_packus_epi32(_mm256_castsi256_si128(texels), _mm256_extracti128_si256(texels, 1));
+    __m128i* at = reinterpret_cast<__m128i*>(px + done);
+    if (keyed) out = _mm_blendv_epi8(out, _mm_loadu_si128(at), _mm_cmpeq_epi16(out, keys));
+    _mm_storeu_si128(at, out);
+    us = _mm256_add_epi32(us, stepU);
+    vs = _mm256_add_epi32(vs, stepV);
+  }
+  return done;
+}
+
 #undef TARVEX_AVX2
 #undef TARVEX_AVX2_LOOP
 
@@ -550,6 +579,15 @@ bool LitSpansAVX2Active() { return ActiveAVX2; }
 bool UseLitSpansAVX2(bool on) {
   ActiveAVX2 = on && kHaveAVX2;
   return ActiveAVX2;
+}
+
+int TexCopyStepsAVX2(u16* px, int n, u32 u, u32 v, u32 du, u32 dv, const u16* page, bool keyed, u16 key) {
+#if TARVEX_LIT_SPANS_AVX2
+  if (kHaveAVX2) return CopySteps(px, n, u, v, du, dv, page, keyed, key);
+#else
+  (void)px, (void)n, (void)u, (void)v, (void)du, (void)dv, (void)page, (void)keyed, (void)key;
+#endif
+  return 0;
 }
 
 template <class F, Blend B, Convention C>

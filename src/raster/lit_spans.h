@@ -84,4 +84,12 @@ inline bool LitStepsCanTake(const DrawPoly& poly) {
 template <class F, Blend B, Convention C>
 void FillLitRowsAVX2(s32 ymin, s32 ymax, bool keyed, const u16* page, const GouraudRampSet& s);
 
+// The unlit copy's span loop in AVX2 steps of eight pixels (stride 1, the
+// texels at ColumnWrapIndex, a key texel leaving its pixel when keyed): the
+// pixels it drew, the whole steps in n from px, or 0 without AVX2. The
+// caller draws the rest. The same pixels as the single steps, byte for byte.
+int TexCopyStepsAVX2(u16* px, int n, u32 u, u32 v, u32 du, u32 dv, const u16* page, bool keyed, u16 key);
+// Spans of fewer pixels are copied by the single steps alone.
+inline constexpr int kCopyStepsMinPixels = 8;
+
 }  // namespace tarvex::raster

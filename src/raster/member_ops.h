@@ -28,7 +28,16 @@ struct TexCopyOp {
     u16* px = line + start;
     u32 u = a.u, v = a.v;
     const u32 du = d.u, dv = d.v;
-    for (int i = 0; i < n; ++i, px += stride, u += du, v += dv) {
+    // Runs of a few pixels or more in the AVX2 steps where the processor
+    // has them, the rest (and every stippled run) one pixel at a time.
+    int i = 0;
+    if (stride == 1 && n >= kCopyStepsMinPixels && LitSpansAVX2Active()) {
+      i = TexCopyStepsAVX2(px, n, u, v, du, dv, page, Keyed, F::kKey);
+      px += i;
+      u += du * static_cast<u32>(i);
+      v += dv * static_cast<u32>(i);
+    }
+    for (; i < n; ++i, px += stride, u += du, v += dv) {
       const u16 t = page[ColumnWrapIndex(u, v)];
       if (Keyed && t == F::kKey) continue;
       *px = t;

@@ -236,6 +236,8 @@ struct RunOptions {
   std::string clock = "frames";
   // Sent to the game once the title runs (0: none).
   int signalOnTitle = 0;
+  // The run is killed (and the test fails) after this long.
+  std::chrono::seconds timeLimit = RunTimeLimit;
 };
 
 struct RunResult {
@@ -364,7 +366,7 @@ class EndToEnd : public ::testing::Test {
     }
 
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + RunTimeLimit;
+    const auto deadline = std::chrono::steady_clock::now() + options.timeLimit;
     for (;;) {
       const pid_t done = ::waitpid(pid, &status, WNOHANG);
       if (done == pid) break;
@@ -398,6 +400,19 @@ class EndToEnd : public ::testing::Test {
     result.rawLines = SplitLines(result.log);
     result.lines = SplitLines(WithoutInterleavedTexts(result.log));
     return result;
+  }
+
+  // The log's lines with those that hold an address (a code address,
+  // different in every run of a relocated program, and the Direct3D page
+  // buffers' heap addresses) cut to their text: the same in every run of
+  // the same script on the frame clock.
+  static std::vector<std::string> StableLines(const RunResult& run) {
+    std::vector<std::string> lines = run.rawLines;
+    for (std::string& line : lines) {
+      if (line.starts_with("(pRender->Sprite3D=")) line = "(pRender->Sprite3D=)";
+      if (line.starts_with("TPage[")) line = line.substr(0, line.find('=') + 1);
+    }
+    return lines;
   }
 
   // Exit code 0 and the whole shut-down, ending the log.

@@ -19,18 +19,6 @@ namespace {
 // The title's line at its entry.
 const std::string TitleLine = "TitleScreen";
 
-// The log with the lines that hold an address (a code address, different in
-// every run of a relocated program, and the Direct3D page buffers' heap
-// addresses) cut to their text.
-std::vector<std::string> ScriptedRunStableLines(const RunResult& run) {
-  std::vector<std::string> lines = run.rawLines;
-  for (std::string& line : lines) {
-    if (line.starts_with("(pRender->Sprite3D=")) line = "(pRender->Sprite3D=)";
-    if (line.starts_with("TPage[")) line = line.substr(0, line.find('=') + 1);
-  }
-  return lines;
-}
-
 class EndToEndScripted : public EndToEnd {
  protected:
   void SetUp() override {
@@ -60,7 +48,7 @@ TEST_F(EndToEndScripted, QuitAtAFixedReadEndsTheSameRunEveryTime) {
   LinkSampleTree();
   const RunResult second = Run(options);
   ExpectCleanEnd(second);
-  EXPECT_EQ(ScriptedRunStableLines(second), ScriptedRunStableLines(first));
+  EXPECT_EQ(StableLines(second), StableLines(first));
 }
 
 // Alt held while F4 is pressed, on the title: only the keyboard can end the

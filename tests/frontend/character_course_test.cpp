@@ -14,6 +14,7 @@
 #include "frontend/menu_vars.h"
 #include "frontend/save_block.h"
 #include "frontend/screen_fixture.h"
+#include "frontend/screen_loop.h"
 #include "frontend/screens.h"
 #include "race/race_state.h"
 #include "softrender/draw_list.h"
@@ -280,6 +281,26 @@ TEST_F(CharacterSelectTest, Direct3DLogsTheTextureTypesAndRuns) {
   lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(before, lines.size())));
   EXPECT_TRUE(testing::InOrder(lines, {"CharacterSelectScreen", "3 D3DTEXTURE_TYPE_16BIT_RGB",
                                        "4 D3DTEXTURE_TYPE_8BIT_PALL", "5 D3DTEXTURE_TYPE_NULL"}));
+}
+
+// A Direct3D card with 4 MB of video memory: the course screen's entry loads
+// the remembered course's preview pages once the previous screen's pages are
+// dropped and before its background and pictures.
+TEST_F(CourseSelectTest, SmallCardLoadsTheEntryPreviewBeforeTheScreensPages) {
+  testing::SavedGlobals saved;
+  saved.KeepAll(RenderMode, d3dappi.TextureType, d3dappi.TextureStatus);
+  RenderMode = RENDER_D3D;
+  PCVRAM = 4;
+  MenuVars[20] = 1;  // the city
+  const std::size_t before = testing::ReadLines("tarvex.log").size();
+  Pad1([](s32) -> PadWord { return FadeState == 0 ? PAD_B : 0; });
+  EXPECT_EQ(CourseSelectScreen(), SCREEN_BACK);
+  std::vector<std::string> lines = testing::ReadLines("tarvex.log");
+  lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(before, lines.size())));
+  const std::string back = std::to_string(BackTPage());
+  EXPECT_TRUE(testing::InOrder(lines, {"CourseSelectScreen", "D3D_LoadTPageRGB(10,city\\city02.raw)",
+                                       "D3D_LoadTPageRGB(11,city\\city00.raw)",
+                                       "D3D_LoadTPageRGB(" + back + ",general\\tarvex.raw)"}));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "display/draw_buckets.h"
 #include "display/framework.h"
 #include "frontend/screen_fixture.h"
 #include "frontend/title_screens.h"

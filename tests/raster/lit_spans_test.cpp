@@ -3,7 +3,7 @@
 // its edges, keyed or not, light smooth or steep, interlace on and off,
 // ramps as built and altered)
 // drawn one over another through both at 15 and 16 bits, every member that
-// lights texels, every byte of the buffer compared, the rows' tails past the
+// lights texels and the unlit copy, every byte of the buffer compared, the rows' tails past the
 // view and the rows above and below it included. Where the processor lacks
 // AVX2 the members keep the plain loop.
 #include <gtest/gtest.h>
@@ -40,6 +40,8 @@ const LitMember kLitMembers[] = {
     {"GouraudTexPolyHalf", PXL_GouraudTexPolyHalf16, PXL_GouraudTexPolyHalf15},
     {"GouraudTexPolyThreeQuarter", PXL_GouraudTexPolyThreeQuarter16, PXL_GouraudTexPolyThreeQuarter15},
     {"GouraudTexPolyStipple", PXL_GouraudTexPolyStipple16, PXL_GouraudTexPolyStipple15},
+    // The unlit copy has AVX2 steps of its own (its texels wrap by column).
+    {"TexPoly", PXL_TexPoly16, PXL_TexPoly15},
 };
 
 enum class Ramps { Built, GreenOff, RedLowBits };
