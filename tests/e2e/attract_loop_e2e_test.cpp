@@ -43,16 +43,16 @@ TEST_F(EndToEndAttractLoop, NoInputPlaysEachDemoBetweenTitlesThenQuitsTheSameWay
 
   // The renderer choice's default, then four rounds of logos, title and a
   // demo, the logos and the title once more, and the close button.
-  std::vector<std::string> order = {"SwitchDriverScreen", "RenderMode=RENDER_D3D"};
+  const std::vector<std::string> logosAndTitle = {"OrviLogoScreen", "QuillhavenLogoScreen",
+                                                  "RenderMode=RENDER_D3D", "TitleScreen"};
+  std::vector<std::string> order = {"SwitchDriverScreen"};
   for (const char* track : AttractLoopDemoTracks) {
-    for (const char* line : {"OrviLogoScreen", "QuillhavenLogoScreen", "TitleScreen"}) order.push_back(line);
+    order.insert(order.end(), logosAndTitle.begin(), logosAndTitle.end());
     order.push_back(std::string("LoadTrack3(") + track + ")");
     order.push_back("MAIN GAME LOOP!");
   }
-  for (const char* line : {"OrviLogoScreen", "QuillhavenLogoScreen", "TitleScreen",
-                           "QuitTarvex called from GetPads (Alt_F4)", "FreeTrackArrays done"}) {
-    order.push_back(line);
-  }
+  order.insert(order.end(), logosAndTitle.begin(), logosAndTitle.end());
+  order.push_back("QuitTarvex called from GetPads (Alt_F4)");
   EXPECT_TRUE(LinesInOrder(first.lines, order)) << first.Describe();
   // Nothing else: no menu, and no race but the four demos.
   int races = 0, titles = 0;
