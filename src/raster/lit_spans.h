@@ -63,6 +63,13 @@ bool LitSpansAVX2Active();
 // them) or the plain loop (off, or no AVX2). Returns LitSpansAVX2Active().
 bool UseLitSpansAVX2(bool on);
 
+// The 8-bit lit span (stride 1) eight pixels a step with AVX2: the first
+// multiple of eight of its n pixels drawn as ShadedSpan with Lit8Op draws
+// them; returns how many (0 without AVX2). Only where LitSpansAVX2Active().
+int LitSpan8AVX2(u8* px, int n, Attrs a, Attrs d, const u8* page, const u8* shade, const u8* mix, bool keyed);
+// 8-bit spans shorter than this stay with the plain loop.
+inline constexpr int kLitSpan8MinPixels = 16;
+
 // Spans of fewer pixels than these (drawn pixels: the stipple's are two
 // apart) are drawn by the plain loop in the AVX2 fill as well, where it is
 // the quicker; a polygon whose spans are all shorter is filled by the plain

@@ -126,6 +126,12 @@ struct Lit8Op {
 
   template <bool Keyed>
   void Span(u8* line, s32 start, int n, int stride, Attrs a, Attrs d) const {
+    if (stride == 1 && n >= kLitSpan8MinPixels && LitSpansAVX2Active()) {
+      const int done = LitSpan8AVX2(line + start, n, a, d, page, shade, mix, Keyed);
+      Advance<5>(a, d, done);
+      start += done;
+      n -= done;
+    }
     if (mix == nullptr) {
       ShadedSpan<Keyed>(line + start, n, stride, a, d, page, Indexed8::kKey,
                         [this](u8 t, s32 r, s32 g, s32 b, const u8*) { return Lit(t, r, g, b); });

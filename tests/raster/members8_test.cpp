@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "raster/lit_spans.h"
 #include "raster/members8.h"
 #include "raster/palette.h"
 #include "raster/raster_fixture.h"
@@ -261,6 +262,61 @@ TEST_F(RasterMembers8, NoTableNoPixels) {
   DrawPoly sprite = Sprite(V(2, 1, 0, 0), V(5, 3, 3 << 16, 2 << 16), POLY_ADDITIVE);
   PXL_Sprite3D8(&sprite);
   EXPECT_TRUE(s_.Mask().empty());
+}
+
+// The AVX2 span loop of the lit members draws the plain loop's bytes: random
+// polygons (some far outside the view, some with light beyond 0.0-32.0) on
+// a random screen of a wide view, keyed and not, opaque and translucent,
+// over a page with key texels.
+TEST_F(RasterMembers8, AVX2AndPlainLitLoopsDrawTheSameBytes) {
+  if (!raster::HaveLitSpansAVX2()) {
+    EXPECT_FALSE(raster::UseLitSpansAVX2(true));
+    GTEST_SKIP() << "no AVX2 on this processor";
+  }
+  const bool was = raster::LitSpansAVX2Active();
+  constexpr int kWide = 160, kTall = 100, kWidePitch = 176;
+  std::mt19937 rng(27);
+  Members8Page page;
+  for (u8& t : page.texels) t = rng() % 10 == 0 ? 0 : static_cast<u8>(rng());
+  UsePage(page);
+  TWIDTH = kWidePitch;
+  SetView(3, 2, kWide - 4, kTall - 3);
+  std::vector<u8> start((kTall + 4) * kWidePitch);
+  for (u8& p : start) p = static_cast<u8>(rng());
+  auto in = [&rng](s32 lo, s32 hi) { return lo + static_cast<s32>(rng() % u32(hi - lo + 1)); };
+  for (void (*member)(DrawPoly*) : {PXL_GouraudTexPoly8, PXL_GouraudTexPolyTranslucent8}) {
+    std::vector<DrawPoly> polys;
+    for (int k = 0; k < 300; ++k) {
+      DrawPoly p{};
+      const int corners = rng() % 2 ? 4 : 3;
+      for (int c = 0; c < corners; ++c) {
+        const bool far = rng() % 10 == 0;
+        DrawVertex& v = p.corner[c];
+        v.x = far ? in(-400, kWide + 400) : in(-20, kWide + 20);
+        v.y = far ? in(-200, kTall + 200) : in(-10, kTall + 10);
+        v.u = static_cast<s32>(rng());
+        v.v = static_cast<s32>(rng());
+        const auto light = [&] { return rng() % 12 == 0 ? in(-(4 << 16), 40 << 16) : in(0, (32 << 16) - 1); };
+        v.r = light();
+        v.g = light();
+        v.b = light();
+      }
+      p.flags = static_cast<u16>((corners == 4 ? POLY_QUAD : 0) | (rng() % 2 ? POLY_COLOURKEY : 0) |
+                                 (in(1, 3) << 9));
+      polys.push_back(p);
+    }
+    std::vector<u8> drawn[2];
+    for (const bool avx2 : {false, true}) {
+      raster::UseLitSpansAVX2(avx2);
+      drawn[avx2] = start;
+      SurfacePtr = drawn[avx2].data() + 2 * kWidePitch;
+      for (DrawPoly p : polys) member(&p);
+    }
+    SurfacePtr = nullptr;
+    EXPECT_TRUE(drawn[0] == drawn[1]);
+    EXPECT_FALSE(drawn[0] == start);
+  }
+  raster::UseLitSpansAVX2(was);
 }
 
 // The sky members at 8 bits: the picture rows above the horizon with its
