@@ -19,6 +19,8 @@
 //                                   game started again at 8 bits); its
 //                                   "x_memcpy8" is over the memcpy of an
 //                                   8-bit frame
+//   BM_SoftFrame8Plain/<course>     the same with the plain span loops of
+//                                   the lit members
 //   BM_SoftFrameFourViews/<course>  four views (a race of four players)
 //   BM_SoftFramePlain/<course>, BM_SoftFrameFourViewsPlain/<course>
 //                                   the same with the plain span loops in
@@ -220,6 +222,17 @@ void BM_SoftFrame8(benchmark::State& state) {
   state.counters["x_memcpy8"] = state.counters["x_memcpy"] * MemcpySeconds() / MemcpySeconds(bench::kFrameBytes / 2);
 }
 BENCHMARK(BM_SoftFrame8)
+    ->DenseRange(1, 5)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", Least);
+
+// The 8-bit frame with the plain span loops of the lit members.
+void BM_SoftFrame8Plain(benchmark::State& state) {
+  raster::UseLitSpansAVX2(false);
+  BM_SoftFrame8(state);
+  raster::UseLitSpansAVX2(raster::HaveLitSpansAVX2());
+}
+BENCHMARK(BM_SoftFrame8Plain)
     ->DenseRange(1, 5)
     ->Unit(benchmark::kMicrosecond)
     ->ComputeStatistics("min", Least);
