@@ -33,24 +33,26 @@ inline double ThreadSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// The CPU time of a memcpy of one frame, in seconds: the least, over 20
-// runs, of a run of 100 copies' time over 100.
-inline double MemcpySeconds() {
-  static const double seconds = [] {
-    std::vector<u8> from(kFrameBytes, 0x5A), to(kFrameBytes, 0);
-    std::vector<double> times;
-    for (int run = 0; run < 20; ++run) {
-      const double start = ThreadSeconds();
-      for (int i = 0; i < 100; ++i) {
-        std::memcpy(to.data(), from.data(), kFrameBytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-      }
-      times.push_back((ThreadSeconds() - start) / 100);
+// The CPU time of a memcpy of `bytes` (one 16-bit frame unless given), in
+// seconds: the least, over 20 runs, of a run of 100 copies' time over 100.
+inline double MeasureMemcpySeconds(std::size_t bytes) {
+  std::vector<u8> from(bytes, 0x5A), to(bytes, 0);
+  std::vector<double> times;
+  for (int run = 0; run < 20; ++run) {
+    const double start = ThreadSeconds();
+    for (int i = 0; i < 100; ++i) {
+      std::memcpy(to.data(), from.data(), bytes);
+      benchmark::DoNotOptimize(to.data());
+      benchmark::ClobberMemory();
     }
-    return Least(times);
-  }();
-  return seconds;
+    times.push_back((ThreadSeconds() - start) / 100);
+  }
+  return Least(times);
+}
+inline double MemcpySeconds(std::size_t bytes = kFrameBytes) {
+  static const double frame = MeasureMemcpySeconds(kFrameBytes);
+  static const double half = MeasureMemcpySeconds(kFrameBytes / 2);
+  return bytes == kFrameBytes ? frame : bytes == kFrameBytes / 2 ? half : MeasureMemcpySeconds(bytes);
 }
 
 // The least, over 20 runs, of 20 calls' CPU time over 20.
@@ -64,15 +66,16 @@ inline double LeastSeconds(void (*run)()) {
   return Least(times);
 }
 
-// The body of a BM_MemcpyFrame: one frame copied per iteration.
-inline void CopyFrames(benchmark::State& state) {
-  std::vector<u8> from(kFrameBytes, 0x5A), to(kFrameBytes, 0);
+// The body of a BM_MemcpyFrame: one frame (of `bytes`) copied per
+// iteration.
+inline void CopyFrames(benchmark::State& state, std::size_t bytes = kFrameBytes) {
+  std::vector<u8> from(bytes, 0x5A), to(bytes, 0);
   for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), kFrameBytes);
+    std::memcpy(to.data(), from.data(), bytes);
     benchmark::DoNotOptimize(to.data());
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<s64>(state.iterations()) * static_cast<s64>(kFrameBytes));
+  state.SetBytesProcessed(static_cast<s64>(state.iterations()) * static_cast<s64>(bytes));
 }
 
 // Frames timed one an iteration: the scene built (`build`, which leaves its

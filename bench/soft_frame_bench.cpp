@@ -15,6 +15,12 @@
 // without the flip (the present benchmark times that).
 //
 //   BM_SoftFrame/<course>           one view (a single race of five)
+//   BM_SoftFrame8/<course>          the same frame at 640 x 480 x 8 (the
+//                                   game started again at 8 bits); its
+//                                   "x_memcpy8" is over the memcpy of an
+//                                   8-bit frame
+//   BM_SoftFrame8Plain/<course>     the same with the plain span loops of
+//                                   the lit members
 //   BM_SoftFrameFourViews/<course>  four views (a race of four players)
 //   BM_SoftFramePlain/<course>, BM_SoftFrameFourViewsPlain/<course>
 //                                   the same with the plain span loops in
@@ -35,6 +41,8 @@
 //                                   run from the same frame)
 //   BM_MemcpyFrame                  memcpy of the 614,400 bytes of a frame,
 //                                   source and destination in the cache
+//   BM_MemcpyFrame8                 memcpy of the 307,200 bytes of an 8-bit
+//                                   frame
 //
 // "polygons" counts the frame's draw-list records (the racer pass's records
 // for BM_RacerPass); "x_memcpy" is the frame's CPU time over the memcpy's
@@ -86,11 +94,12 @@ using bench::LeastSeconds;
 using bench::MemcpySeconds;
 using bench::ThreadSeconds;
 
-// The game started at 16 bits in a sample tree of its own, for the life of
-// the program; one race at a time.
+// The game started at 16 bits (or 8) in a sample tree of its own, until a
+// case asks for the other depth; one race at a time.
 class BenchGame {
  public:
-  BenchGame() { started_ = racerun::StartGame(16); }
+  explicit BenchGame(int depth) : depth_(depth) { started_ = racerun::StartGame(depth); }
+  int Depth() const { return depth_; }
   ~BenchGame() {
     race_.reset();
     SkipFrames = 0;
@@ -124,7 +133,7 @@ class BenchGame {
     SkipFrames = 0;
     // The frame itself, drawn and presented as the race loop does.
     if (race_->Running()) race_->Advance();
-    return race_->Running() && SWIDTH == 640 && SHEIGHT == 480 && SBPP == 16;
+    return race_->Running() && SWIDTH == 640 && SHEIGHT == 480 && SBPP == depth_;
   }
 
   // The race, for running it on; RaceAt then sets it up afresh.
@@ -135,6 +144,7 @@ class BenchGame {
 
  private:
   bench::SampleTreeFolder tree_{"frame"};
+  int depth_ = 16;
   bool started_ = false;
   racerun::Options options_;
   racerun::PadScript script_;
@@ -143,9 +153,13 @@ class BenchGame {
   s64 frame_ = 0;
 };
 
-BenchGame& Game() {
-  static BenchGame game;
-  return game;
+BenchGame& Game(int depth = 16) {
+  static std::unique_ptr<BenchGame> game;
+  if (game == nullptr || game->Depth() != depth) {
+    game.reset();
+    game = std::make_unique<BenchGame>(depth);
+  }
+  return *game;
 }
 
 // One whole frame as the race loop draws it: the scene of every view, then
@@ -182,10 +196,10 @@ s32 RacerPassAlone() {
   return records;
 }
 
-void DrawFrame(benchmark::State& state, int views, s64 frame = kDrawnFrame, int weather = 0) {
+void DrawFrame(benchmark::State& state, int views, s64 frame = kDrawnFrame, int weather = 0, int depth = 16) {
   const int course = static_cast<int>(state.range(0));
-  if (!Game().RaceAt(course, views, frame, weather)) {
-    state.SkipWithError("the race did not reach its drawn frame at 640 x 480 x 16");
+  if (!Game(depth).RaceAt(course, views, frame, weather)) {
+    state.SkipWithError("the race did not reach its drawn frame at 640 x 480 at its depth");
     return;
   }
   bench::TimeFrames(
@@ -199,6 +213,26 @@ void DrawFrame(benchmark::State& state, int views, s64 frame = kDrawnFrame, int 
 
 void BM_SoftFrame(benchmark::State& state) { DrawFrame(state, 1); }
 BENCHMARK(BM_SoftFrame)
+    ->DenseRange(1, 5)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", Least);
+
+void BM_SoftFrame8(benchmark::State& state) {
+  DrawFrame(state, 1, kDrawnFrame, 0, 8);
+  state.counters["x_memcpy8"] = state.counters["x_memcpy"] * MemcpySeconds() / MemcpySeconds(bench::kFrameBytes / 2);
+}
+BENCHMARK(BM_SoftFrame8)
+    ->DenseRange(1, 5)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", Least);
+
+// The 8-bit frame with the plain span loops of the lit members.
+void BM_SoftFrame8Plain(benchmark::State& state) {
+  raster::UseLitSpansAVX2(false);
+  BM_SoftFrame8(state);
+  raster::UseLitSpansAVX2(raster::HaveLitSpansAVX2());
+}
+BENCHMARK(BM_SoftFrame8Plain)
     ->DenseRange(1, 5)
     ->Unit(benchmark::kMicrosecond)
     ->ComputeStatistics("min", Least);
@@ -297,6 +331,8 @@ BENCHMARK(BM_WeatherSimFrame)
 
 void BM_MemcpyFrame(benchmark::State& state) { bench::CopyFrames(state); }
 BENCHMARK(BM_MemcpyFrame)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Least);
+void BM_MemcpyFrame8(benchmark::State& state) { bench::CopyFrames(state, bench::kFrameBytes / 2); }
+BENCHMARK(BM_MemcpyFrame8)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Least);
 
 }  // namespace
 }  // namespace tarvex

@@ -49,16 +49,7 @@ constexpr std::array<u8, 768> CubePalette(s32 warmth) {
   return p;
 }
 
-// The menu scene's pages 0 to 16: course previews, the menu picture, the
-// two character pages and the icon page.
-constexpr const char* OptionPages[17] = {
-    "ruin\\ruin00.raw",        "ruin\\ruin03.raw",        "ruin\\ruin01.raw",
-    "factory\\fact00.raw",     "factory\\fact01.raw",     "factory\\fact02.raw",
-    "island\\island01.raw",    "island\\island04.raw",    "island\\island03.raw",
-    "island\\island02.raw",    "city\\city02.raw",        "city\\city00.raw",
-    "emerald\\cas00.raw",      "bin\\option\\option00.raw", "general\\player00.raw",
-    "general\\player01.raw",   "general\\icon01.raw",
-};
+
 // Pages 0-12 hold the course previews, which a card with little texture
 // memory loads one course at a time.
 constexpr int CoursePreviewPages = 13;
@@ -77,6 +68,17 @@ constexpr const char* TitlePages[4] = {
 // menus keep the plain cube.
 const std::array<u8, 768> TitlePalette = CubePalette(12);
 const std::array<u8, 768> OptionsPalette = CubePalette(0);
+
+// The menu scene's pages 0 to 16: course previews, the menu picture, the
+// two character pages and the icon page.
+const char* const OptionPages[OptionPageCount] = {
+    "ruin\\ruin00.raw",        "ruin\\ruin03.raw",        "ruin\\ruin01.raw",
+    "factory\\fact00.raw",     "factory\\fact01.raw",     "factory\\fact02.raw",
+    "island\\island01.raw",    "island\\island04.raw",    "island\\island03.raw",
+    "island\\island02.raw",    "city\\city02.raw",        "city\\city00.raw",
+    "emerald\\cas00.raw",      "bin\\option\\option00.raw", "general\\player00.raw",
+    "general\\player01.raw",   "general\\icon01.raw",
+};
 
 void MakeSceneObjectsStatic() {
   if (VisObj == nullptr) return;

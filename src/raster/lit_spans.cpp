@@ -478,6 +478,7 @@ const RampKnowledge& KnowledgeOf(const GouraudRampSet& s, RampKnowledge& scratch
 // FillLitRowsAVX2.
 template <class F, Blend B>
 struct VecLitOp {
+  using Pixel = u16;
   Consts c;
   const u16* page;
   __m256i first;

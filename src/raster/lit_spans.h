@@ -12,23 +12,35 @@
 
 namespace tarvex::raster {
 
-// The plain loop: n pixels stride apart from px, the attributes a stepping
-// by d after each (also past a key texel that is not drawn).
-template <class F, Blend B, bool Keyed>
-inline void LitSpanPlain(u16* px, int n, int stride, Attrs a, Attrs d, const u16* page,
-                         const GouraudRampSet& s) {
+// The plain loop of every lit member: n pixels stride apart from px, the
+// attributes a stepping by d after each (also past a key texel that is not
+// drawn); each drawn pixel becomes shade(t, r, g, b, px) of its texel t and
+// light r, g, b.
+template <bool Keyed, class Pixel, class Shade>
+inline void ShadedSpan(Pixel* px, int n, int stride, Attrs a, Attrs d, const Pixel* page, Pixel key,
+                       const Shade& shade) {
   u32 u = a.u, v = a.v, r = a.r, g = a.g, b = a.b;
   const u32 du = d.u, dv = d.v, dr = d.r, dg = d.g, db = d.b;
   for (int i = 0; i < n; ++i, px += stride, u += du, v += dv, r += dr, g += dg, b += db) {
-    const u16 t = page[RowWrapIndex(u, v)];
-    if (Keyed && t == F::kKey) continue;
-    const u16 lit = F::Light(t, s, static_cast<s32>(r), static_cast<s32>(g), static_cast<s32>(b));
-    if constexpr (B == Blend::Copy) {
-      *px = lit;
-    } else {
-      *px = BlendLit<F, B>(lit, *px);
-    }
+    const Pixel t = page[RowWrapIndex(u, v)];
+    if (Keyed && t == key) continue;
+    *px = shade(t, static_cast<s32>(r), static_cast<s32>(g), static_cast<s32>(b), px);
   }
+}
+
+// The 15- and 16-bit lit pixel: the texel through the ramps, mixed with the
+// screen for the levels.
+template <class F, Blend B, bool Keyed>
+inline void LitSpanPlain(u16* px, int n, int stride, Attrs a, Attrs d, const u16* page,
+                         const GouraudRampSet& s) {
+  ShadedSpan<Keyed>(px, n, stride, a, d, page, F::kKey, [&s](u16 t, s32 r, s32 g, s32 b, const u16* at) {
+    const u16 lit = F::Light(t, s, r, g, b);
+    if constexpr (B == Blend::Copy) {
+      return lit;
+    } else {
+      return BlendLit<F, B>(lit, *at);
+    }
+  });
 }
 
 // Whether the processor has AVX2 (false off x86); safe in static
@@ -50,6 +62,13 @@ bool LitSpansAVX2Active();
 // Makes the lit members run the AVX2 loops (on, where the processor has
 // them) or the plain loop (off, or no AVX2). Returns LitSpansAVX2Active().
 bool UseLitSpansAVX2(bool on);
+
+// The 8-bit lit span (stride 1) eight pixels a step with AVX2: the first
+// multiple of eight of its n pixels drawn as ShadedSpan with Lit8Op draws
+// them; returns how many (0 without AVX2). Only where LitSpansAVX2Active().
+int LitSpan8AVX2(u8* px, int n, Attrs a, Attrs d, const u8* page, const u8* shade, const u8* mix, bool keyed);
+// 8-bit spans shorter than this stay with the plain loop.
+inline constexpr int kLitSpan8MinPixels = 16;
 
 // Spans of fewer pixels than these (drawn pixels: the stipple's are two
 // apart) are drawn by the plain loop in the AVX2 fill as well, where it is

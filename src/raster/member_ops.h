@@ -1,7 +1,7 @@
-// The pixel operations of the polygon members, in the form the span fill of
-// scan_convert.h calls: Single for a one-pixel row, Span for a run of n
-// pixels stride apart from line[start]. Keyed selects the loop with the key
-// test.
+// The pixel operations of the polygon members (15, 16 and 8 bits), in the
+// form the span fill of scan_convert.h calls: Single for a one-pixel row,
+// Span for a run of n pixels stride apart from line[start]. Keyed selects
+// the loop with the key test.
 #pragma once
 
 #include "raster/lit_spans.h"
@@ -14,66 +14,94 @@ namespace tarvex::raster {
 // fetch, one-pixel rows the row-wrapping one.
 template <class F>
 struct TexCopyOp {
-  const u16* page;
+  using Pixel = typename F::Pixel;
+  const Pixel* page;
 
   template <bool Keyed>
-  void Single(u16* px, Attrs a) const {
-    const u16 t = page[RowWrapIndex(a.u, a.v)];
+  void Single(Pixel* px, Attrs a) const {
+    const Pixel t = page[RowWrapIndex(a.u, a.v)];
     if (Keyed && t == F::kKey) return;
     *px = t;
   }
 
   template <bool Keyed>
-  void Span(u16* line, s32 start, int n, int stride, Attrs a, Attrs d) const {
-    u16* px = line + start;
+  void Span(Pixel* line, s32 start, int n, int stride, Attrs a, Attrs d) const {
+    Pixel* px = line + start;
     u32 u = a.u, v = a.v;
     const u32 du = d.u, dv = d.v;
     // Runs of a few pixels or more in the AVX2 steps where the processor
-    // has them, the rest (and every stippled run) one pixel at a time.
+    // has them (16-bit pages), the rest (and every stippled run) one pixel
+    // at a time.
     int i = 0;
-    if (stride == 1 && n >= kCopyStepsMinPixels && LitSpansAVX2Active()) {
-      i = TexCopyStepsAVX2(px, n, u, v, du, dv, page, Keyed, F::kKey);
-      px += i;
-      u += du * static_cast<u32>(i);
-      v += dv * static_cast<u32>(i);
+    if constexpr (sizeof(Pixel) == 2) {
+      if (stride == 1 && n >= kCopyStepsMinPixels && LitSpansAVX2Active()) {
+        i = TexCopyStepsAVX2(px, n, u, v, du, dv, page, Keyed, F::kKey);
+        px += i;
+        u += du * static_cast<u32>(i);
+        v += dv * static_cast<u32>(i);
+      }
     }
     for (; i < n; ++i, px += stride, u += du, v += dv) {
-      const u16 t = page[ColumnWrapIndex(u, v)];
+      const Pixel t = page[ColumnWrapIndex(u, v)];
       if (Keyed && t == F::kKey) continue;
       *px = t;
     }
   }
 };
 
+// How an unlit texel t meets the destination pixel d: by channel arithmetic
+// at 15 and 16 bits, through a 256 x 256 colour table at 8 bits (entry d x
+// 256 + t, or t x 256 + d for SourceFirst).
+template <class F, Blend B>
+struct ChannelMix {
+  u16 operator()(u16 t, u16 d) const { return BlendTexel<F, B>(t, d); }
+};
+template <bool SourceFirst = false>
+struct TableMix {
+  const u8* table;
+  u8 operator()(u8 t, u8 d) const { return SourceFirst ? table[t * 256 + d] : table[d * 256 + t]; }
+};
+struct CopyMix {
+  template <class Pixel>
+  Pixel operator()(Pixel t, Pixel) const {
+    return t;
+  }
+};
+
 // Unlit blends (translucency levels, additive, subtractive), and the stipple
 // copy: the row-wrapping fetch for every pixel.
-template <class F, Blend B>
-struct TexBlendOp {
-  const u16* page;
+template <class F, class Mix>
+struct TexMixOp {
+  using Pixel = typename F::Pixel;
+  const Pixel* page;
+  Mix mix;
 
   template <bool Keyed>
-  void Single(u16* px, Attrs a) const {
+  void Single(Pixel* px, Attrs a) const {
     Span<Keyed>(px, 0, 1, 1, a, Attrs{});
   }
 
   template <bool Keyed>
-  void Span(u16* line, s32 start, int n, int stride, Attrs a, Attrs d) const {
-    u16* px = line + start;
+  void Span(Pixel* line, s32 start, int n, int stride, Attrs a, Attrs d) const {
+    Pixel* px = line + start;
     u32 u = a.u, v = a.v;
     const u32 du = d.u, dv = d.v;
     for (int i = 0; i < n; ++i, px += stride, u += du, v += dv) {
-      const u16 t = page[RowWrapIndex(u, v)];
+      const Pixel t = page[RowWrapIndex(u, v)];
       if (Keyed && t == F::kKey) continue;
-      *px = BlendTexel<F, B>(t, *px);
+      *px = mix(t, *px);
     }
   }
 };
+template <class F, Blend B>
+using TexBlendOp = TexMixOp<F, ChannelMix<F, B>>;
 
 // Gouraud-lit texels through the ramp set of the blend (set 0 for the opaque
 // and stipple members), mixed with the screen for the levels: the plain
 // span loop.
 template <class F, Blend B>
 struct LitOp {
+  using Pixel = u16;
   const u16* page;
   const GouraudRampSet* ramps;
 
@@ -88,12 +116,51 @@ struct LitOp {
   }
 };
 
+// Gouraud-lit palette indices: the shade table entry of the texel and the
+// shade step (light >> 18) of each channel, laid over the screen through a
+// mix table when there is one. One-pixel rows take the light of the row's
+// right end.
+struct Lit8Op {
+  using Pixel = u8;
+  static constexpr bool kOnePixelRightLight = true;
+  const u8* page;
+  const u8* shade;
+  const u8* mix;  // null: opaque
+
+  u8 Lit(u8 t, s32 r, s32 g, s32 b) const {
+    return shade[t * 512 + (r >> 18) * 64 + (g >> 18) * 8 + (b >> 18)];
+  }
+
+  template <bool Keyed>
+  void Single(u8* px, Attrs a) const {
+    Span<Keyed>(px, 0, 1, 1, a, Attrs{});
+  }
+
+  template <bool Keyed>
+  void Span(u8* line, s32 start, int n, int stride, Attrs a, Attrs d) const {
+    if (stride == 1 && n >= kLitSpan8MinPixels && LitSpansAVX2Active()) {
+      const int done = LitSpan8AVX2(line + start, n, a, d, page, shade, mix, Keyed);
+      Advance<5>(a, d, done);
+      start += done;
+      n -= done;
+    }
+    if (mix == nullptr) {
+      ShadedSpan<Keyed>(line + start, n, stride, a, d, page, Indexed8::kKey,
+                        [this](u8 t, s32 r, s32 g, s32 b, const u8*) { return Lit(t, r, g, b); });
+    } else {
+      ShadedSpan<Keyed>(line + start, n, stride, a, d, page, Indexed8::kKey,
+                        [this](u8 t, s32 r, s32 g, s32 b, const u8* at) { return mix[*at * 256 + Lit(t, r, g, b)]; });
+    }
+  }
+};
+
 // Draws poly with the unlit operation Op<F> under convention C.
-template <Convention C, class Op>
-inline void DrawTextured(const DrawPoly* poly, bool keyAlways) {
-  const u16* page = PageOf(poly->tpage);
+// Mix: the blend's state (a colour table at 8 bits), when it has one.
+template <Convention C, class Op, class... Mix>
+inline void DrawTextured(const DrawPoly* poly, bool keyAlways, Mix... mix) {
+  const auto* page = PageOf<typename Op::Pixel>(poly->tpage);
   if (page == nullptr) return;
-  Op op{page};
+  Op op{page, mix...};
   DrawPolygon<2, C>(*poly, op, keyAlways || (poly->flags & POLY_COLOURKEY) != 0);
 }
 

@@ -1,6 +1,8 @@
 // The 8-bit polygon, sprite and sky members of PolygonFunctions8 (palette
 // indices drawn through the colour tables). The 8-bit table has one
 // translucent member per kind, reading the level from the flag word itself.
+// The sprite member is defined with its 15- and 16-bit twins (sprites.cpp),
+// the sky members with theirs (softrender/sky_playfield.cpp).
 #pragma once
 
 #include "softrender/draw_list.h"

@@ -44,27 +44,9 @@ void FillFlatRow(u16* line, s32 first, s32 last, u32 colour) {
 }  // namespace
 
 void PXL_FlatQuad(DrawVertex* c0, DrawVertex* c1, DrawVertex* c2, DrawVertex* c3, u32 colour) {
-  if (SurfacePtr == nullptr) return;
-  raster::EdgeCorner c[4] = {};
-  const DrawVertex* in[4] = {c0, c1, c2, c3};
-  for (int i = 0; i < 4; ++i) {
-    c[i].x = raster::ClampCoord(in[i]->x);
-    c[i].y = raster::ClampCoord(in[i]->y);
-  }
-  s32 ymin = 0, ymax = 0;
-  if (!raster::ScanEdges<0, false>(c, 4, raster::CurrentRowClip(), ymin, ymax)) return;
-  u16* const surface = static_cast<u16*>(SurfacePtr);
-  for (s32 y = ymin; y <= ymax; ++y) {
-    const SpanRow& row = SpanTable[y];
-    if (row.touched == 0 || row.xl > ViewClipRightFx || row.xr < ViewClipLeftFx) continue;
-    s32 xL = row.xl >> 10;
-    s32 xR = row.xr >> 10;
-    if (xL == xR) continue;  // one-pixel rows are not drawn
-    xL = std::max(xL, ViewClipLeft);
-    xR = std::min(xR, ViewClipRight);
-    if (xL > xR) continue;
-    FillFlatRow(surface + std::ptrdiff_t(y) * TWIDTH, xL, xR, colour);
-  }
+  raster::DrawFlatQuad<u16>(c0, c1, c2, c3, [colour](u16* line, s32 first, s32 last) {
+    FillFlatRow(line, first, last, colour);
+  });
 }
 
 }  // namespace tarvex

@@ -1,6 +1,9 @@
 // The 8-bit palette, its lookup tables and the 8-bit texture area.
 #pragma once
 
+#include <array>
+#include <cstddef>
+
 #include "platform/gdi.h"
 
 namespace tarvex {
@@ -19,20 +22,73 @@ extern PALETTEENTRY pal[256];
 // The scene's palette as loaded, entry 0 always black.
 extern PALETTEENTRY BasePalette[256];
 extern IDirectDrawPalette* TarvexPalette;
-// The built-in start-up palette (768 bytes of red, green, blue).
-extern u8 LogoPalette[768];
 // The 8-bit texture area the 8-bit page slots point into (std::malloc).
 extern u8* TextureArea8;
 // 32768 palette indices (1-255), the nearest to each RGB555 colour
 // (R5 << 10 | G5 << 5 | B5); null until MakePaletteTables allocates it.
 extern u8* InverseColourMap;
 
-// Installs a 768-byte RGB palette and builds the tables named by the
-// PALTABLES_ bits.
+// The colour tables of the 8-bit members, indexed by palette indices:
+// [0] shade (131072 bytes: texel t x 512 + red step x 64 + green step x 8 +
+// blue step, step 3 neutral, each step 32 of the channel), [1]-[3] the mix
+// tables (destination x 256 + source; a quarter, half, three quarters of the
+// source), [4] add and [5] subtract (saturated per channel; subtract takes
+// the second index from the first). Null until MakePaletteTables allocates
+// them.
+inline constexpr int ColourTableCount = 6;
+inline constexpr int ShadeTableBytes = 131072;
+inline constexpr int PairTableBytes = 65536;
+inline constexpr int InverseColourMapBytes = 32768;
+extern u8* ColourTables8[ColourTableCount];
+
+// Installs a 768-byte RGB palette (BasePalette, entry 0 black; pal blacked
+// out until the screen fade fills it), allocates whichever table is missing
+// and builds the tables named by the PALTABLES_ bits.
 void MakePaletteTables(const u8* palette, s32 flags);
-// Frees the 8-bit tables and releases TarvexPalette.
+// Logs "ClosePaletteStuff\n", frees the 8-bit tables and releases
+// TarvexPalette.
 void ClosePaletteStuff();
-// Lays out the 8-bit texture area and points the page slots into it.
+
+// The steps of MakePaletteTables, each building one table from BasePalette
+// (all but the inverse map through InverseColourMap, which must be built for
+// the same palette first).
+void PXL_LoadPalette8(const u8* palette);
+void PXL_BuildInverseTableWeighted8();
+// weight: the source's share out of 1024 (256, 512 or 768).
+void PXL_BuildMixTable8(u8* table, s32 weight);
+void PXL_BuildAddTable8();
+void PXL_BuildSubtractTable8();
+void PXL_BuildShadeTable8();
+
+// The palette index nearest to an 8-bit-channel colour, through the map.
+inline u8 NearestIndex8(s32 r, s32 g, s32 b) {
+  return InverseColourMap[((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3)];
+}
+
+// The 8-bit texture area: one block of 33 x 64 KB, so that all 32 pages,
+// each starting on a 64 KB boundary, lie inside it wherever the block starts.
+inline constexpr std::size_t TextureArea8Bytes = 33 * 65536;
+// Logs "Allocate8BitTextureArea\n", replaces the area (cleared) and points
+// TPageSlot[0..31] at its 32 pages.
 void Allocate8BitTextureArea();
+// The texture side of a colour-depth change made on the options screen, the
+// new depth already in SBPP: from 8 bits, the slots nulled and the area
+// freed; to 8 bits, every page block freed and a new area laid out; then
+// the options scene's pages reloaded at the new size.
+void PXL_Textures8to16();
+void PXL_Textures16to8();
+// Logs "PXL_ReLoadOptionTPages\n" and loads the options scene's pages (0 to
+// 16 and the four menu pages) at the current depth, tinting the menu
+// background page.
+void PXL_ReLoadOptionTPages();
+
+// The built-in palettes (768 bytes of red, green, blue each): start-up, the
+// emerald tally, the credits pages and the twelve ending pictures.
+using BuiltInPalette = std::array<u8, 768>;
+extern const BuiltInPalette LogoPalette;
+extern const BuiltInPalette TallyPalette;
+extern const BuiltInPalette CreditsPalette;
+inline constexpr int EndingPaletteCount = 12;
+extern const std::array<BuiltInPalette, EndingPaletteCount> EndingPalettes;
 
 }  // namespace tarvex

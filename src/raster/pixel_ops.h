@@ -10,6 +10,7 @@ namespace tarvex::raster {
 
 // RGB565: red bits 11-15, green 5-10, blue 0-4.
 struct Rgb565 {
+  using Pixel = u16;
   static constexpr u16 kKey = 0x07C0;  // pure green with the lowest green bit 0
   static constexpr u16 kRed = 0xF800;
   static constexpr u16 kGreen = 0x07E0;
@@ -27,6 +28,7 @@ struct Rgb565 {
 
 // RGB555: red bits 10-14, green 5-9, blue 0-4, bit 15 zero.
 struct Rgb555 {
+  using Pixel = u16;
   static constexpr u16 kKey = 0x03E0;
   static constexpr u16 kRed = 0x7C00;
   static constexpr u16 kGreen = 0x03E0;
@@ -42,9 +44,20 @@ struct Rgb555 {
   }
 };
 
+// Palette indices of the 8-bit back buffer: the colour arithmetic goes
+// through the colour tables (raster/palette.h); index 0 is the key.
+struct Indexed8 {
+  using Pixel = u8;
+  static constexpr u8 kKey = 0;
+};
+
 // The highest light value a ramp index can take: 32.0.
 inline constexpr s32 kLightMax = 32 << 16;
-inline s32 ClampLight(s32 light) { return light < 0 ? 0 : (light > kLightMax ? kLightMax : light); }
+// The highest at 8 bits: just under 32.0, so that the shade step (light >>
+// 18) stays within 0-7.
+inline constexpr s32 kLightMax8 = (32 << 16) - 1;
+template <s32 Max = kLightMax>
+inline s32 ClampLight(s32 light) { return light < 0 ? 0 : (light > Max ? Max : light); }
 
 // How a lit or fetched texel t meets the destination pixel d.
 enum class Blend { Copy, Quarter, Half, ThreeQuarter, Add, Subtract };

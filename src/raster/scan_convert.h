@@ -1,4 +1,4 @@
-// The scan conversion every 15- and 16-bit polygon member shares: row set-up,
+// The scan conversion every polygon member (15, 16 and 8 bits) shares: row set-up,
 // the edge walk into SpanTable (closed or half-open), and the span fill that
 // hands each visible run of pixels to the member's pixel operation.
 //
@@ -51,8 +51,9 @@ struct EdgeCorner {
 
 // The page of a polygon or sprite, or null when the page number is not a
 // software page or the page is not loaded (nothing is drawn then).
-inline const u16* PageOf(u8 tpage) {
-  return tpage < TPageSlotCount ? static_cast<const u16*>(TPageSlot[tpage]) : nullptr;
+template <class Pixel = u16>
+inline const Pixel* PageOf(u8 tpage) {
+  return tpage < TPageSlotCount ? static_cast<const Pixel*>(TPageSlot[tpage]) : nullptr;
 }
 
 // The current view's rows, kept inside SpanTable. Empty when top > bottom.
@@ -226,8 +227,9 @@ inline void WalkEdge(const EdgeCorner& A, const EdgeCorner& B, RowClip clip, boo
 // Loads the corners in use (3, or 4 for a quad), with coordinates held inside
 // kCoordLimit and, for the lit members, light inside 0.0-32.0 (so every ramp
 // index stays inside its table; interpolation never leaves the corners'
-// range). Returns the corner count.
-template <int NA>
+// range; LightMax, the highest light the member's lighting takes). Returns
+// the corner count.
+template <int NA, s32 LightMax = kLightMax>
 inline int LoadCorners(const DrawPoly& poly, EdgeCorner* c) {
   const int n = (poly.flags & POLY_QUAD) ? 4 : 3;
   for (int i = 0; i < n; ++i) {
@@ -237,9 +239,9 @@ inline int LoadCorners(const DrawPoly& poly, EdgeCorner* c) {
     c[i].a.u = static_cast<u32>(v.u);
     c[i].a.v = static_cast<u32>(v.v);
     if constexpr (NA == 5) {
-      c[i].a.r = static_cast<u32>(ClampLight(v.r));
-      c[i].a.g = static_cast<u32>(ClampLight(v.g));
-      c[i].a.b = static_cast<u32>(ClampLight(v.b));
+      c[i].a.r = static_cast<u32>(ClampLight<LightMax>(v.r));
+      c[i].a.g = static_cast<u32>(ClampLight<LightMax>(v.g));
+      c[i].a.b = static_cast<u32>(ClampLight<LightMax>(v.b));
     } else {
       c[i].a.r = c[i].a.g = c[i].a.b = 0;
     }
@@ -271,22 +273,51 @@ inline bool ScanEdges(const EdgeCorner* c, int n, RowClip clip, s32& ymin, s32& 
 // compiled once more for AVX2, lit_spans.cpp).
 #include "raster/fill_rows.inc"
 
+// The solid quad: edges 0-1, 1-2, 2-3, 3-0 walked for x alone under the
+// closed convention, one-pixel rows skipped, every other row handed to
+// fill(line, first, last) clipped to the view, pixels first..last
+// inclusive.
+template <class Pixel, class Fill>
+inline void DrawFlatQuad(DrawVertex* c0, DrawVertex* c1, DrawVertex* c2, DrawVertex* c3, const Fill& fill) {
+  if (SurfacePtr == nullptr) return;
+  EdgeCorner c[4] = {};
+  const DrawVertex* in[4] = {c0, c1, c2, c3};
+  for (int i = 0; i < 4; ++i) {
+    c[i].x = ClampCoord(in[i]->x);
+    c[i].y = ClampCoord(in[i]->y);
+  }
+  s32 ymin = 0, ymax = 0;
+  if (!ScanEdges<0, false>(c, 4, CurrentRowClip(), ymin, ymax)) return;
+  Pixel* const surface = static_cast<Pixel*>(SurfacePtr);
+  for (s32 y = ymin; y <= ymax; ++y) {
+    const SpanRow& row = SpanTable[y];
+    if (row.touched == 0 || row.xl > ViewClipRightFx || row.xr < ViewClipLeftFx) continue;
+    s32 xL = row.xl >> 10;
+    s32 xR = row.xr >> 10;
+    if (xL == xR) continue;  // one-pixel rows are not drawn
+    xL = std::max(xL, ViewClipLeft);
+    xR = std::min(xR, ViewClipRight);
+    if (xL > xR) continue;
+    fill(surface + std::ptrdiff_t(y) * TWIDTH, xL, xR);
+  }
+}
+
 // A polygon member's set-up and edges into SpanTable; false when there is
 // nothing to fill (no surface, or no row of the polygon in the view).
-template <int NA, Convention C>
+template <int NA, Convention C, s32 LightMax = kLightMax>
 inline bool ScanPolygon(const DrawPoly& poly, s32& ymin, s32& ymax) {
   if (SurfacePtr == nullptr) return false;
   EdgeCorner c[4];
-  const int n = LoadCorners<NA>(poly, c);
+  const int n = LoadCorners<NA, LightMax>(poly, c);
   return ScanEdges<NA, C == Convention::HalfOpen>(c, n, CurrentRowClip(), ymin, ymax);
 }
 
 // One polygon member: set-up, edges, fill. Keyed selects the fill loop with
 // the key test, decided once per polygon.
-template <int NA, Convention C, class Op>
+template <int NA, Convention C, class Op, s32 LightMax = kLightMax>
 inline void DrawPolygon(const DrawPoly& poly, const Op& op, bool keyed) {
   s32 ymin = 0, ymax = 0;
-  if (!ScanPolygon<NA, C>(poly, ymin, ymax)) return;
+  if (!ScanPolygon<NA, C, LightMax>(poly, ymin, ymax)) return;
   if (keyed) {
     FillRows<NA, C, true>(op, ymin, ymax);
   } else {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "raster/member_ops.h"
+#include "raster/members8.h"
+#include "raster/palette.h"
 #include "raster/pixel_ops.h"
 #include "raster/scan_convert.h"
 
@@ -52,39 +55,50 @@ bool ClipSprite(const DrawPoly& poly, SpriteRect& s) {
   return s.x0 <= s.x1 && s.y0 <= s.y1;
 }
 
-template <class F, Blend B>
-void DrawSprite(const DrawPoly& poly, const u16* page, bool interlace) {
+// mix(t, d): the new pixel of texel t over pixel d.
+template <class F, class Mix>
+void DrawSprite(const DrawPoly& poly, const typename F::Pixel* page, bool interlace, Mix mix) {
+  using Pixel = typename F::Pixel;
   SpriteRect s;
   if (!ClipSprite(poly, s)) return;
-  u16* const surface = static_cast<u16*>(SurfacePtr);
+  Pixel* const surface = static_cast<Pixel*>(SurfacePtr);
   u32 v = s.v0;
   for (s32 y = s.y0; y <= s.y1; ++y, v += s.dv) {
     if (interlace && (y & 1)) continue;
-    u16* px = surface + std::ptrdiff_t(y) * TWIDTH + s.x0;
+    Pixel* px = surface + std::ptrdiff_t(y) * TWIDTH + s.x0;
     u32 u = s.u0;
     for (s32 x = s.x0; x <= s.x1; ++x, ++px, u += s.du) {
-      const u16 t = page[raster::RowWrapIndex(u, v)];
+      const Pixel t = page[raster::RowWrapIndex(u, v)];
       if (t == F::kKey) continue;
-      *px = raster::BlendTexel<F, B>(t, *px);
+      *px = mix(t, *px);
     }
+  }
+}
+
+// The mode, chosen once per sprite: POLY_ADDITIVE, then POLY_SUBTRACTIVE,
+// then POLY_HALFBLEND, else a copy; mixes holds the mix of each, in that
+// order.
+template <class F, class Add, class Subtract, class Half>
+void Sprite3D(const DrawPoly* poly, Add add, Subtract subtract, Half half) {
+  const auto* page = raster::PageOf<typename F::Pixel>(poly->tpage);
+  if (page == nullptr || SurfacePtr == nullptr) return;
+  const bool interlace = GameSettings.Interlace != 0;
+  const u16 flags = poly->flags;
+  if (flags & POLY_ADDITIVE) {
+    DrawSprite<F>(*poly, page, interlace, add);
+  } else if (flags & POLY_SUBTRACTIVE) {
+    DrawSprite<F>(*poly, page, interlace, subtract);
+  } else if (flags & POLY_HALFBLEND) {
+    DrawSprite<F>(*poly, page, interlace, half);
+  } else {
+    DrawSprite<F>(*poly, page, interlace, raster::CopyMix{});
   }
 }
 
 template <class F>
 void Sprite3D(const DrawPoly* poly) {
-  const u16* page = raster::PageOf(poly->tpage);
-  if (page == nullptr || SurfacePtr == nullptr) return;
-  const bool interlace = GameSettings.Interlace != 0;
-  const u16 flags = poly->flags;
-  if (flags & POLY_ADDITIVE) {
-    DrawSprite<F, Blend::Add>(*poly, page, interlace);
-  } else if (flags & POLY_SUBTRACTIVE) {
-    DrawSprite<F, Blend::Subtract>(*poly, page, interlace);
-  } else if (flags & POLY_HALFBLEND) {
-    DrawSprite<F, Blend::Half>(*poly, page, interlace);
-  } else {
-    DrawSprite<F, Blend::Copy>(*poly, page, interlace);
-  }
+  using raster::ChannelMix;
+  Sprite3D<F>(poly, ChannelMix<F, Blend::Add>{}, ChannelMix<F, Blend::Subtract>{}, ChannelMix<F, Blend::Half>{});
 }
 
 // The texel with every channel lowered by k (green of RGB565 by kg), each
@@ -130,6 +144,23 @@ void SpriteFade(const DrawPoly* poly) {
 
 void PXL_Sprite3D15(DrawPoly* poly) { Sprite3D<Rgb555>(poly); }
 void PXL_Sprite3D16(DrawPoly* poly) { Sprite3D<Rgb565>(poly); }
+
+// At 8 bits the blends are the add, subtract and half mix tables (add and
+// half indexed with the texel first); a blended sprite is not drawn while
+// its table is missing.
+void PXL_Sprite3D8(DrawPoly* poly) {
+  const u8* add = ColourTables8[4];
+  const u8* subtract = ColourTables8[5];
+  const u8* half = ColourTables8[2];
+  const u16 flags = poly->flags;
+  const u8* blend = (flags & POLY_ADDITIVE)      ? add
+                    : (flags & POLY_SUBTRACTIVE) ? subtract
+                    : (flags & POLY_HALFBLEND)   ? half
+                                                 : nullptr;
+  if (blend == nullptr && (flags & (POLY_ADDITIVE | POLY_SUBTRACTIVE | POLY_HALFBLEND)) != 0) return;
+  using raster::TableMix;
+  Sprite3D<raster::Indexed8>(poly, TableMix<true>{add}, TableMix<false>{subtract}, TableMix<true>{half});
+}
 void PXL_SpriteFade15(DrawPoly* poly) { SpriteFade<Rgb555, Darken555>(poly); }
 void PXL_SpriteFade16(DrawPoly* poly) { SpriteFade<Rgb565, Darken565>(poly); }
 

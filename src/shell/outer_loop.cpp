@@ -405,7 +405,7 @@ void RunGame() {
 
       case Step::OuterLoop:
         LoopSteps.ResetView();
-        if (SBPP == 8) LoopSteps.MakePaletteTables(LogoPalette, 1);
+        if (SBPP == 8) LoopSteps.MakePaletteTables(LogoPalette.data(), 1);
         r = RunScreen("OrviLogoScreen", LoopSteps.OrviLogoScreen);
         if (CommonScreenCode(r, &step)) break;
         r = RunScreen("QuillhavenLogoScreen", LoopSteps.QuillhavenLogoScreen);

@@ -124,7 +124,7 @@ HINSTANCE GameInstance() {
 // The 8-bit palette object on the front buffer; a failure is logged and
 // start-up goes on.
 void CreateStartupPalette() {
-  MakePaletteTables(LogoPalette, 0);
+  MakePaletteTables(LogoPalette.data(), 0);
   if (d3dappi.lpDD == nullptr || d3dappi.lpFrontBuffer == nullptr) return;
   HRESULT r = d3dappi.lpDD->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, pal, &TarvexPalette, nullptr);
   if (r != DD_OK) {

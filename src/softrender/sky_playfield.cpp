@@ -10,6 +10,7 @@
 #include "assets/texture_pages.h"
 #include "race/cameras/cameras.h"
 #include "race/race_state.h"
+#include "raster/members8.h"
 #include "raster/spans.h"
 #include "shell/settings.h"
 #include "shell/tables.h"
@@ -52,12 +53,13 @@ s32 CourseSkyOffset(s32 course) {
 bool SkipRow(s64 row) { return GameSettings.Interlace != 0 && (row & 1) != 0; }
 
 // The sky picture the members may read: null when there is none of the size
-// ParallaxWidth x ParallaxHeight at 16 bits.
-const u16* SkyPicture(const void* buffer) {
+// ParallaxWidth x ParallaxHeight in pixels of the member's depth.
+template <class Pixel>
+const Pixel* SkyPicture(const void* buffer) {
   if (buffer == nullptr || ParallaxWidth <= 0 || ParallaxHeight <= 0) return nullptr;
-  const s64 bytes = s64(ParallaxWidth) * ParallaxHeight * 2;
+  const s64 bytes = s64(ParallaxWidth) * ParallaxHeight * s64(sizeof(Pixel));
   if (bytes > ParallaxBufferSize) return nullptr;
-  return static_cast<const u16*>(buffer);
+  return static_cast<const Pixel*>(buffer);
 }
 
 // Brings a picture column into 0 .. ParallaxWidth - 1.
@@ -71,12 +73,13 @@ s32 WrapColumn(s64 column) {
 
 // One view row from picture row `row`, starting at picture column `column`
 // and wrapping to column 0 at the picture's right edge.
-void CopySkyRow(u16* out, const u16* picture, s32 row, s32 column) {
-  const u16* line = picture + s64(row) * ParallaxWidth;
+template <class Pixel>
+void CopySkyRow(Pixel* out, const Pixel* picture, s32 row, s32 column) {
+  const Pixel* line = picture + s64(row) * ParallaxWidth;
   s32 left = ViewWidth;
   while (left > 0) {
     const s32 piece = std::min(left, ParallaxWidth - column);
-    std::memcpy(out, line + column, static_cast<std::size_t>(piece) * 2);
+    std::memcpy(out, line + column, static_cast<std::size_t>(piece) * sizeof(Pixel));
     out += piece;
     left -= piece;
     column = 0;
@@ -84,9 +87,15 @@ void CopySkyRow(u16* out, const u16* picture, s32 row, s32 column) {
 }
 
 // The first pixel of the current view on screen row y.
-u16* ViewRow(s64 y) { return static_cast<u16*>(SurfacePtr) + y * TWIDTH + ViewClipLeft; }
+template <class Pixel>
+Pixel* ViewRow(s64 y) {
+  return static_cast<Pixel*>(SurfacePtr) + y * TWIDTH + ViewClipLeft;
+}
 
-void FillRow(s64 y, u16 colour) { std::fill_n(ViewRow(y), ViewWidth, colour); }
+// A filled row: the whole view row at 15 and 16 bits; at 8 bits its first
+// 4 x (ViewWidth / 4) pixels (the fill is done four at a time).
+void FillRow(s64 y, u16 colour) { std::fill_n(ViewRow<u16>(y), ViewWidth, colour); }
+void FillRow(s64 y, u8 colour) { std::memset(ViewRow<u8>(y), colour, static_cast<std::size_t>(ViewWidth / 4 * 4)); }
 
 bool CanDrawSky() { return SurfacePtr != nullptr && ViewWidth > 0 && ViewHeight > 0; }
 
@@ -281,10 +290,15 @@ s32 PXL_BuildPlayfieldSpans(s32 view) {
   return 1;
 }
 
-void PXL_DrawParallax(ViewHorizon* horizon) {
-  const u16* const picture = SkyPicture(ParallaxBuffer);
+namespace {
+
+// The sky picture above the horizon, filled above it with its top-left
+// pixel (and below it on the emerald course).
+template <class Pixel>
+void DrawParallaxOf(const ViewHorizon* horizon) {
+  const Pixel* const picture = SkyPicture<Pixel>(ParallaxBuffer);
   if (picture == nullptr || !CanDrawSky()) return;
-  const u16 fill = picture[0];
+  const Pixel fill = picture[0];
   const s32 column = WrapColumn(horizon->scrollColumn);
 
   const s64 top = ViewClipTop, bottom = ViewClipBottom;
@@ -327,7 +341,7 @@ void PXL_DrawParallax(ViewHorizon* horizon) {
     if (!SkipRow(y)) FillRow(y, fill);
   }
   for (s64 i = 0; i < imageRows; ++i, ++y) {
-    if (!SkipRow(y)) CopySkyRow(ViewRow(y), picture, static_cast<s32>(imageFirst + i), column);
+    if (!SkipRow(y)) CopySkyRow(ViewRow<Pixel>(y), picture, static_cast<s32>(imageFirst + i), column);
   }
   if (Course == EmeraldCourse) {
     for (s64 i = 0; i < belowRows; ++i, ++y) {
@@ -336,11 +350,14 @@ void PXL_DrawParallax(ViewHorizon* horizon) {
   }
 }
 
-void PXL_DrawParallaxReflection(ViewHorizon* horizon) {
+// The rippling mirror image of the sky (or of its darkened copy) below the
+// horizon.
+template <class Pixel>
+void DrawParallaxReflectionOf(const ViewHorizon* horizon) {
   if (horizon->horizonRow > ViewClipBottom) return;
-  const u16* const picture = SkyPicture(ParallaxReflectionReady == 1 ? ParallaxBuffer2 : ParallaxBuffer);
+  const Pixel* const picture = SkyPicture<Pixel>(ParallaxReflectionReady == 1 ? ParallaxBuffer2 : ParallaxBuffer);
   if (picture == nullptr || !CanDrawSky()) return;
-  const u16 fill = picture[0];
+  const Pixel fill = picture[0];
   const s32 c = ParallaxHeight;
   const s32 phase = Weather == 2 ? 1234 : (127 - (AnimFrame & 127)) * 32;
   const s64 amplitudeStep = 2048 / c, phaseStep = 8192 / c;
@@ -363,7 +380,7 @@ void PXL_DrawParallaxReflection(ViewHorizon* horizon) {
         FillRow(y, fill);
       } else {
         const s64 shift = ((SinTable[o] >> 10) * (amplitude >> 6)) >> 4;
-        CopySkyRow(ViewRow(y), picture, static_cast<s32>(c - 1 - a), WrapColumn(horizon->scrollColumn + shift));
+        CopySkyRow(ViewRow<Pixel>(y), picture, static_cast<s32>(c - 1 - a), WrapColumn(horizon->scrollColumn + shift));
       }
     }
     amplitude += amplitudeStep;
@@ -371,5 +388,12 @@ void PXL_DrawParallaxReflection(ViewHorizon* horizon) {
     o = (o + phaseStep) & 0xFFF;
   }
 }
+
+}  // namespace
+
+void PXL_DrawParallax(ViewHorizon* horizon) { DrawParallaxOf<u16>(horizon); }
+void PXL_DrawParallaxReflection(ViewHorizon* horizon) { DrawParallaxReflectionOf<u16>(horizon); }
+void PXL_DrawParallax8(ViewHorizon* horizon) { DrawParallaxOf<u8>(horizon); }
+void PXL_DrawParallaxReflection8(ViewHorizon* horizon) { DrawParallaxReflectionOf<u8>(horizon); }
 
 }  // namespace tarvex

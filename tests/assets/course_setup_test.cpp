@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -178,17 +180,31 @@ TEST_F(CourseSetupTest, EightBitSetUpInstallsTheCoursePaletteExceptInAReplay) {
   };
   const Case cases[] = {{8, RENDER_SOFT, 0, true},  {8, RENDER_SOFT, 1, true}, {8, RENDER_SOFT, 2, false},
                         {16, RENDER_SOFT, 0, false}, {8, RENDER_D3D, 0, false}};
+  const auto savedBase = std::to_array(BasePalette);
+  const auto savedTables = std::to_array(ColourTables8);
+  for (u8*& table : ColourTables8) table = nullptr;
+  const u8* city = CoursePalette(3, false);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sbpp * 100 + c.renderMode * 10 + c.playState);
     SBPP = c.sbpp;
     PlayState = c.playState;
+    BasePalette[1] = PALETTEENTRY{1, 2, 3, 0};
     SetUpCourse(3, 0, 1, c.renderMode);
-    const std::vector<std::string> calls = Placeholders();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "MakePaletteTables(69905)"), c.installed ? 1 : 0);
+    const PALETTEENTRY e = BasePalette[1];
+    EXPECT_EQ(e.peRed == city[3] && e.peGreen == city[4] && e.peBlue == city[5], c.installed);
+    // Every table built: the shade table of entry 1 at the neutral steps is
+    // the map entry of its own colour.
     if (c.installed) {
-      EXPECT_EQ(calls.front(), "MakePaletteTables(69905)");
+      EXPECT_EQ(ColourTables8[0][1 * 512 + 3 * 64 + 3 * 8 + 3], NearestIndex8(e.peRed, e.peGreen, e.peBlue));
     }
   }
+  std::free(InverseColourMap);
+  InverseColourMap = nullptr;
+  for (int k = 0; k < ColourTableCount; ++k) {
+    std::free(ColourTables8[k]);
+    ColourTables8[k] = savedTables[k];
+  }
+  std::copy(savedBase.begin(), savedBase.end(), BasePalette);
 }
 
 TEST(CoursePalettes, NineDistinctPalettesWithBlackFirst) {

@@ -1,0 +1,173 @@
+// The 8-bit palette tables on small palettes worked by hand: the inverse
+// map's weighted distance at each cell's low edge, its tie rule and its
+// start value, the mix, add, subtract and shade tables through the map, and
+// what MakePaletteTables and ClosePaletteStuff allocate, build and free.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "raster/palette.h"
+#include "shell/debug_log.h"
+#include "shell/scratch_folder.h"
+#include "support/log_lines.h"
+
+namespace tarvex {
+namespace {
+
+// Saves the palette globals and starts with no tables; frees what a test
+// allocated.
+class RasterPalette : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_map_ = InverseColourMap;
+    saved_tables_ = std::to_array(ColourTables8);
+    saved_base_ = std::to_array(BasePalette);
+    saved_pal_ = std::to_array(pal);
+    InverseColourMap = nullptr;
+    for (u8*& t : ColourTables8) t = nullptr;
+  }
+  void TearDown() override {
+    std::free(InverseColourMap);
+    for (u8* t : ColourTables8) std::free(t);
+    InverseColourMap = saved_map_;
+    std::copy(saved_tables_.begin(), saved_tables_.end(), ColourTables8);
+    std::copy(saved_base_.begin(), saved_base_.end(), BasePalette);
+    std::copy(saved_pal_.begin(), saved_pal_.end(), pal);
+  }
+  static u8 Cell(int r5, int g5, int b5) { return InverseColourMap[(r5 << 10) | (g5 << 5) | b5]; }
+
+  u8* saved_map_ = nullptr;
+  std::array<u8*, ColourTableCount> saved_tables_{};
+  std::array<PALETTEENTRY, 256> saved_base_{}, saved_pal_{};
+};
+
+using RgbPalette = std::array<u8, 768>;
+
+RgbPalette PaletteOf(std::initializer_list<std::array<u8, 3>> entries, std::array<u8, 3> rest) {
+  RgbPalette p{};
+  for (int k = 0; k < 256; ++k) std::copy(rest.begin(), rest.end(), p.begin() + 3 * k);
+  int k = 0;
+  for (const auto& e : entries) std::copy(e.begin(), e.end(), p.begin() + 3 * k++);
+  return p;
+}
+
+// Entry k grey k (entry 0 green, as the pictures' key): a grey cell c
+// (8c, 8c, 8c) finds entry 8c exactly, cell 0 the darkest grey, 1.
+RgbPalette Greys() {
+  RgbPalette p{};
+  for (int k = 0; k < 256; ++k) p[3 * k] = p[3 * k + 1] = p[3 * k + 2] = static_cast<u8>(k);
+  p[0] = 0, p[1] = 255, p[2] = 0;
+  return p;
+}
+
+TEST_F(RasterPalette, InverseMapWeighsTheLowEdgeOfEachCell) {
+  // Black at 1, white everywhere else: grey cells 14 and 15 are nearer
+  // black, 16 and 17 white (the lowest white entry, 2); red (31, 0, 0) is
+  // nearer black under the weights.
+  const RgbPalette bw = PaletteOf({{0, 255, 0}, {0, 0, 0}}, {255, 255, 255});
+  MakePaletteTables(bw.data(), PALTABLES_INVERSE);
+  EXPECT_EQ(Cell(14, 14, 14), 1);
+  EXPECT_EQ(Cell(15, 15, 15), 1);
+  EXPECT_EQ(Cell(16, 16, 16), 2);
+  EXPECT_EQ(Cell(17, 17, 17), 2);
+  EXPECT_EQ(Cell(31, 0, 0), 1);
+  EXPECT_EQ(Cell(0, 0, 0), 1);  // entry 0 (green here, black once loaded) is never a candidate
+
+  // Cell (0, 31, 0) is the colour (0, 248, 0): the entry of that colour wins
+  // over pure green, which comes first; two equal entries give the lower.
+  const RgbPalette greens = PaletteOf({{0, 255, 0}, {0, 255, 0}, {0, 248, 0}, {0, 248, 0}}, {255, 0, 255});
+  MakePaletteTables(greens.data(), PALTABLES_INVERSE);
+  EXPECT_EQ(Cell(0, 31, 0), 2);
+  EXPECT_EQ(Cell(0, 30, 0), 2);
+}
+
+// Every cell gets an entry 1-255, also where every entry lies 9,999,999 or
+// more away (white cells against an all-black palette): index 0 is the key
+// and never a colour.
+TEST_F(RasterPalette, InverseMapNeverGivesTheKeyIndex) {
+  const RgbPalette black = PaletteOf({}, {0, 0, 0});
+  MakePaletteTables(black.data(), PALTABLES_INVERSE);
+  EXPECT_EQ(Cell(31, 31, 31), 1);
+  EXPECT_EQ(std::count(InverseColourMap, InverseColourMap + InverseColourMapBytes, 0), 0);
+}
+
+TEST_F(RasterPalette, TablesOfTheGreysWorkedByHand) {
+  const RgbPalette greys = Greys();
+  MakePaletteTables(greys.data(), 0x11111);
+  const u8* const* t = ColourTables8;
+  // Mix k: (d x (1024 - 256k) + t x 256k) >> 13, the cell of the greys.
+  EXPECT_EQ(t[1][255 * 256 + 0], 184);  // 255 x 768 >> 13 = 23
+  EXPECT_EQ(t[2][255 * 256 + 0], 120);  // 255 x 512 >> 13 = 15
+  EXPECT_EQ(t[3][255 * 256 + 0], 56);   // 255 x 256 >> 13 = 7
+  EXPECT_EQ(t[3][0 * 256 + 255], 184);
+  EXPECT_EQ(t[2][100 * 256 + 201], 144);  // (100 + 201) x 512 >> 13 = 18
+  // Add saturates at 255, subtract at 0 (the darkest grey, entry 1).
+  EXPECT_EQ(t[4][100 * 256 + 200], 248);
+  EXPECT_EQ(t[4][100 * 256 + 60], 160);
+  EXPECT_EQ(t[5][200 * 256 + 100], 96);
+  EXPECT_EQ(t[5][100 * 256 + 200], 1);
+  // Shade: each step 32 of the channel from -96; the neutral step gives the
+  // map entry of the texel's own colour (96 for grey 100, not 100).
+  EXPECT_EQ(t[0][100 * 512 + 3 * 64 + 3 * 8 + 3], 96);
+  EXPECT_EQ(t[0][100 * 512 + 0], 1);                    // 100 - 96 = 4
+  EXPECT_EQ(t[0][100 * 512 + 7 * 64 + 7 * 8 + 7], 224);  // 228
+  EXPECT_EQ(t[0][250 * 512 + 7 * 64 + 7 * 8 + 7], 248);  // held at 255
+  EXPECT_EQ(t[0][0 * 512 + 5 * 64 + 5 * 8 + 5], 64);     // entry 0 is black: 0 + 64
+}
+
+TEST_F(RasterPalette, TableSymmetriesOfAnyPalette) {
+  RgbPalette p{};
+  u32 x = 12345;
+  for (u8& b : p) b = static_cast<u8>((x = x * 1103515245 + 12345) >> 16);
+  MakePaletteTables(p.data(), 0x11111);
+  const u8* const* t = ColourTables8;
+  for (int i = 0; i < 256; i += 7) {
+    for (int j = 0; j < 256; j += 5) {
+      EXPECT_EQ(t[2][i * 256 + j], t[2][j * 256 + i]);
+      EXPECT_EQ(t[1][i * 256 + j], t[3][j * 256 + i]);
+      EXPECT_EQ(t[4][i * 256 + j], t[4][j * 256 + i]);
+    }
+    EXPECT_EQ(t[5][i * 256 + i], InverseColourMap[0]);
+    EXPECT_EQ(t[4][255 * 256 + i] != 0, true);
+  }
+  EXPECT_EQ(BasePalette[0].peRed | BasePalette[0].peGreen | BasePalette[0].peBlue, 0);
+}
+
+TEST_F(RasterPalette, NoBitsLoadsThePaletteOnlyAndASecondCallAllocatesNothing) {
+  const RgbPalette greys = Greys();
+  for (PALETTEENTRY& e : pal) e = PALETTEENTRY{9, 9, 9, 0x40};
+  MakePaletteTables(greys.data(), 0);
+  ASSERT_NE(InverseColourMap, nullptr);
+  for (u8* t : ColourTables8) ASSERT_NE(t, nullptr);
+  EXPECT_EQ(BasePalette[77].peRed, 77);
+  EXPECT_EQ(BasePalette[0].peGreen, 0);
+  EXPECT_EQ(pal[5].peRed | pal[5].peGreen | pal[5].peBlue, 0);
+  EXPECT_EQ(pal[5].peFlags, 0x40);
+  // Nothing built: the map keeps what it held.
+  InverseColourMap[100] = 0xEE;
+  const u8* map = InverseColourMap;
+  const std::array<u8*, ColourTableCount> tables = std::to_array(ColourTables8);
+  MakePaletteTables(greys.data(), PALTABLES_ADD);
+  EXPECT_EQ(InverseColourMap, map);
+  EXPECT_EQ(std::to_array(ColourTables8), tables);
+  EXPECT_EQ(InverseColourMap[100], 0xEE);
+}
+
+TEST_F(RasterPalette, CloseFreesEveryTableAndToleratesMissingOnes) {
+  testing::ScratchFolder folder;
+  FirstLogMessage = 1;
+  ClosePaletteStuff();  // nothing allocated
+  const RgbPalette greys = Greys();
+  MakePaletteTables(greys.data(), 0);
+  ClosePaletteStuff();
+  EXPECT_EQ(InverseColourMap, nullptr);
+  for (u8* t : ColourTables8) EXPECT_EQ(t, nullptr);
+  EXPECT_EQ(testing::ReadLines("tarvex.log"), (std::vector<std::string>{"ClosePaletteStuff", "ClosePaletteStuff"}));
+}
+
+}  // namespace
+}  // namespace tarvex
