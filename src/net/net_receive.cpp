@@ -88,8 +88,8 @@ const char* SystemName(u32 code) {
   }
 }
 
-void PlayerDestroyed(NetReceiver receiver, const u8* data, std::size_t size) {
-  if (size < DPSYS_MSG_SIZE) return;
+s32 PlayerDestroyed(NetReceiver receiver, const u8* data, std::size_t size) {
+  if (size < DPSYS_MSG_SIZE) return NetRefused;
   u32 id = 0;
   for (int i = 0; i < 4; ++i) id |= static_cast<u32>(data[DPSYS_MSG_ID + i]) << (8 * i);
   char name[DPSYS_MSG_NAME_SIZE];
@@ -115,22 +115,22 @@ void PlayerDestroyed(NetReceiver receiver, const u8* data, std::size_t size) {
     }
   }
   if (thread && IsHost != 0 && WaitForSingleObject(hHandshake6, 1) != WAIT_OBJECT_0) NetCheckAllAcked();
+  return 0;
 }
 
-void HandleSystem(NetReceiver receiver, const u8* data, std::size_t size) {
-  if (size < 4) return;
+s32 HandleSystem(NetReceiver receiver, const u8* data, std::size_t size) {
+  if (size < 4) return NetRefused;
   const u32 code = NetRecordType(data, size);
   const bool thread = receiver == NetReceiver::kThread;
   switch (code) {
     case DPSYS_CREATEPLAYERORGROUP:
       enumflag = 1;
       if (thread) DebugLog("NET->enumflag set! hr=%i.\n", 0);
-      return;
+      return 0;
     case DPSYS_DESTROYPLAYERORGROUP:
-      PlayerDestroyed(receiver, data, size);
-      return;
+      return PlayerDestroyed(receiver, data, size);
     case DPSYS_SETPLAYERORGROUPDATA: {
-      if (size < DPSYS_MSG_ID + 4) return;
+      if (size < DPSYS_MSG_ID + 4) return NetRefused;
       u32 id = 0;
       for (int i = 0; i < 4; ++i) id |= static_cast<u32>(data[DPSYS_MSG_ID + i]) << (8 * i);
       u32 slot = kNoSlot;
@@ -139,22 +139,25 @@ void HandleSystem(NetReceiver receiver, const u8* data, std::size_t size) {
       }
       SetDataFlag = slot;
       DebugLog("NET->DPSYS_SETPLAYERORGROUPDATA\n");
-      return;
+      return 0;
     }
     default:
-      if (const char* name = SystemName(code)) DebugLog("NET->%s\n", name);
-      return;
+      if (const char* name = SystemName(code)) {
+        DebugLog("NET->%s\n", name);
+        return 0;
+      }
+      return NetRefused;
   }
 }
 
 // Client: the host's player table, the start of a race.
-void TakePlayerList(const NetPlayerListMsg& m) {
+bool TakePlayerList(const NetPlayerListMsg& m) {
   u32 slot = kNoSlot;
   for (u32 i = 0; i < m.count; ++i) {
     if (m.entries[i].ID == LocalPlayerId) slot = m.entries[i].SlotNum;
   }
   // A table without this machine's player is not this machine's race.
-  if (slot == kNoSlot) return;
+  if (slot == kNoSlot) return false;
   PlayerListTaken = true;
   ePlyrCount = m.count;
   for (int i = 0; i < 4; ++i) Players[i].status = 0;
@@ -186,35 +189,38 @@ void TakePlayerList(const NetPlayerListMsg& m) {
   LastPadFrame = 0;
   NetGame = 1;
   DebugLog("NET->Game Started\n");
+  return true;
 }
 
 s32 ThreadRecord(u32 type, u32 from, const u8* data, std::size_t size, std::unique_lock<std::mutex>& lock) {
   if (IsHost != 0) {
     if (type == NetPadToHostType) {
       NetPadToHostMsg m;
-      if (!DecodePadToHost(data, size, m) || !SentBySlot(m.slot, from) || Players[m.slot].netSlotUsed == 0) return 0;
+      if (!DecodePadToHost(data, size, m) || !SentBySlot(m.slot, from) || Players[m.slot].netSlotUsed == 0) return NetRefused;
       // Not while the host merges this frame's pads.
-      if (!WaitWhileSet(hHandshake1, lock)) return 0;
+      if (!WaitWhileSet(hHandshake1, lock)) return NetRefused;
       HostPads[m.slot] = m.pad;
       PadReceived[m.slot] = 1;
+      return 0;
     } else if (type == NetAckType) {
       NetAckMsg m;
-      if (!DecodeAck(data, size, m) || !SentBySlot(m.slot, from)) return 0;
-      if (m.frame != static_cast<u16>(NetFrame & 0xFFFF)) return 0;
+      if (!DecodeAck(data, size, m) || !SentBySlot(m.slot, from)) return NetRefused;
+      if (m.frame != static_cast<u16>(NetFrame & 0xFFFF)) return NetRefused;
       AckReceived[m.slot] = 1;
       NetCheckAllAcked();
+      return 0;
     }
-    return 0;
+    return NetRefused;
   }
-  if (!FromHost(from)) return 0;
+  if (!FromHost(from)) return NetRefused;
   if (type == NetPadFrameType) {
     u16 frame = 0;
     u16 pads[4];
-    if (!DecodePadFrame(data, size, frame, pads)) return 0;
+    if (!DecodePadFrame(data, size, frame, pads)) return NetRefused;
     if (frame != LastPadFrame) {
       LastPadFrame = frame;
       // The main thread takes the previous frame's pads first.
-      if (!WaitWhileSet(hHandshake2, lock)) return 0;
+      if (!WaitWhileSet(hHandshake2, lock)) return NetRefused;
       for (u32 i = 0; i < Players4(); ++i) {
         PadFrameMsg[kPadFrameFirstPad + 2 * i] = static_cast<u8>(pads[i]);
         PadFrameMsg[kPadFrameFirstPad + 2 * i + 1] = static_cast<u8>(pads[i] >> 8);
@@ -228,24 +234,26 @@ s32 ThreadRecord(u32 type, u32 from, const u8* data, std::size_t size, std::uniq
       EncodeAck(ack, bytes);
       NetSendToHost(LocalPlayerId, bytes, sizeof bytes);
     }
+    return 0;
   } else if (type == NetGameInfoType) {
     NetGameInfo g;
-    if (!DecodeGameInfo(data, size, g)) return 0;
+    if (!DecodeGameInfo(data, size, g)) return NetRefused;
     GameInfoReceived = 255;
     ReceivedGameInfo = g;
     DebugLog("NET->NetGameInfo received. Course=%i. Mode=%i\n", g.Course, g.Mode);
+    return 0;
   } else if (type == NetPlayerListType) {
     NetPlayerListMsg m;
-    if (PlayerListTaken || !DecodePlayerList(data, size, m)) return 0;
-    TakePlayerList(m);
+    if (PlayerListTaken || !DecodePlayerList(data, size, m)) return NetRefused;
+    return TakePlayerList(m) ? 0 : NetRefused;
   }
-  return 0;
+  return NetRefused;
 }
 
 s32 PollRecord(u32 type, u32 from, const u8* data, std::size_t size) {
   if (type == NetGoType) {
     NetGoMsg m;
-    if (!DecodeGo(data, size, m) || !SentBySlot(m.slot, from)) return 0;
+    if (!DecodeGo(data, size, m) || !SentBySlot(m.slot, from)) return NetRefused;
     GoReceived[m.slot] = 1;
     DebugLog("NET->Received go message from player in slot %i\n", static_cast<int>(m.slot));
     return 0;
@@ -253,22 +261,23 @@ s32 PollRecord(u32 type, u32 from, const u8* data, std::size_t size) {
   if (IsHost != 0) {
     if (type == NetPadToHostType) {
       NetPadToHostMsg m;
-      if (!DecodePadToHost(data, size, m) || !SentBySlot(m.slot, from) || Players[m.slot].netSlotUsed == 0) return 0;
+      if (!DecodePadToHost(data, size, m) || !SentBySlot(m.slot, from) || Players[m.slot].netSlotUsed == 0) return NetRefused;
       HostPads[m.slot] = m.pad;
       DebugLog("NET->Received pad data from player %i\n", static_cast<int>(m.slot));
+      return 0;
     }
-    return 0;
+    return NetRefused;
   }
-  if (!FromHost(from)) return 0;
+  if (!FromHost(from)) return NetRefused;
   if (type == NetRacerStateType) {
     NetRacerStateMsg m;
-    if (!DecodeRacerState(data, size, m)) return 0;
-    return ApplyRacerState(m, Players[m.index]) ? 1 : 0;
+    if (!DecodeRacerState(data, size, m)) return NetRefused;
+    return ApplyRacerState(m, Players[m.index]) ? 1 : NetRefused;
   }
   if (type == NetEndGameType) {
     const s32 racers = PlayerCount < 0 ? 0 : (PlayerCount > 4 ? 4 : PlayerCount);
     NetEndGameMsg m;
-    if (!DecodeEndGame(data, size, racers, m)) return 0;
+    if (!DecodeEndGame(data, size, racers, m)) return NetRefused;
     for (s32 i = 0; i < racers; ++i) {
       Players[i].lap = m.laps[i];
       Players[i].place = m.places[i];
@@ -281,28 +290,27 @@ s32 PollRecord(u32 type, u32 from, const u8* data, std::size_t size) {
       FadeState = 2;
     }
     DebugLog("NET->EndGame message received.\n");
+    return 0;
   }
-  return 0;
+  return NetRefused;
 }
 
 }  // namespace
 
 s32 NetHandleMessage(NetReceiver receiver, u32 from, const u8* data, std::size_t size,
                      std::unique_lock<std::mutex>& lock) {
-  if (from == DPID_SYSMSG) {
-    HandleSystem(receiver, data, size);
-    return 0;
-  }
+  if (from == DPID_SYSMSG) return HandleSystem(receiver, data, size);
   const u32 type = NetRecordType(data, size);
   const std::size_t need = NetRecordSize(type);
   // Unknown records and records shorter than their type's are ignored.
-  if (need == 0 || size < need) return 0;
-  if (type == NetChatType) {
+  if (need == 0 || size < need) return NetRefused;
+  if (type == NetChatType && receiver == NetReceiver::kThread) {
     NetChatMsg m;
     DecodeChat(data, size, m);
     std::memcpy(ChatReceivedText, m.text, sizeof ChatReceivedText);
     ChatReceived = 1;
     DebugLog("NET->ChatMessage received -> %s", ChatReceivedText);
+    return 0;
   }
   return receiver == NetReceiver::kThread ? ThreadRecord(type, from, data, size, lock)
                                           : PollRecord(type, from, data, size);
@@ -318,17 +326,22 @@ void NetCheckAllAcked() {
   if (PlayerSlot < 4) AckReceived[PlayerSlot] = 1;
 }
 
+void NetReceiveThreadStart() {
+  PlayerListTaken = false;
+  for (u32& id : HostTableIds) id = 0;
+  for (int i = 0; i < 4; ++i) {
+    HostPads[i] = 0;
+    AckReceived[i] = 0;
+  }
+  std::memset(PadFrameMsg + kPadFrameFirstPad, 0, 8);
+  PadToHostMsg = NetPadToHostMsg{};
+  PadToHostMsg.type = 0;
+}
+
 DWORD NetReceiveThread(void*) {
   {
     std::lock_guard<std::mutex> lock(NetLock);
-    PlayerListTaken = false;
-    for (int i = 0; i < 4; ++i) {
-      HostPads[i] = 0;
-      AckReceived[i] = 0;
-    }
-    std::memset(PadFrameMsg + kPadFrameFirstPad, 0, 8);
-    PadToHostMsg = NetPadToHostMsg{};
-    PadToHostMsg.type = 0;
+    NetReceiveThreadStart();
   }
   // The receive buffer: none at first (the first receive asks for one).
   std::vector<u8> buffer;
@@ -388,7 +401,7 @@ s32 NetPollMessages() {
       continue;
     }
     if (hr != DP_OK) break;
-    if (NetHandleMessage(NetReceiver::kPoll, from, buffer.data(), size, lock) != 0) result = 1;
+    if (NetHandleMessage(NetReceiver::kPoll, from, buffer.data(), size, lock) == 1) result = 1;
   }
   return result;
 }

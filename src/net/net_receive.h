@@ -38,6 +38,9 @@ extern NetAckMsg AckMsg;
 
 // The thread procedure; ends when DestroyThread asks it to.
 DWORD NetReceiveThread(void* unused);
+// The thread's first step (holding NetLock): no pads, no acknowledgements,
+// no player table taken yet.
+void NetReceiveThreadStart();
 // One racer-state race frame: 1 when a racer state was applied.
 s32 NetPollMessages();
 // Host: sets "Handshake6" once every player has acknowledged the frame.
@@ -45,10 +48,12 @@ void NetCheckAllAcked();
 
 // How a message is being received.
 enum class NetReceiver { kThread, kPoll };
+inline constexpr s32 NetRefused = -1;
 // Handles one received message as the thread or the poll would (the caller
-// holds lock, on NetLock); 1 when it applied a racer state. Records the
-// Part does not expect of this machine, too short, out of range or from a
-// player who may not send them change nothing.
+// holds lock, on NetLock): 1 when it applied a racer state, 0 when it took
+// the message, NetRefused when it changed nothing. Records this machine
+// does not take in this role, records too short or out of range and
+// records from a player who may not send them are refused.
 s32 NetHandleMessage(NetReceiver receiver, u32 from, const u8* data, std::size_t size,
                      std::unique_lock<std::mutex>& lock);
 
