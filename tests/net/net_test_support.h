@@ -1,6 +1,5 @@
 // What the network tests share: a session object that plays back queued
-// messages and keeps what is sent, a snapshot of every global the receive
-// handlers may write, the log text written since a point, and a fixture
+// messages and keeps what is sent, the log text written since a point, and a fixture
 // that keeps the network globals as it found them.
 #pragma once
 
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "display/screen_fade.h"
+#include "net/net_globals_snapshot.h"
 #include "net/net_receive.h"
 #include "net/net_session.h"
 #include "race/race_state.h"
@@ -118,33 +118,6 @@ class NetFakeSession final : public IDirectPlay3A {
   std::vector<NetTestMessage> sent_;
   std::vector<std::string> receives_;
 };
-
-// Every global a receive handler may write, as bytes.
-inline std::vector<u8> NetGlobalsSnapshot() {
-  std::vector<u8> b;
-  auto add = [&b](const auto& v) {
-    const u8* p = reinterpret_cast<const u8*>(&v);
-    b.insert(b.end(), p, p + sizeof v);
-  };
-  add(Players);
-  add(PlayerList);
-  add(ReceivedGameInfo);
-  add(CurrentGameInfo);
-  add(ChatReceivedText);
-  add(PadFrameMsg);
-  add(GoReceived);
-  add(AckMsg);
-  add(PadToHostMsg);
-  const u32 words[] = {ePlyrCount, LocalPlayerId, IsHost, PlayerSlot, NetGame, NetGameFailed,
-                       static_cast<u32>(RaceEndReason), static_cast<u32>(FadeStep), static_cast<u32>(FadeState),
-                       enumflag, SetDataFlag, ChatReceived, GameInfoReceived, LastPadFrame, ServerPlayerId};
-  add(words);
-  for (int i = 0; i < 4; ++i) {
-    const u32 pads[] = {HostPads[i], PadReceived[i], AckReceived[i]};
-    add(pads);
-  }
-  return b;
-}
 
 // The debug log written since the object was made.
 class NetLogSince {
