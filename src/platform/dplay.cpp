@@ -208,6 +208,19 @@ GUID NewInstanceGuid() {
   return g;
 }
 
+// QueryInterface of an object with one interface of its own.
+template <class Interface, class Object>
+HRESULT QueryOwn(Object* self, const IID& own, REFIID iid, void** out) {
+  if (out == nullptr) return E_INVALIDARG;
+  if (iid != own && iid != IID_IUnknown) {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  self->AddRef();
+  *out = static_cast<Interface*>(self);
+  return S_OK;
+}
+
 class DirectPlayObject;
 // The object whose host is being serviced on this thread (the intercept
 // callback has no context of its own).
@@ -222,14 +235,7 @@ class DirectPlayObject final : public IDirectPlay3A {
 
   // IUnknown
   HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (out == nullptr) return E_INVALIDARG;
-    if (iid == IID_IDirectPlay3A || iid == IID_IUnknown) {
-      AddRef();
-      *out = static_cast<IDirectPlay3A*>(this);
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    return QueryOwn<IDirectPlay3A>(this, IID_IDirectPlay3A, iid, out);
   }
   ULONG AddRef() override { return ++refs_; }
   ULONG Release() override {
@@ -1000,14 +1006,7 @@ class DirectPlayObject final : public IDirectPlay3A {
 class LobbyObject final : public IDirectPlayLobbyA {
  public:
   HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (out == nullptr) return E_INVALIDARG;
-    if (iid == IID_IDirectPlayLobby2A || iid == IID_IUnknown) {
-      AddRef();
-      *out = static_cast<IDirectPlayLobbyA*>(this);
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
+    return QueryOwn<IDirectPlayLobbyA>(this, IID_IDirectPlayLobby2A, iid, out);
   }
   ULONG AddRef() override { return ++refs_; }
   ULONG Release() override {

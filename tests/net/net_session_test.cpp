@@ -78,6 +78,23 @@ class NetSessionTest : public NetGlobalsTest {
     m.dp->Send(m.id, to, 0, const_cast<u8*>(bytes.data()), static_cast<DWORD>(bytes.size()));
   }
 
+  // The host sends its table of itself (slot 0, character 3) and this
+  // machine (slot 1, character 8); true once the race started here.
+  bool StartRace(DplayMachine& host) {
+    NetPlayerListMsg table;
+    table.hostId = 1;
+    table.count = 2;
+    table.entries[0] = {1, "TheHost", "", 1, 0, 3, 1};
+    table.entries[1] = {1, "Guest", "", LocalPlayerId, 1, 8, 0};
+    std::vector<u8> bytes(NetPlayerListSize);
+    EncodePlayerList(table, bytes.data());
+    SendFrom(host, DPID_ALLPLAYERS, bytes);
+    return WaitFor([] {
+      std::lock_guard<std::mutex> lock(NetLock);
+      return NetGame == 1u;
+    });
+  }
+
   DirectPlaySettings saved_;
   std::vector<std::unique_ptr<DplayMachine>> others_;
 };
@@ -218,18 +235,7 @@ TEST_F(NetSessionTest, AClientJoinsAndItsRaceStartsFromTheHostsTable) {
   SendFrom(host, DPID_ALLPLAYERS, info);
   EXPECT_TRUE(WaitFor([] { return GameInfoReceived == 255u; }));
   // The race.
-  NetPlayerListMsg table;
-  table.hostId = 1;
-  table.count = 2;
-  table.entries[0] = {1, "TheHost", "", 1, 0, 3, 1};
-  table.entries[1] = {1, "Guest", "", LocalPlayerId, 1, 8, 0};
-  std::vector<u8> bytes(NetPlayerListSize);
-  EncodePlayerList(table, bytes.data());
-  SendFrom(host, DPID_ALLPLAYERS, bytes);
-  EXPECT_TRUE(WaitFor([] {
-    std::lock_guard<std::mutex> lock(NetLock);
-    return NetGame == 1u;
-  }));
+  EXPECT_TRUE(StartRace(host));
   std::lock_guard<std::mutex> lock(NetLock);
   EXPECT_EQ(PlayerSlot, 1);
   EXPECT_EQ(Players[1].type, 8);
@@ -322,18 +328,7 @@ TEST_F(NetSessionTest, AMinuteOfLockStepFramesAsClient) {
   ASSERT_EQ(JoinSession(0, "Guest"), 1);
   ASSERT_TRUE(WaitFor([] { return EnumeratePlayers() == 1 && ePlyrCount == 2; }));
   CreateMsgThread();
-  NetPlayerListMsg table;
-  table.hostId = 1;
-  table.count = 2;
-  table.entries[0] = {1, "TheHost", "", 1, 0, 3, 1};
-  table.entries[1] = {1, "Guest", "", LocalPlayerId, 1, 8, 0};
-  std::vector<u8> list(NetPlayerListSize);
-  EncodePlayerList(table, list.data());
-  SendFrom(host, DPID_ALLPLAYERS, list);
-  ASSERT_TRUE(WaitFor([] {
-    std::lock_guard<std::mutex> lock(NetLock);
-    return NetGame == 1u;
-  }));
+  ASSERT_TRUE(StartRace(host));
   std::atomic<bool> done{false};
   std::atomic<u32> acks{0};
   // The host: a pad frame, re-sent until acknowledged; settings now and then.
