@@ -361,5 +361,20 @@ TEST_F(NetReceiveTest, DestroyThreadStopsTheThreadWhereverItWaits) {
   SetEvent(hHandshake4);
 }
 
+TEST_F(NetReceiveTest, TheEndOfTheProgramStopsTheThreadThenClosesTheSession) {
+  Fake();
+  Table(2, 0, true);
+  CreateMsgThread();
+  NetLogSince log;
+  StopNetwork();
+  EXPECT_EQ(hMsgThreadHandle, nullptr);
+  EXPECT_EQ(lpDirectPlay3A, nullptr);
+  const std::string text = log.Text();
+  EXPECT_LT(text.find("NET->             ...CloseHandle\n"), text.find("NET->CloseSession\n"));
+  NetLogSince again;
+  StopNetwork();
+  EXPECT_EQ(again.Text(), "") << "nothing left to stop";
+}
+
 }  // namespace
 }  // namespace tarvex
