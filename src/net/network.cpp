@@ -19,7 +19,7 @@ s32 NetCatchUp = 0;
 u32 ePlyrCount = 0;
 u32 LocalPlayerId = 0;
 u8 PadFrameMsg[16];
-u32 NetFrame = 0;
+std::atomic<u32> NetFrame{0};
 u32 NetTimeouts = 0;
 u32 FirstNetFrameDone = 0;
 s32 GoReceived[4];
@@ -31,17 +31,10 @@ s32 NetConnectResult = 0;
 HANDLE hHandshake4 = nullptr;
 HANDLE hMsgThreadHandle = nullptr;
 
-s32 CreateHandshake() { return UnbuiltResult("CreateHandshake", 1); }
 s32 NetworkScreen() { return UnbuiltResult("NetworkScreen", 0); }
-HRESULT CloseSession() { return UnbuiltResult("CloseSession", 0); }
-s32 DestroyThread() { return UnbuiltResult("DestroyThread", 1); }
 void NetExchangePads() { Unbuilt("NetExchangePads"); }
 void NetSendPadAndPoll() { Unbuilt("NetSendPadAndPoll"); }
 void HostWaitAcks() { Unbuilt("HostWaitAcks"); }
 void NetBroadcastRaceState() { Unbuilt("NetBroadcastRaceState"); }
-HRESULT NetSendToAll(u32 from, const void* /*data*/, u32 size) {
-  Unbuilt("NetSendToAll", {static_cast<long>(from), static_cast<long>(size)});
-  return 0;
-}
 
 }  // namespace tarvex

@@ -3,6 +3,8 @@
 // network events.
 #pragma once
 
+#include <atomic>
+
 #include "frontend/menu_vars.h"
 #include "platform/threads.h"
 #include "race/race_state.h"
@@ -51,7 +53,8 @@ extern u32 LocalPlayerId;
 // The host's outgoing pad frame (16 bytes sent).
 extern u8 PadFrameMsg[16];
 // The race's frame number: 0 at set-up, +1 at the start of every race frame.
-extern u32 NetFrame;
+// (Atomic: the message thread compares acknowledgements with it.)
+extern std::atomic<u32> NetFrame;
 // Client: consecutive time-outs waiting for a pad frame.
 extern u32 NetTimeouts;
 // 0 until the first lock-step wait of the race is over.

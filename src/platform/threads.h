@@ -11,6 +11,8 @@ using HANDLE = KernelObject*;
 
 inline constexpr DWORD INFINITE = 0xFFFFFFFFu;
 inline constexpr DWORD WAIT_OBJECT_0 = 0x00000000u;
+// Never returned here (no wait is on an object that can be abandoned).
+inline constexpr DWORD WAIT_ABANDONED = 0x00000080u;
 inline constexpr DWORD WAIT_TIMEOUT = 0x00000102u;
 inline constexpr DWORD WAIT_FAILED = 0xFFFFFFFFu;
 inline constexpr DWORD STILL_ACTIVE = 0x00000103u;

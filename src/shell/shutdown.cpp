@@ -9,6 +9,7 @@
 #include "devices/sound.h"
 #include "display/framework.h"
 #include "frontend/screens.h"
+#include "net/net_session.h"
 #include "race/race_state.h"
 #include "raster/palette.h"
 #include "shell/debug_log.h"
@@ -50,6 +51,8 @@ void FreeTrackArrays() {
 void ShutDown() {
   if (ShutDownDone == 0) {
     ShutDownDone = 1;
+    // The message thread ends before anything it may touch goes away.
+    StopNetwork();
     StopCD();
     FreeTrackArrays();
     DebugLog("FreeTrackArrays done\n");
