@@ -784,11 +784,11 @@ TEST_F(RacerunTest, LiveRaceHasAPreRollOf150Frames) {
 }
 
 
-// The share of the rectangle's pixels over opaque texels of the icon page
-// cell (u, v, tw, th) stretched over it that show that texel (each channel
-// within the 16-bit screen's rounding).
-double RacerunIconCellShown(const std::string& frame, const std::string& icons, int x, int y, int w, int h, int u,
-                            int v, int tw, int th) {
+// The share of the rectangle's pixels over opaque texels of the page cell
+// (u, v, tw, th) stretched over it that show that texel (each channel within
+// the 16-bit screen's rounding).
+double RacerunCellShown(const std::string& frame, const std::string& icons, int x, int y, int w, int h, int u,
+                        int v, int tw, int th) {
   int opaque = 0, shown = 0;
   for (int j = 0; j < h; ++j) {
     for (int i = 0; i < w; ++i) {
@@ -835,7 +835,7 @@ TEST_F(RacerunTest, GrabsShowTheHudOfEveryView) {
     for (std::size_t v = 0; v < c.at.size(); ++v) {
       SCOPED_TRACE("view " + std::to_string(v));
       auto shown = [&](int x, int y, int w, int h, int u, int cv, int tw, int th) {
-        return RacerunIconCellShown(frame, icons, c.at[v].left + x * c.scale / 2, c.at[v].top + y * c.scale / 2,
+        return RacerunCellShown(frame, icons, c.at[v].left + x * c.scale / 2, c.at[v].top + y * c.scale / 2,
                                     w * c.scale / 2, h * c.scale / 2, u, cv, tw, th);
       };
       for (int x : {512, 528, 552, 568, 592, 608}) {
@@ -847,6 +847,46 @@ TEST_F(RacerunTest, GrabsShowTheHudOfEveryView) {
       for (int x : {56, 72, 88}) EXPECT_GE(shown(x, 16, 16, 32, 0, 136, 8, 16), 0.95) << "ring digit at " << x;
     }
   }
+}
+
+// Start pauses a running race: the pause menu shows over the frame and
+// nothing moves (every paused frame has the hash of the frame before); Start
+// again (on the continue entry) resumes, and the race goes on as the race
+// never paused does, frame for frame.
+TEST_F(RacerunTest, StartPausesTheRaceAndStartAgainResumesItUnchanged) {
+  // The countdown ends on frame 60; Start on frame 80 pauses from frame 81,
+  // Start on frame 90 resumes on frame 91: ten frames paused.
+  const std::string script = WriteScript("pause.pads", "80 80 0 0x0800\n90 90 0 0x0800\n");
+  const fs::path folder = *root_ / "paused";
+  const RacerunRunResult plain = RunInTree(RaceArgs(130));
+  const RacerunRunResult paused =
+      RunInTree(RaceArgs(140, {"--pads", script, "--grab", folder.string(), "--grab-every", "85"}));
+  ASSERT_TRUE(paused.exited && paused.status == 0 && paused.Clean()) << paused.Describe();
+  std::vector<std::string> a, b;
+  for (const std::string& line : plain.lines) {
+    if (line.rfind("frame ", 0) == 0) a.push_back(line.substr(line.rfind(' ') + 1));
+  }
+  for (const std::string& line : paused.lines) {
+    if (line.rfind("frame ", 0) == 0) b.push_back(line.substr(line.rfind(' ') + 1));
+  }
+  ASSERT_EQ(a.size(), 130u);
+  ASSERT_EQ(b.size(), 140u);
+  for (int f = 0; f <= 80; ++f) EXPECT_EQ(b[f], a[f]) << "frame " << f;
+  for (int f = 81; f <= 90; ++f) EXPECT_EQ(b[f], a[80]) << "paused frame " << f;
+  for (int f = 91; f < 140; ++f) EXPECT_EQ(b[f], a[f - 10]) << "frame " << f;
+
+  // Frame 85 shows the pause menu with its first entry chosen; frame 0 none.
+  const std::string hud = RacerunReadText(Tree() / "general" / "icon00.raw");
+  ASSERT_EQ(hud.size(), std::size_t{256} * 256 * 3);
+  const std::string during = RacerunReadText(folder / "frame85.raw");
+  const std::string before = RacerunReadText(folder / "frame0.raw");
+  ASSERT_EQ(during.size(), std::size_t{640} * 480 * 3);
+  ASSERT_EQ(before.size(), std::size_t{640} * 480 * 3);
+  EXPECT_GE(RacerunCellShown(during, hud, 266, 180, 108, 26, 120, 194, 54, 13), 0.95) << "the title";
+  EXPECT_GE(RacerunCellShown(during, hud, 254, 220, 132, 22, 50, 61, 66, 11), 0.95) << "continue, chosen";
+  EXPECT_GE(RacerunCellShown(during, hud, 254, 244, 132, 22, 116, 50, 66, 11), 0.95) << "restart";
+  EXPECT_GE(RacerunCellShown(during, hud, 254, 268, 132, 22, 182, 50, 66, 11), 0.95) << "leave";
+  EXPECT_LT(RacerunCellShown(before, hud, 266, 180, 108, 26, 120, 194, 54, 13), 0.5) << "a title before the pause";
 }
 
 }  // namespace
