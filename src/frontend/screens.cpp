@@ -13,6 +13,5 @@ s32 ResultsScreen(s32 layout) {
 }
 s32 EmeraldTallyScreen() { return UnbuiltResult("EmeraldTallyScreen", 1); }
 s32 CreditsScreen() { return UnbuiltResult("CreditsScreen", 1); }
-void InitHudGlyphTable() { Unbuilt("InitHudGlyphTable"); }
 
 }  // namespace tarvex

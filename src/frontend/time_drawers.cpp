@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "assets/texture_pages.h"
-#include "d3d/rects_2d.h"
 #include "frontend/hud.h"
 #include "softrender/rects_2d.h"
 
@@ -12,9 +11,7 @@ namespace tarvex {
 
 namespace {
 
-// HUD rectangles on Direct3D are drawn in light grey at full alpha, in
-// front of everything at depth 10.
-constexpr u32 HudColour = 0xFFE0E0E0;
+// Digits and separators on Direct3D lie at depth 10.
 constexpr float HudDepth = 10.0f;
 
 // x offsets of the six digits of a large time, and of its two separators.
@@ -66,13 +63,10 @@ s32 LapTimeGlyphs(s32 x, s32 y, u32 lapTime, Glyph out[8]) {
   return n;
 }
 
-void BlitGlyph(const Glyph& g) {
-  PXL_BlitRect2D(g.x, g.y, g.w, g.h, TPageRole[TPSLOT_ICONS], g.u, g.v, g.tw, g.th, 0);
-}
+void BlitGlyph(const Glyph& g) { HudBlit(g.x, g.y, g.w, g.h, TPSLOT_ICONS, g.u, g.v, g.tw, g.th); }
 
 void AddD3DGlyph(const Glyph& g, float depth) {
-  D3D_AddRect2D(g.x, g.y, depth, g.w, g.h, TPageRole[TPSLOT_ICONS], g.u, g.v, g.tw, g.th,
-                HudColour);
+  HudQueue(g.x, g.y, depth, g.w, g.h, TPSLOT_ICONS, g.u, g.v, g.tw, g.th);
 }
 
 }  // namespace

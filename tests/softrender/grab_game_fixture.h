@@ -1,6 +1,8 @@
 // A test suite's game started in the sample tree at one colour depth, as
 // the runner starts it, with a temporary folder for the frames its tests
-// grab; the folder and the game go at the end of the suite.
+// grab; the folder and the game go at the end of the suite. The race HUD is
+// left out of the grabs (they look at the scene under it) unless a test
+// asks for it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include <system_error>
 
 #include "assets/sample_tree.h"
+#include "frontend/hud.h"
 #include "headless_race.h"
 #include "support/started_game.h"
 
@@ -49,9 +52,20 @@ class GrabGameTest : public ::testing::Test {
     if (!saved_.empty() && chdir(saved_.c_str()) != 0) saved_.clear();
   }
   void SetUp() override {
+    ShowHud(false);
     ASSERT_FALSE(SampleTree::Root().empty()) << "mkdata did not write the sample tree";
     ASSERT_TRUE(started_) << "the game did not start";
     ASSERT_FALSE(grabs_.empty()) << "no folder for the grabs";
+  }
+  void TearDown() override { ShowHud(true); }
+
+  // Whether the race frames draw the HUD over the scene.
+  static void ShowHud(bool shown) {
+    if (shown) {
+      SetHudRectSink(nullptr);
+    } else {
+      SetHudRectSink([](const HudRect&) {});
+    }
   }
 
   static inline StartedGame game_;

@@ -2,7 +2,8 @@
 // sky, its playfield unless on the emerald course, the HUD in a live race,
 // the scene's passes in the software order and the emblem in the first view
 // of a replay, then the overlay with the split-screen borders. The passes
-// not built yet leave their trace entries, which give the order.
+// not built yet leave their trace entries, which give the order; the HUD and
+// the replay label show as a run of 2D rectangles.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,13 +24,15 @@ class RenderRaceD3DTest : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = {RenderMode, ViewCount, PlayState,  Course,  SubMode, EndSequenceFrames, SkipRender,
-              FadeLevel,  static_cast<s32>(NetGame), NetRace, RacerCount, AnimFrame};
+              FadeLevel,  static_cast<s32>(NetGame), NetRace, RacerCount, AnimFrame, GameMode, Paused};
     saved_device_ = d3dappi.lpD3DDevice;
     d3dappi.lpD3DDevice = nullptr;
     RenderMode = RENDER_D3D;
     NetGame = 0;
     NetRace = 0;
     SubMode = 0;
+    GameMode = 0;
+    Paused = 0;
     EndSequenceFrames = 0;
     SkipRender = 0;
     FadeLevel = 0;
@@ -52,14 +55,19 @@ class RenderRaceD3DTest : public ::testing::Test {
     NetRace = saved_[9];
     RacerCount = saved_[10];
     AnimFrame = saved_[11];
+    GameMode = saved_[12];
+    Paused = saved_[13];
   }
 
-  // The trace entries that name one of `names`, in order.
+  // The trace entries that name one of `names`, in order; a run of 2D
+  // rectangles counts as one entry.
   std::vector<std::string> Only(const std::vector<std::string>& names) const {
     std::vector<std::string> out;
     for (const std::string& e : trace_) {
       const std::string name = e.substr(0, e.find('('));
-      if (std::find(names.begin(), names.end(), name) != names.end()) out.push_back(e);
+      if (std::find(names.begin(), names.end(), name) == names.end()) continue;
+      if (name == "D3D_AddRect2D" && !out.empty() && out.back() == e) continue;
+      out.push_back(e);
     }
     return out;
   }
@@ -75,23 +83,24 @@ TEST_F(RenderRaceD3DTest, EachViewDrawsItsSkyPlayfieldAndSceneInTheSoftwareOrder
   ViewCount = 2;
   Course = 1;
   PlayState = 0;  // a live race: each view's HUD
+  Paused = 1;     // and the pause menu over the game view
   RacerCount = 5;
   RenderRace();
   const std::vector<std::string> scene = {
-      "D3D_DrawParallax",   "D3D_DrawParallaxReflection", "D3D_DrawPlayfield",    "D3D_DrawRaceHud",
+      "D3D_DrawParallax",   "D3D_DrawParallaxReflection", "D3D_DrawPlayfield",    "D3D_AddRect2D",
       "D3D_DrawRacers",     "D3D_DrawWorldObjects",       "D3D_DrawPointSprites", "D3D_DrawAnimSprites",
       "D3D_DrawCourseQuads", "D3D_DrawGroundQuads",       "D3D_DrawWeather",      "D3D_DrawDecalQuads",
-      "D3D_DrawAmbientParticles", "D3D_DrawEmblem",       "D3D_DrawSplitScreenBorders", "D3D_DrawPauseMenu"};
+      "D3D_DrawAmbientParticles", "D3D_DrawEmblem",       "D3D_DrawSplitScreenBorders"};
   const std::vector<std::string> want = {
-      "D3D_DrawParallax",   "D3D_DrawParallaxReflection", "D3D_DrawPlayfield",  "D3D_DrawRaceHud(0)",
+      "D3D_DrawParallax",   "D3D_DrawParallaxReflection", "D3D_DrawPlayfield",  "D3D_AddRect2D",
       "D3D_DrawRacers(5)",  "D3D_DrawWorldObjects",       "D3D_DrawPointSprites", "D3D_DrawAnimSprites",
       "D3D_DrawCourseQuads", "D3D_DrawGroundQuads",       "D3D_DrawWeather(0)", "D3D_DrawDecalQuads",
       "D3D_DrawAmbientParticles",
-      "D3D_DrawParallax",   "D3D_DrawParallaxReflection", "D3D_DrawPlayfield",  "D3D_DrawRaceHud(1)",
+      "D3D_DrawParallax",   "D3D_DrawParallaxReflection", "D3D_DrawPlayfield",  "D3D_AddRect2D",
       "D3D_DrawRacers(5)",  "D3D_DrawWorldObjects",       "D3D_DrawPointSprites", "D3D_DrawAnimSprites",
       "D3D_DrawCourseQuads", "D3D_DrawGroundQuads",       "D3D_DrawWeather(1)", "D3D_DrawDecalQuads",
       "D3D_DrawAmbientParticles",
-      "D3D_DrawSplitScreenBorders", "D3D_DrawPauseMenu"};
+      "D3D_DrawSplitScreenBorders", "D3D_AddRect2D"};
   EXPECT_EQ(Only(scene), want);
 }
 
@@ -102,9 +111,11 @@ TEST_F(RenderRaceD3DTest, TheEmeraldCourseHasNoPlayfieldAndAReplayTurnsTheEmblem
   RacerCount = 1;
   AnimFrame = 65;
   RenderRace();
-  EXPECT_EQ(Only({"D3D_DrawParallax", "D3D_DrawParallaxReflection", "D3D_DrawPlayfield", "D3D_DrawRaceHud",
+  // No HUD in the view; the overlay's replay label (on at frame 65).
+  EXPECT_EQ(Only({"D3D_DrawParallax", "D3D_DrawParallaxReflection", "D3D_DrawPlayfield", "D3D_AddRect2D",
                   "D3D_DrawGroundQuads", "D3D_DrawWeather", "D3D_DrawEmblem", "D3D_DrawSplitScreenBorders"}),
-            (std::vector<std::string>{"D3D_DrawParallax", "D3D_DrawEmblem(-1500,1125,3072,64,2080,1040,0,-2816)"}));
+            (std::vector<std::string>{"D3D_DrawParallax", "D3D_DrawEmblem(-1500,1125,3072,64,2080,1040,0,-2816)",
+                                      "D3D_AddRect2D"}));
 }
 
 }  // namespace

@@ -783,5 +783,111 @@ TEST_F(RacerunTest, LiveRaceHasAPreRollOf150Frames) {
   EXPECT_EQ(Number(r.lines[150], Line::Frame), 0);
 }
 
+
+// The share of the rectangle's pixels over opaque texels of the page cell
+// (u, v, tw, th) stretched over it that show that texel (each channel within
+// the 16-bit screen's rounding).
+double RacerunCellShown(const std::string& frame, const std::string& icons, int x, int y, int w, int h, int u,
+                        int v, int tw, int th) {
+  int opaque = 0, shown = 0;
+  for (int j = 0; j < h; ++j) {
+    for (int i = 0; i < w; ++i) {
+      const std::size_t t = (static_cast<std::size_t>(v + j * th / h) * 256 + u + i * tw / w) * 3;
+      const int r = static_cast<unsigned char>(icons[t]), g = static_cast<unsigned char>(icons[t + 1]), b = static_cast<unsigned char>(icons[t + 2]);
+      if (r < 8 && g >= 248 && b < 8) continue;  // the colour key
+      ++opaque;
+      const std::size_t p = (static_cast<std::size_t>(y + j) * 640 + x + i) * 3;
+      const int pr = static_cast<unsigned char>(frame[p]), pg = static_cast<unsigned char>(frame[p + 1]), pb = static_cast<unsigned char>(frame[p + 2]);
+      shown += std::abs(pr - r) <= 8 && std::abs(pg - g) <= 8 && std::abs(pb - b) <= 8 ? 1 : 0;
+    }
+  }
+  return opaque == 0 ? 0.0 : static_cast<double>(shown) / opaque;
+}
+
+// The runner's grabs show the HUD of every view: on frame 0 each view's
+// race time reads 00:00:00 at (512, 16) of its HUD units and its ring
+// counter 000 at (56, 16); a quarter of four views has half the scale.
+TEST_F(RacerunTest, GrabsShowTheHudOfEveryView) {
+  const std::string icons = RacerunReadText(Tree() / "general" / "icon01.raw");
+  ASSERT_EQ(icons.size(), std::size_t{256} * 256 * 3);
+  struct View {
+    int left, top;
+  };
+  struct Case {
+    const char* views;
+    int scale;  // pixels per two units
+    std::vector<View> at;
+  };
+  const Case cases[] = {
+      {"1", 2, {{0, 0}}},
+      {"2", 2, {{0, 0}, {0, 240}}},
+      {"4", 1, {{0, 0}, {320, 0}, {0, 240}, {320, 240}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.views) + " views");
+    const fs::path folder = *root_ / (std::string("hud") + c.views);
+    const RacerunRunResult r =
+        RunInTree({"--course", "2", "--chars", "0,1,2,3", "--racers", "4", "--players", "4", "--mode", "1",
+                   "--frames", "1", "--views", c.views, "--grab", folder.string()});
+    ASSERT_TRUE(r.exited && r.status == 0 && r.Clean()) << r.Describe();
+    const std::string frame = RacerunReadText(folder / "frame0.raw");
+    ASSERT_EQ(frame.size(), std::size_t{640} * 480 * 3);
+    for (std::size_t v = 0; v < c.at.size(); ++v) {
+      SCOPED_TRACE("view " + std::to_string(v));
+      auto shown = [&](int x, int y, int w, int h, int u, int cv, int tw, int th) {
+        return RacerunCellShown(frame, icons, c.at[v].left + x * c.scale / 2, c.at[v].top + y * c.scale / 2,
+                                    w * c.scale / 2, h * c.scale / 2, u, cv, tw, th);
+      };
+      for (int x : {512, 528, 552, 568, 592, 608}) {
+        const double zero = shown(x, 16, 16, 32, 0, 136, 8, 16);
+        EXPECT_GE(zero, 0.95) << "race time digit at " << x;
+        EXPECT_LT(shown(x, 16, 16, 32, 8, 136, 8, 16), zero) << "race time digit at " << x;
+      }
+      for (int x : {546, 586}) EXPECT_GE(shown(x, 16, 6, 32, 80, 136, 3, 16), 0.95) << "separator at " << x;
+      for (int x : {56, 72, 88}) EXPECT_GE(shown(x, 16, 16, 32, 0, 136, 8, 16), 0.95) << "ring digit at " << x;
+    }
+  }
+}
+
+// Start pauses a running race: the pause menu shows over the frame and
+// nothing moves (every paused frame has the hash of the frame before); Start
+// again (on the continue entry) resumes, and the race goes on as the race
+// never paused does, frame for frame.
+TEST_F(RacerunTest, StartPausesTheRaceAndStartAgainResumesItUnchanged) {
+  // The countdown ends on frame 60; Start on frame 80 pauses from frame 81,
+  // Start on frame 90 resumes on frame 91: ten frames paused.
+  const std::string script = WriteScript("pause.pads", "80 80 0 0x0800\n90 90 0 0x0800\n");
+  const fs::path folder = *root_ / "paused";
+  const RacerunRunResult plain = RunInTree(RaceArgs(130));
+  const RacerunRunResult paused =
+      RunInTree(RaceArgs(140, {"--pads", script, "--grab", folder.string(), "--grab-every", "85"}));
+  ASSERT_TRUE(paused.exited && paused.status == 0 && paused.Clean()) << paused.Describe();
+  std::vector<std::string> a, b;
+  for (const std::string& line : plain.lines) {
+    if (line.rfind("frame ", 0) == 0) a.push_back(line.substr(line.rfind(' ') + 1));
+  }
+  for (const std::string& line : paused.lines) {
+    if (line.rfind("frame ", 0) == 0) b.push_back(line.substr(line.rfind(' ') + 1));
+  }
+  ASSERT_EQ(a.size(), 130u);
+  ASSERT_EQ(b.size(), 140u);
+  for (int f = 0; f <= 80; ++f) EXPECT_EQ(b[f], a[f]) << "frame " << f;
+  for (int f = 81; f <= 90; ++f) EXPECT_EQ(b[f], a[80]) << "paused frame " << f;
+  for (int f = 91; f < 140; ++f) EXPECT_EQ(b[f], a[f - 10]) << "frame " << f;
+
+  // Frame 85 shows the pause menu with its first entry chosen; frame 0 none.
+  const std::string hud = RacerunReadText(Tree() / "general" / "icon00.raw");
+  ASSERT_EQ(hud.size(), std::size_t{256} * 256 * 3);
+  const std::string during = RacerunReadText(folder / "frame85.raw");
+  const std::string before = RacerunReadText(folder / "frame0.raw");
+  ASSERT_EQ(during.size(), std::size_t{640} * 480 * 3);
+  ASSERT_EQ(before.size(), std::size_t{640} * 480 * 3);
+  EXPECT_GE(RacerunCellShown(during, hud, 266, 180, 108, 26, 120, 194, 54, 13), 0.95) << "the title";
+  EXPECT_GE(RacerunCellShown(during, hud, 254, 220, 132, 22, 50, 61, 66, 11), 0.95) << "continue, chosen";
+  EXPECT_GE(RacerunCellShown(during, hud, 254, 244, 132, 22, 116, 50, 66, 11), 0.95) << "restart";
+  EXPECT_GE(RacerunCellShown(during, hud, 254, 268, 132, 22, 182, 50, 66, 11), 0.95) << "leave";
+  EXPECT_LT(RacerunCellShown(before, hud, 266, 180, 108, 26, 120, 194, 54, 13), 0.5) << "a title before the pause";
+}
+
 }  // namespace
 }  // namespace tarvex

@@ -458,17 +458,19 @@ std::vector<u8> TileMap(const CoursePlan& plan) {
 
 Canvas MiniMap(const CoursePlan& plan) {
   Canvas map(MiniMapWidth, MiniMapHeight, Rgb{20, 28, 44});
-  double x0 = 1e18, x1 = -1e18, z0 = 1e18, z1 = -1e18;
-  for (const TrackPose& p : plan.samples) {
-    x0 = std::min(x0, p.x);
-    x1 = std::max(x1, p.x);
-    z0 = std::min(z0, p.z);
-    z1 = std::max(z1, p.z);
-  }
-  const double scale = std::min(86 / (x1 - x0), 62 / (z1 - z0));
+  map.Text(2, 2, plan.title, 1, White);
+  // The track in the HUD's projection of the course (world units plus the
+  // offsets over the divisor give HUD units, two to a texel), so that the
+  // racers' dots run along it; what reaches past the picture is cut off.
+  struct Projection {
+    double offsetX, offsetZ, divisor;
+  };
+  static const Projection projections[6] = {{0, 0, 1},          {11575, 10475, 116}, {11575, 10475, 116},
+                                            {11575, 10475, 116}, {13870, 12552, 139}, {17362, 15712, 174}};
+  const Projection& hud = projections[plan.course >= 1 && plan.course <= 5 ? plan.course : 0];
   auto at = [&](double x, double z, int& px, int& py) {
-    px = static_cast<int>(48 + (x - (x0 + x1) / 2) * scale);
-    py = static_cast<int>(44 - (z - (z0 + z1) / 2) * scale);
+    px = static_cast<int>((x + hud.offsetX) / hud.divisor / 2);
+    py = static_cast<int>((hud.offsetZ - z) / hud.divisor / 2);
   };
   for (int i = 0; i < SampleCount; ++i) {
     int ax, ay, bx, by;
@@ -479,7 +481,6 @@ Canvas MiniMap(const CoursePlan& plan) {
   int sx, sy;
   at(plan.samples[0].x, plan.samples[0].z, sx, sy);
   map.Disc(sx, sy, 3, White);
-  map.Text(2, 2, plan.title, 1, White);
   return map;
 }
 

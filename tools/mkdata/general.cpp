@@ -1,6 +1,6 @@
 // general\: the pages every course shares (the two character pages, the two
 // effects pages, the HUD page and the composite icon page), the weather
-// sprite strips and the rainbow.
+// sprite strips and the rainbow (the HUD page's cells: hud_cells.cpp).
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -10,6 +10,7 @@
 #include "characters.h"
 #include "emblem_map.h"
 #include "font_glyphs.h"
+#include "hud_cells.h"
 #include "sample_tree.h"
 #include "softrender/item_model.h"
 #include "tree_writer.h"
@@ -181,34 +182,13 @@ Canvas MiscPage() {
   return p;
 }
 
-// The HUD page: a font sheet (16 x 16 cells, characters 32-127), big digits
-// and labels.
-Canvas HudPage() {
-  Canvas p(256, 256, KeyColour);
-  for (int c = 32; c < 128; ++c) {
-    const int i = c - 32, x = (i % 16) * 16, y = (i / 16) * 16;
-    p.TextCentred(x + 8, y + 8, std::string(1, static_cast<char>(c)), 2, White);
-  }
-  for (int d = 0; d < 10; ++d) {
-    p.FillRect(d * 24 + 1, 100, 22, 40, Rgb{20, 20, 60});
-    p.TextCentred(d * 24 + 12, 120, Number(d), 3, Yellow);
-  }
-  const char* labels[4] = {"LAP", "RINGS", "PAUSE", "TIME"};
-  for (int i = 0; i < 4; ++i) {
-    p.FillRect(i * 64 + 2, 150, 60, 20, Rgb{20, 20, 60});
-    p.TextCentred(i * 64 + 32, 160, labels[i], 1, White);
-  }
-  p.FillRect(0, 180, 256, 76, Rgb{30, 30, 70});
-  p.TextCentred(128, 218, "HUD", 4, White);
-  return p;
-}
-
 // The composite icon page (icon01). The emblem picture (0, 0) (the
 // product's, which the title screen also loads there), the mini-map
 // (128, 0) and the weather strip (224, 0) are loaded over it at course
 // set-up. Below them, as the HUD and the racers' name labels read them:
 //   row 112        the balloon, attack, homing and token icons, 16 x 16 from
 //                  u 128; above them (128-207, 80-111) the mini-map's dots
+//                  (these and the character icons: hud_cells.cpp)
 //   rows 128-135   small digits 6 x 8 at u 6d and, for records, 64 + 6d
 //   rows 136-151   large digits 8 x 16 at u 8d and 86 + 8d, separators at
 //                  80 and 166, the slash at (172, 138), the dash (177, 146)
@@ -221,16 +201,6 @@ Canvas IconPage() {
   p.Blit(EmblemEnvironmentMap(0), 0, 0);
   p.FillRect(128, 0, 96, 80, Rgb{40, 60, 40});
   p.TextCentred(176, 40, "MAP", 1, White);
-  for (int t = 0; t < 10; ++t) {
-    const int x = 128 + 16 * (t % 5), y = 80 + 16 * (t / 5);
-    p.Disc(x + 8, y + 8, 5, Shade(Yellow, 120 + t * 12));
-    p.Text(x + 6, y + 5, Number(t), 1, Black);
-  }
-  const char* icons[4] = {"B", "A", "H", "T"};
-  for (int i = 0; i < 4; ++i) {
-    p.Disc(128 + i * 16 + 8, 120, 7, Rgb{200, 60, 60});
-    p.Text(128 + i * 16 + 6, 117, icons[i], 1, White);
-  }
   const Rgb panel{20, 20, 40};
   p.FillRect(0, 128, 128, 8, panel);
   for (int d = 0; d < 10; ++d) {
@@ -258,12 +228,7 @@ Canvas IconPage() {
   p.FillRect(64, 157, 8, 10, Yellow);  // the name label's pointer
   p.Triangle(64, 157, 71, 157, 67, 166, Rgb{250, 120, 20});
   DrawMarkerFont(p, White);
-  for (int t = 0; t < 10; ++t) {
-    p.FillRect(16 * t, 216, 16, 16, Shade(Rgb{90, 150, 230}, 140 + t * 10));
-    p.Text(16 * t + 5, 220, Number(t), 1, White);
-    p.FillRect(24 * t, 232, 24, 24, Shade(Rgb{230, 150, 90}, 140 + t * 10));
-    p.TextCentred(24 * t + 12, 244, Number(t), 2, White);
-  }
+  DrawHudIconCells(p);
   for (int n = 1; n <= 5; ++n) {
     p.FillRect(144 + 16 * n, 224, 16, 8, panel);
     p.Text(144 + 16 * n + 5, 224, Number(n), 1, Yellow);
