@@ -77,6 +77,8 @@ constexpr const char* TitlePages[4] = {
 // menus keep the plain cube.
 const std::array<u8, 768> TitlePalette = CubePalette(12);
 const std::array<u8, 768> OptionsPalette = CubePalette(0);
+// The emerald tally keeps the plain cube too: its gems are pure colours.
+const std::array<u8, 768> TallyPalette = CubePalette(0);
 
 void MakeSceneObjectsStatic() {
   if (VisObj == nullptr) return;

@@ -13,6 +13,7 @@ namespace tarvex {
 // 256 RGB triples each; entry 0 is black.
 extern const std::array<u8, 768> TitlePalette;
 extern const std::array<u8, 768> OptionsPalette;
+extern const std::array<u8, 768> TallyPalette;
 
 // Makes every object of the loaded scene a static model: type 2, pivot
 // (0, 0, 768), no turn, its position at the pivot.
