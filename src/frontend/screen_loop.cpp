@@ -184,6 +184,10 @@ void D3D_ClearScreenFrame() {
 void CountAndPaceScreenFrame() {
   FrameCount2 += 1;
   AnimFrame += 1;
+  PaceScreenFrame();
+}
+
+void PaceScreenFrame() {
   // Busy-waits on the clock; the bulk of a long wait is slept, ending on the
   // same reading of the clock as a pure busy-wait would.
   constexpr s32 due = 1000 / 31;  // the first elapsed time that gives 30

@@ -104,6 +104,8 @@ void D3D_ClearScreenFrame();
 // FrameCount and AnimFrame + 1, then the wait until the frame has lasted
 // long enough for at most 30 frames a second (FrameRateMeasured <= 30).
 void CountAndPaceScreenFrame();
+// The pacing wait alone, for the screens that count their frames otherwise.
+void PaceScreenFrame();
 
 // Recolours the background page with a ramp from black to the tint: the
 // software page in place (PXL_), or the RGB page buffer before it becomes a

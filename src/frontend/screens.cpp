@@ -7,11 +7,6 @@ namespace tarvex {
 s32 OptionsScreen() { return UnbuiltResult("OptionsScreen", SCREEN_BACK); }
 s32 LoadSaveScreen() { return UnbuiltResult("LoadSaveScreen", SCREEN_BACK); }
 s32 TimeRankingScreen() { return UnbuiltResult("TimeRankingScreen", SCREEN_BACK); }
-s32 ResultsScreen(s32 layout) {
-  Unbuilt("ResultsScreen", {layout});
-  return UnbuiltResult("ResultsScreen", 2);
-}
-s32 EmeraldTallyScreen() { return UnbuiltResult("EmeraldTallyScreen", 1); }
 s32 CreditsScreen() { return UnbuiltResult("CreditsScreen", 1); }
 
 }  // namespace tarvex

@@ -10,6 +10,8 @@
 
 namespace tarvex {
 
+struct Racer;
+
 // A texel cell (u, v, tw x th) of `page` over the layout rectangle
 // (x, y, w x h) of the 640 x 480 layout: in software bucket `bucket` with
 // `flags` (POLY_ADDITIVE for the marks), on Direct3D at `depth` in light
@@ -29,6 +31,13 @@ void DrawScreenModel(s32 index, s32 x, s32 y, s32 z, s32 angleX, s32 angleY, s32
 // keyboard player 2, 0x10000 + j game pad j) at a layout position; nothing
 // for another code.
 void DrawPadLabel(s32 x, s32 y, s32 code);
+
+// The display models of the character and results screens: the racer's
+// animation starts again at the first entry of its animId's list, and takes
+// one entry a frame (a frame, or at a jump code the jump and the entry it
+// lands on, kept inside the list).
+void RestartDisplayAnimation(Racer& r);
+void TakeDisplayAnimationEntry(Racer& r);
 
 // Moves `at` toward `target` by `step` without passing it.
 constexpr s32 StepToward(s32 at, s32 target, s32 step) {

@@ -101,7 +101,13 @@ bool StartScript() {
 
 }  // namespace
 
+bool TestTrace = false;
+
+bool TestTraceOn() { return TestTrace; }
+
 bool StartTestSeams() {
+  const char* trace = std::getenv("TARVEX_TEST_TRACE");
+  TestTrace = trace != nullptr && std::strcmp(trace, "1") == 0;
   const bool ok = StartClock() && StartScript();
   std::fflush(stderr);
   return ok;

@@ -8,6 +8,11 @@
 //                              script FILE (platform/input_script.h), as if
 //                              typed, counted in reads of the window
 //                              messages (PeekMessageA calls)
+//   TARVEX_TEST_TRACE=1        trace lines in the log: the race-state hash
+//                              of every race frame from the countdown's
+//                              start (a run and its replay compared frame
+//                              by frame), and the save block's race count
+//                              and records when the results screen starts
 //
 // Screens and races mark their entries with NoteScriptAnchor, the anchors
 // that script lines may count from.
@@ -25,6 +30,9 @@ namespace tarvex {
 // be read or one of its lines is malformed, or the clock's value is not
 // "frames": the caller then ends the process with status 2.
 bool StartTestSeams();
+
+// True when TARVEX_TEST_TRACE asks for the trace lines.
+bool TestTraceOn();
 
 // An entry of the screen or race of that name ("TitleScreen", "Race").
 void NoteScriptAnchor(const char* name);

@@ -50,6 +50,10 @@ bool StartAttractDemo();
 // is set before the first race frame.
 void RaceLoopEntry();
 
+// The emerald progress after the tally: GemResult into the save block's
+// emerald states; with all seven, character 9 becomes available.
+void StoreEmeraldProgress();
+
 // 0, or the chosen entry + 1 (1 continue, 2 restart, 3 leave).
 s32 UpdatePauseMenuCursor();
 void CopyNetworkPlayerNames();

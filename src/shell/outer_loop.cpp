@@ -15,6 +15,7 @@
 #include "race/cameras/cameras.h"
 #include "race/courses/course_effects.h"
 #include "race/ghosts_demos.h"
+#include "race/race_hash.h"
 #include "race/race_records.h"
 #include "race/race_setup.h"
 #include "race/race_state.h"
@@ -81,8 +82,11 @@ s32 RunScreen(const char* name, s32 (*screen)()) {
   return screen();
 }
 
+// The results are marked besides as following a live race or a replay, so
+// that a script can answer the two apart.
 s32 RunResultsScreen(s32 layout) {
   NoteScriptAnchor("ResultsScreen");
+  NoteScriptAnchor(PlayState == 2 ? "ReplayResultsScreen" : "RaceResultsScreen");
   return LoopSteps.ResultsScreen(layout);
 }
 
@@ -121,20 +125,6 @@ bool TakeNetworkGameInfo() {
   NetTimeouts = 0;
   CopyNetworkPlayerNames();
   return true;
-}
-
-// Stores the emeralds won in the save block; with all seven, character 9
-// becomes available.
-void StoreEmeraldProgress() {
-  bool all = true;
-  for (int i = 0; i < 7; ++i) {
-    SaveBlock.emeraldState[i] = GemResult[i];
-    if (GemResult[i] != 2) all = false;
-  }
-  if (all && SaveBlock.characterState[9] == 0) {
-    SaveBlock.characterState[9] = 2;
-    MenuVars[21] = 40;
-  }
 }
 
 // The ghost comparison and save of a time-attack run.
@@ -305,9 +295,18 @@ Step RivalTally() {
 }
 
 Step RaceLoop() {
+  // Test runs may log the hash of every frame from the countdown's start on
+  // (a live race and its replay count down from different starts).
+  bool counting = false;
+  s32 counted = 0;
   while (RaceEndReason == 0 || FadeState != 0) {
+    if (RaceCountdown <= 60) counting = true;
     switch (LoopSteps.RaceFrame()) {
-      case FrameOutcome::Continue: break;
+      case FrameOutcome::Continue:
+        if (counting && TestTraceOn()) {
+          DebugLog("race frame %i hash %016llx\n", counted++, static_cast<unsigned long long>(RaceStateHash()));
+        }
+        break;
       case FrameOutcome::Failed: return Step::Return;
       case FrameOutcome::NetworkLobby: return Step::NetworkLobby;
       case FrameOutcome::OuterLoop: return Step::OuterLoop;
@@ -324,6 +323,18 @@ Step RaceLoop() {
 }
 
 }  // namespace
+
+void StoreEmeraldProgress() {
+  bool all = true;
+  for (int i = 0; i < 7; ++i) {
+    SaveBlock.emeraldState[i] = GemResult[i];
+    if (GemResult[i] != 2) all = false;
+  }
+  if (all && SaveBlock.characterState[9] == 0) {
+    SaveBlock.characterState[9] = 2;
+    MenuVars[21] = 40;
+  }
+}
 
 // Sets up a race, or the same race again: the views, the weather or the
 // network game info, the course, and the per-race state. False when a network
@@ -597,8 +608,10 @@ void RunGame() {
           step = Step::NetworkLobby;
           break;
         }
-        // A race, the attract demo's and a replay included, starts here.
+        // A race, the attract demo's and a replay included, starts here; a
+        // replay is marked besides.
         NoteScriptAnchor("Race");
+        if (PlayState == 2) NoteScriptAnchor("Replay");
         step = Step::RaceLoopEntry;
         break;
 

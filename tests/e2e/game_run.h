@@ -236,6 +236,9 @@ struct RunOptions {
   std::string clock = "frames";
   // Sent to the game once the title runs (0: none).
   int signalOnTitle = 0;
+  // TARVEX_TEST_TRACE=1: the race frames' hashes and the results screen's
+  // record line in the log.
+  bool trace = false;
   // The run is killed (and the test fails) after this long.
   std::chrono::seconds timeLimit = RunTimeLimit;
 };
@@ -316,7 +319,7 @@ class EndToEnd : public ::testing::Test {
     // LC_ALL and LC_MESSAGES would take precedence over LANG; the test
     // switches are the run's own.
     const std::set<std::string> removed = {"LC_ALL", "LC_MESSAGES", "TARVEX_INPUT_SCRIPT",
-                                           "TARVEX_CLOCK"};
+                                           "TARVEX_CLOCK", "TARVEX_TEST_TRACE"};
     const fs::path logPath = GameFile("tarvex.log");
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
@@ -331,6 +334,7 @@ class EndToEnd : public ::testing::Test {
       env.push_back("TARVEX_INPUT_SCRIPT=" + script.string());
     }
     if (!options.clock.empty()) env.push_back("TARVEX_CLOCK=" + options.clock);
+    if (options.trace) env.push_back("TARVEX_TEST_TRACE=1");
     std::vector<char*> envp;
     for (std::string& entry : env) envp.push_back(entry.data());
     envp.push_back(nullptr);

@@ -9,6 +9,7 @@
 #include "emblem_map.h"
 #include "menu_pictures.h"
 #include "menu_scenes.h"
+#include "result_pictures.h"
 #include "sample_tree.h"
 #include "tree_writer.h"
 
@@ -36,6 +37,7 @@ bool WriteFrontEnd(const std::string& root) {
   ok = ok && WritePage(root, "bin\\option\\schar00.raw", CharacterSelectPage());
   ok = ok && WritePage(root, "bin\\option\\scrse00.raw", CourseSelectPage(plans));
   ok = ok && WritePage(root, "bin\\option\\scrse01.raw", CourseWonFrames());
+  ok = ok && WriteResultPictures(root);
   return ok;
 }
 

@@ -1,0 +1,335 @@
+// The results and emerald tally screens, run in-process on the test clock
+// with scripted pads (frontend/front_screen_fixture.h): the choices offered
+// and returned, the time-out, the replay's times, the panels' digit styles,
+// the tally's gems and the guards of the stage's drawers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "assets/file_formats.h"
+#include "assets/level_start.h"
+#include "assets/texture_pages.h"
+#include "assets/track.h"
+#include "devices/input.h"
+#include "display/draw_buckets.h"
+#include "frontend/front_screen_fixture.h"
+#include "frontend/menu_vars.h"
+#include "frontend/results_screen.h"
+#include "frontend/save_block.h"
+#include "frontend/screens.h"
+#include "net/network.h"
+#include "race/items/collectables.h"
+#include "race/race_records.h"
+#include "race/race_state.h"
+#include "shell/loops.h"
+
+namespace tarvex {
+namespace {
+
+class ResultsScreenTest : public testing::FrontScreenTest {
+ protected:
+  void SetUp() override {
+    FrontScreenTest::SetUp();
+    if (HasFatalFailure()) return;
+    results_.KeepAll(LastRaceWasNetwork, PaletteDirty, ResultLapTimes, ResultTotals, CourseRecordFlags,
+                     CharacterRecordFlags, AllComplete, ReplayResult, GhostVerdict, GemResult,
+                     EmeraldTaken, PlayState, Weather, CollectedMarkers, PickupMarkers);
+    GameMode = 0;
+    SubMode = 0;
+    PlayerCount = 1;
+    RacerCount = 5;
+    Course = 1;
+    PlayState = 0;
+    Weather = 0;
+    LastRaceWasNetwork = 0;
+    PaletteDirty = 0;
+    GhostVerdict = 0;
+    EmeraldTaken = 0;
+    TPageRole[TPSLOT_EMBLEM] = 16;
+    for (s32 i = 0; i < 5; ++i) {
+      Racer& r = Players[i];
+      r.type = static_cast<s16>(i);
+      r.lap = 0;
+      r.place = static_cast<s16>(i + 1);
+      r.balloons = 0;
+      for (u32& t : r.lapTime) t = 0;
+    }
+  }
+  void TearDown() override {
+    results_.Restore();
+    FrontScreenTest::TearDown();
+  }
+
+  // Confirms whatever the cursor rests on once the screen takes input.
+  void ConfirmOnceFaded() {
+    Pad1([](s32) -> PadWord { return FadeState == 0 && AnimFrame > 8 ? PAD_A : 0; });
+  }
+
+  // The software records of the last frame drawn from page `page` at the
+  // layout row y, left of column `right` (one unit is one pixel at 640 x 480).
+  static std::vector<const DrawPoly*> RecordsAt(s32 page, s32 y, s32 right = 640) {
+    std::vector<const DrawPoly*> out;
+    for (s32 i = 0; i < DrawPolyCount; ++i) {
+      const DrawPoly& p = DrawList[i];
+      if (p.tpage == page && p.corner[0].y == y && p.corner[0].x < right) out.push_back(&p);
+    }
+    std::sort(out.begin(), out.end(), [](const DrawPoly* a, const DrawPoly* b) { return a->corner[0].x < b->corner[0].x; });
+    return out;
+  }
+  static s32 U(const DrawPoly* p) { return p->corner[0].u >> 16; }
+  static s32 V(const DrawPoly* p) { return p->corner[0].v >> 16; }
+
+  // The choice panels the last frame drew, as their texel u (64 per choice).
+  static std::vector<s32> ChoicePanelsDrawn() {
+    std::vector<s32> us;
+    for (const DrawPoly* p : RecordsAt(TPageRole[TPSLOT_MENU] + 1, 392)) {
+      if (V(p) == 0) us.push_back(U(p));
+    }
+    return us;
+  }
+
+  // An empty draw list over the game view, for the drawers run alone.
+  static void StartDrawing() {
+    ResetView();
+    ClearScreenBuckets();
+  }
+
+  testing::SavedGlobals results_;
+};
+
+// After a network race the set is "leave" alone, the cursor starts on it and
+// no move leaves it; confirming returns 2. Otherwise a single race offers
+// the three choices and starts on the replay.
+TEST_F(ResultsScreenTest, AfterANetworkRaceOnlyLeaveIsOffered) {
+  struct Case {
+    const char* name;
+    s32 network, layout, gameMode, players;
+    std::vector<s32> panels;
+    s32 returned;
+  };
+  const Case cases[] = {
+      {"network race", 1, 1, 1, 2, {128}, 2},
+      {"single race", 0, 0, 0, 1, {0, 64, 128}, 0},
+      {"multiplayer race", 0, 1, 1, 2, {64, 128}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LastRaceWasNetwork = c.network;
+    GameMode = c.gameMode;
+    PlayerCount = RacerCount = c.players;
+    s32 frames = 0;
+    Pad1([&](s32) -> PadWord {
+      if (FadeState != 0 || AnimFrame <= 8) return 0;
+      ++frames;
+      // Left is tried first: the set's first choice has nothing before it.
+      return frames < 20 ? PAD_LEFT : PAD_A;
+    });
+    EXPECT_EQ(ResultsScreen(c.layout), c.returned);
+    EXPECT_EQ(ChoicePanelsDrawn(), c.panels);
+    EXPECT_EQ(CountHeard(1), 0) << "a move was made";
+  }
+}
+
+// Without input the screen leaves with 2 (the sound of a back step) once more
+// than 180 seconds have passed since its entry, never with the shell's
+// time-out code.
+TEST_F(ResultsScreenTest, NoInputLeavesWithTwoAfterThreeMinutes) {
+  s32 leftAt = -1;
+  s32 fadingAt180 = -1;
+  Pad1([&](s32 frame) -> PadWord {
+    if (frame == 50) SkipTo(180050);   // second 180 after the entry
+    if (frame == 60) fadingAt180 = FadeState;
+    if (frame == 70) SkipTo(181500);   // second 181
+    if (leftAt < 0 && FadeState == 2) leftAt = frame;
+    return 0;
+  });
+  const s32 r = ResultsScreen(0);
+  EXPECT_EQ(r, 2);
+  EXPECT_NE(r, SCREEN_TIMEOUT);
+  EXPECT_EQ(fadingAt180, 0);
+  EXPECT_GT(leftAt, 70);
+  EXPECT_EQ(CountHeard(0), 1);
+  EXPECT_EQ(CountHeard(2), 0);
+}
+
+// A replay's results are the live race's, kept by the shell: racer 0's lap
+// times, total, lap and place come back from ReplayResult and no record is
+// written; a live race with the same times writes them.
+TEST_F(ResultsScreenTest, AReplayShowsTheLiveRaceAndWritesNoRecord) {
+  for (const s32 state : {2, 0}) {
+    SCOPED_TRACE(state == 2 ? "replay" : "live race");
+    InitRecordDefaults();
+    PlayState = state;
+    const s32 kept[6] = {1000, 1100, 1200, 3300, 3, 2};
+    std::copy(std::begin(kept), std::end(kept), ReplayResult);
+    Racer& r0 = Players[0];
+    r0.lap = 3;
+    r0.place = 2;
+    for (s32 k = 0; k < 3; ++k) r0.lapTime[k] = static_cast<u32>(kept[k]);
+    SaveBlockRecord before = SaveBlock;
+    if (state == 2) {
+      // What the replay itself left behind.
+      r0.lap = 1;
+      r0.place = 5;
+      for (u32& t : r0.lapTime) t = 7777;
+      ResultLapTimes[0][0] = ResultTotals[0] = 1;
+    }
+    ConfirmOnceFaded();
+    EXPECT_EQ(ResultsScreen(0), 0);
+    for (s32 k = 0; k < 3; ++k) {
+      EXPECT_EQ(ResultLapTimes[0][k], kept[k]) << "lap " << k;
+      EXPECT_EQ(static_cast<s32>(r0.lapTime[k] & 0xFFFFFF), kept[k]) << "lap " << k;
+    }
+    EXPECT_EQ(ResultTotals[0], kept[3]);
+    EXPECT_EQ(r0.lap, 3);
+    EXPECT_EQ(r0.place, 2);
+    const bool same = std::memcmp(&before, &SaveBlock, sizeof SaveBlock) == 0;
+    EXPECT_EQ(same, state == 2);
+  }
+}
+
+// The lap panels of a single race: a lap not completed shows the dash cell,
+// a completed lap equal to its record (a tie, or a new record written before
+// the panels) the alternate digits, a slower one the normal digits.
+TEST_F(ResultsScreenTest, LapPanelsShowDashesRecordsAndNormalDigits) {
+  struct Case {
+    const char* name;
+    s32 lapTime, record;
+    s32 u, v;  // the cell of the lap's first glyph
+  };
+  const Case cases[] = {
+      {"a tie with the record", 3723, 3723, 86, 136},
+      {"a new record", 3000, 3723, 86, 136},
+      {"slower than the record", 3800, 3723, 0, 136},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InitRecordDefaults();
+    SaveBlock.characterRecord[0].rows[1][0] = c.record;
+    Racer& r0 = Players[0];
+    r0.lap = 1;
+    r0.lapTime[0] = static_cast<u32>(c.lapTime);
+    ConfirmOnceFaded();
+    ResultsScreen(0);
+    const s32 icons = TPageRole[TPSLOT_ICONS];
+    // Lap 1 at (112, 216): its first glyph (the race panel's time is on
+    // the same row at x 488).
+    const std::vector<const DrawPoly*> lap1 = RecordsAt(icons, 216, 300);
+    ASSERT_FALSE(lap1.empty());
+    EXPECT_EQ(lap1.front()->corner[0].x, 112);
+    EXPECT_EQ(U(lap1.front()), c.u);
+    EXPECT_EQ(V(lap1.front()), c.v);
+    // Lap 2 at (112, 256) was not completed: dashes 14 units down.
+    const std::vector<const DrawPoly*> lap2 = RecordsAt(icons, 256 + 14, 300);
+    ASSERT_FALSE(lap2.empty());
+    for (const DrawPoly* p : lap2) {
+      EXPECT_EQ(U(p), 177);
+      EXPECT_EQ(V(p), 146);
+    }
+    // No digit on the lap's own row: only its separators.
+    for (const DrawPoly* p : RecordsAt(icons, 256, 300)) {
+      EXPECT_TRUE(U(p) == 80 || U(p) == 166) << "cell " << U(p) << ", " << V(p);
+    }
+  }
+}
+
+// The tally after a race that took course 2's first gem (gem 2): a win adds
+// it to GemResult, and the shell's step after the results stores it in the
+// save block; without a win both stay as they were. The screen ends by
+// itself once more than six seconds have passed.
+TEST_F(ResultsScreenTest, TheTallyKeepsATakenGemOnlyAfterAWin) {
+  for (const s32 place : {1, 2}) {
+    SCOPED_TRACE(place == 1 ? "won" : "placed second");
+    InitRecordDefaults();
+    SaveBlock.emeraldState[0] = 2;
+    Course = 2;
+    EmeraldTaken = 1;
+    Players[0].place = static_cast<s16>(place);
+    s32 fadingAtSix = -1, leftAt = -1, frame = 0;
+    const DWORD start = Elapsed();
+    Pad1([&](s32) -> PadWord {
+      ++frame;
+      if (frame == 40) SkipTo(start + 5500);
+      if (frame == 45) fadingAtSix = FadeState;
+      if (frame == 50) SkipTo(start + 7600);
+      if (leftAt < 0 && FadeState == 2) leftAt = frame;
+      return PAD_A;  // the pads do nothing here
+    });
+    EXPECT_EQ(EmeraldTallyScreen(), 1);
+    EXPECT_EQ(fadingAtSix, 0);
+    EXPECT_GT(leftAt, 50);
+    EXPECT_EQ(PaletteDirty, 1);
+    const s32 kept = place == 1 ? 2 : 0;
+    EXPECT_EQ(GemResult[0], 2);
+    EXPECT_EQ(GemResult[2], kept);
+    EXPECT_EQ(GemResult[1], 0) << "the second gem was not taken";
+    StoreEmeraldProgress();
+    EXPECT_EQ(SaveBlock.emeraldState[2], kept);
+    EXPECT_EQ(SaveBlock.emeraldState[0], 2);
+  }
+}
+
+// The marker ring: a racer with no marker draws none (and divides by
+// nothing), one with more than five draws five.
+TEST_F(ResultsScreenTest, TheMarkerRingDrawsAtMostFiveAndNoneForNone) {
+  for (s32 j = 0; j < PickupMarkerCount; ++j) CollectedMarkers[0][j] = j;
+  auto drawn = [&](s32 balloons) {
+    Players[0].balloons = balloons;
+    StartDrawing();
+    DrawResultSpinners(0, 0, 600, 0);
+    return DrawPolyCount;
+  };
+  const s32 one = drawn(1);
+  EXPECT_GT(one, 0);
+  EXPECT_EQ(drawn(0), 0);
+  EXPECT_EQ(drawn(-3), 0);
+  const s32 five = drawn(5);
+  EXPECT_GT(five, one);
+  EXPECT_EQ(drawn(6), five);
+  EXPECT_EQ(drawn(17), five);
+  EXPECT_EQ(drawn(30000), five);
+}
+
+// The landmark of the island is its object 596: drawn when the course holds
+// it, nothing when the course has fewer objects. The sample course holds a
+// visible one there.
+TEST_F(ResultsScreenTest, TheLandmarkIsDrawnOnlyWhenTheCourseHoldsIt) {
+  LoadTrack3(CourseFiles(1)->geometry);
+  const s32 loaded = VisObjCount;
+  ASSERT_GT(loaded, LandmarkObject[0]);
+  EXPECT_NE(VisObj[LandmarkObject[0]].radius, -1);
+  EXPECT_GT(VisObj[LandmarkObject[0]].polygonCount, 0);
+  Course = 1;
+  StartDrawing();
+  DrawResultLandmark(0);
+  EXPECT_GT(DrawPolyCount, 0);
+  VisObjCount = LandmarkObject[0];
+  StartDrawing();
+  DrawResultLandmark(0);
+  EXPECT_EQ(DrawPolyCount, 0);
+  VisObjCount = loaded;
+}
+
+// The place emblem and its picture exist for places 1-5 only.
+TEST_F(ResultsScreenTest, APlaceOutsideOneToFivePicksNoEmblem) {
+  EXPECT_STREQ(PlaceEmblemPicture(1), "bin\\emap\\no1.raw");
+  EXPECT_STREQ(PlaceEmblemPicture(5), "bin\\emap\\no5.raw");
+  for (const s32 place : {0, 6, -1, 255}) {
+    SCOPED_TRACE(place);
+    EXPECT_EQ(PlaceEmblemPicture(place), nullptr);
+    Players[0].place = static_cast<s16>(place);
+    StartDrawing();
+    DrawResultEmblem();
+    EXPECT_EQ(DrawPolyCount, 0);
+  }
+  Players[0].place = 3;
+  StartDrawing();
+  DrawResultEmblem();
+  EXPECT_GT(DrawPolyCount, 0);
+}
+
+}  // namespace
+}  // namespace tarvex
