@@ -50,7 +50,8 @@ void ReleaseSwitchDD();
 // Load the title scene and the menu scene with their texture pages.
 void InitTitleStuff();
 void InitOptionStuff();
-// Fills the HUD glyph position tables; once at start-up.
+// Once at start-up: the HUD glyph position tables (constant, so nothing is
+// left to fill).
 void InitHudGlyphTable();
 
 }  // namespace tarvex

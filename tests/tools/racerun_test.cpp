@@ -889,5 +889,31 @@ TEST_F(RacerunTest, StartPausesTheRaceAndStartAgainResumesItUnchanged) {
   EXPECT_LT(RacerunCellShown(before, hud, 266, 180, 108, 26, 120, 194, 54, 13), 0.5) << "a title before the pause";
 }
 
+// A demo played back shows no race HUD but the replay label over the game
+// view, half a second on and half a second off.
+TEST_F(RacerunTest, ADemoShowsTheBlinkingReplayLabel) {
+  ASSERT_TRUE(RunInTree(RaceArgs(60, {"--record", "label.dem"})).exited);
+  const fs::path folder = *root_ / "label";
+  const RacerunRunResult r = RunInTree({"--demo", "label.dem", "--grab", folder.string(), "--grab-every", "5"});
+  fs::remove(Tree() / "label.dem");
+  ASSERT_TRUE(r.exited && r.status == 0 && r.Clean()) << r.Describe();
+  const std::string hud = RacerunReadText(Tree() / "general" / "icon00.raw");
+  const std::string icons = RacerunReadText(Tree() / "general" / "icon01.raw");
+  ASSERT_EQ(hud.size(), std::size_t{256} * 256 * 3);
+  std::vector<bool> shown;
+  for (int f = 0; f < 60; f += 5) {
+    const std::string frame = RacerunReadText(folder / ("frame" + std::to_string(f) + ".raw"));
+    ASSERT_EQ(frame.size(), std::size_t{640} * 480 * 3) << f;
+    const double label = RacerunCellShown(frame, hud, 226, 214, 188, 52, 162, 24, 94, 26);
+    EXPECT_TRUE(label >= 0.95 || label < 0.5) << "frame " << f << ": " << label;
+    shown.push_back(label >= 0.95);
+    // No race time: its separator's cell is not at its place.
+    EXPECT_LT(RacerunCellShown(frame, icons, 546, 16, 6, 32, 80, 136, 3, 16), 0.5) << "frame " << f;
+  }
+  // 30 frames a second: the label's state turns every 15 frames.
+  for (std::size_t i = 0; i + 3 < shown.size(); ++i) EXPECT_NE(shown[i], shown[i + 3]) << "frame " << 5 * i;
+  for (std::size_t i = 0; i + 6 < shown.size(); ++i) EXPECT_EQ(shown[i], shown[i + 6]) << "frame " << 5 * i;
+}
+
 }  // namespace
 }  // namespace tarvex
