@@ -65,7 +65,10 @@ class AmbientGrabTest : public testing::GrabGameTest {
   static void SetUpTestSuite() {
     StartGame(Depth, "ambient");
   }
-  void TearDown() override { RaceSteps.UpdateAmbientParticles = GameRaceFrameSteps.UpdateAmbientParticles; }
+  void TearDown() override {
+    RaceSteps.UpdateAmbientParticles = GameRaceFrameSteps.UpdateAmbientParticles;
+    GrabGameTest::TearDown();
+  }
 
   static Grabbed Run(bool sparkles) {
     RaceSteps.UpdateAmbientParticles = sparkles ? GameRaceFrameSteps.UpdateAmbientParticles : PutOutSparkles;

@@ -1,6 +1,7 @@
 // A test suite's game started in the sample tree at one colour depth, as
 // the runner starts it, with a temporary folder for the frames its tests
-// grab; the folder and the game go at the end of the suite.
+// grab; the folder and the game go at the end of the suite. The racers and
+// the player count are put back after each test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 
 #include "assets/sample_tree.h"
 #include "headless_race.h"
+#include "race/race_state.h"
+#include "race/saved_globals.h"
 #include "support/started_game.h"
 
 namespace tarvex::testing {
@@ -48,11 +51,18 @@ class GrabGameTest : public ::testing::Test {
     grabs_.clear();
     if (!saved_.empty() && chdir(saved_.c_str()) != 0) saved_.clear();
   }
+  // A test's races leave their racers and player count behind; they are put
+  // back after it, so that the tests that run later in the process find
+  // them as they were.
   void SetUp() override {
+    kept_.KeepAll(Players, PlayerCount);
     ASSERT_FALSE(SampleTree::Root().empty()) << "mkdata did not write the sample tree";
     ASSERT_TRUE(started_) << "the game did not start";
     ASSERT_FALSE(grabs_.empty()) << "no folder for the grabs";
   }
+  void TearDown() override { kept_.Restore(); }
+
+  SavedGlobals kept_;
 
   static inline StartedGame game_;
   static inline bool started_ = false;
