@@ -68,8 +68,6 @@ constexpr const char* TitlePages[4] = {
 // menus keep the plain cube.
 const std::array<u8, 768> TitlePalette = CubePalette(12);
 const std::array<u8, 768> OptionsPalette = CubePalette(0);
-// The emerald tally keeps the plain cube too: its gems are pure colours.
-const std::array<u8, 768> TallyPalette = CubePalette(0);
 
 // The menu scene's pages 0 to 16: course previews, the menu picture, the
 // two character pages and the icon page.

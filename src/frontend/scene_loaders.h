@@ -13,7 +13,6 @@ namespace tarvex {
 // 256 RGB triples each; entry 0 is black.
 extern const std::array<u8, 768> TitlePalette;
 extern const std::array<u8, 768> OptionsPalette;
-extern const std::array<u8, 768> TallyPalette;
 
 // The files of the menu scene's software pages 0 to 16.
 inline constexpr int OptionPageCount = 17;

@@ -1,6 +1,7 @@
-// Span loops of the gouraud-lit members written for AVX2, beside the plain
-// loop (LitSpanPlain). Where the processor has AVX2 they are chosen at run
-// time; they give the same pixels as the plain loop, byte for byte.
+// Span loops of the gouraud-lit members and of the unlit copy written for
+// AVX2, beside the plain loops (LitSpanPlain, TexCopyOp's). Where the
+// processor has AVX2 they are chosen at run time; they give the same pixels
+// as the plain loops, byte for byte.
 #pragma once
 
 #include <algorithm>

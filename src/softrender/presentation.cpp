@@ -71,6 +71,11 @@ ViewRange RaceViewRange() {
   return ViewRange{0, std::clamp<s32>(ViewCount, 0, 4)};
 }
 
+// A back buffer still busy with a blit is tried again this many times in
+// all; one busy for longer skips the frame, so that a surface that never
+// comes free cannot hold the game in this loop.
+constexpr int FrameLockAttempts = 8;
+
 // The first steps of every presenter. The message thread must not call
 // DirectPlay while the back buffer is locked, so Handshake4 is reset before
 // the Lock and set again on every way out. False when the Lock failed (the
@@ -82,11 +87,12 @@ bool LockFrame() {
     SetEvent(hHandshake4);
     return false;
   }
+  int attempts = 0;
   do {
     FrameDdsd = DDSURFACEDESC{};
     FrameDdsd.dwSize = 108;
     DXResult = back->Lock(nullptr, &FrameDdsd, 0, nullptr);
-  } while (DXResult == DDERR_WASSTILLDRAWING);
+  } while (DXResult == DDERR_WASSTILLDRAWING && ++attempts < FrameLockAttempts);
   if (DXResult != DD_OK) {
     SetEvent(hHandshake4);
     return false;

@@ -2,7 +2,7 @@
 // the runner starts it, with a temporary folder for the frames its tests
 // grab; the folder and the game go at the end of the suite. The race HUD is
 // left out of the grabs (they look at the scene under it) unless a test
-// asks for it.
+// asks for it. The racers and the player count are put back after each test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,6 +18,8 @@
 #include "assets/sample_tree.h"
 #include "frontend/hud.h"
 #include "headless_race.h"
+#include "race/race_state.h"
+#include "race/saved_globals.h"
 #include "support/started_game.h"
 
 namespace tarvex::testing {
@@ -51,13 +53,20 @@ class GrabGameTest : public ::testing::Test {
     grabs_.clear();
     if (!saved_.empty() && chdir(saved_.c_str()) != 0) saved_.clear();
   }
+  // A test's races leave their racers and player count behind; they are put
+  // back after it, so that the tests that run later in the process find
+  // them as they were.
   void SetUp() override {
+    kept_.KeepAll(Players, PlayerCount);
     ShowHud(false);
     ASSERT_FALSE(SampleTree::Root().empty()) << "mkdata did not write the sample tree";
     ASSERT_TRUE(started_) << "the game did not start";
     ASSERT_FALSE(grabs_.empty()) << "no folder for the grabs";
   }
-  void TearDown() override { ShowHud(true); }
+  void TearDown() override {
+    ShowHud(true);
+    kept_.Restore();
+  }
 
   // Whether the race frames draw the HUD over the scene.
   static void ShowHud(bool shown) {
@@ -67,6 +76,8 @@ class GrabGameTest : public ::testing::Test {
       SetHudRectSink([](const HudRect&) {});
     }
   }
+
+  SavedGlobals kept_;
 
   static inline StartedGame game_;
   static inline bool started_ = false;

@@ -1,6 +1,7 @@
 // The three software presenters around their one Lock: "Handshake4" is reset
 // while the back buffer is locked and set again on every way out, a busy
-// surface is waited for, and a failed Lock draws nothing and counts nothing.
+// surface is waited for (a few times: one that stays busy skips the frame),
+// and a failed Lock draws nothing and counts nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -145,6 +146,7 @@ TEST_F(PresentersTest, Handshake4IsClearWhileLockedAndSetOnEveryWayOut) {
   const Case cases[] = {
       {"plain lock", DD_OK, 0, 1},
       {"still drawing three times, then locked", DDERR_WASSTILLDRAWING, 3, 1},
+      {"still drawing for ever: the frame is skipped", DDERR_WASSTILLDRAWING, InjectAlways, 0},
       {"surface lost", DDERR_SURFACELOST, 1, 0},
       {"surface busy is not waited for", DDERR_SURFACEBUSY, 1, 0},
   };
