@@ -89,7 +89,6 @@ constexpr StagePlace RacerPlaces[5][4] = {
     {{-200, 150, 512}, {200, 150, 512}, {-200, -30, 512}},
     {{-200, 150, 512}, {200, 150, 512}, {-200, -30, 512}, {200, -30, 512}},
 };
-constexpr s32 LandmarkDivisor[ResultCourseCount] = {7, 12, 5, 4, 10};
 // The marker ring's radius by character.
 constexpr s32 SpinnerRadius[10] = {64, 64, 64, 80, 96, 64, 64, 64, 72, 80};
 

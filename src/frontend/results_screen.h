@@ -7,6 +7,7 @@
 // with the other screens (frontend/screens.h).
 #pragma once
 
+#include "assets/course_landmarks.h"
 #include "platform/types.h"
 
 namespace tarvex {
@@ -60,9 +61,9 @@ void DrawResultSpinners(s32 x, s32 y, s32 z, s32 player);
 inline constexpr s32 ResultSpinnerMax = 5;
 
 // The course landmark of the results stage: object LandmarkObject[Course-1]
-// of the loaded course, drawn only when the course holds that many objects.
-inline constexpr int ResultCourseCount = 5;
-inline constexpr s32 LandmarkObject[ResultCourseCount] = {596, 1006, 946, 864, 848};
+// of the loaded course (assets/course_landmarks.h), drawn only when the
+// course holds that many objects.
+inline constexpr int ResultCourseCount = LandmarkCourseCount;
 void DrawResultLandmark(s32 spin);
 
 // The place emblem of a single race, for racer 0's place; nothing for a
