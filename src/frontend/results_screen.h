@@ -8,6 +8,7 @@
 #pragma once
 
 #include "assets/course_landmarks.h"
+#include "frontend/screen_loop.h"
 #include "platform/types.h"
 
 namespace tarvex {
@@ -89,7 +90,6 @@ inline constexpr s32 CourseGems[4][2] = {{0, -1}, {2, 1}, {5, 6}, {3, 4}};
 // screen's frame), then the flip. SCREEN_FAILED when the software flip
 // failed (the game window is then destroyed), else 0. The caller counts
 // the frame and paces it.
-using ResultDrawFn = void (*)();
-s32 PresentResultsFrame(ResultDrawFn draw_soft, ResultDrawFn draw_d3d);
+s32 PresentResultsFrame(ScreenDrawFn draw_soft, ScreenDrawFn draw_d3d);
 
 }  // namespace tarvex

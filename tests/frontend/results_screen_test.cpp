@@ -23,6 +23,7 @@
 #include "frontend/save_block.h"
 #include "frontend/screens.h"
 #include "net/network.h"
+#include "race/courses/texture_animation.h"
 #include "race/items/collectables.h"
 #include "race/race_records.h"
 #include "race/race_state.h"
@@ -39,7 +40,12 @@ class ResultsScreenTest : public testing::FrontScreenTest {
     if (HasFatalFailure()) return;
     results_.KeepAll(LastRaceWasNetwork, PaletteDirty, ResultLapTimes, ResultTotals, CourseRecordFlags,
                      CharacterRecordFlags, AllComplete, ReplayResult, GhostVerdict, GemResult,
-                     EmeraldTaken, PlayState, Weather, CollectedMarkers, PickupMarkers);
+                     EmeraldTaken, PlayState, Weather, CollectedMarkers, PickupMarkers, TexAnimCount,
+                     SurfaceEntryCount);
+    // No course is loaded: its texture animations (whatever an earlier race
+    // left) are not stepped.
+    TexAnimCount = 0;
+    SurfaceEntryCount = 0;
     GameMode = 0;
     SubMode = 0;
     PlayerCount = 1;
