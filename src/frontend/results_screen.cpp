@@ -12,7 +12,6 @@
 #include "assets/lighting_tints.h"
 #include "assets/texture_pages.h"
 #include "assets/track.h"
-#include "d3d/buckets.h"
 #include "d3d/emblem.h"
 #include "d3d/quads_items.h"
 #include "d3d/racer_models.h"
@@ -89,7 +88,6 @@ constexpr StagePlace RacerPlaces[5][4] = {
     {{-200, 150, 512}, {200, 150, 512}, {-200, -30, 512}},
     {{-200, 150, 512}, {200, 150, 512}, {-200, -30, 512}, {200, -30, 512}},
 };
-constexpr s32 LandmarkDivisor[ResultCourseCount] = {7, 12, 5, 4, 10};
 // The marker ring's radius by character.
 constexpr s32 SpinnerRadius[10] = {64, 64, 64, 80, 96, 64, 64, 64, 72, 80};
 
@@ -586,7 +584,7 @@ void DrawResultEmblem() {
   }
 }
 
-s32 PresentResultsFrame(ResultDrawFn draw_soft, ResultDrawFn draw_d3d) {
+s32 PresentResultsFrame(ScreenDrawFn draw_soft, ScreenDrawFn draw_d3d) {
   if (RenderMode == RENDER_SOFT) {
     ClearScreenBuckets();
     PXL_DrawMenuBackground();
@@ -594,14 +592,7 @@ s32 PresentResultsFrame(ResultDrawFn draw_soft, ResultDrawFn draw_d3d) {
     PXL_RenderResultsFrame();
     if (!FlipScreenFrame()) return SCREEN_FAILED;
   } else {
-    D3D_ProcessTPageStates();
-    D3D_ClearScreenFrame();
-    if (FadeLevel < 0) D3D_DrawIrisWipe();
-    D3D_BeginFrame();
-    if (draw_d3d != nullptr) draw_d3d();
-    D3D_DrawMenuBackground();
-    D3D_EndFrame();
-    D3DAppShowBackBuffer();
+    D3D_PresentScreenFrame(draw_d3d);
   }
   return 0;
 }

@@ -7,6 +7,8 @@
 // with the other screens (frontend/screens.h).
 #pragma once
 
+#include "assets/course_landmarks.h"
+#include "frontend/screen_loop.h"
 #include "platform/types.h"
 
 namespace tarvex {
@@ -60,9 +62,9 @@ void DrawResultSpinners(s32 x, s32 y, s32 z, s32 player);
 inline constexpr s32 ResultSpinnerMax = 5;
 
 // The course landmark of the results stage: object LandmarkObject[Course-1]
-// of the loaded course, drawn only when the course holds that many objects.
-inline constexpr int ResultCourseCount = 5;
-inline constexpr s32 LandmarkObject[ResultCourseCount] = {596, 1006, 946, 864, 848};
+// of the loaded course (assets/course_landmarks.h), drawn only when the
+// course holds that many objects.
+inline constexpr int ResultCourseCount = LandmarkCourseCount;
 void DrawResultLandmark(s32 spin);
 
 // The place emblem of a single race, for racer 0's place; nothing for a
@@ -88,7 +90,6 @@ inline constexpr s32 CourseGems[4][2] = {{0, -1}, {2, 1}, {5, 6}, {3, 4}};
 // screen's frame), then the flip. SCREEN_FAILED when the software flip
 // failed (the game window is then destroyed), else 0. The caller counts
 // the frame and paces it.
-using ResultDrawFn = void (*)();
-s32 PresentResultsFrame(ResultDrawFn draw_soft, ResultDrawFn draw_d3d);
+s32 PresentResultsFrame(ScreenDrawFn draw_soft, ScreenDrawFn draw_d3d);
 
 }  // namespace tarvex

@@ -208,17 +208,21 @@ s32 FinishScreenFrame(ScreenDrawFn draw_soft, ScreenDrawFn draw_d3d) {
     PXL_RenderMenuFrame();
     if (!FlipScreenFrame()) return SCREEN_FAILED;
   } else {
-    D3D_ProcessTPageStates();
-    D3D_ClearScreenFrame();
-    if (FadeLevel < 0) D3D_DrawIrisWipe();
-    D3D_BeginFrame();
-    if (draw_d3d != nullptr) draw_d3d();
-    D3D_DrawMenuBackground();
-    D3D_EndFrame();
-    D3DAppShowBackBuffer();
+    D3D_PresentScreenFrame(draw_d3d);
   }
   CountAndPaceScreenFrame();
   return 0;
+}
+
+void D3D_PresentScreenFrame(ScreenDrawFn draw_d3d) {
+  D3D_ProcessTPageStates();
+  D3D_ClearScreenFrame();
+  if (FadeLevel < 0) D3D_DrawIrisWipe();
+  D3D_BeginFrame();
+  if (draw_d3d != nullptr) draw_d3d();
+  D3D_DrawMenuBackground();
+  D3D_EndFrame();
+  D3DAppShowBackBuffer();
 }
 
 void PXL_TintTPage(s32 r, s32 g, s32 b) {

@@ -91,6 +91,11 @@ bool ScreenCursorArrived();
 using ScreenDrawFn = void (*)();
 s32 FinishScreenFrame(ScreenDrawFn draw_soft, ScreenDrawFn draw_d3d);
 
+// Direct3D: the whole frame of a screen as FinishScreenFrame presents it
+// (the clearing frame, the iris while fading, draw_d3d and the background in
+// one frame, shown), without the counting and pacing.
+void D3D_PresentScreenFrame(ScreenDrawFn draw_d3d);
+
 // The pieces of FinishScreenFrame, for the screens that draw without the
 // menu background (logos, title):
 // DrawPolyCount 0 and the current view's 1024 bucket heads emptied.

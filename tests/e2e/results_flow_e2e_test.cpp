@@ -8,6 +8,7 @@
 // save block. The run takes a few minutes (its suite is among the long ones).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -19,36 +20,51 @@
 namespace tarvex::e2e {
 namespace {
 
-// The race frames' hashes of each race of the run, in order: a new race
-// starts at its frame 0.
-std::vector<std::vector<std::string>> ResultsFlowRaceHashes(const std::vector<std::string>& lines) {
-  std::vector<std::vector<std::string>> races;
+// The race frames' hashes of each run of the race loop (the race, its
+// podium, the replay), in order, and for each the number of results screens
+// before it: a new run starts at its frame 0.
+struct ResultsFlowRace {
+  int resultsBefore = 0;
+  std::vector<std::string> hashes;
+};
+
+std::vector<ResultsFlowRace> ResultsFlowRaceHashes(const std::vector<std::string>& lines) {
+  std::vector<ResultsFlowRace> races;
+  int results = 0;
   for (const std::string& line : lines) {
+    if (line.starts_with("results: ")) ++results;
     int frame = -1;
     char hash[32] = {};
     if (std::sscanf(line.c_str(), "race frame %d hash %16s", &frame, hash) != 2) continue;
-    if (frame == 0) races.emplace_back();
-    if (races.empty() || frame != static_cast<int>(races.back().size())) {
+    if (frame == 0) races.push_back({results, {}});
+    if (races.empty() || frame != static_cast<int>(races.back().hashes.size())) {
       ADD_FAILURE() << "race frame " << frame << " out of order";
       continue;
     }
-    races.back().push_back(hash);
+    races.back().hashes.push_back(hash);
   }
   return races;
 }
 
-// One pixel of a grabbed picture (binary PPM, 8 bits a channel).
+// The pixel of a grabbed picture (binary PPM, 8 bits a channel) at the
+// point (x, y) of the 640 x 480 layout, whatever the screen's size.
 struct ResultsFlowPixel {
   int r = -1, g = -1, b = -1;
 };
 
 ResultsFlowPixel ResultsFlowPixelAt(const std::vector<u8>& ppm, int x, int y) {
+  const std::string header(ppm.begin(), ppm.begin() + static_cast<long>(std::min<std::size_t>(ppm.size(), 32)));
   int width = 0, height = 0, depth = 0, used = 0;
-  if (std::sscanf(reinterpret_cast<const char*>(ppm.data()), "P6 %d %d %d%n", &width, &height, &depth, &used) != 3 ||
-      x < 0 || y < 0 || x >= width || y >= height) {
+  const int read = std::sscanf(header.c_str(), "P6 %d %d %d%n", &width, &height, &depth, &used);
+  x = x * width / 640;
+  y = y * height / 480;
+  if (read != 3 || x < 0 || y < 0 || x >= width || y >= height) {
+    ADD_FAILURE() << "not a picture holding (" << x << ", " << y << "): " << read << " fields, " << width << " x "
+                  << height;
     return {};
   }
-  const std::size_t at = static_cast<std::size_t>(used + 1) + 3 * (static_cast<std::size_t>(y) * width + x);
+  const std::size_t at = static_cast<std::size_t>(used + 1) +
+                         3 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x));
   if (at + 2 >= ppm.size()) return {};
   return {ppm[at], ppm[at + 1], ppm[at + 2]};
 }
@@ -78,40 +94,49 @@ TEST_F(EndToEndResultsFlow, ARaceShowsItsResultsAndReplaysTheSameRace) {
       "RaceResultsScreen+80 press Space\n"
       "Replay+1500 press Return\n"
       "ReplayResultsScreen+80 press Right\n"
-      "ReplayResultsScreen+100 press Right\n"
-      "ReplayResultsScreen+120 press Space\n"
-      "ModeSelectScreen+30 quit\n";
+      "ReplayResultsScreen+130 press Right\n"
+      "ReplayResultsScreen+180 press Space\n"
+      // Back in the menus, the close button.
+      "ReplayResultsScreen+320 quit\n";
   const RunResult run = Run({.script = script, .trace = true, .timeLimit = std::chrono::seconds(900)});
   ExpectCleanEnd(run);
   EXPECT_TRUE(LinesInOrder(run.lines, {"LoadTrack3(ruin\\ruin%s.bin)", "MAIN GAME LOOP!", "results: RaceCount 1, records %s",
                                        "MAIN GAME LOOP!", "results: RaceCount 1, records %s", "ModeSelectScreen"}))
       << run.Describe();
 
-  // The replay follows the live race frame by frame as far as it ran.
-  const std::vector<std::vector<std::string>> races = ResultsFlowRaceHashes(run.rawLines);
-  ASSERT_EQ(races.size(), 2u) << run.Describe();
-  const std::vector<std::string>& live = races[0];
-  const std::vector<std::string>& replay = races[1];
+  // The replay (the first race after the first results) follows the live
+  // race (the run's first) frame by frame until Start leaves it (its last
+  // frames are the fade-out that leaving starts).
+  const std::vector<ResultsFlowRace> races = ResultsFlowRaceHashes(run.rawLines);
+  ASSERT_GE(races.size(), 3u) << run.Describe();
+  ASSERT_EQ(races[0].resultsBefore, 0);
+  const auto replayRun = std::find_if(races.begin(), races.end(), [](const ResultsFlowRace& r) { return r.resultsBefore == 1; });
+  ASSERT_NE(replayRun, races.end()) << run.Describe();
+  const std::vector<std::string>& live = races[0].hashes;
+  const std::vector<std::string>& replay = replayRun->hashes;
   EXPECT_GT(live.size(), 3000u);
   ASSERT_GT(replay.size(), 1000u);
   ASSERT_LE(replay.size(), live.size());
-  for (std::size_t i = 0; i < replay.size(); ++i) {
+  constexpr std::size_t leaving = 40;
+  for (std::size_t i = 0; i + leaving < replay.size(); ++i) {
     ASSERT_EQ(replay[i], live[i]) << "race frame " << i;
   }
 
-  // The results picture: the three choice panels at their places (grid x
-  // 32, 128 and 224, drawn at twice), each its own colour, none of them the
-  // tinted background.
+  // The results picture: the panels' labels and the replay choice under its
+  // highlight, each in its own plate colour, none of them the tinted
+  // background.
   const std::vector<u8> grab = ReadBytes(GameFile("results.ppm"));
   ASSERT_FALSE(grab.empty()) << "no results grab";
-  const ResultsFlowPixel panels[3] = {ResultsFlowPixelAt(grab, 68, 396), ResultsFlowPixelAt(grab, 260, 396),
-                                      ResultsFlowPixelAt(grab, 452, 396)};
-  // The panels' plates: blue (replay), orange (race again), red (leave).
-  EXPECT_GT(panels[0].b, panels[0].r + 60);
-  EXPECT_GT(panels[1].r, panels[1].b + 80);
-  EXPECT_GT(panels[1].g, panels[1].b + 30);
-  EXPECT_GT(panels[2].r, panels[2].g + 80);
-  EXPECT_GT(panels[2].r, panels[2].b + 80);
+  const ResultsFlowPixel lap = ResultsFlowPixelAt(grab, 30, 220);      // "LAP 1"
+  const ResultsFlowPixel race = ResultsFlowPixelAt(grab, 286, 220);    // "RACE TIME"
+  const ResultsFlowPixel record = ResultsFlowPixelAt(grab, 286, 260);  // "LAP RECORD"
+  const ResultsFlowPixel replayPanel = ResultsFlowPixelAt(grab, 68, 396);
+  EXPECT_GT(lap.b, lap.r + 60);
+  EXPECT_GT(race.r, race.g + 50);
+  EXPECT_GT(race.b, race.g + 50);
+  EXPECT_GT(record.r, record.b + 80);
+  EXPECT_GT(record.g, record.b + 50);
+  EXPECT_GT(replayPanel.b, replayPanel.r + 60);
 }
 
 }  // namespace

@@ -14,17 +14,21 @@
 #include "assets/texture_pages.h"
 #include "assets/track.h"
 #include "devices/input.h"
+#include "d3d/texture_pages.h"
 #include "display/draw_buckets.h"
+#include "display/framework.h"
 #include "frontend/front_screen_fixture.h"
 #include "frontend/menu_vars.h"
 #include "frontend/results_screen.h"
 #include "frontend/save_block.h"
 #include "frontend/screens.h"
 #include "net/network.h"
+#include "race/courses/texture_animation.h"
 #include "race/items/collectables.h"
 #include "race/race_records.h"
 #include "race/race_state.h"
 #include "shell/loops.h"
+#include "support/log_lines.h"
 
 namespace tarvex {
 namespace {
@@ -36,7 +40,12 @@ class ResultsScreenTest : public testing::FrontScreenTest {
     if (HasFatalFailure()) return;
     results_.KeepAll(LastRaceWasNetwork, PaletteDirty, ResultLapTimes, ResultTotals, CourseRecordFlags,
                      CharacterRecordFlags, AllComplete, ReplayResult, GhostVerdict, GemResult,
-                     EmeraldTaken, PlayState, Weather, CollectedMarkers, PickupMarkers);
+                     EmeraldTaken, PlayState, Weather, CollectedMarkers, PickupMarkers, TexAnimCount,
+                     SurfaceEntryCount);
+    // No course is loaded: its texture animations (whatever an earlier race
+    // left) are not stepped.
+    TexAnimCount = 0;
+    SurfaceEntryCount = 0;
     GameMode = 0;
     SubMode = 0;
     PlayerCount = 1;
@@ -293,16 +302,22 @@ TEST_F(ResultsScreenTest, TheMarkerRingDrawsAtMostFiveAndNoneForNone) {
   EXPECT_EQ(drawn(30000), five);
 }
 
-// The landmark of the island is its object 596: drawn when the course holds
-// it, nothing when the course has fewer objects. The sample course holds a
-// visible one there.
+// The landmark of a course is one of its objects (596 on the island): drawn
+// when the course holds it, nothing when the course has fewer objects. Each
+// sample course holds one there, hidden in races.
 TEST_F(ResultsScreenTest, TheLandmarkIsDrawnOnlyWhenTheCourseHoldsIt) {
-  LoadTrack3(CourseFiles(1)->geometry);
+  for (s32 c = 5; c >= 1; --c) {
+    SCOPED_TRACE("course " + std::to_string(c));
+    LoadTrack3(CourseFiles(c)->geometry);
+    ASSERT_GT(VisObjCount, LandmarkObject[c - 1]);
+    EXPECT_EQ(VisObj[LandmarkObject[c - 1]].radius, -1);
+    EXPECT_GT(VisObj[LandmarkObject[c - 1]].polygonCount, 0);
+    Course = c;
+    StartDrawing();
+    DrawResultLandmark(0);
+    EXPECT_GT(DrawPolyCount, 0);
+  }
   const s32 loaded = VisObjCount;
-  ASSERT_GT(loaded, LandmarkObject[0]);
-  EXPECT_NE(VisObj[LandmarkObject[0]].radius, -1);
-  EXPECT_GT(VisObj[LandmarkObject[0]].polygonCount, 0);
-  Course = 1;
   StartDrawing();
   DrawResultLandmark(0);
   EXPECT_GT(DrawPolyCount, 0);
@@ -329,6 +344,35 @@ TEST_F(ResultsScreenTest, APlaceOutsideOneToFivePicksNoEmblem) {
   StartDrawing();
   DrawResultEmblem();
   EXPECT_GT(DrawPolyCount, 0);
+}
+
+// The Direct3D renderer's path: after a single race the icon page is made
+// again (its page marked for destruction), and both screens run to their
+// ends.
+TEST_F(ResultsScreenTest, Direct3DRunsBothScreens) {
+  testing::SavedGlobals saved;
+  saved.KeepAll(RenderMode, d3dappi.TextureType, d3dappi.TextureStatus);
+  RenderMode = RENDER_D3D;
+  d3dappi.TextureStatus[TPageRole[TPSLOT_ICONS]] = D3DTEXTURE_STATUS_READY;
+  const std::size_t before = testing::ReadLines("tarvex.log").size();
+  ConfirmOnceFaded();
+  EXPECT_EQ(ResultsScreen(0), 0);
+  std::vector<std::string> lines = testing::ReadLines("tarvex.log");
+  lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(before, lines.size())));
+  const std::string destroyed = std::to_string(TPageRole[TPSLOT_ICONS]) + " -> D3DTEXTURE_STATUS_DESTROY";
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                          [&](const std::string& line) { return line.find(destroyed) != std::string::npos; }));
+
+  Course = 3;
+  EmeraldTaken = 3;
+  Players[0].place = 2;
+  Pad1([&](s32) -> PadWord {
+    SkipTo(Elapsed() + 100);  // the seconds pass quickly
+    return 0;
+  });
+  EXPECT_EQ(EmeraldTallyScreen(), 1);
+  EXPECT_EQ(GemResult[5], 0);
+  EXPECT_EQ(GemResult[6], 0);
 }
 
 }  // namespace

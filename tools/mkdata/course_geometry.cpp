@@ -11,6 +11,7 @@
 #include "course_machinery_data.h"
 #include "course_markers.h"
 #include "course_slot_machine.h"
+#include "assets/course_landmarks.h"
 #include "race/courses/texture_animation_tables.h"
 #include "random.h"
 
@@ -616,6 +617,25 @@ GeoObject Prop(const CoursePlan& plan, const CameraClearance& cameras, Random& r
   return ToGeoObject(m, pivot);
 }
 
+// The course's landmark, shown only on the results stage: a monument of the
+// course's colours round the world's origin (so that it stands where the
+// stage puts it whether the loader leaves its vertices round the pivot or
+// moves them into the world), hidden in races. Its height makes about 150
+// units on the stage at the course's divisor.
+GeoObject Landmark(const CoursePlan& plan) {
+  const double h = 150.0 * LandmarkDivisor[plan.course - 1];
+  Mesh m;
+  m.AddBox({0, -h * 0.38, 0}, {h * 0.3, h * 0.12, h * 0.3}, Lit(plan.theme.accent), PropCell(6), PropCell(6),
+           plan.decorPage);
+  m.AddBox({0, h * 0.04, 0}, {h * 0.1, h * 0.3, h * 0.1}, Light(Neutral + 30), PropCell(2), PropCell(2),
+           plan.decorPage);
+  m.AddBox({0, h * 0.42, 0}, {h * 0.18, h * 0.08, h * 0.18}, Lit(plan.theme.accent), PropCell(0), PropCell(0),
+           plan.decorPage);
+  GeoObject object = ToGeoObject(m, {0, 0, 0});
+  object.head.radius = -1;
+  return object;
+}
+
 bool AddObjects(const CoursePlan& plan, GeometryFile& file) {
   const int first = SegmentCount * SectionsPerSegment;
   std::map<int, GeoObject> objects;
@@ -665,6 +685,10 @@ bool AddObjects(const CoursePlan& plan, GeometryFile& file) {
       objects.emplace(id, Prop(plan, cameras, random));
     }
   }
+  // The landmark takes the place of the scenery drawn for its number (the
+  // scenery after it stays as it was).
+  const int landmark = LandmarkObject[plan.course - 1];
+  if (landmark >= first && landmark < plan.objectCount) objects[landmark] = Landmark(plan);
   for (auto& [id, object] : objects) file.objects.push_back(std::move(object));
   return true;
 }
