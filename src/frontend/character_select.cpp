@@ -4,8 +4,6 @@
 // The chosen characters stand on the screen as animated display models.
 // When every player is ready the computer racers are filled in and the
 // screen returns 1.
-#include <functional>
-
 #include "assets/level_start.h"
 #include "assets/lighting_tints.h"
 #include "d3d/racer_models.h"
@@ -19,6 +17,7 @@
 #include "frontend/screens.h"
 #include "frontend/select_draw.h"
 #include "frontend/select_frames.h"
+#include "frontend/showcase_racer.h"
 #include "platform/dinput.h"
 #include "race/effects/racer_effects.h"
 #include "race/race_state.h"
@@ -60,34 +59,6 @@ s32& Ready(int p) { return MenuVars[29 + p]; }
 
 bool Selectable(s32 character) {
   return character >= 0 && character < SaveCharacterCount && SaveBlock.characterState[character] == 2;
-}
-
-// A display racer's animation starts again at the list of its animId.
-void RestartAnimation(Racer& r) {
-  const AnimList& list = RacerAnimList(r.type, r.animId);
-  r.animPtr = list.entries;
-  r.animFrameIndex = (list.entries[0] & AnimFrameMask) - 1;
-}
-
-// One entry of a display racer's list: a frame, or at a jump code the
-// jump and the entry it lands on (kept inside the list).
-void TakeDisplayEntry(Racer& r) {
-  const AnimList& list = RacerAnimList(r.type, r.animId);
-  const std::less<const s16*> before;
-  s32 pos = 0;
-  if (r.animPtr != nullptr && !before(r.animPtr, list.entries) &&
-      before(r.animPtr, list.entries + list.count)) {
-    pos = static_cast<s32>(r.animPtr - list.entries);
-  }
-  if (list.entries[pos] == AnimJumpBack || list.entries[pos] == AnimJumpEnd) {
-    const s32 back = pos + 1 < list.count ? list.entries[pos + 1] : 0;
-    pos = pos + 1 - back;
-    if (pos < 0 || pos >= list.count || list.entries[pos] < 0) pos = 0;
-  }
-  r.animPtr = list.entries + pos + 1;
-  r.animEntry = list.entries[pos] & AnimFrameMask;
-  r.animFrameIndex = r.animEntry - 1;
-  r.animPrev = r.animId;
 }
 
 // A change of the player's character: the standing pose again.
@@ -284,7 +255,7 @@ s32 CharacterSelectScreen() {
     Racer& r = Players[p];
     r.animId = AnimStand;
     r.type = r.modelIndex = static_cast<s16>(ChosenCharacter[p]);
-    RestartAnimation(r);
+    RestartShowcaseAnimation(r);
   }
   RestartScreenIdle();
   MenuVars[12] = PlayerCount;
@@ -326,9 +297,9 @@ s32 CharacterSelectScreen() {
       Racer& r = Players[p];
       if (r.type != shownType[p] || r.animId != r.animPrev) {
         r.modelIndex = r.type;
-        RestartAnimation(r);
+        RestartShowcaseAnimation(r);
       }
-      TakeDisplayEntry(r);
+      StepShowcaseAnimation(r);
     }
 
     if (FinishScreenFrame(DrawCharacterSelectFrame, DrawCharacterSelectFrame) == SCREEN_FAILED) {

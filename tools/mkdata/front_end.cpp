@@ -1,7 +1,8 @@
 // The files of the front-end screens: the menu background and its 8-bit
 // mask, the logo and title wallpapers, the title scene with its card page
 // and the product's emblem picture, the renderer choice panel, the menu
-// scene with its model page, and the picture pages of the selection screens.
+// scene with its model page, the picture pages of the selection screens,
+// and the load and save and ranking pages with the save folder.
 #include <string>
 
 #include "assets/file_formats.h"
@@ -10,6 +11,7 @@
 #include "menu_pictures.h"
 #include "menu_scenes.h"
 #include "sample_tree.h"
+#include "slot_pictures.h"
 #include "tree_writer.h"
 
 namespace tarvex::mkdata {
@@ -36,6 +38,7 @@ bool WriteFrontEnd(const std::string& root) {
   ok = ok && WritePage(root, "bin\\option\\schar00.raw", CharacterSelectPage());
   ok = ok && WritePage(root, "bin\\option\\scrse00.raw", CourseSelectPage(plans));
   ok = ok && WritePage(root, "bin\\option\\scrse01.raw", CourseWonFrames());
+  ok = ok && WriteSlotScreens(root);
   return ok;
 }
 
