@@ -9,15 +9,19 @@
 #include <vector>
 
 #include "assets/texture_pages.h"
+#include "d3d/texture_pages.h"
 #include "devices/input.h"
 #include "display/draw_buckets.h"
+#include "display/framework.h"
 #include "frontend/menu_vars.h"
 #include "frontend/save_block.h"
 #include "frontend/screen_fixture.h"
 #include "frontend/screens.h"
 #include "frontend/slot_screens.h"
 #include "race/race_state.h"
+#include "race/saved_globals.h"
 #include "softrender/draw_list.h"
+#include "support/log_lines.h"
 
 namespace tarvex {
 namespace {
@@ -133,6 +137,29 @@ TEST_F(TimeRankingTest, DrawsTheRecordAsDigitCellsAndLightsTheArrows) {
   // Characters 0 and 1 lie below, 3 above; the island is the first page of
   // four.
   EXPECT_EQ(arrows, (std::vector<u16>{POLY_ADDITIVE, POLY_ADDITIVE, POLY_SUBTRACTIVE, POLY_ADDITIVE}));
+}
+
+// The Direct3D path on a card of 4 MB: only the shown course's preview
+// pages stay on the device, swapped as the page turns (the island's at the
+// entry, the city's after a step up), and the screen runs to its back.
+TEST_F(TimeRankingTest, Direct3DOnASmallCardSwapsTheCoursePreviewPages) {
+  testing::SavedGlobals saved;
+  saved.KeepAll(RenderMode, d3dappi.TextureStatus, d3dappi.TextureType);
+  RenderMode = RENDER_D3D;
+  PCVRAM = 4;
+  for (s32 page = 0; page <= 12; ++page) d3dappi.TextureStatus[page] = D3DTEXTURE_STATUS_READY;
+  const std::size_t before = testing::ReadLines("tarvex.log").size();
+  Pad1([](s32 frame) -> PadWord {
+    if (FadeState != 0) return 0;
+    if (frame >= 30 && frame < 34) return PAD_UP;
+    return frame > 50 ? PAD_B : 0;
+  });
+  EXPECT_EQ(TimeRankingScreen(), SCREEN_BACK);
+  EXPECT_EQ(MenuVars[24], 1);
+  std::vector<std::string> lines = testing::ReadLines("tarvex.log");
+  lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(before, lines.size())));
+  EXPECT_TRUE(testing::InOrder(lines, {"TimeRankingScreen", "Texture 10 -> D3DTEXTURE_STATUS_DESTROY",
+                                       "Texture 6 -> D3DTEXTURE_STATUS_DESTROY"}));
 }
 
 }  // namespace
