@@ -20,6 +20,7 @@
 
 #include "devices/input.h"
 #include "display/draw_buckets.h"
+#include "display/framework.h"
 #include "frontend/menu_vars.h"
 #include "frontend/save_block.h"
 #include "frontend/save_slots.h"
@@ -157,6 +158,18 @@ TEST_F(SaveSlotsTest, SavingIntoAnEmptySlotWritesTheBlockWithoutAQuestion) {
     EXPECT_EQ(SaveSlotCopy[n], nullptr) << "slot " << n;
     EXPECT_EQ(MenuVars[n], 0) << "slot " << n;
   }
+}
+
+// The Direct3D path draws its panels into the open scene and saves alike.
+TEST_F(SaveSlotsTest, Direct3DSavesIntoAnEmptySlotAlike) {
+  testing::SavedGlobals saved;
+  saved.KeepAll(RenderMode, d3dappi.TextureStatus, d3dappi.TextureType);
+  RenderMode = RENDER_D3D;
+  MenuVars[23] = 9 << 16;
+  Press({PAD_LEFT, PAD_A});
+  EXPECT_EQ(LoadSaveScreen(), 1);
+  EXPECT_EQ(SaveSlotsRead("save/r10.sav"), SaveSlotsImage(SaveBlock));
+  EXPECT_EQ(MenuVars[23], 9 << 16);
 }
 
 // A load asks first, on "no"; after "yes" the block is the file's but for
