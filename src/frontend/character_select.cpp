@@ -17,6 +17,7 @@
 #include "frontend/screens.h"
 #include "frontend/select_draw.h"
 #include "frontend/select_frames.h"
+#include "frontend/showcase_racer.h"
 #include "platform/dinput.h"
 #include "race/effects/racer_effects.h"
 #include "race/race_state.h"
@@ -254,7 +255,7 @@ s32 CharacterSelectScreen() {
     Racer& r = Players[p];
     r.animId = AnimStand;
     r.type = r.modelIndex = static_cast<s16>(ChosenCharacter[p]);
-    RestartDisplayAnimation(r);
+    RestartShowcaseAnimation(r);
   }
   RestartScreenIdle();
   MenuVars[12] = PlayerCount;
@@ -296,9 +297,9 @@ s32 CharacterSelectScreen() {
       Racer& r = Players[p];
       if (r.type != shownType[p] || r.animId != r.animPrev) {
         r.modelIndex = r.type;
-        RestartDisplayAnimation(r);
+        RestartShowcaseAnimation(r);
       }
-      TakeDisplayAnimationEntry(r);
+      StepShowcaseAnimation(r);
     }
 
     if (FinishScreenFrame(DrawCharacterSelectFrame, DrawCharacterSelectFrame) == SCREEN_FAILED) {

@@ -29,6 +29,7 @@
 #include "frontend/screen_loop.h"
 #include "frontend/screens.h"
 #include "frontend/select_draw.h"
+#include "frontend/showcase_racer.h"
 #include "net/network.h"
 #include "platform/test_seams.h"
 #include "platform/timer.h"
@@ -458,7 +459,7 @@ void EnterResults(s32 layout) {
   for (s32 i = 0; i < players; ++i) {
     Racer& r = Players[i];
     if (i == 0 || GameMode == 1) r.animId = static_cast<s16>(StageAnimation(i));
-    RestartDisplayAnimation(r);
+    RestartShowcaseAnimation(r);
   }
 
   FadeState = 1;
@@ -621,7 +622,7 @@ s32 ResultsScreen(s32 layout) {
     TurnEmblem();
     UpdateBlinkTimers(Players, RacerCount);
     const s32 players = Players4();
-    for (s32 i = 0; i < players; ++i) TakeDisplayAnimationEntry(Players[i]);
+    for (s32 i = 0; i < players; ++i) StepShowcaseAnimation(Players[i]);
 
     if (FadeState == 0) HandleViewportKeys();
     Spin = (AnimFrame & 511) * 8;

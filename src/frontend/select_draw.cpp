@@ -48,31 +48,6 @@ void DrawScreenModel(s32 index, s32 x, s32 y, s32 z, s32 angleX, s32 angleY, s32
   }
 }
 
-void RestartDisplayAnimation(Racer& r) {
-  const AnimList& list = RacerAnimList(r.type, r.animId);
-  r.animPtr = list.entries;
-  r.animFrameIndex = (list.entries[0] & AnimFrameMask) - 1;
-}
-
-void TakeDisplayAnimationEntry(Racer& r) {
-  const AnimList& list = RacerAnimList(r.type, r.animId);
-  const std::less<const s16*> before;
-  s32 pos = 0;
-  if (r.animPtr != nullptr && !before(r.animPtr, list.entries) &&
-      before(r.animPtr, list.entries + list.count)) {
-    pos = static_cast<s32>(r.animPtr - list.entries);
-  }
-  if (list.entries[pos] == AnimJumpBack || list.entries[pos] == AnimJumpEnd) {
-    const s32 back = pos + 1 < list.count ? list.entries[pos + 1] : 0;
-    pos = pos + 1 - back;
-    if (pos < 0 || pos >= list.count || list.entries[pos] < 0) pos = 0;
-  }
-  r.animPtr = list.entries + pos + 1;
-  r.animEntry = list.entries[pos] & AnimFrameMask;
-  r.animFrameIndex = r.animEntry - 1;
-  r.animPrev = r.animId;
-}
-
 void LogScreenTextureTypes() {
   if (RenderMode != RENDER_D3D) return;
   for (s32 page = 0; page <= 20; ++page) {

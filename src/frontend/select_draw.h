@@ -32,13 +32,6 @@ void DrawScreenModel(s32 index, s32 x, s32 y, s32 z, s32 angleX, s32 angleY, s32
 // for another code.
 void DrawPadLabel(s32 x, s32 y, s32 code);
 
-// The display models of the character and results screens: the racer's
-// animation starts again at the first entry of its animId's list, and takes
-// one entry a frame (a frame, or at a jump code the jump and the entry it
-// lands on, kept inside the list).
-void RestartDisplayAnimation(Racer& r);
-void TakeDisplayAnimationEntry(Racer& r);
-
 // Moves `at` toward `target` by `step` without passing it.
 constexpr s32 StepToward(s32 at, s32 target, s32 step) {
   if (at < target) return at + step < target ? at + step : target;

@@ -125,14 +125,14 @@ int RemoveGameFile(const char* gamePath) {
   return std::remove(MapGamePath(gamePath).c_str());
 }
 
-bool ReplaceGameFile(const char* gamePath, const void* data, std::size_t size) {
+bool ReplaceGameFile(const char* gamePath, const void* data, std::size_t size, bool makeFolders) {
   if (gamePath == nullptr || (data == nullptr && size != 0)) return false;
   namespace fs = std::filesystem;
   // Folders that exist under another spelling are used as they are; the
   // missing ones are made with the game's own spelling.
   const fs::path path = MapGamePath(gamePath);
   std::error_code error;
-  if (path.has_parent_path()) {
+  if (makeFolders && path.has_parent_path()) {
     fs::create_directories(path.parent_path(), error);
     if (error) return false;
   }

@@ -34,9 +34,11 @@ int RemoveGameFile(const char* gamePath);
 
 // Writes `size` bytes as the file at gamePath so that a failure at any point
 // leaves the file that was there before: the folders of the path are made
-// when missing, the bytes go to a temporary file beside it, are flushed to
-// the disc, and the temporary file is then renamed over the old one. False
-// when any step failed (nothing but the old file is left then).
-bool ReplaceGameFile(const char* gamePath, const void* data, std::size_t size);
+// when missing (unless makeFolders is false: a missing folder is then a
+// failure), the bytes go to a temporary file beside it, are flushed to the
+// disc, and the temporary file is then renamed over the old one. False when
+// any step failed (nothing but the old file is left then).
+bool ReplaceGameFile(const char* gamePath, const void* data, std::size_t size,
+                     bool makeFolders = true);
 
 }  // namespace tarvex

@@ -1,5 +1,6 @@
 #include "shell/unbuilt.h"
 
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <set>
@@ -52,6 +53,8 @@ void Unbuilt(const char* name, std::initializer_list<long> args) {
 }
 
 s32 UnbuiltResult(const char* name, s32 value) {
+  static const bool queued = (unbuilt::QueueResultsFromEnvironment(), true);
+  (void)queued;
   auto it = Results().find(name);
   if (it != Results().end() && !it->second.empty()) {
     value = it->second.front();
@@ -65,6 +68,27 @@ namespace unbuilt {
 void SetTrace(std::vector<std::string>* trace) { Trace = trace; }
 void PushResult(const std::string& name, s32 value) { Results()[name].push_back(value); }
 void SetHook(std::function<void(const std::string& entry)> hook) { Hook() = std::move(hook); }
+void QueueResultsFromEnvironment() {
+  const char* list = std::getenv("TARVEX_UNBUILT_RESULTS");
+  if (list == nullptr) return;
+  // NAME=VALUE entries, comma separated; a malformed entry is skipped.
+  const std::string text = list;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find(',', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string entry = text.substr(start, end - start);
+    const std::size_t equals = entry.find('=');
+    if (equals != std::string::npos && equals > 0) {
+      char* rest = nullptr;
+      const long v = std::strtol(entry.c_str() + equals + 1, &rest, 10);
+      if (rest != entry.c_str() + equals + 1 && *rest == '\0') {
+        PushResult(entry.substr(0, equals), static_cast<s32>(v));
+      }
+    }
+    start = end + 1;
+  }
+}
 void Reset() {
   LoggedNames().clear();
   Results().clear();

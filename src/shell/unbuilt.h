@@ -26,6 +26,11 @@ namespace unbuilt {
 void SetTrace(std::vector<std::string>* trace);
 // Queues results that UnbuiltResult(name, ...) returns, first in first out.
 void PushResult(const std::string& name, s32 value);
+// Queues the results of the environment variable TARVEX_UNBUILT_RESULTS
+// ("NAME=VALUE,NAME=VALUE...", in order), through which end-to-end runs of
+// the game choose what the placeholders of screens return; read once, at
+// the first UnbuiltResult of the process.
+void QueueResultsFromEnvironment();
 // Called after every placeholder call with its trace entry.
 void SetHook(std::function<void(const std::string& entry)> hook);
 // Forgets the trace, the queued results, the hook and the names logged.

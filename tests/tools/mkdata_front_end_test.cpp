@@ -111,7 +111,8 @@ TEST(MkDataFrontEnd, WritesEveryFileTheScreensReadInItsSize) {
       {"bin\\option\\smode00.raw", page},       {"bin\\option\\stamod00.raw", page},
       {"bin\\option\\smpmod00.raw", page},      {"bin\\option\\mp00.raw", page},
       {"bin\\option\\schar00.raw", page},       {"bin\\option\\scrse00.raw", page},
-      {"bin\\option\\scrse01.raw", page},
+      {"bin\\option\\scrse01.raw", page},       {"bin\\option\\load00.raw", page},
+      {"bin\\option\\rank00.raw", page},        {"save\\r03.sav", 2216},
   };
   for (const char* name : FrontEndMenuPages) files.emplace_back(name, page);
   for (const char* scene : {"bin\\titles\\titles3.bin", "bin\\option\\option3.bin"}) files.emplace_back(scene, -2);
@@ -177,7 +178,8 @@ std::vector<FrontEndCell> FrontEndRun(const char* file, int u, int v, int w, int
 std::vector<FrontEndCell> FrontEndTitleStrips() {
   std::vector<FrontEndCell> out;
   for (const char* file : {"bin\\option\\smode00.raw", "bin\\option\\stamod00.raw", "bin\\option\\smpmod00.raw",
-                           "bin\\option\\mp00.raw", "bin\\option\\schar00.raw", "bin\\option\\scrse00.raw"}) {
+                           "bin\\option\\mp00.raw", "bin\\option\\schar00.raw", "bin\\option\\scrse00.raw",
+                           "bin\\option\\load00.raw"}) {
     out.push_back({file, 0, 0, 160, 32});
     out.push_back({file, 0, 32, 160, 32});
   }
@@ -193,6 +195,8 @@ TEST(MkDataFrontEnd, EveryCellTheScreensDrawHoldsAPictureOfItsOwnWithoutTheKey) 
   const char* const mp = "bin\\option\\mp00.raw";
   const char* const schar = "bin\\option\\schar00.raw";
   const char* const scrse = "bin\\option\\scrse00.raw";
+  const char* const load = "bin\\option\\load00.raw";
+  const char* const rank = "bin\\option\\rank00.raw";
   const FrontEndCells table[] = {
       {"the title strips of the six selection screens", K::Picture, true, FrontEndTitleStrips()},
       {"the renderer choices", K::Picture, true, FrontEndRun("general\\switch00.raw", 0, 0, 224, 34, 2, 0, 34)},
@@ -219,6 +223,17 @@ TEST(MkDataFrontEnd, EveryCellTheScreensDrawHoldsAPictureOfItsOwnWithoutTheKey) 
       {"the course icons", K::Picture, true, FrontEndRun(scrse, 200, 0, 56, 48, 5, 0, 48)},
       {"the locked course's mark", K::Mark, false, {{scrse, 144, 192, 56, 48}}},
       {"the title card", K::Picture, true, {{"bin\\titles\\titles00.raw", 0, 200, 224, 56}}},
+      {"the load and save actions", K::Picture, true, FrontEndRun(load, 0, 96, 70, 20, 3, 70, 0)},
+      {"the load and save questions and answers", K::Picture, true,
+       {{load, 76, 116, 180, 25}, {load, 0, 72, 180, 24}, {load, 160, 27, 70, 20}, {load, 160, 47, 70, 20}}},
+      {"the action bar and the slot panel", K::Picture, true, {{load, 255, 0, 1, 33}, {load, 0, 220, 232, 36}}},
+      {"the emerald icons and the empty socket", K::Picture, true, FrontEndRun(load, 86, 165, 19, 15, 8, 19, 0)},
+      {"the slot's character icons and the locked one", K::Picture, true,
+       FrontEndRun(load, 86, 141, 24, 24, 6, 24, 0)},
+      {"the empty slot's marks", K::Picture, false, FrontEndRun(load, 160, 0, 16, 16, 2, 16, 0)},
+      {"the ranking's row labels", K::Picture, true, FrontEndRun(rank, 0, 0, 112, 16, 6, 0, 16)},
+      {"the ranking's blended arrows", K::Picture, true, FrontEndRun(rank, 128, 0, 24, 24, 4, 24, 0)},
+      {"the ranking's plain arrows", K::Mark, true, FrontEndRun(rank, 112, 232, 24, 24, 4, 24, 0)},
       {"the emblem picture of the icon page", K::Picture, true, {{"general\\icon01.raw", 0, 0, 128, 128}}},
   };
   std::vector<FrontEndCells> all(std::begin(table), std::end(table));
@@ -273,6 +288,8 @@ TEST(MkDataFrontEnd, CursorsAndTheHighlightAreFramesWithTheKeyOverWhatTheyFrame)
       {"player 3 cursor", "bin\\option\\schar00.raw", 68, 64, 34, 72, -6, 328, 68, 144, 0, 360, 56, 80},
       {"player 4 cursor", "bin\\option\\schar00.raw", 102, 64, 34, 72, -6, 328, 68, 144, 0, 360, 56, 80},
       {"renderer highlight", "general\\switch00.raw", 0, 68, 232, 42, 204, 314, 232, 42, 208, 318, 224, 34},
+      {"load and save cursor", "bin\\option\\load00.raw", 180, 67, 72, 22, 248, 396, 144, 44, 250, 398, 140, 40},
+      {"slot frame", "bin\\option\\load00.raw", 0, 180, 238, 40, 82, 200, 476, 80, 88, 204, 464, 72},
   };
   std::vector<std::vector<u32>> cursors;
   for (const FrontEndFrame& f : frames) {

@@ -1,7 +1,8 @@
 // The files of the front-end screens: the menu background and its 8-bit
 // mask, the logo and title wallpapers, the title scene with its card page
 // and the product's emblem picture, the renderer choice panel, the menu
-// scene with its model page, and the picture pages of the selection screens.
+// scene with its model page, the picture pages of the selection screens,
+// and the load and save and ranking pages with the save folder.
 #include <string>
 
 #include "assets/file_formats.h"
@@ -11,6 +12,7 @@
 #include "menu_scenes.h"
 #include "result_pictures.h"
 #include "sample_tree.h"
+#include "slot_pictures.h"
 #include "tree_writer.h"
 
 namespace tarvex::mkdata {
@@ -38,6 +40,7 @@ bool WriteFrontEnd(const std::string& root) {
   ok = ok && WritePage(root, "bin\\option\\scrse00.raw", CourseSelectPage(plans));
   ok = ok && WritePage(root, "bin\\option\\scrse01.raw", CourseWonFrames());
   ok = ok && WriteResultPictures(root);
+  ok = ok && WriteSlotScreens(root);
   return ok;
 }
 

@@ -22,6 +22,8 @@ void BlitPart(Canvas& dst, const Canvas& src, int sx, int sy, int w, int h, int 
   }
 }
 
+}  // namespace
+
 // The screen's title across a 320 x 32 banner, kept as its two halves, the
 // strips (0, 0, 160 x 32) and (0, 32, 160 x 32) that every selection screen
 // draws side by side across the top.
@@ -57,6 +59,8 @@ void Frame(Canvas& page, int u, int v, int w, int h, int left, int top, int righ
   page.FrameRect(u + left - 1, v + top - 1, w - left - right + 2, h - top - bottom + 2, 1, Shade(colour, 150));
   page.FillRect(u + left, v + top, w - left - right, h - top - bottom, KeyColour);
 }
+
+namespace {
 
 // The menu cursor: drawn 8 units left of and 24 above its item at twice the
 // texel size, a frame whose hole is the item's cell (4 texels in at the

@@ -7,6 +7,8 @@
 // cursor and highlight frames, around the marks and the won animation).
 #pragma once
 
+#include <string>
+
 #include "canvas.h"
 #include "course_plan.h"
 
@@ -34,5 +36,17 @@ Canvas CharacterSelectPage();  // schar00
 // scrse00; plans[c - 1] is the plan of course c.
 Canvas CourseSelectPage(const CoursePlan* plans);
 Canvas CourseWonFrames();      // scrse01
+
+// Parts the screens' pages share:
+// the screen's title across a 320 x 32 banner, kept as its two halves, the
+// strips (0, 0, 160 x 32) and (0, 32, 160 x 32);
+void TitleStrips(Canvas& page, const std::string& title, Rgb base);
+// a caption strip (192 x 16) at (u, v): the text white on a dark bar;
+void Caption(Canvas& page, int u, int v, const std::string& text, Rgb accent);
+// a text label of w x h: a plate with the text in white;
+void Label(Canvas& page, int u, int v, int w, int h, const std::string& text, Rgb plate);
+// a cursor or highlight frame whose hole (inside the margins left, top,
+// right and bottom) is the colour key.
+void Frame(Canvas& page, int u, int v, int w, int h, int left, int top, int right, int bottom, Rgb colour);
 
 }  // namespace tarvex::mkdata
