@@ -924,6 +924,11 @@ class DirectPlayObject final : public IDirectPlay3A {
   void Handle(const ENetEvent& ev) {
     switch (ev.type) {
       case ENET_EVENT_TYPE_CONNECT:
+        // ENet's own throttle drops unreliable packets while the round trip
+        // grows (a busy machine): the game resends what must arrive, and
+        // losing its pad words on top of that only stalls it. No throttle,
+        // on either side (the call tells the other side too).
+        enet_peer_throttle_configure(ev.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, 0, 0);
         enet_peer_timeout(ev.peer, 0, settings_.keepaliveMs, settings_.keepaliveMs);
         enet_peer_ping_interval(ev.peer, std::max<u32>(50, settings_.keepaliveMs / 8));
         if (ev.peer == hostPeer_ && openState_ == OpenState::kConnecting) {
@@ -962,6 +967,7 @@ class DirectPlayObject final : public IDirectPlay3A {
 
   void Service() {
     while (!stop_) {
+      ENetSocket socket = ENET_SOCKET_NULL;
       {
         std::lock_guard<std::mutex> lock(mutex_);
         if (host_ != nullptr) {
@@ -971,8 +977,17 @@ class DirectPlayObject final : public IDirectPlay3A {
           if (host_ != nullptr) enet_host_flush(host_);
           Servicing = nullptr;
         }
+        if (host_ != nullptr) socket = host_->socket;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (socket == ENET_SOCKET_NULL) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
+      // Until a datagram arrives, 1 ms at most, without the lock. Should a
+      // call close the socket meanwhile, the wait ends early and the next
+      // turn sees the host it left.
+      enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
+      enet_socket_wait(socket, &condition, 1);
     }
   }
 

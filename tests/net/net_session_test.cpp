@@ -245,7 +245,7 @@ TEST_F(NetSessionTest, AClientJoinsAndItsRaceStartsFromTheHostsTable) {
 // --- the two threads at work --------------------------------------------------
 
 // A minute of lock-step frames (1800) between the game and two other
-// machines, the receive thread and the main thread each doing their part,
+// machines, the receive thread and the main thread each doing its share,
 // with chat lines and settings going by. Run under ThreadSanitizer too.
 TEST_F(NetSessionTest, AMinuteOfLockStepFramesAsHost) {
   GameHost();

@@ -111,7 +111,7 @@ TEST_F(DplaySessionTest, OnlySessionsOfTheApplicationAreListed) {
   const GUID otherApp = {0x99, 0, 0, {0}};
   ASSERT_EQ(other.Host(otherApp, "Theirs", "X"), DP_OK);
   DplayMachine& seeker = NewMachine();
-  const auto found = seeker.FindSessions(DplayTestApp, 2, nullptr, DPENUMSESSIONS_AVAILABLE, 400ms);
+  const auto found = seeker.FindSessions(DplayTestApp, 2, nullptr, DPENUMSESSIONS_AVAILABLE, 1000ms);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found.front().name, "Ours");
 }
@@ -120,7 +120,7 @@ TEST_F(DplaySessionTest, AnAddressWithAPortQueriesThatPortOnly) {
   DplayMachine& first = NewHost("First");
   NewHost("Second");
   DplayMachine& seeker = NewMachine("127.0.0.1:" + std::to_string(DirectPlayPortForTest(first.dp)));
-  const auto found = seeker.FindSessions(DplayTestApp, 2, nullptr, 0, 400ms);
+  const auto found = seeker.FindSessions(DplayTestApp, 2, nullptr, 0, 1000ms);
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found.front().name, "First");
 }

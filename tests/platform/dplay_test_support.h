@@ -237,7 +237,7 @@ class DplayMachine {
           return m;
         }
       }
-      if (std::chrono::steady_clock::now() > end) return std::nullopt;
+      if (std::chrono::steady_clock::now() >= end) return std::nullopt;
       WaitForSingleObject(event, 5);
     }
   }
