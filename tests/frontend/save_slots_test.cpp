@@ -27,6 +27,7 @@
 #include "frontend/screen_fixture.h"
 #include "frontend/screens.h"
 #include "frontend/slot_screens.h"
+#include "race/cameras/cameras.h"
 #include "race/ghosts_demos.h"
 #include "race/race_state.h"
 #include "race/saved_globals.h"
@@ -361,6 +362,8 @@ TEST_P(SaveSlotsDamageTest, AWrongSizeIsAnEmptySlotAndAnyContentDrawsInsideThePa
   for (s32 ch = 0; ch < 10; ++ch) SaveBlock.characterState[ch] = static_cast<s32>(random());
   for (s32& s : SaveBlock.courseState) s = static_cast<s32>(random());
   Players[0].type = static_cast<s16>(random() % 10);
+  // The screens draw into the game view, as the frame before them leaves it.
+  SetViewport(&GameViewRecord);
   for (s32 item = 0; item < 5; ++item) {
     WorkArea[10] = item;
     ClearScreenBuckets();
