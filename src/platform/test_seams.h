@@ -8,7 +8,8 @@
 //                              script FILE (platform/input_script.h), as if
 //                              typed, counted in reads of the window
 //                              messages (PeekMessageA calls)
-//   TARVEX_TEST_TRACE=1        trace lines in the log: the race-state hash
+//   TARVEX_TEST_TRACE=1        trace lines in the log: player 1's
+//                              character at a race's start, the race-state hash
 //                              of every race frame from the countdown's
 //                              start (a run and its replay compared frame
 //                              by frame), and the save block's race count

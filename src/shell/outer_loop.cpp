@@ -299,6 +299,7 @@ Step RaceLoop() {
   // (a live race and its replay count down from different starts).
   bool counting = false;
   s32 counted = 0;
+  if (TestTraceOn()) DebugLog("race player 1 character %i\n", static_cast<s32>(Players[0].type));
   while (RaceEndReason == 0 || FadeState != 0) {
     if (RaceCountdown <= 60) counting = true;
     switch (LoopSteps.RaceFrame()) {

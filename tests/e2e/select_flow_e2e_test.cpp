@@ -69,6 +69,9 @@ struct SelectFlowCase {
   // The views the race's picture (the last grab) is split into: 1, 2 (one
   // above the other, a black border between), or 0 when not grabbed.
   int views;
+  // Player 1's character in the race, as the trace line gives it (-1: not
+  // checked).
+  int character = -1;
 };
 
 void PrintTo(const SelectFlowCase& c, std::ostream* os) { *os << c.name; }
@@ -84,9 +87,14 @@ class EndToEndSelectFlow : public EndToEnd, public ::testing::WithParamInterface
 TEST_P(EndToEndSelectFlow, ReachesTheRaceOnTheCourseChosen) {
   const SelectFlowCase& c = GetParam();
   const RunResult run = Run({.script = (c.software ? SelectFlowSoftware : AcceptTheRenderer) +
-                                       "TitleScreen+60 press Return\n" + c.script + "Race+70 quit\n"});
+                                       "TitleScreen+60 press Return\n" + c.script + "Race+70 quit\n",
+                              .trace = true});
   ExpectCleanEnd(run);
   EXPECT_TRUE(LinesInOrder(run.lines, c.lines)) << run.Describe();
+  if (c.character >= 0) {
+    EXPECT_TRUE(LinesInOrder(run.rawLines, {"race player 1 character " + std::to_string(c.character)}))
+        << run.Describe();
+  }
   SelectFlowGrab last;
   for (const std::string& name : c.grabs) {
     SCOPED_TRACE(name);
@@ -136,6 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "MAIN GAME LOOP!"},
                        {"screen0", "screen1", "screen2", "screen3", "screen4", "screen5", "screen6",
                         "screen7"},
+                       1,
                        1},
         // Time attack (the mode menu's second item), its first kind, the
         // ruin, in Direct3D.
