@@ -1,5 +1,7 @@
 #include "race/race_records.h"
 
+#include <limits>
+
 #include "frontend/save_block.h"
 #include "race/race_state.h"
 
@@ -89,7 +91,9 @@ void RecordWin(s32 c) {
   if (SaveBlock.courseState[c - 1] != Won) {
     SaveBlock.courseState[c - 1] = Won;
     SaveBlock.characterCourseWon[type][c - 1] = 1;
-    ++SaveBlock.characterWins[type];
+    // The count comes from a save file too: it stops at the largest count
+    // rather than overflow.
+    if (SaveBlock.characterWins[type] < std::numeric_limits<s32>::max()) ++SaveBlock.characterWins[type];
   }
   if (SaveBlock.courseState[4] == Won) SaveBlock.characterState[4] = Won;
   if (SaveBlock.courseState[4] == 0) {

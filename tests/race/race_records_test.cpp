@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <string>
 
@@ -239,6 +240,18 @@ TEST_F(RaceRecordsTest, ASingleRaceWinOpensCoursesAndACharacter) {
     EXPECT_EQ(SaveBlock.characterCourseWon[3][c.course - 1], c.counted ? 1 : 0);
     EXPECT_EQ(SaveBlock.characterWins[3], c.counted ? 5 : 4);
   }
+}
+
+TEST_F(RaceRecordsTest, AWinCountReadFromASaveAtItsLargestStaysThere) {
+  Reset();
+  GameMode = 0;
+  Course = 2;
+  Players[0].place = 1;
+  for (int k = 0; k < 5; ++k) SaveBlock.courseState[k] = 1;
+  SaveBlock.characterWins[3] = std::numeric_limits<s32>::max();
+  UpdateRaceRecords();
+  EXPECT_EQ(SaveBlock.courseState[1], 2);
+  EXPECT_EQ(SaveBlock.characterWins[3], std::numeric_limits<s32>::max());
 }
 
 TEST_F(RaceRecordsTest, AllCompleteAfterASingleRaceWithEverythingHad) {
