@@ -150,8 +150,8 @@ bool DecodeGameInfo(const u8* data, std::size_t size, NetGameInfo& out);
 // A character out of 0-9 reads as 0 (the data of a player is kept whatever
 // it holds); the name is terminated.
 bool DecodePlayerData(const u8* data, std::size_t size, NetPlayerData& out);
-// 1-4 players, slots distinct and below the count, characters 0-9, and
-// valid game settings.
+// Accepted with one to four players, distinct slots below the count, every
+// character a valid one and valid game settings.
 bool DecodePlayerList(const u8* data, std::size_t size, NetPlayerListMsg& out);
 // The racer index 0-4 only: the fields are checked as they are applied.
 bool DecodeRacerState(const u8* data, std::size_t size, NetRacerStateMsg& out);

@@ -29,11 +29,11 @@ extern u8* TextureArea8;
 extern u8* InverseColourMap;
 
 // The colour tables of the 8-bit members, indexed by palette indices:
-// [0] shade (131072 bytes: texel t x 512 + red step x 64 + green step x 8 +
-// blue step, step 3 neutral, each step 32 of the channel), [1]-[3] the mix
-// tables (destination x 256 + source; a quarter, half, three quarters of the
-// source), [4] add and [5] subtract (saturated per channel; subtract takes
-// the second index from the first). Null until MakePaletteTables allocates
+// the shade table first (131072 bytes: texel t x 512 + red level x 64 +
+// green level x 8 + blue level, level three neutral, each level 32 of the
+// channel), then the three mix tables (destination x 256 + source; a
+// quarter, half and three quarters of the source), then add and subtract
+// (saturated per channel; subtract takes the second index from the first). Null until MakePaletteTables allocates
 // them.
 inline constexpr int ColourTableCount = 6;
 inline constexpr int ShadeTableBytes = 131072;

@@ -118,9 +118,9 @@ TEST_F(RasterMembers8, GouraudTakesTheShadeStepOfEachChannel) {
   };
   const Case cases[] = {
       {12 << 16, 12 << 16, 12 << 16, 3, 3, 3},         // neutral
-      {10 << 16, 12 << 16, (16 << 16) - 1, 2, 3, 3},   // 10.0 is step 2; just under 16.0 still 3
+      {10 << 16, 12 << 16, (16 << 16) - 1, 2, 3, 3},   // 10.0 is level two; just under 16.0 still level three
       {16 << 16, 0, 20 << 16, 4, 0, 5},                // each 4.0 one step
-      {32 << 16, 40 << 16, -(3 << 16), 7, 7, 0},       // 32.0 and above held at step 7, below 0 at 0
+      {32 << 16, 40 << 16, -(3 << 16), 7, 7, 0},       // 32.0 and above held at the top level, below zero at the bottom
   };
   for (const Case& c : cases) {
     s_.Fill(kMembers8Background);

@@ -110,7 +110,7 @@ TEST_F(RasterPalette, TablesOfTheGreysWorkedByHand) {
   EXPECT_EQ(t[4][100 * 256 + 60], 160);
   EXPECT_EQ(t[5][200 * 256 + 100], 96);
   EXPECT_EQ(t[5][100 * 256 + 200], 1);
-  // Shade: each step 32 of the channel from -96; the neutral step gives the
+  // Shade: each level 32 of the channel from -96; the neutral level gives the
   // map entry of the texel's own colour (96 for grey 100, not 100).
   EXPECT_EQ(t[0][100 * 512 + 3 * 64 + 3 * 8 + 3], 96);
   EXPECT_EQ(t[0][100 * 512 + 0], 1);                    // 100 - 96 = 4
