@@ -29,5 +29,8 @@ void D3D_DestroyLevelTextures(s32 first);
 // Creates the sky material, one material per ready page and the ground
 // material.
 void D3DGenerateMaterials();
+// Rebuilds the Direct3D framework in the display mode PC.Mode names and
+// brings back every page that was ready; always 1.
+s32 RestartD3D();
 
 }  // namespace tarvex

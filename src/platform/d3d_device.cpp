@@ -2,8 +2,10 @@
 // format enumeration, and the drawing of transformed-and-lit triangles into
 // its back buffer through OpenGL.
 #include <algorithm>
+#include <utility>
 
 #include "platform/d3d_internal.h"
+#include "platform/d3d_trace.h"
 
 namespace tarvex::dd {
 
@@ -17,6 +19,15 @@ RECT Intersect(const RECT& a, const RECT& b) {
   if (r.right < r.left) r.right = r.left;
   if (r.bottom < r.top) r.bottom = r.top;
   return r;
+}
+
+void TraceState(D3DTraceEvent::Kind kind, u32 state, u32 value) {
+  if (!D3DTraceOn()) return;
+  D3DTraceEvent e;
+  e.kind = kind;
+  e.state = state;
+  e.value = value;
+  D3DTraceAdd(std::move(e));
 }
 
 RECT ViewportRect(const D3DVIEWPORT2& v) {
@@ -141,18 +152,21 @@ HRESULT DeviceObject::EnumTextureFormats(LPD3DENUMTEXTUREFORMATSCALLBACK callbac
 HRESULT DeviceObject::BeginScene() {
   if (inScene_) return D3DERR_SCENE_IN_SCENE;
   inScene_ = true;
+  TraceState(D3DTraceEvent::Kind::BeginScene, 0, 0);
   return D3D_OK;
 }
 
 HRESULT DeviceObject::EndScene() {
   if (!inScene_) return D3DERR_SCENE_NOT_IN_SCENE;
   inScene_ = false;
+  TraceState(D3DTraceEvent::Kind::EndScene, 0, 0);
   return D3D_OK;
 }
 
 HRESULT DeviceObject::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
   if (state >= D3DRenderStateCount) return DDERR_INVALIDPARAMS;
   renderStates_[state] = value;
+  TraceState(D3DTraceEvent::Kind::RenderState, state, value);
   return D3D_OK;
 }
 
@@ -165,6 +179,7 @@ HRESULT DeviceObject::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) {
 HRESULT DeviceObject::SetLightState(D3DLIGHTSTATETYPE state, DWORD value) {
   if (state >= D3DLightStateCount) return DDERR_INVALIDPARAMS;
   lightStates_[state] = value;
+  TraceState(D3DTraceEvent::Kind::LightState, state, value);
   return D3D_OK;
 }
 
@@ -222,6 +237,19 @@ HRESULT DeviceObject::Draw(D3DPRIMITIVETYPE type, D3DVERTEXTYPE vertexType, cons
       }
     }
   }
+  if (D3DTraceOn()) {
+    D3DTraceEvent e;
+    e.kind = D3DTraceEvent::Kind::Draw;
+    e.textureHandle = renderStates_[D3DRENDERSTATE_TEXTUREHANDLE];
+    e.magFilter = renderStates_[D3DRENDERSTATE_TEXTUREMAG];
+    e.minFilter = renderStates_[D3DRENDERSTATE_TEXTUREMIN];
+    e.blend = renderStates_[D3DRENDERSTATE_ALPHABLENDENABLE];
+    e.primitive = type;
+    const auto* v = static_cast<const D3DTLVERTEX*>(vertices);
+    e.vertices.assign(v, v + vertexCount);
+    e.indices.assign(indices, indices + indexCount);
+    D3DTraceAdd(std::move(e));
+  }
   if (list.empty()) return D3D_OK;
   if (!BindTarget(&framebuffer_, target_)) return DDERR_GENERIC;
 
@@ -260,6 +288,7 @@ HRESULT DeviceObject::ClearRects(const RECT& clip, DWORD count, const D3DRECT* r
   if (target_->locked()) return DDERR_SURFACEBUSY;
   bool clearColour = (flags & D3DCLEAR_TARGET) != 0;
   bool clearDepth = (flags & D3DCLEAR_ZBUFFER) != 0 && target_->zbuffer() != nullptr;
+  TraceState(D3DTraceEvent::Kind::Clear, 0, flags);
   if (!clearColour && !clearDepth) return D3D_OK;
   if (!BindTarget(&framebuffer_, target_)) return DDERR_GENERIC;
   RECT bounds = Intersect(clip, RECT{0, 0, target_->width(), target_->height()});

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ddraw_fixture.h"
+#include "platform/d3d_trace.h"
 #include "platform/test_seams.h"
 
 namespace tarvex {
@@ -368,6 +369,32 @@ TEST_F(PlatformD3D, AScriptedGrabSavesTheDrawnFrame) {
   EXPECT_EQ(rgb(5, 5), 0xFF0000u);
   EXPECT_EQ(rgb(10, 5), 0x00FF00u);
   EXPECT_EQ(rgb(639, 479), 0x00FF00u);
+}
+
+TEST_F(PlatformD3D, TheTraceRecordsScenesStatesDrawsAndClearsOnlyWhileOn) {
+  Create();
+  ASSERT_EQ(device_->BeginScene(), DD_OK);
+  D3DTraceStart();
+  ASSERT_EQ(device_->SetRenderState(D3DRENDERSTATE_TEXTUREMAG, D3DFILTER_LINEAR), DD_OK);
+  Clear();
+  Rect(0, 0, 8, 8, 0.5f, 0xFFFFFFFF);
+  ASSERT_EQ(device_->EndScene(), DD_OK);
+  std::vector<D3DTraceEvent> trace = D3DTraceStop();
+  ASSERT_EQ(trace.size(), 4u);
+  EXPECT_EQ(trace[0].kind, D3DTraceEvent::Kind::RenderState);
+  EXPECT_EQ(trace[0].state, static_cast<u32>(D3DRENDERSTATE_TEXTUREMAG));
+  EXPECT_EQ(trace[1].kind, D3DTraceEvent::Kind::Clear);
+  EXPECT_EQ(trace[1].value, static_cast<u32>(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER));
+  EXPECT_EQ(trace[2].kind, D3DTraceEvent::Kind::Draw);
+  EXPECT_EQ(trace[2].magFilter, static_cast<u32>(D3DFILTER_LINEAR));
+  EXPECT_EQ(trace[2].vertices.size(), 4u);
+  EXPECT_EQ(trace[2].indices, (std::vector<u16>{0, 1, 2, 0, 2, 3}));
+  EXPECT_EQ(trace[3].kind, D3DTraceEvent::Kind::EndScene);
+  // Off again: nothing more is kept.
+  ASSERT_EQ(device_->BeginScene(), DD_OK);
+  ASSERT_EQ(device_->EndScene(), DD_OK);
+  EXPECT_FALSE(D3DTraceOn());
+  EXPECT_TRUE(D3DTraceStop().empty());
 }
 
 TEST_F(PlatformD3D, ClearWithoutAZBufferIgnoresTheDepthPart) {
