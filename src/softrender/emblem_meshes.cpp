@@ -133,11 +133,16 @@ MeshBuilder MakeRow0() {
 // Row 1. The ring: a tube of diamond section, smooth all round; the frame:
 // five straight bars of triangular section, smooth across a bar and creased
 // where two bars meet (mitred on the corner's bisector).
+//
+// Row 1 is the results screen's place badge. That screen draws it at depth
+// 300, a third of the title's distance, centred high on the screen, so it is
+// made a quarter of row 0's size: about 100 pixels across its radius at
+// 640 x 480, clear of the choice panels along the bottom.
 MeshBuilder MakeRow1() {
   constexpr int kRingSegments = 20;
-  constexpr double kRingRadius = 1700, kTube = 220;
+  constexpr double kRingRadius = 425, kTube = 55;
   constexpr int kSides = 5;
-  constexpr double kCornerRadius = 1440, kRidge = 180, kHalfWidth = 130;
+  constexpr double kCornerRadius = 360, kRidge = 45, kHalfWidth = 33;
   MeshBuilder m;
 
   // Section points (radial offset, depth), each its own normal direction.

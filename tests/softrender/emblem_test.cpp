@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -121,6 +122,22 @@ TEST_F(EmblemTest, MeshesHaveTheirSizesSoundIndicesAndUnitNormals) {
       EXPECT_LE(std::abs(v.x) + std::abs(v.y) + std::abs(v.z), 4000) << i;
     }
   }
+}
+
+TEST_F(EmblemTest, ThePlaceBadgeStaysAboveTheResultsPanelsWhicheverWayItTurns) {
+  // The results screen draws row 1 centred at (0, 80) at depth 300 in the
+  // 640 x 480 game view (scale 512), its choice panels from y 392 down. A
+  // vertex L units from the centre reaches at most 80 - L below it and L
+  // nearer the viewer.
+  double longest = 0;
+  const EmblemRow& row = EmblemRows[1];
+  for (s32 i = 0; i < row.vertexCount; ++i) {
+    const EmblemVertex& v = row.vertices[i];
+    longest = std::max(longest, std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z) / 8);
+  }
+  ASSERT_LT(longest, 300.0);
+  const double lowest = 240 - (80 - longest) * 512 / (300 - longest);
+  EXPECT_LT(lowest, 392.0) << "badge radius " << longest;
 }
 
 // --- colours ----------------------------------------------------------------
