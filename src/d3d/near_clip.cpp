@@ -38,6 +38,19 @@ ClipCorner SetUpCorner(const TrackVertex& vertex, const PolygonUV& uv) {
   return c;
 }
 
+// The working corners of a face, which of them lie behind the plane, and how
+// many do.
+int SetUpCorners(const TrackPolygon& polygon, const TrackVertex* const* vertices, int count, ClipCorner* c,
+                 bool* behind) {
+  int n = 0;
+  for (int k = 0; k < count; ++k) {
+    c[k] = SetUpCorner(*vertices[k], polygon.uv[k]);
+    behind[k] = c[k].z < 1;
+    n += behind[k] ? 1 : 0;
+  }
+  return n;
+}
+
 // A corner of an emitted triangle: a face corner still to convert, or a cut
 // point already finished.
 struct Ref {
@@ -131,12 +144,7 @@ void D3D_AddQuadClipped(TrackPolygon* polygon, TrackVertex* corner0, TrackVertex
   const TrackVertex* vertices[4] = {corner0, corner1, corner2, corner3};
   ClipCorner c[4];
   bool behind[4];
-  int n = 0;
-  for (int k = 0; k < 4; ++k) {
-    c[k] = SetUpCorner(*vertices[k], polygon->uv[k]);
-    behind[k] = c[k].z < 1;
-    n += behind[k] ? 1 : 0;
-  }
+  const int n = SetUpCorners(*polygon, vertices, 4, c, behind);
   auto at = [&c](int k) -> const ClipCorner& { return c[k & 3]; };
 
   if (n == 1) {
@@ -176,12 +184,7 @@ void D3D_AddTriangleClipped(TrackPolygon* polygon, TrackVertex* corner0, TrackVe
   const TrackVertex* vertices[3] = {corner0, corner1, corner2};
   ClipCorner c[3];
   bool behind[3];
-  int n = 0;
-  for (int k = 0; k < 3; ++k) {
-    c[k] = SetUpCorner(*vertices[k], polygon->uv[k]);
-    behind[k] = c[k].z < 1;
-    n += behind[k] ? 1 : 0;
-  }
+  const int n = SetUpCorners(*polygon, vertices, 3, c, behind);
   auto at = [&c](int k) -> const ClipCorner& { return c[k % 3]; };
 
   if (n == 1) {
