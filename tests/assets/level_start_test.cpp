@@ -996,9 +996,7 @@ TEST_F(LevelStartTest, ResetViewClearsTheSceneStateAndTheFirstCamera) {
     }
     EXPECT_EQ(camera.pitch, 0);
     EXPECT_EQ(camera.yaw, 0);
-    std::vector<std::string> wanted;
-    if (renderer == Renderer::Direct3D) wanted = {"D3D_BeginFrame", "D3D_EndFrame"};
-    EXPECT_EQ(Placeholders(), wanted);
+    EXPECT_EQ(Placeholders(), std::vector<std::string>{});
   }
 }
 
