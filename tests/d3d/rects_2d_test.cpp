@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "d3d/flat_draw_fixture.h"
+#include "shell/tables.h"
 
 namespace tarvex {
 namespace {
@@ -203,6 +204,7 @@ class D3DIrisWipeTest : public D3DRects2DTest {
  protected:
   void SetUp() override {
     D3DRects2DTest::SetUp();
+    InitSinTables();  // the iris turns by the sine table
     d3dappi.TextureHandle[34] = 77;
     d3dappi.lpD3DDevice = &device_;
     unbuilt::SetTrace(&trace_);
