@@ -13,6 +13,10 @@ s32 D3D_AddRect2D(s32 x, s32 y, float depth, s32 w, s32 h, s32 page, s32 u, s32 
                   s32 th, u32 colour);
 // The 640 x 480 picture of the wallpaper pages over the game view.
 void D3D_DrawWallpaper();
+// One opaque black quad with the screen corners (x0, y0) .. (x3, y3), in
+// that order, in the overlay page's bucket.
+void D3D_AddOverlayQuad(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3,
+                        float depth);
 // The dividers between split-screen views.
 void D3D_DrawSplitScreenBorders();
 // One whole scene holding the closing iris for the current FadeLevel.

@@ -1,14 +1,190 @@
 #include "d3d/sprites.h"
 
-#include "shell/unbuilt.h"
+#include "assets/level_start.h"
+#include "assets/texture_pages.h"
+#include "d3d/buckets.h"
+#include "d3d/quad_append.h"
+#include "d3d/tex_coords.h"
+#include "d3d/texture_pages.h"
+#include "display/draw_buckets.h"
+#include "display/framework.h"
+#include "race/cameras/cameras.h"
+#include "race/effects/racer_effects.h"
+#include "race/items/collectables.h"
+#include "race/race_state.h"
+#include "shell/startup.h"
+#include "softrender/draw_list.h"
+#include "softrender/racer_pass_internal.h"
 
 namespace tarvex {
 
-void D3D_DrawWorldSprite(s32, s32, s32) { Unbuilt("D3D_DrawWorldSprite"); }
-void D3D_DrawPointSprites(HomingCollectable*) { Unbuilt("D3D_DrawPointSprites"); }
-void D3D_DrawRacerItemIcon(Racer*, s32, s32) { Unbuilt("D3D_DrawRacerItemIcon"); }
-void D3D_DrawRacerStatusSprite(Racer*, s32, s32, s32) { Unbuilt("D3D_DrawRacerStatusSprite"); }
-void D3D_DrawRacerSurfaceSprite(Racer*, s32, s32) { Unbuilt("D3D_DrawRacerSurfaceSprite"); }
-void D3D_DrawAnimSprites(Particle*) { Unbuilt("D3D_DrawAnimSprites"); }
+using d3d_quads::AppendQuad;
+using d3d_quads::BucketPage;
+
+namespace {
+
+// Sprites are lit a little below full white, as the scene's faces are.
+constexpr D3DCOLOR kSpriteRGB = 0x00E0E0E0u;
+
+// What tells one sprite emitter from another: its half size in world units,
+// how far it is pulled toward the camera in front of the model it belongs
+// to, the bias taken off the far distance for its depth, its page and texels.
+struct SpriteLook {
+  s32 halfWidth, halfHeight;
+  s32 pull;
+  s32 bias;
+  bool rhwFromDepth;  // rhw = 1 / sz instead of 1 / pulled depth
+  s32 page;
+  float tu0, tv0, tu1, tv1;
+  s32 nearAlpha;
+};
+
+// The depth fade of the scene: faces fade out between 0.7 and 0.9 of the
+// far distance and vanish beyond it; nearer ones keep their own alpha.
+s32 DepthFadeAlpha(float sz, s32 nearAlpha) {
+  const double d = sz;
+  if (d > 0.9) return 0;
+  if (d > 0.7) {
+    const s32 a = static_cast<s32>((d - 0.9) * 1275);
+    return a < 0 ? -a : a;
+  }
+  return nearAlpha;
+}
+
+// The texture coordinates of a w x h cell at texel (u, v), each edge inside
+// its texel, so that exactly the cell's texels are sampled; false when the
+// cell reaches past the page.
+bool CellCoords(s32 u, s32 v, s32 w, s32 h, SpriteLook& look) {
+  if (w < 1 || h < 1 || u < 0 || v < 0 || u + w > 256 || v + h > 256) return false;
+  look.tu0 = TexCoordTable[u];
+  look.tu1 = TexCoordTable[u + w - 1];
+  look.tv0 = TexCoordTable[v];
+  look.tv1 = TexCoordTable[v + h - 1];
+  return true;
+}
+
+bool PageReady(s32 page) { return BucketPage(page) && d3dappi.TextureStatus[page] == D3DTEXTURE_STATUS_READY; }
+
+s32 EffectsPage() { return TPageRole[TPSLOT_EFFECTS]; }
+
+// Projects the sprite around camera-space point c and appends it to its
+// page's bucket unless it is behind the camera, beyond the far distance,
+// off the view or on a page that cannot be drawn.
+void EmitSprite(const ViewSpacePoint& c, const SpriteLook& look) {
+  if (c.z < 1 || c.z > FarClipZ) return;
+  const s32 left = ProjectColumn(c.x - look.halfWidth, c.z);
+  const s32 right = ProjectColumn(c.x + look.halfWidth, c.z);
+  const s32 top = ProjectRow(c.y + look.halfHeight, c.z);
+  const s32 bottom = ProjectRow(c.y - look.halfHeight, c.z);
+  const s32 z = c.z - look.pull;
+  if (z < 1) return;
+  if (left > ViewClipRight || right < ViewClipLeft || top > ViewClipBottom || bottom < ViewClipTop) return;
+  if (!PageReady(look.page)) return;
+
+  const float sz = static_cast<float>(z) / (FarClipZf - static_cast<float>(look.bias));
+  const float rhw = look.rhwFromDepth ? 1.0f / sz : 1.0f / static_cast<float>(z);
+  const D3DCOLOR colour = static_cast<D3DCOLOR>(DepthFadeAlpha(sz, look.nearAlpha)) << 24 | kSpriteRGB;
+  auto corner = [&](s32 x, s32 y, float tu, float tv) {
+    D3DTLVERTEX v = {};
+    v.sx = static_cast<float>(x);
+    v.sy = static_cast<float>(y);
+    v.sz = sz;
+    v.rhw = rhw;
+    v.color = colour;
+    v.tu = tu;
+    v.tv = tv;
+    return v;
+  };
+  const D3DTLVERTEX corners[4] = {corner(left, top, look.tu0, look.tv0), corner(right, top, look.tu1, look.tv0),
+                                  corner(right, bottom, look.tu1, look.tv1),
+                                  corner(left, bottom, look.tu0, look.tv1)};
+  AppendQuad(look.page, corners);
+}
+
+// A racer sprite: centred `height` (20.12) above the racer's position.
+ViewSpacePoint RacerSpritePoint(const Racer& racer, s32 height) {
+  return racer_pass::RacerPointInCameraSpace(racer.x, s64{racer.y} + height, racer.z);
+}
+
+// A point stored in 1/256 world unit with y pointing down.
+ViewSpacePoint FixedPointInCameraSpace(s32 x, s32 y, s32 z) {
+  return ToCameraSpace(CameraMatrix, CameraPos, x >> 8, static_cast<s32>((-s64{y}) >> 8), z >> 8);
+}
+
+}  // namespace
+
+void D3D_DrawWorldSprite(s32 x, s32 y, s32 z) {
+  // The ring's animation: column EffectCycle16 of the top row of 16 x 16
+  // cells.
+  const float tu0 = static_cast<float>(EffectCycle16) * 0.0625f;
+  const SpriteLook look = {12, 12, 0, 0, true, EffectsPage(), tu0, 0.0f, tu0 + 0.0625f, 0.0625f, 255};
+  EmitSprite(ToCameraSpace(CameraMatrix, CameraPos, x, y, z), look);
+}
+
+void D3D_DrawPointSprites(HomingCollectable* list) {
+  for (int i = 0; i < HomingCollectableCount; ++i) {
+    const HomingCollectable& ring = list[i];
+    if (ring.life == 0) continue;
+    D3D_DrawWorldSprite(ring.x >> 8, static_cast<s32>((-s64{ring.y}) >> 8), ring.z >> 8);
+  }
+}
+
+void D3D_DrawRacerItemIcon(Racer* racer, s32 height, s32 item) {
+  // 64 x 32 cells, four to a row from v 144.
+  const s64 n = s64{item} - 1;
+  SpriteLook look = {32, 16, 72, 72, false, EffectsPage(), 0, 0, 0, 0, 255};
+  if (!CellCoords(static_cast<s32>((n & 3) * 64), static_cast<s32>(144 + (n / 4) * 32), 64, 32, look)) return;
+  EmitSprite(RacerSpritePoint(*racer, height), look);
+}
+
+void D3D_DrawRacerStatusSprite(Racer* racer, s32 height, s32 count, s32 size) {
+  // The aura blinks through the last 59 frames of a timed magnet.
+  if (count >= 1 && count <= 59 && FrameCounters[1] != 0) return;
+  SpriteLook look = {48 - size, 48 + size, 72, 24, false, 0, 0, 0, 0, 0, 0};
+  s32 u, v;
+  if (count < 0) {
+    // A magnet kept until lost: the fixed cell.
+    look.page = EffectsPage();
+    u = 128, v = 176;
+    look.nearAlpha = 128;
+  } else {
+    look.page = TPageRole[TPSLOT_MISC];
+    u = (AuraPhase & 3) * 64, v = (AuraPhase / 4) * 64;
+    look.nearAlpha = 96;
+  }
+  if (d3d_alpha == 0) look.nearAlpha = 255;
+  if (!CellCoords(u, v, 64, 64, look)) return;
+  EmitSprite(RacerSpritePoint(*racer, height), look);
+}
+
+void D3D_DrawRacerSurfaceSprite(Racer* racer, s32 height, s32 type) {
+  SpriteLook look = {40, 40, 24, 24, false, EffectsPage(), 0, 0, 0, 0, 255};
+  const s32 u = type == 9 ? 192 : 96 + 48 * type;
+  const s32 v = type == 9 ? 96 : 48;
+  if (!CellCoords(u, v, 48, 48, look)) return;
+  EmitSprite(RacerSpritePoint(*racer, height), look);
+}
+
+void D3D_DrawAnimSprites(Particle* pool) {
+  for (int i = 0; i < ParticleCount; ++i) {
+    const Particle& p = pool[i];
+    if (p.life <= 0) continue;
+    SpriteLook look = {p.halfSize, p.halfSize, 72, 72, false, p.page, 0, 0, 0, 0, 255};
+    if ((p.flags & POLY_HALFBLEND) != 0) {
+      look.nearAlpha = 128;
+    } else if ((p.flags & POLY_ADDITIVE) != 0) {
+      look.nearAlpha = 192;
+    }
+    // The animation cell: frame is a texel offset, frameStep texels from one
+    // cell to the next; a step of 0 stays on the first cell. The sparks'
+    // row of the effects page holds its Direct3D cells 64 texels further on.
+    const s64 cell = p.frameStep != 0 ? p.frame / p.frameStep : 0;
+    s64 u = p.firstU + cell * p.cellSize;
+    if (p.firstU == 0 && p.rowV == 96 && p.page == EffectsPage()) u += 64;
+    if (u < 0 || u > 255) continue;
+    if (!CellCoords(static_cast<s32>(u), p.rowV, p.cellSize, p.cellSize, look)) continue;
+    EmitSprite(FixedPointInCameraSpace(p.x, p.y, p.z), look);
+  }
+}
 
 }  // namespace tarvex

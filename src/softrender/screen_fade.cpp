@@ -53,32 +53,38 @@ void SetFadedPalette() {
   if (TarvexPalette != nullptr) TarvexPalette->SetEntries(0, 1, 255, &pal[1]);
 }
 
-void PXL_DrawIrisWipe() {
-  if (SBPP == 8) return;
+IrisRings IrisRingsOnScreen() {
   const s32 s = std::min<s32>(-FadeLevel * 300 / 256, 256);
   const s64 scale = 256 - s;
   const s32 a = 4095 - (FrameCount & 127) * 32;
   const s64 c = CosTable[a];
   const s64 sn = SinTable[a];
 
-  DrawVertex inner[32] = {};
-  DrawVertex outer[32] = {};
+  IrisRings rings = {};
   for (int k = 0; k < 32; ++k) {
     s64 ex = (scale * IrisWipeRing[k].x) >> 5;
     ex = ex * 320 / 240;
     const s64 ey = (scale * IrisWipeRing[k].y) >> 5;
     const s64 X = (ex * c - ey * sn) >> 6;
     const s64 Y = (ey * c + ex * sn) >> 6;
-    inner[k].x = ViewCentreX + static_cast<s32>((X * ViewScaleX) >> 20);
-    inner[k].y = ViewCentreY - static_cast<s32>((Y * ViewScaleY) >> 20);
+    rings.inner[k].x = ViewCentreX + static_cast<s32>((X * ViewScaleX) >> 20);
+    rings.inner[k].y = ViewCentreY - static_cast<s32>((Y * ViewScaleY) >> 20);
   }
   for (int k = 0; k < 32; ++k) {
     const s64 x = IrisWipeRing[32 + k].x, y = IrisWipeRing[32 + k].y;
     const s64 X = (x * c - y * sn) / 4096;
     const s64 Y = (y * c + x * sn) / 4096;
-    outer[k].x = ViewCentreX + static_cast<s32>(X * ViewScaleX / 512);
-    outer[k].y = ViewCentreY - static_cast<s32>(Y * ViewScaleY / 512);
+    rings.outer[k].x = ViewCentreX + static_cast<s32>(X * ViewScaleX / 512);
+    rings.outer[k].y = ViewCentreY - static_cast<s32>(Y * ViewScaleY / 512);
   }
+  return rings;
+}
+
+void PXL_DrawIrisWipe() {
+  if (SBPP == 8) return;
+  const IrisRings rings = IrisRingsOnScreen();
+  const IrisPoint* const inner = rings.inner;
+  const IrisPoint* const outer = rings.outer;
 
   DrawVertex* const q = ScratchPoly.corner;
   for (int j = 0; j < 32; ++j) {

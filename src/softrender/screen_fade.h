@@ -24,6 +24,15 @@ struct IrisPoint {
   s32 x, y;
 };
 extern const IrisPoint IrisWipeRing[64];
+// The iris's two rings in screen pixels of the current view: the inner ring
+// scaled down as FadeLevel falls, both turning one turn every 128 frames of
+// FrameCount. Segment k of the black band is inner k, outer k, outer k + 1,
+// inner k + 1 (mod 32).
+struct IrisRings {
+  IrisPoint inner[32];
+  IrisPoint outer[32];
+};
+IrisRings IrisRingsOnScreen();
 // 15 and 16 bits per pixel, into the locked back buffer: everything of the
 // current view outside a turning ring that shrinks as FadeLevel falls is
 // painted black; closed from FadeLevel -219 on. Nothing at 8 bits.

@@ -1,9 +1,9 @@
 // The Direct3D race frame's order: a cleared frame, then for each view its
 // sky, its playfield unless on the emerald course, the HUD in a live race,
 // the scene's passes in the software order and the emblem in the first view
-// of a replay, then the overlay with the split-screen borders. The passes
-// not built yet leave their trace entries, which give the order; the HUD and
-// the replay label show as a run of 2D rectangles.
+// of a replay, then the overlay. The passes not built yet leave their trace
+// entries, which give the order (the 2D rectangles, the sprites and the
+// split-screen borders are built and have tests of their own).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -59,14 +59,12 @@ class RenderRaceD3DTest : public ::testing::Test {
     Paused = saved_[13];
   }
 
-  // The trace entries that name one of `names`, in order; a run of 2D
-  // rectangles counts as one entry.
+  // The trace entries that name one of `names`, in order.
   std::vector<std::string> Only(const std::vector<std::string>& names) const {
     std::vector<std::string> out;
     for (const std::string& e : trace_) {
       const std::string name = e.substr(0, e.find('('));
       if (std::find(names.begin(), names.end(), name) == names.end()) continue;
-      if (name == "D3D_AddRect2D" && !out.empty() && out.back() == e) continue;
       out.push_back(e);
     }
     return out;
@@ -87,20 +85,16 @@ TEST_F(RenderRaceD3DTest, EachViewDrawsItsSkyPlayfieldAndSceneInTheSoftwareOrder
   RacerCount = 5;
   RenderRace();
   const std::vector<std::string> scene = {
-      "D3D_DrawParallax",   "D3D_DrawParallaxReflection", "D3D_DrawPlayfield",    "D3D_AddRect2D",
-      "D3D_DrawRacers",     "D3D_DrawWorldObjects",       "D3D_DrawPointSprites", "D3D_DrawAnimSprites",
-      "D3D_DrawCourseQuads", "D3D_DrawGroundQuads",       "D3D_DrawWeather",      "D3D_DrawDecalQuads",
-      "D3D_DrawAmbientParticles", "D3D_DrawEmblem",       "D3D_DrawSplitScreenBorders"};
+      "D3D_DrawParallax",    "D3D_DrawParallaxReflection", "D3D_DrawPlayfield", "D3D_DrawRacers",
+      "D3D_DrawWorldObjects", "D3D_DrawCourseQuads",       "D3D_DrawGroundQuads", "D3D_DrawWeather",
+      "D3D_DrawDecalQuads",  "D3D_DrawAmbientParticles",   "D3D_DrawEmblem"};
   const std::vector<std::string> want = {
-      "D3D_DrawParallax",   "D3D_DrawParallaxReflection", "D3D_DrawPlayfield",  "D3D_AddRect2D",
-      "D3D_DrawRacers(5)",  "D3D_DrawWorldObjects",       "D3D_DrawPointSprites", "D3D_DrawAnimSprites",
-      "D3D_DrawCourseQuads", "D3D_DrawGroundQuads",       "D3D_DrawWeather(0)", "D3D_DrawDecalQuads",
-      "D3D_DrawAmbientParticles",
-      "D3D_DrawParallax",   "D3D_DrawParallaxReflection", "D3D_DrawPlayfield",  "D3D_AddRect2D",
-      "D3D_DrawRacers(5)",  "D3D_DrawWorldObjects",       "D3D_DrawPointSprites", "D3D_DrawAnimSprites",
-      "D3D_DrawCourseQuads", "D3D_DrawGroundQuads",       "D3D_DrawWeather(1)", "D3D_DrawDecalQuads",
-      "D3D_DrawAmbientParticles",
-      "D3D_DrawSplitScreenBorders", "D3D_AddRect2D"};
+      "D3D_DrawParallax",    "D3D_DrawParallaxReflection", "D3D_DrawPlayfield",  "D3D_DrawRacers(5)",
+      "D3D_DrawWorldObjects", "D3D_DrawCourseQuads",       "D3D_DrawGroundQuads", "D3D_DrawWeather(0)",
+      "D3D_DrawDecalQuads",  "D3D_DrawAmbientParticles",
+      "D3D_DrawParallax",    "D3D_DrawParallaxReflection", "D3D_DrawPlayfield",  "D3D_DrawRacers(5)",
+      "D3D_DrawWorldObjects", "D3D_DrawCourseQuads",       "D3D_DrawGroundQuads", "D3D_DrawWeather(1)",
+      "D3D_DrawDecalQuads",  "D3D_DrawAmbientParticles"};
   EXPECT_EQ(Only(scene), want);
 }
 
@@ -111,11 +105,9 @@ TEST_F(RenderRaceD3DTest, TheEmeraldCourseHasNoPlayfieldAndAReplayTurnsTheEmblem
   RacerCount = 1;
   AnimFrame = 65;
   RenderRace();
-  // No HUD in the view; the overlay's replay label (on at frame 65).
-  EXPECT_EQ(Only({"D3D_DrawParallax", "D3D_DrawParallaxReflection", "D3D_DrawPlayfield", "D3D_AddRect2D",
-                  "D3D_DrawGroundQuads", "D3D_DrawWeather", "D3D_DrawEmblem", "D3D_DrawSplitScreenBorders"}),
-            (std::vector<std::string>{"D3D_DrawParallax", "D3D_DrawEmblem(-1500,1125,3072,64,2080,1040,0,-2816)",
-                                      "D3D_AddRect2D"}));
+  EXPECT_EQ(Only({"D3D_DrawParallax", "D3D_DrawParallaxReflection", "D3D_DrawPlayfield", "D3D_DrawGroundQuads",
+                  "D3D_DrawWeather", "D3D_DrawEmblem"}),
+            (std::vector<std::string>{"D3D_DrawParallax", "D3D_DrawEmblem(-1500,1125,3072,64,2080,1040,0,-2816)"}));
 }
 
 }  // namespace
