@@ -7,8 +7,8 @@
 
 #include "assets/character_models.h"
 #include "assets/level_start.h"
+#include "assets/lighting_tints.h"
 #include "assets/texture_pages.h"
-#include "d3d/buckets.h"
 #include "d3d/racer_models.h"
 #include "d3d/rects_2d.h"
 #include "d3d/texture_pages.h"
@@ -20,12 +20,13 @@
 #include "frontend/save_block.h"
 #include "frontend/screen_loop.h"
 #include "frontend/screens.h"
-#include "net/network.h"
-#include "platform/threads.h"
+#include "frontend/showcase_racer.h"
+#include "frontend/title_screens.h"
 #include "platform/timer.h"
 #include "platform/win32.h"
 #include "race/race_records.h"
 #include "race/race_state.h"
+#include "race/racers/racer_animation.h"
 #include "raster/palette.h"
 #include "shell/loops.h"
 #include "shell/tables.h"
@@ -33,9 +34,6 @@
 #include "softrender/racer_pass.h"
 #include "softrender/rects_2d.h"
 #include "softrender/screen_fade.h"
-#include "assets/lighting_tints.h"
-#include "frontend/showcase_racer.h"
-#include "race/racers/racer_animation.h"
 
 namespace tarvex {
 
@@ -119,18 +117,6 @@ void CreditsInput(s32 seconds, s32 limit, s32& result) {
   result = (MenuPad & (PAD_A | PAD_C)) != 0 ? 0 : 1;
 }
 
-void D3D_PresentCreditsFrame(void (*draw)()) {
-  if (hHandshake4 != nullptr) ResetEvent(hHandshake4);
-  D3D_ProcessTPageStates();
-  D3D_ClearScreenFrame();
-  if (FadeLevel < 0) D3D_DrawIrisWipe();
-  D3D_BeginFrame();
-  draw();
-  D3D_EndFrame();
-  D3DAppShowBackBuffer();
-  if (hHandshake4 != nullptr) SetEvent(hHandshake4);
-}
-
 // Draws and shows one frame through the active renderer; false when the
 // software flip failed (the game window is then destroyed).
 bool PresentCreditsFrame(void (*soft)(), void (*d3d)()) {
@@ -141,7 +127,7 @@ bool PresentCreditsFrame(void (*soft)(), void (*d3d)()) {
     PXL_RenderMenuFrame();
     if (!FlipScreenFrame()) return false;
   } else {
-    D3D_PresentCreditsFrame(d3d);
+    D3D_PresentTitleFrame(d3d);
   }
   CountAndPaceScreenFrame();
   return true;

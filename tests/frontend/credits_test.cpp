@@ -3,8 +3,11 @@
 // logo, the page texts fitting their fonts and the screen, how long each
 // picture and page shows and what START and START with accept do, the views
 // pictures and the turning characters, the order of the whole sequence and
-// its end on a failed flip.
+// its end on a failed flip; and the same sequence in Direct3D and at 8 bits
+// per pixel, each picture in its own palette.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "assets/level_start.h"
+#include "assets/sample_tree.h"
 #include "assets/texture_pages.h"
 #include "d3d/texture_pages.h"
 #include "devices/input.h"
@@ -28,6 +32,7 @@
 #include "platform/machine_profile.h"
 #include "race/race_records.h"
 #include "race/race_state.h"
+#include "raster/palette.h"
 #include "shell/startup.h"
 #include "shell/unbuilt.h"
 #include "softrender/draw_list.h"
@@ -321,10 +326,17 @@ std::vector<const DrawPoly*> CreditsBucket(s32 bucket) {
 }
 
 TEST_F(CreditsScreenTest, APageQueuesItsLogoAboveItsLinesBehindTheText) {
+  // The buckets of the page's third frame.
+  std::vector<const DrawPoly*> logo, text;
+  const auto capture = [&](s32 read) -> PadWord {
+    if (read == 3) {
+      logo = CreditsBucket(DepthBand[12] - 1);
+      text = CreditsBucket(DepthBand[13]);
+    }
+    return read >= 3 ? PAD_START | PAD_A : PadWord{0};
+  };
   CreditsTexts[12] = "@0AB@1D@x";  // centred at (320, 240) under a logo of kind 1
-  ClearScreenBuckets();
-  LayoutCreditsPage(12);
-  const std::vector<const DrawPoly*> logo = CreditsBucket(DepthBand[12] - 1);
+  Run([] { return RunCreditsPage(12); }, capture);
   ASSERT_EQ(logo.size(), 1u);
   EXPECT_EQ(logo[0]->corner[0].x, 215);
   EXPECT_EQ(logo[0]->corner[0].y, 115);
@@ -333,7 +345,6 @@ TEST_F(CreditsScreenTest, APageQueuesItsLogoAboveItsLinesBehindTheText) {
   EXPECT_EQ(logo[0]->corner[0].u, 0);
   EXPECT_EQ(logo[0]->corner[0].v, 128 << 16);
   EXPECT_EQ(logo[0]->tpage, 2);
-  const std::vector<const DrawPoly*> text = CreditsBucket(DepthBand[13]);
   ASSERT_EQ(text.size(), 3u);
   EXPECT_EQ(text[0]->corner[0].x, 308);
   EXPECT_EQ(text[0]->corner[0].y, 307);
@@ -344,15 +355,13 @@ TEST_F(CreditsScreenTest, APageQueuesItsLogoAboveItsLinesBehindTheText) {
 
   // The last page adds its two pictures about its caption, and no logo of
   // its own.
-  ClearScreenBuckets();
-  LayoutCreditsPage(CreditsLastPage);
-  const std::vector<const DrawPoly*> pictures = CreditsBucket(DepthBand[12] - 1);
-  ASSERT_EQ(pictures.size(), 2u);
-  EXPECT_EQ(pictures[0]->corner[0].x, 480 - 112);
-  EXPECT_EQ(pictures[0]->corner[0].y, 48);
-  EXPECT_EQ(pictures[0]->corner[2].y, 48 + 144 - 1);
-  EXPECT_EQ(pictures[1]->corner[0].x, 480 - 105);
-  EXPECT_EQ(pictures[1]->corner[0].y, 280);
+  Run([] { return RunCreditsPage(CreditsLastPage); }, capture);
+  ASSERT_EQ(logo.size(), 2u);
+  EXPECT_EQ(logo[0]->corner[0].x, 480 - 112);
+  EXPECT_EQ(logo[0]->corner[0].y, 48);
+  EXPECT_EQ(logo[0]->corner[2].y, 48 + 144 - 1);
+  EXPECT_EQ(logo[1]->corner[0].x, 480 - 105);
+  EXPECT_EQ(logo[1]->corner[0].y, 280);
 }
 
 TEST_F(CreditsScreenTest, ViewsPictureStandsOppositeTheTextAndTheCounterMovesOnEveryPage) {
@@ -453,17 +462,21 @@ struct CreditsShown {
 class CreditsSequenceTest : public CreditsScreenTest {
  protected:
   static u32 WallpaperSignature() {
-    const u16* page = static_cast<const u16*>(TPageSlot[6]);
-    if (page == nullptr) return 0;
+    if (TPageSlot[6] == nullptr) return 0;
     u32 h = 2166136261u;
-    for (int i = 0; i < 65536; i += 61) h = (h ^ page[i]) * 16777619u;
+    for (int i = 0; i < 65536; i += 61) {
+      const u32 texel = SBPP == 8 ? static_cast<const u8*>(TPageSlot[6])[i] : static_cast<const u16*>(TPageSlot[6])[i];
+      h = (h ^ texel) * 16777619u;
+    }
     return h;
   }
-  // The signature of each ending picture as the game loads it.
+  // The signature of each ending picture as the game loads it (at 8 bits,
+  // through its own palette).
   std::vector<u32> PictureSignatures() {
     std::vector<u32> out;
-    for (const char* picture : EndingPictures) {
-      PXL_LoadWallpaper(picture);
+    for (s32 k = 0; k < EndingPictureCount; ++k) {
+      if (SBPP == 8) MakePaletteTables(EndingPalettes[k].data(), PALTABLES_INVERSE);
+      PXL_LoadWallpaper(EndingPictures[k]);
       out.push_back(WallpaperSignature());
     }
     return out;
@@ -484,6 +497,8 @@ TEST_F(CreditsSequenceTest, TheGemPictureComesFirstOnlyWithTheWholeCollectionAnd
   for (s32 all : {0, 1}) {
     SCOPED_TRACE(all ? "all had" : "not all had");
     AllComplete = all;
+    // The last pages' actors overwrite the racer records.
+    const s32 type = Players[0].type;
     s32 result = 0;
     const std::vector<CreditsShown> shown = RunSequence([](s32) { return PAD_START; }, &result);
     EXPECT_EQ(result, 1);
@@ -493,7 +508,7 @@ TEST_F(CreditsSequenceTest, TheGemPictureComesFirstOnlyWithTheWholeCollectionAnd
       EXPECT_EQ(shown[0].musicOn, 0);
     }
     const CreditsShown& character = shown[all];
-    EXPECT_EQ(character.wallpaper, signature[Players[0].type + 1]);
+    EXPECT_EQ(character.wallpaper, signature[type + 1]);
     EXPECT_EQ(character.musicOn, 1);
     EXPECT_EQ(shown.back().wallpaper, signature[EndingClosingPicture]);
   }
@@ -554,6 +569,60 @@ TEST_F(CreditsSequenceTest, Direct3DLoadsTheSamePagesAndDrawsThroughTheDevice) {
   EXPECT_GT(called("D3D_DrawWallpaper"), 0);
   EXPECT_GT(called("D3D_DrawIrisWipe"), 0);
   EXPECT_GT(called("D3D_AddRect2D"), 0);
+}
+
+// At 8 bits per pixel each ending picture shows in its own palette and the
+// credits pages in the credits palette.
+class CreditsEightBitTest : public CreditsSequenceTest {
+ public:
+  static void SetUpTestSuite() {
+    started_ = false;
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd) == nullptr) return;
+    saved_ = cwd;
+    const auto& root = testing::SampleTree::Root();
+    if (root.empty() || chdir(root.c_str()) != 0) return;
+    started_ = game_.Start(8);
+  }
+
+ protected:
+  // The built-in palette installed: 0-11 the ending pictures', 12 the
+  // credits', -1 another.
+  static s32 InstalledPalette() {
+    const auto same = [](const BuiltInPalette& p) {
+      for (int i = 1; i < 256; ++i) {
+        const PALETTEENTRY& e = BasePalette[i];
+        if (e.peRed != p[3 * i] || e.peGreen != p[3 * i + 1] || e.peBlue != p[3 * i + 2]) return false;
+      }
+      return true;
+    };
+    if (same(CreditsPalette)) return 12;
+    for (s32 k = 0; k < EndingPictureCount; ++k) {
+      if (same(EndingPalettes[k])) return k;
+    }
+    return -1;
+  }
+};
+
+TEST_F(CreditsEightBitTest, EachPictureShowsInItsOwnPaletteAndThePagesInTheCredits) {
+  ASSERT_EQ(SBPP, 8);
+  const std::vector<u32> signature = PictureSignatures();
+  AllComplete = 1;
+  const s32 type = Players[0].type;
+  std::vector<s32> palettes;
+  std::vector<u32> wallpapers;
+  const s32 result = Run(CreditsScreen, [&](s32) -> PadWord {
+    if (AnimFrame == 0) {
+      palettes.push_back(InstalledPalette());
+      wallpapers.push_back(WallpaperSignature());
+    }
+    return palettes.size() >= 4 ? PAD_START | PAD_A : PAD_START;
+  });
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(palettes, (std::vector<s32>{EndingGemPicture, type + 1, 12, 12}));
+  ASSERT_EQ(wallpapers.size(), 4u);
+  EXPECT_EQ(wallpapers[0], signature[EndingGemPicture]);
+  EXPECT_EQ(wallpapers[1], signature[type + 1]);
 }
 
 }  // namespace
