@@ -5,6 +5,5 @@
 namespace tarvex {
 
 s32 OptionsScreen() { return UnbuiltResult("OptionsScreen", SCREEN_BACK); }
-s32 CreditsScreen() { return UnbuiltResult("CreditsScreen", 1); }
 
 }  // namespace tarvex

@@ -67,20 +67,6 @@ TrackObject* SceneObject(s32 index) {
   return &VisObj[index];
 }
 
-// The Direct3D frame of the logos and the title, framed by the message
-// thread's "Handshake4" gate as the software presenter's lock is.
-void D3D_PresentTitleFrame(void (*draw)()) {
-  if (hHandshake4 != nullptr) ResetEvent(hHandshake4);
-  D3D_ProcessTPageStates();
-  D3D_ClearScreenFrame();
-  if (FadeLevel < 0) D3D_DrawIrisWipe();
-  D3D_BeginFrame();
-  draw();
-  D3D_EndFrame();
-  D3DAppShowBackBuffer();
-  if (hHandshake4 != nullptr) SetEvent(hHandshake4);
-}
-
 // Accept or cancel held together with back: the logos' and the title's skip.
 bool SkipHeld() { return (MenuPad & (PAD_A | PAD_C)) != 0 && (MenuPad & PAD_B) != 0; }
 
@@ -268,6 +254,18 @@ void SetCorner(DrawVertex& v, s32 x, s32 y, s32 u, s32 tv, s32 r, s32 g, s32 b) 
 }
 
 }  // namespace
+
+void D3D_PresentTitleFrame(void (*draw)()) {
+  if (hHandshake4 != nullptr) ResetEvent(hHandshake4);
+  D3D_ProcessTPageStates();
+  D3D_ClearScreenFrame();
+  if (FadeLevel < 0) D3D_DrawIrisWipe();
+  D3D_BeginFrame();
+  draw();
+  D3D_EndFrame();
+  D3DAppShowBackBuffer();
+  if (hHandshake4 != nullptr) SetEvent(hHandshake4);
+}
 
 void PXL_DrawTitleScene() {
   PXL_DrawWallpaper();

@@ -36,6 +36,12 @@ extern const s32 TitleModelOrder[TitleModelCount];
 void PXL_DrawTitleScene();
 void D3D_DrawTitleScene();
 
+// The Direct3D frame of the logos, the title and the ending's pictures and
+// pages: the clearing frame, the iris while fading, `draw` in one frame,
+// shown; framed by the message thread's "Handshake4" gate as the software
+// presenter's lock is.
+void D3D_PresentTitleFrame(void (*draw)());
+
 // The title card: two software quads at the head of bucket 0, or one
 // Direct3D quad in page 0's bucket while that page is ready.
 void PXL_DrawTitleQuad();

@@ -98,6 +98,8 @@ void NoteUnusedAnswers() {
 s32 PendingReason = 1;
 s16 FinishPlace = 1;
 s32 FinishTokens = 0;
+// The course the course choice picks.
+s32 ChosenCourse = 1;
 u32 FinishLapTime = 300;  // each of racer 0's three laps
 
 // With real ghost files the flow loads the ghost records at its start and
@@ -133,7 +135,7 @@ OuterLoopSteps FlowSteps() {
   s.TimeRankingScreen = [] { return Answer("TimeRankingScreen"); };
   s.CharacterSelectScreen = [] { return Answer("CharacterSelectScreen"); };
   s.CourseSelectScreen = [] {
-    Course = 1;
+    Course = ChosenCourse;
     return Answer("CourseSelectScreen");
   };
   s.NetworkScreen = [] { return Answer("NetworkScreen"); };
@@ -289,6 +291,7 @@ class OuterLoopTest : public ::testing::Test {
     std::memset(Players, 0, sizeof Players);
     FinishPlace = 1;
     FinishTokens = 0;
+    ChosenCourse = 1;
     FinishLapTime = 300;
     RealGhostFiles = false;
     GhostFound[0][0][0] = 0;
@@ -417,6 +420,48 @@ TEST_F(OuterLoopTest, SingleRaceGoesToTheRivalOnlyWithAllTokensAndAPodiumPlace) 
     } else {
       EXPECT_TRUE(InOrder(trace, {"InitLevel", "InitPodium", "ResultsScreen(0)", "ModeSelectScreen"}));
       EXPECT_EQ(OuterLoopCount(trace, "InitRivalRace"), 0);
+    }
+  }
+}
+
+// Leaving the results of a won race on the emerald course runs the ending
+// and the credits, then the game starts again at the logos; a failed
+// credits screen ends the game as every failed screen does.
+TEST_F(OuterLoopTest, WinningTheLastCourseRunsTheCreditsThenTheLogos) {
+  struct Case {
+    const char* label;
+    s32 course;
+    s16 place;
+    s32 credits;  // what the credits return; 0: they must not run
+  };
+  const Case cases[] = {
+      {"won on the emerald course", 5, 1, 1},
+      {"credits failed", 5, 1, SCREEN_FAILED},
+      {"second on the emerald course", 5, 2, 0},
+      {"won on the ruin", 4, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ChosenCourse = c.course;
+    FinishPlace = c.place;
+    Script script = {{"TitleScreen", 1},
+                     {"ModeSelectScreen", 1},
+                     {"CharacterSelectScreen", 1},
+                     {"CourseSelectScreen", 1},
+                     {"ResultsScreen", 2}};
+    if (c.credits != 0) script.push_back({"CreditsScreen", c.credits});
+    Run(script);
+    if (c.credits == 0) {
+      EXPECT_EQ(OuterLoopCount(trace, "CreditsScreen"), 0);
+      EXPECT_TRUE(InOrder(trace, {"ResultsScreen(0)", "InitOptionStuff", "ModeSelectScreen"}));
+    } else if (c.credits == SCREEN_FAILED) {
+      EXPECT_TRUE(InOrder(trace, {"ResultsScreen(0)", "ResetView", "CreditsScreen", "RunGame returned"}));
+      EXPECT_EQ(OuterLoopCount(trace, "OrviLogoScreen"), 1);
+      EXPECT_FALSE(ShutDownRan());
+    } else {
+      EXPECT_TRUE(InOrder(trace, {"ResultsScreen(0)", "ResetView", "CreditsScreen", "ResetView",
+                                  "OrviLogoScreen", "QuillhavenLogoScreen", "TitleScreen"}));
+      EXPECT_TRUE(ShutDownRan());
     }
   }
 }

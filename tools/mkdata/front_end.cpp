@@ -2,11 +2,13 @@
 // mask, the logo and title wallpapers, the title scene with its card page
 // and the product's emblem picture, the renderer choice panel, the menu
 // scene with its model page, the picture pages of the selection screens,
-// and the load and save and ranking pages with the save folder.
+// the load and save and ranking pages with the save folder, and the
+// pictures of the ending and the credits.
 #include <string>
 
 #include "assets/file_formats.h"
 #include "course_plan.h"
+#include "credits_pictures.h"
 #include "emblem_map.h"
 #include "menu_pictures.h"
 #include "menu_scenes.h"
@@ -41,6 +43,7 @@ bool WriteFrontEnd(const std::string& root) {
   ok = ok && WritePage(root, "bin\\option\\scrse01.raw", CourseWonFrames());
   ok = ok && WriteResultPictures(root);
   ok = ok && WriteSlotScreens(root);
+  ok = ok && WriteCreditsPictures(root);
   return ok;
 }
 
