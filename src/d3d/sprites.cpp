@@ -39,16 +39,10 @@ struct SpriteLook {
   s32 nearAlpha;
 };
 
-// The depth fade of the scene: faces fade out between 0.7 and 0.9 of the
-// far distance and vanish beyond it; nearer ones keep their own alpha.
+// The depth fade of the scene (faces fade out between 0.7 and 0.9 of the
+// far distance and vanish beyond it; nearer ones keep their own alpha).
 s32 DepthFadeAlpha(float sz, s32 nearAlpha) {
-  const double d = sz;
-  if (d > 0.9) return 0;
-  if (d > 0.7) {
-    const s32 a = static_cast<s32>((d - 0.9) * 1275);
-    return a < 0 ? -a : a;
-  }
-  return nearAlpha;
+  return static_cast<s32>(D3D_DepthFadeAlpha(sz, static_cast<u32>(nearAlpha)));
 }
 
 // The texture coordinates of a w x h cell at texel (u, v), each edge inside
