@@ -4,7 +4,6 @@
 
 namespace tarvex {
 
-s32 OptionsScreen() { return UnbuiltResult("OptionsScreen", SCREEN_BACK); }
 s32 CreditsScreen() { return UnbuiltResult("CreditsScreen", 1); }
 
 }  // namespace tarvex

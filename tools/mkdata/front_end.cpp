@@ -12,6 +12,7 @@
 #include "menu_scenes.h"
 #include "result_pictures.h"
 #include "sample_tree.h"
+#include "option_pictures.h"
 #include "slot_pictures.h"
 #include "tree_writer.h"
 
@@ -41,6 +42,7 @@ bool WriteFrontEnd(const std::string& root) {
   ok = ok && WritePage(root, "bin\\option\\scrse01.raw", CourseWonFrames());
   ok = ok && WriteResultPictures(root);
   ok = ok && WriteSlotScreens(root);
+  ok = ok && WriteOptionScreens(root);
   return ok;
 }
 
