@@ -139,7 +139,7 @@ void MakeScreenPalette() {
 s32 PXL_SetResolution(s32 w, s32 h, s32 bpp) {
   DebugLog("PXL_SetResolution(%i,%i,%i)...0\n", w, h, bpp);
   const s32 oldClass = CurrentClass();
-  const s32 oldW = SWIDTH, oldH = SHEIGHT;
+  const s32 oldW = SWIDTH, oldH = SHEIGHT, oldBpp = SBPP;
   DebugLog("d3dappi.lpDD=%x\n", static_cast<unsigned>(reinterpret_cast<uintptr_t>(d3dappi.lpDD)));
   ReleaseDisplay();
   DebugLog("d3dappi.lpDD=%x\n", static_cast<unsigned>(reinterpret_cast<uintptr_t>(d3dappi.lpDD)));
@@ -151,7 +151,7 @@ s32 PXL_SetResolution(s32 w, s32 h, s32 bpp) {
   s32 shown = -1;
   for (s32 t = 0; t < 3 && shown < 0; ++t) {
     if (t > 0) {
-      DebugLog("PXL_SetResolution: %ix%ix%i cannot be shown, trying %ix%ix%i\n", tries[t - 1][0], tries[t - 1][1],
+      DebugLog("\nPXL_SetResolution: %ix%ix%i cannot be shown, trying %ix%ix%i\n", tries[t - 1][0], tries[t - 1][1],
                tries[t - 1][2], tries[t][0], tries[t][1], tries[t][2]);
     }
     SWIDTH = tries[t][0];
@@ -183,7 +183,8 @@ s32 PXL_SetResolution(s32 w, s32 h, s32 bpp) {
   DebugLog("SBPP=%i\n", SBPP);
 
   MakeGouraudRamps();
-  if (SBPP != oldClass) {
+  // The members draw for one pixel format: 8, 5-5-5 or 5-6-5.
+  if (SBPP != oldBpp) {
     InitPolygonPointers();
     ResetPolygonFunctionPointers();
   }

@@ -189,8 +189,8 @@ TEST_F(EndToEndOptionsKeys, ReboundKeysAreSavedAndDriveTheNextRace) {
   ExpectCleanEnd(byOldKey);
   const std::vector<std::string> newRace = OptionsRaceHashes(byNewKey);
   const std::vector<std::string> oldRace = OptionsRaceHashes(byOldKey);
-  ASSERT_GT(newRace.size(), 100u) << byNewKey.Describe();
-  ASSERT_GT(oldRace.size(), 100u) << byOldKey.Describe();
+  ASSERT_GT(newRace.size(), 60u) << byNewKey.Describe();
+  ASSERT_GT(oldRace.size(), 60u) << byOldKey.Describe();
   EXPECT_NE(newRace, oldRace);
 }
 

@@ -20,6 +20,7 @@
 #include "frontend/screens.h"
 #include "platform/machine_profile.h"
 #include "race/saved_globals.h"
+#include "raster/palette.h"
 #include "shell/settings.h"
 #include "softrender/presentation.h"
 
@@ -155,6 +156,27 @@ TEST_F(OptionsScreenTest, ValuesStepWithinTheirRangesAndSoundOnlyWhenTheyMove) {
     EXPECT_EQ(GameSettings.*c.field, c.after);
     EXPECT_EQ(CountHeard(1) - heard, c.sounds ? 1 : 0);
   }
+}
+
+TEST_F(OptionsScreenTest, UnderDirect3DTheSoftwareItemsArePassedAndDoNothing) {
+  RenderMode = RENDER_D3D;
+  for (s32 item : {24, 25, 28, 29}) EXPECT_TRUE(OptionItemSkipped(item)) << item;
+  for (s32 item : {23, 26, 27, 30}) EXPECT_FALSE(OptionItemSkipped(item)) << item;
+  GameSettings.Gouraud = 0;
+  GameSettings.Translucency = 0;
+  EXPECT_FALSE(ChangeOptionItem(28, +1));
+  EXPECT_FALSE(ChangeOptionItem(29, +1));
+  EXPECT_EQ(GameSettings.Gouraud, 0);
+  EXPECT_EQ(GameSettings.Translucency, 0);
+  EXPECT_EQ(AdjustColourDepth(-1), 0);
+  EXPECT_EQ(SBPP, 16);
+  RenderMode = RENDER_SOFT;
+  // The software renderer at 240 lines or fewer has no interlace to set.
+  SHEIGHT = 240;
+  EXPECT_TRUE(OptionItemSkipped(25));
+  EXPECT_FALSE(ChangeOptionItem(25, +1));
+  SHEIGHT = 480;
+  EXPECT_FALSE(OptionItemSkipped(25));
 }
 
 TEST_F(OptionsScreenTest, ARebindingTakesOnlyFreshListedKeysNotBoundElsewhere) {

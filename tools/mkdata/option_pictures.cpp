@@ -59,7 +59,7 @@ Canvas OptionsPage0() {
   const char* mainItems[8] = {"BEST TIMES", "LOAD SAVE", "GRAPHICS", "SOUND", "CONTROLS", "GAME", "QUIT", "EXIT"};
   for (int i = 0; i < 8; ++i) FitLabel(p, 0, 64 + 16 * i, 128, 16, mainItems[i], OptionPlate);
   FitLabel(p, 0, 192, 128, 16, "QUIT GAME?", Rgb{130, 50, 50});
-  FitLabel(p, 0, 208, 128, 16, "TRANSLUCENCY", OptionPlate);
+  FitLabel(p, 0, 208, 128, 16, "BLENDING", OptionPlate);
   const char* gameItems[8] = {"DIFFICULTY", "GHOST", "WEATHER", "CATCH UP", "SPARKLES", "MINI MAP", "SPLIT", "BACK"};
   for (int i = 0; i < 8; ++i) FitLabel(p, 128, 64 + 16 * i, 128, 16, gameItems[i], OptionPlate);
   const char* weather[4] = {"RANDOM", "CLEAR", "RAIN", "SNOW"};
