@@ -12,6 +12,7 @@
 // options screen's own lines.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -21,6 +22,10 @@
 
 namespace tarvex::e2e {
 namespace {
+
+// A run through the options into a race draws several hundred frames at up
+// to 640 x 480 under the sanitizers.
+constexpr auto OptionsRaceTime = std::chrono::seconds(300);
 
 // Software, the title, then the mode menu's fifth item (the options).
 const std::string OptionsFromStart =
@@ -155,7 +160,7 @@ class EndToEndOptionsKeys : public EndToEndOptions {
     at += 10;
     script += OptionsPresses(at, {"Escape", "K", "K", "K", "L"});
     const std::string race = "Race+80 down " + held + "\nRace+250 up " + held + "\nRace+260 quit\n";
-    return Run({.script = script + OptionsToRace(at + 60, "G", "L", race), .trace = true});
+    return Run({.script = script + OptionsToRace(at + 60, "G", "L", race), .trace = true, .timeLimit = OptionsRaceTime});
   }
 };
 
@@ -219,7 +224,8 @@ TEST_P(EndToEndOptionsModes, TheNextMenuAndRaceDrawAtTheModeShown) {
   script += OptionsPresses(at, {"Escape", "Down", "Down", "Down", "Down", "Down", "Space"});
   const RunResult run = Run({.script = script + OptionsToRace(at + 60, "Left", "Space", "Race+70 grab race\nRace+80 quit\n"),
                              .trace = true,
-                             .machine = c.machine});
+                             .machine = c.machine,
+                             .timeLimit = OptionsRaceTime});
   ExpectCleanEnd(run);
   EXPECT_TRUE(LinesInOrder(run.lines, {"OptionsScreen", "AdjustResolution", "ModeSelectScreen", "MAIN GAME LOOP!"}))
       << run.Describe();
