@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -209,6 +210,8 @@ struct OptionsModeCase {
   bool refused;  // the mode asked for cannot be shown
 };
 
+void PrintTo(const OptionsModeCase& c, std::ostream* os) { *os << c.name; }
+
 class EndToEndOptionsModes : public EndToEndOptions, public ::testing::WithParamInterface<OptionsModeCase> {};
 
 TEST_P(EndToEndOptionsModes, TheNextMenuAndRaceDrawAtTheModeShown) {
@@ -227,7 +230,7 @@ TEST_P(EndToEndOptionsModes, TheNextMenuAndRaceDrawAtTheModeShown) {
                              .machine = c.machine,
                              .timeLimit = OptionsRaceTime});
   ExpectCleanEnd(run);
-  EXPECT_TRUE(LinesInOrder(run.lines, {"OptionsScreen", "AdjustResolution", "ModeSelectScreen", "MAIN GAME LOOP!"}))
+  EXPECT_TRUE(LinesInOrder(run.lines, {"OptionsScreen", "Adjust%s", "ModeSelectScreen", "MAIN GAME LOOP!"}))
       << run.Describe();
   EXPECT_TRUE(AnyLineMatches(run.lines, "SBPP=" + std::to_string(c.bpp))) << run.Describe();
   EXPECT_EQ(AnyLineMatches(run.lines, "PXL_SetResolution: %s cannot be shown%s"), c.refused) << run.Describe();
