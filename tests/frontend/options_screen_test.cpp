@@ -220,7 +220,7 @@ TEST_F(OptionsScreenTest, APadIsGivenOneMaskPerButtonUpToSix) {
       // Fewer than three buttons: the first masks of the three-button row.
       {2, {1, 0}, {PAD_START, PAD_A | PAD_C, 0, 0, 0, 0, 0, 0, 0, 0}},
       {5, {0, 1, 2, 3, 4}, {PAD_A | PAD_C, PAD_START, PAD_B, PAD_UP | PAD_B, PAD_SHIFT, 0, 0, 0, 0, 0}},
-      // Buttons past the tenth take no part.
+      // Buttons past the tenth are never assigned.
       {12, {11, 10, 0, 1, 2, 3, 4, 5}, {PAD_A | PAD_C, PAD_START, PAD_B, PAD_L, PAD_R, PAD_X, 0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
