@@ -1,5 +1,7 @@
 // DirectDraw drivers: enumeration, creation, cooperative level, display
 // modes, capabilities and the creation of surfaces and palettes.
+#include <SDL.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -49,6 +51,17 @@ void DescribeMode(const DirectDrawObject& dd, s32 width, s32 height, s32 bpp, DD
   desc->dwRefreshRate = 0;
   desc->ddpfPixelFormat = f.pf;
   if (bpp == 15) desc->ddpfPixelFormat.dwRGBBitCount = 15;
+}
+
+// An exclusive owner's window takes the size of the display mode it sets
+// (a window that fills the desktop keeps it: the picture is scaled into it).
+void FitWindowToMode(HWND window, s32 width, s32 height) {
+  if (window == nullptr) return;
+  SDL_Window* sdl = SdlWindowOf(window);
+  if (sdl == nullptr || (SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP) {
+    return;
+  }
+  SDL_SetWindowSize(sdl, width, height);
 }
 
 bool ModeMatches(const DDSURFACEDESC* templ, const DDSURFACEDESC& mode) {
@@ -387,10 +400,16 @@ HRESULT DirectDrawObject::SetDisplayMode(DWORD width, DWORD height, DWORD bpp, D
   (void)refreshRate;
   (void)flags;
   if (HRESULT r = TakeInjectedFailure(DDrawCall::SetDisplayMode); r != DD_OK) return r;
+  const auto same = [&](const ProfileMode& m) {
+    return m.width > 0 && m.height > 0 && static_cast<DWORD>(m.width) == width &&
+           static_cast<DWORD>(m.height) == height && static_cast<DWORD>(m.bpp) == bpp;
+  };
+  // A mode the profile lists but refuses fails as a mode the card cannot show.
+  if (std::any_of(driver_.refusedModes.begin(), driver_.refusedModes.end(), same)) return DDERR_INVALIDMODE;
   for (const ProfileMode& m : driver_.modes) {
-    if (m.width > 0 && m.height > 0 && static_cast<DWORD>(m.width) == width &&
-        static_cast<DWORD>(m.height) == height && static_cast<DWORD>(m.bpp) == bpp) {
+    if (same(m)) {
       displayMode_ = {m.width, m.height, m.bpp};
+      FitWindowToMode(window_, m.width, m.height);
       return DD_OK;
     }
   }

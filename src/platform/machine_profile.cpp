@@ -3,6 +3,8 @@
 #include "platform/machine_profile.h"
 
 #include <array>
+#include <cstdio>
+#include <string>
 
 #include "platform/ddraw_internal.h"
 
@@ -158,6 +160,31 @@ void InstallMachineProfile(const MachineProfile& profile) {
   State().profile = profile;
   dd::ResetTextureMemory();
   ClearInjectedFailures();
+}
+
+bool ApplyMachineWords(MachineProfile& profile, const char* words) {
+  std::string list = words != nullptr ? words : "";
+  std::size_t at = 0;
+  while (at <= list.size()) {
+    std::size_t end = list.find(',', at);
+    if (end == std::string::npos) end = list.size();
+    const std::string word = list.substr(at, end - at);
+    at = end + 1;
+    if (word.empty()) continue;
+    if (word == "rgb555") {
+      for (ProfileDriver& d : profile.drivers) d.sixteenBitAs555 = true;
+      continue;
+    }
+    int w = 0, h = 0, bpp = 0;
+    char tail = 0;
+    if (std::sscanf(word.c_str(), "refuse=%dx%dx%d%c", &w, &h, &bpp, &tail) == 3 && w > 0 && h > 0 &&
+        (bpp == 8 || bpp == 15 || bpp == 16)) {
+      for (ProfileDriver& d : profile.drivers) d.refusedModes.push_back({w, h, bpp});
+      continue;
+    }
+    return false;
+  }
+  return true;
 }
 
 void InstallDefaultMachineProfile() { InstallMachineProfile(DefaultMachineProfile()); }

@@ -42,6 +42,9 @@ struct ProfileDriver {
   bool sixteenBitAs555 = false;  // 16-bit modes are 5-5-5 (masks 0x7C00, 0x3E0, 0x1F)
   LONG pitchPadding = 0;         // bytes added to every row of a surface
   std::vector<ProfileMode> modes;  // in the order EnumDisplayModes offers them
+  // Listed modes that SetDisplayMode refuses (DDERR_INVALIDMODE), as a card
+  // whose list promises more than its monitor takes.
+  std::vector<ProfileMode> refusedModes;
   std::vector<ProfileDevice> devices;
 };
 
@@ -87,6 +90,10 @@ std::vector<DDPIXELFORMAT> DefaultTextureFormats();
 // Replaces the machine; objects already created keep what they were made
 // with. Clears injected failures.
 void InstallMachineProfile(const MachineProfile& profile);
+// The profile with the changes a test seam's words ask for, separated by
+// commas: "rgb555" makes every driver's 16-bit modes 5-5-5, "refuse=WxHxB"
+// makes every driver refuse that mode. False when a word is not understood.
+bool ApplyMachineWords(MachineProfile& profile, const char* words);
 void InstallDefaultMachineProfile();
 const MachineProfile& CurrentMachineProfile();
 

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "platform/input_script.h"
+#include "platform/machine_profile.h"
 #include "platform/timer.h"
 
 namespace tarvex {
@@ -99,6 +100,18 @@ bool StartScript() {
   return true;
 }
 
+bool StartMachine() {
+  const char* words = std::getenv("TARVEX_MACHINE");
+  if (words == nullptr) return true;
+  MachineProfile profile = CurrentMachineProfile();
+  if (!ApplyMachineWords(profile, words)) {
+    std::fprintf(stderr, "TARVEX_MACHINE: \"%s\" is not understood\n", words);
+    return false;
+  }
+  InstallMachineProfile(profile);
+  return true;
+}
+
 }  // namespace
 
 bool TestTrace = false;
@@ -108,7 +121,7 @@ bool TestTraceOn() { return TestTrace; }
 bool StartTestSeams() {
   const char* trace = std::getenv("TARVEX_TEST_TRACE");
   TestTrace = trace != nullptr && std::strcmp(trace, "1") == 0;
-  const bool ok = StartClock() && StartScript();
+  const bool ok = StartClock() && StartScript() && StartMachine();
   std::fflush(stderr);
   return ok;
 }

@@ -8,6 +8,10 @@
 //                              script FILE (platform/input_script.h), as if
 //                              typed, counted in reads of the window
 //                              messages (PeekMessageA calls)
+//   TARVEX_MACHINE=WORDS       the machine the display stand-ins describe,
+//                              changed by comma-separated words
+//                              (ApplyMachineWords, platform/machine_profile.h):
+//                              "rgb555", "refuse=512x384x8"
 //   TARVEX_TEST_TRACE=1        trace lines in the log: player 1's
 //                              character at a race's start, the race-state hash
 //                              of every race frame from the countdown's

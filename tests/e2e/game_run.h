@@ -239,6 +239,9 @@ struct RunOptions {
   // TARVEX_TEST_TRACE=1: the race frames' hashes and the results screen's
   // record line in the log.
   bool trace = false;
+  // TARVEX_MACHINE, unset when empty: changes of the machine the display
+  // stand-ins describe ("rgb555", "refuse=WxHxB").
+  std::string machine;
   // The run is killed (and the test fails) after this long.
   std::chrono::seconds timeLimit = RunTimeLimit;
 };
@@ -319,7 +322,7 @@ class EndToEnd : public ::testing::Test {
     // LC_ALL and LC_MESSAGES would take precedence over LANG; the test
     // switches are the run's own.
     const std::set<std::string> removed = {"LC_ALL", "LC_MESSAGES", "TARVEX_INPUT_SCRIPT",
-                                           "TARVEX_CLOCK", "TARVEX_TEST_TRACE"};
+                                           "TARVEX_CLOCK", "TARVEX_TEST_TRACE", "TARVEX_MACHINE"};
     const fs::path logPath = GameFile("tarvex.log");
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
@@ -335,6 +338,7 @@ class EndToEnd : public ::testing::Test {
     }
     if (!options.clock.empty()) env.push_back("TARVEX_CLOCK=" + options.clock);
     if (options.trace) env.push_back("TARVEX_TEST_TRACE=1");
+    if (!options.machine.empty()) env.push_back("TARVEX_MACHINE=" + options.machine);
     std::vector<char*> envp;
     for (std::string& entry : env) envp.push_back(entry.data());
     envp.push_back(nullptr);

@@ -2,13 +2,13 @@
 // frame clock (software renderer): the player saves records that differ
 // from the defaults (a ghost file lowered them at the start) into slot 1
 // (save/r01.sav, 2216 bytes); after a restart without the ghost, loading
-// slot 1 brings the records back and the best-times ranking shows them. The options screen
-// is reached from the mode menu's last item; until it is built its
-// placeholder's answers (the load and save screen, the ranking, quit) are
-// chosen through TARVEX_UNBUILT_RESULTS.
+// slot 1 brings the records back and the best-times ranking shows them. The
+// options screen is reached from the mode menu's last item; it is entered
+// again after each screen it leads to, so its presses count from the entry
+// of the screen before it (the mode menu, the load and save screen, the
+// ranking), each entered once.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,20 +19,26 @@ namespace tarvex::e2e {
 namespace {
 
 // The renderer choice: software is the item above the highlighted Direct3D;
-// then the title, and the mode menu's fifth item (the options).
+// then the title, the mode menu's fifth item (the options) and, once the
+// options have faded in, their second item (load and save).
 const std::string SaveSlotsToOptions =
     "SwitchDriverScreen+30 press Up\nSwitchDriverScreen+40 press Space\n"
     "TitleScreen+60 press Return\n"
     "ModeSelectScreen+40 press Right\nModeSelectScreen+70 press Right\n"
     "ModeSelectScreen+100 press Right\nModeSelectScreen+130 press Right\n"
-    "ModeSelectScreen+160 press Space\n";
+    "ModeSelectScreen+160 press Space\n"
+    "ModeSelectScreen+250 press Down\nModeSelectScreen+260 press Space\n";
 
-// The placeholder answers for one run, set for the child only.
-class SaveSlotsAnswers {
- public:
-  explicit SaveSlotsAnswers(const char* list) { setenv("TARVEX_UNBUILT_RESULTS", list, 1); }
-  ~SaveSlotsAnswers() { unsetenv("TARVEX_UNBUILT_RESULTS"); }
-};
+// The options' quit item (down six times, accept, yes, accept), pressed
+// from `at` reads after the entry of `anchor`.
+std::string SaveSlotsQuit(const std::string& anchor, int at) {
+  std::string out;
+  for (const char* key : {"Down", "Down", "Down", "Down", "Down", "Down", "Space", "Right", "Space"}) {
+    out += anchor + "+" + std::to_string(at) + " press " + key + "\n";
+    at += 10;
+  }
+  return out;
+}
 
 // A grab (a binary PPM): its width, height and RGB rows.
 struct SaveSlotsPicture {
@@ -95,9 +101,9 @@ TEST_F(EndToEndSaveSlots, ASavedSlotBringsTheRecordsBackAfterARestart) {
   WriteBytes(GameFile("ghost/normal/island/Brisko.gho"), ghost);
   {
     // Save into slot 1 (left to the save action, accept); then quit.
-    const SaveSlotsAnswers answers("OptionsScreen=10000,OptionsScreen=99999");
     const RunResult run = Run({.script = SaveSlotsToOptions +
-                                         "LoadSaveScreen+40 press Left\nLoadSaveScreen+70 press Space\n"});
+                                         "LoadSaveScreen+40 press Left\nLoadSaveScreen+70 press Space\n" +
+                                         SaveSlotsQuit("LoadSaveScreen", 170)});
     ExpectCleanEnd(run);
     EXPECT_TRUE(LinesInOrder(run.lines, {"ModeSelectScreen", "LoadSaveScreen"})) << run.Describe();
   }
@@ -113,14 +119,15 @@ TEST_F(EndToEndSaveSlots, ASavedSlotBringsTheRecordsBackAfterARestart) {
   // Without the ghost, only the slot holds those records.
   fs::remove(GameFile("ghost/normal/island/Brisko.gho"));
   {
-    // Load slot 1 (accept, yes, accept), then the ranking: grab it, back,
-    // quit.
-    const SaveSlotsAnswers answers("OptionsScreen=10000,OptionsScreen=10001,OptionsScreen=99999");
+    // Load slot 1 (accept, yes, accept), then the ranking (the options'
+    // first item): grab it, back, quit.
     const RunResult run = Run({.script = SaveSlotsToOptions +
                                          "LoadSaveScreen+40 press Space\nLoadSaveScreen+55 press Left\n"
                                          "LoadSaveScreen+70 press Space\n"
+                                         "LoadSaveScreen+170 press Space\n"
                                          "TimeRankingScreen+40 grab ranking\n"
-                                         "TimeRankingScreen+50 press Escape\n"});
+                                         "TimeRankingScreen+50 press Escape\n" +
+                                         SaveSlotsQuit("TimeRankingScreen", 150)});
     ExpectCleanEnd(run);
     EXPECT_TRUE(LinesInOrder(run.lines, {"LoadSaveScreen", "TimeRankingScreen"})) << run.Describe();
   }

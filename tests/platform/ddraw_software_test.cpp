@@ -3,6 +3,7 @@
 // swap and present (conversion to 32 bits, palette, scaling with the aspect
 // kept; in a window, drawn with OpenGL to the same picture), colour fills,
 // lost surfaces, texture memory, and the live-object count after release.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -560,6 +561,26 @@ TEST_F(PlatformDDrawWindow, FlipPresentsIntoTheCooperativeWindow) {
   Fill(chain_.back, [](s32, s32) { return 0xF800u; });
   ASSERT_EQ(chain_.front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
   EXPECT_EQ(Presented(200, 150), 0x0000FFu);
+}
+
+TEST_F(PlatformDDrawWindow, AnExclusiveOwnersWindowTakesTheSizeOfTheModeItSets) {
+  // The mode was set before the window cooperated: the window keeps its size.
+  OpenInWindow(400, 300, 640, 480, 16);
+  SDL_Window* sdl = SdlWindowOf(hwnd_);
+  ASSERT_NE(sdl, nullptr);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(sdl, &w, &h);
+  EXPECT_EQ(w, 400);
+  EXPECT_EQ(h, 300);
+  chain_.Release();
+  ASSERT_EQ(dd_->SetDisplayMode(512, 384, 8, 0, 0), DD_OK);
+  SDL_GetWindowSize(sdl, &w, &h);
+  EXPECT_EQ(w, 512);
+  EXPECT_EQ(h, 384);
+  // A mode the driver does not list changes nothing.
+  EXPECT_EQ(dd_->SetDisplayMode(700, 500, 16, 0, 0), DDERR_INVALIDMODE);
+  SDL_GetWindowSize(sdl, &w, &h);
+  EXPECT_EQ(w, 512);
 }
 
 // A frame of scattered pixel values (every bit of a pixel varies), so that a

@@ -14,6 +14,7 @@
 #include "menu_scenes.h"
 #include "result_pictures.h"
 #include "sample_tree.h"
+#include "option_pictures.h"
 #include "slot_pictures.h"
 #include "tree_writer.h"
 
@@ -44,6 +45,7 @@ bool WriteFrontEnd(const std::string& root) {
   ok = ok && WriteResultPictures(root);
   ok = ok && WriteSlotScreens(root);
   ok = ok && WriteCreditsPictures(root);
+  ok = ok && WriteOptionScreens(root);
   return ok;
 }
 

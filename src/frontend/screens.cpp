@@ -1,9 +1,0 @@
-#include "frontend/screens.h"
-
-#include "shell/unbuilt.h"
-
-namespace tarvex {
-
-s32 OptionsScreen() { return UnbuiltResult("OptionsScreen", SCREEN_BACK); }
-
-}  // namespace tarvex
