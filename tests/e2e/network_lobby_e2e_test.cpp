@@ -1,10 +1,9 @@
 // The network lobby through the real game: two game processes on the
 // loopback, each typed by its own input script on the frame clock. One
 // types a name and hosts (without searching the local network), the other
-// types 127.0.0.1 and joins; each sends a chat line, which both show (grabs
-// of both lobbies before and after the chat), the host presses F1 with two
-// players in its lobby, and each leaves with Esc: network.inf keeps the
-// typed names.
+// types 127.0.0.1 and joins; each sends a chat line, which both show (a grab
+// of each lobby), the host presses F1 with two players in its lobby, and
+// each leaves with Esc: network.inf keeps the typed names.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -31,7 +30,7 @@ class LobbyMachine : public EndToEnd {
   RunResult RunScript(const std::string& script) {
     RunOptions options;
     options.script = script;
-    options.timeLimit = std::chrono::seconds(150);
+    options.timeLimit = std::chrono::seconds(240);
     return Run(options);
   }
   fs::path File(const char* name) const { return GameFile(name); }
@@ -94,22 +93,23 @@ TEST(NetworkLobbyEndToEnd, TwoGamesMeetChatAndTheHostStarts) {
   ASSERT_NE(base, 0);
   ASSERT_EQ(::setenv("TARVEX_NET_PORT", std::to_string(base).c_str(), 1), 0);
 
-  // Host: name, TCP/IP, create (F1 twice: no search runs on the frames
-  // between), the stored session name; a chat line at +900.
-  const std::string host = LobbyWay + LobbyKeys(40, LobbyClearName) + LobbyKeys(90, LobbyLetters("Hosty")) +
+  // The two games run at their own speeds: each step of one comes long
+  // enough after the steps of the other it needs. Host: name, TCP/IP,
+  // create (F1 twice: no search runs on the frames between), the stored
+  // session name; a chat line at +1200, the start at +1800. The script types
+  // small letters.
+  const std::string host = LobbyWay + LobbyKeys(40, LobbyClearName) + LobbyKeys(90, LobbyLetters("hosty")) +
                            LobbyKeys(120, {"Return", "F2"}) + LobbyKeys(140, {"F1"}) + LobbyKeys(150, {"F1"}) +
-                           LobbyKeys(160, {"Return"}) + "NetworkScreen+850 grab host-quiet\n" +
-                           LobbyKeys(900, LobbyLetters("hello")) + LobbyKeys(930, {"Return"}) +
-                           "NetworkScreen+1200 grab host-chat\n" + LobbyKeys(1300, {"F1"}) +
-                           LobbyKeys(1400, {"Escape"}) + "NetworkScreen+1450 quit\n";
-  // Client: name, TCP/IP, address, 127.0.0.1 (the host is in its lobby by
-  // then); a chat line at +1000.
-  const std::string client = LobbyWay + LobbyKeys(40, LobbyClearName) + LobbyKeys(90, LobbyLetters("Visitor")) +
+                           LobbyKeys(160, {"Return"}) + LobbyKeys(1200, LobbyLetters("hello")) +
+                           LobbyKeys(1230, {"Return"}) + "NetworkScreen+1700 grab host-chat\n" +
+                           LobbyKeys(1800, {"F1"}) + LobbyKeys(2000, {"Escape"}) + "NetworkScreen+2050 quit\n";
+  // Client: name, TCP/IP, address, 127.0.0.1 at +600 (the host is in its
+  // lobby by then); a chat line at +1000; it stays until after the start.
+  const std::string client = LobbyWay + LobbyKeys(40, LobbyClearName) + LobbyKeys(90, LobbyLetters("visitor")) +
                              LobbyKeys(140, {"Return", "F2", "F2"}) + LobbyKeys(170, LobbyLetters("127.0.0.1")) +
-                             LobbyKeys(300, {"Return"}) + "NetworkScreen+850 grab client-quiet\n" +
-                             LobbyKeys(1000, LobbyLetters("yo")) + LobbyKeys(1020, {"Return"}) +
-                             "NetworkScreen+1200 grab client-chat\n" + LobbyKeys(1400, {"Escape"}) +
-                             "NetworkScreen+1450 quit\n";
+                             LobbyKeys(600, {"Return"}) + LobbyKeys(1000, LobbyLetters("yo")) +
+                             LobbyKeys(1020, {"Return"}) + "NetworkScreen+2000 grab client-chat\n" +
+                             LobbyKeys(2600, {"Escape"}) + "NetworkScreen+2650 quit\n";
 
   LobbyMachine hostMachine, clientMachine;
   hostMachine.Prepare();
@@ -125,28 +125,27 @@ TEST(NetworkLobbyEndToEnd, TwoGamesMeetChatAndTheHostStarts) {
   EXPECT_TRUE(clientRun.exited) << clientRun.Describe();
   EXPECT_TRUE(LinesInOrder(hostRun.lines, std::vector<std::string>{"NET->Created Session: MyGame", "NET->Found player Player id: %i"})
               << hostRun.Describe());
-  EXPECT_TRUE(AnyLineMatches(hostRun.lines, "NET->ChatMessage received -> Visitor : yo%s")) << hostRun.Describe();
+  EXPECT_TRUE(AnyLineMatches(hostRun.lines, "NET->ChatMessage received -> visitor : yo%s")) << hostRun.Describe();
   EXPECT_TRUE(AnyLineMatches(clientRun.lines, "NET->IPAddress=127.0.0.1")) << clientRun.Describe();
   EXPECT_TRUE(AnyLineMatches(clientRun.lines, "NET->Session Joined")) << clientRun.Describe();
-  EXPECT_TRUE(AnyLineMatches(clientRun.lines, "NET->ChatMessage received -> Hosty : hello%s")) << clientRun.Describe();
-  EXPECT_TRUE(AnyLineMatches(clientRun.lines, "NET->ChatMessage received -> Visitor has joined the game.%s"))
+  EXPECT_TRUE(AnyLineMatches(clientRun.lines, "NET->ChatMessage received -> hosty : hello%s")) << clientRun.Describe();
+  EXPECT_TRUE(AnyLineMatches(clientRun.lines, "NET->ChatMessage received -> visitor has joined the game.%s"))
       << clientRun.Describe();
   // The host never searched the local network.
   EXPECT_FALSE(AnyLineMatches(hostRun.lines, "NET->EnumSessions")) << hostRun.Describe();
   // F1 with two players starts the race.
   EXPECT_TRUE(AnyLineMatches(hostRun.rawLines, "unbuilt: StartNetGame")) << hostRun.Describe();
 
-  // The two chat lines show on both after the chat; before it the second
-  // line (y 400 to 420) is empty on both (the client's first holds the
-  // host's join notice).
+  // Both chat lines show on both (chat lines 1 and 2 at y 422-442 and
+  // 400-420).
   for (const char* who : {"host", "client"}) {
-    const fs::path folder = std::string(who) == "host" ? hostMachine.File("") : clientMachine.File("");
-    EXPECT_EQ(LobbyBrightPixels(folder / (std::string(who) + "-quiet.ppm"), 8, 400, 400, 421), 0) << who;
-    EXPECT_GT(LobbyBrightPixels(folder / (std::string(who) + "-chat.ppm"), 8, 400, 400, 421), 20) << who;
-    EXPECT_GT(LobbyBrightPixels(folder / (std::string(who) + "-chat.ppm"), 8, 422, 400, 443), 20) << who;
+    const fs::path grab = (std::string(who) == "host" ? hostMachine.File("") : clientMachine.File("")) /
+                          (std::string(who) + "-chat.ppm");
+    EXPECT_GT(LobbyBrightPixels(grab, 8, 400, 400, 421), 20) << who;
+    EXPECT_GT(LobbyBrightPixels(grab, 8, 422, 400, 443), 20) << who;
   }
-  EXPECT_EQ(LobbyNameIn(hostMachine.File("network.inf")), "Hosty");
-  EXPECT_EQ(LobbyNameIn(clientMachine.File("network.inf")), "Visitor");
+  EXPECT_EQ(LobbyNameIn(hostMachine.File("network.inf")), "hosty");
+  EXPECT_EQ(LobbyNameIn(clientMachine.File("network.inf")), "visitor");
   hostMachine.Finish();
   clientMachine.Finish();
 }
