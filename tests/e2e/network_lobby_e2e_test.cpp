@@ -88,7 +88,7 @@ std::string LobbyNameIn(const fs::path& inf) {
   return std::string(reinterpret_cast<const char*>(bytes.data()));
 }
 
-TEST(NetworkLobbyEndToEnd, TwoGamesMeetChatAndTheHostStarts) {
+TEST(EndToEndNetworkLobby, TwoGamesMeetChatAndTheHostStarts) {
   const u16 base = FreeDplayBasePort(GetDirectPlaySettings().portSpan);
   ASSERT_NE(base, 0);
   ASSERT_EQ(::setenv("TARVEX_NET_PORT", std::to_string(base).c_str(), 1), 0);

@@ -28,6 +28,7 @@
 #include "net/net_session.h"
 #include "net/network.h"
 #include "platform/dplay_test_support.h"
+#include "race/cameras/cameras.h"
 #include "race/race_state.h"
 #include "race/saved_globals.h"
 #include "shell/settings.h"
@@ -158,9 +159,15 @@ class LobbyScreenTest : public testing::SelectScreenTest {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
   }
 
+  // Backspaces over the stored name.
+  static void ClearName(LobbyTape& tape) {
+    for (int i = 0; i < 8; ++i) tape.Stroke({LobbyBackspace});
+  }
+
   // The host's way to its lobby: name, TCP/IP, create (without a search of
   // the local network), the stored session name.
   static void ToHostLobby(LobbyTape& tape, const std::string& name) {
+    ClearName(tape);
     tape.Type(name);
     tape.Stroke({LobbyReturn});
     tape.Stroke({LobbyF(2)});
@@ -184,6 +191,7 @@ class LobbyScreenTest : public testing::SelectScreenTest {
 
 TEST_F(LobbyScreenTest, TypedNameKeepsItsLettersAndDigitsInNetworkInf) {
   LobbyTape tape;
+  ClearName(tape);
   tape.Type("Bob Smith!!");
   tape.Stroke({LobbyReturn});
   tape.Stroke({LobbyEsc});
@@ -197,8 +205,7 @@ TEST_F(LobbyScreenTest, TypedNameKeepsItsLettersAndDigitsInNetworkInf) {
 
 TEST_F(LobbyScreenTest, NameStopsAtFifteenCharactersAndBackspaceTakesTheLast) {
   LobbyTape tape;
-  // The stored name is replaced: eight backspaces clear "Brisko".
-  for (int i = 0; i < 8; ++i) tape.Stroke({LobbyBackspace});
+  ClearName(tape);
   tape.Type("abcdefghijklmnopqrst");
   s32 longest = 0;
   EXPECT_EQ(RunLobby(tape, [&](s32) { longest = std::max(longest, NetTypedLength); }), 0);
@@ -224,6 +231,7 @@ TEST_F(LobbyScreenTest, AfterALostRaceTheLobbyOpensOnTheNoticeAndEscReturnsZero)
 TEST_F(LobbyScreenTest, HostLobbyChoicesPassClosedCoursesAndAreKept) {
   SaveBlock.courseState[1] = 0;  // the city
   SaveBlock.courseState[4] = 0;  // the emerald course
+  NetOptions = 0;
   LobbyTape tape;
   ToHostLobby(tape, "Hosty");
   tape.Idle(4);
@@ -325,7 +333,22 @@ TEST_F(LobbyScreenTest, PeerJoinsChatsAndTheHostRenamesItselfAndStarts) {
 
 // --- the texts on their own -------------------------------------------------------
 
-using LobbyTextTest = testing::SelectScreenTest;
+class LobbyTextTest : public testing::SelectScreenTest {
+ protected:
+  void SetUp() override {
+    SelectScreenTest::SetUp();
+    kept_.KeepAll(NetworkSettings, LocalPlayerData, RemotePlayerData, SubmittedText, IPAddress, PhoneNumber, ChatMsg,
+                  ChatLines, JoinNoticeMsg, PlayerList, LobbyRacers, LobbyIsMe, LocalPlayerId, ePlyrCount, IsHost,
+                  CurrentGameInfo);
+  }
+  void TearDown() override {
+    kept_.Restore();
+    SelectScreenTest::TearDown();
+  }
+
+ private:
+  testing::SavedGlobals kept_;
+};
 
 struct LobbySprite {
   s32 x, y, u, v;
@@ -410,7 +433,7 @@ TEST_F(LobbyTextTest, FiltersKeepOnlyWhatANameOrAnAddressMayHold) {
   EXPECT_EQ(FilterSessionName("abcdefghij0123456789", out), 15);
   EXPECT_STREQ(out, "abcdefghij01234");
   std::strcpy(SubmittedText, "127.0.0.1:47624 x");
-  EXPECT_EQ(FilterIPAddress(), 16);
+  EXPECT_EQ(FilterIPAddress(), 14);
   EXPECT_STREQ(IPAddress, "127.0.0.147624");
   std::strcpy(SubmittedText, "+44 (0)20 7946-0000");
   EXPECT_EQ(FilterPhoneNumber(), 14);
@@ -438,8 +461,6 @@ TEST_F(LobbyTextTest, NameCommandRenamesOnlyOnItsExactWords) {
 }
 
 TEST_F(LobbyTextTest, ChatLinesAreBoundedAndScrollNewestFirst) {
-  testing::SavedGlobals kept;
-  kept.KeepAll(LocalPlayerData, RemotePlayerData, ChatMsg, ChatLines, JoinNoticeMsg);
   CopyNetText(LocalPlayerData.name, sizeof LocalPlayerData.name, "Brisko");
   CopyNetText(ChatMsg.text, sizeof ChatMsg.text, "name Alice");
   ComposeChatMessage();
@@ -461,14 +482,11 @@ TEST_F(LobbyTextTest, ChatLinesAreBoundedAndScrollNewestFirst) {
   EXPECT_EQ(ChatLineCount, 5);
   EXPECT_STREQ(ChatLines[0].text, "line 6");
   EXPECT_STREQ(ChatLines[4].text, "line 2");
-  kept.Restore();
 }
 
 // Four players: the names centred at x 80, 240, 400 and 560 on y 278, "(me)"
 // under this machine's own; a remote character out of range shows as 0.
 TEST_F(LobbyTextTest, FourPlayersNamesStandAtTheirPlaces) {
-  testing::SavedGlobals kept;
-  kept.KeepAll(PlayerList, LobbyRacers, LobbyIsMe, LocalPlayerData, LocalPlayerId, ePlyrCount, IsHost, CurrentGameInfo);
   const char* names[4] = {"A", "B", "C", "D"};
   for (u32 i = 0; i < 4; ++i) {
     PlayerList.entries[i].ID = 10 + i;
@@ -495,7 +513,6 @@ TEST_F(LobbyTextTest, FourPlayersNamesStandAtTheirPlaces) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(onNames[i].x + 6, 80 + 160 * i) << i;
   ASSERT_FALSE(onMe.empty());
   EXPECT_EQ(onMe.front().y, 290);
-  kept.Restore();
 }
 
 }  // namespace
