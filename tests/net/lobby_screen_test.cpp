@@ -340,6 +340,8 @@ class LobbyTextTest : public testing::SelectScreenTest {
     kept_.KeepAll(NetworkSettings, LocalPlayerData, RemotePlayerData, SubmittedText, IPAddress, PhoneNumber, ChatMsg,
                   ChatLines, JoinNoticeMsg, PlayerList, LobbyRacers, LobbyIsMe, LocalPlayerId, ePlyrCount, IsHost,
                   CurrentGameInfo);
+    // The texts are queued into the game view, as the screen's frames do.
+    SetViewport(&GameViewRecord);
   }
   void TearDown() override {
     kept_.Restore();
@@ -436,8 +438,8 @@ TEST_F(LobbyTextTest, FiltersKeepOnlyWhatANameOrAnAddressMayHold) {
   EXPECT_EQ(FilterIPAddress(), 14);
   EXPECT_STREQ(IPAddress, "127.0.0.147624");
   std::strcpy(SubmittedText, "+44 (0)20 7946-0000");
-  EXPECT_EQ(FilterPhoneNumber(), 14);
-  EXPECT_STREQ(PhoneNumber, "44020794600000");
+  EXPECT_EQ(FilterPhoneNumber(), 13);
+  EXPECT_STREQ(PhoneNumber, "4402079460000");
 }
 
 TEST_F(LobbyTextTest, NameCommandRenamesOnlyOnItsExactWords) {
@@ -508,8 +510,12 @@ TEST_F(LobbyTextTest, FourPlayersNamesStandAtTheirPlaces) {
   ClearScreenBuckets();
   DrawLobbyPlayers();
   std::vector<LobbySprite> onNames, onMe;
-  for (const LobbySprite& s : LobbyFontSprites()) (s.y == 268 ? onNames : onMe).push_back(s);
-  ASSERT_EQ(onNames.size(), 4u);
+  std::string all;
+  for (const LobbySprite& s : LobbyFontSprites()) {
+    (s.y == 268 ? onNames : onMe).push_back(s);
+    all += " (" + std::to_string(s.x) + "," + std::to_string(s.y) + ")";
+  }
+  ASSERT_EQ(onNames.size(), 4u) << all;
   for (int i = 0; i < 4; ++i) EXPECT_EQ(onNames[i].x + 6, 80 + 160 * i) << i;
   ASSERT_FALSE(onMe.empty());
   EXPECT_EQ(onMe.front().y, 290);
