@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "assets/sample_tree.h"
 #include "display/draw_buckets.h"
 #include "display/framework.h"
 #include "frontend/menu_vars.h"
@@ -105,8 +108,16 @@ class LobbyScreenTest : public testing::SelectScreenTest {
     kept_.KeepAll(NetworkSettings, ConnectionLost, NetCourse, LobbyRacers, LobbyIsMe, LocalPlayerData,
                   RemotePlayerData, CurrentGameInfo, ChatMsg, ChatLines, JoinNoticeMsg, SubmittedText,
                   NetStatusText, IPAddress, PhoneNumber, TimeOfDay, Weather, NetSyncMode, LobbyTurnAngle);
-    hadInf_ = fs::exists("network.inf");
-    if (hadInf_) inf_ = LobbyFileBytes("network.inf");
+    // The screen runs in a folder of its own holding the sample tree's
+    // folders: the network.inf it writes stays out of the shared tree.
+    std::string pattern = (fs::temp_directory_path() / "tarvex-lobby-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    const fs::path& tree = testing::SampleTree::Root();
+    for (const fs::directory_entry& entry : fs::directory_iterator(tree)) {
+      if (entry.is_directory()) fs::create_directory_symlink(entry.path(), folder_ / entry.path().filename());
+    }
+    ASSERT_EQ(::chdir(folder_.c_str()), 0);
     settings_ = GetDirectPlaySettings();
     DirectPlaySettings s = settings_;
     s.basePort = FreeDplayBasePort(s.portSpan);
@@ -116,19 +127,17 @@ class LobbyScreenTest : public testing::SelectScreenTest {
     for (s32& c : SaveBlock.characterState) c = 2;
     for (s32& c : SaveBlock.courseState) c = 1;
     ConnectionLost = 0;
-    logStart_ = testing::ReadLines("tarvex.log").size();
+    logStart_ = testing::ReadLines(LogPath()).size();
     unbuilt::SetTrace(&placeholders_);
   }
   void TearDown() override {
     unbuilt::SetTrace(nullptr);
     StopNetwork();
     SetDirectPlaySettings(settings_);
-    if (hadInf_) {
-      std::ofstream("network.inf", std::ios::binary | std::ios::trunc)
-          .write(reinterpret_cast<const char*>(inf_.data()), static_cast<std::streamsize>(inf_.size()));
-    } else {
+    if (!folder_.empty()) {
+      if (::chdir(testing::SampleTree::Root().c_str()) != 0) ADD_FAILURE() << "cannot go back to the sample tree";
       std::error_code ignored;
-      fs::remove("network.inf", ignored);
+      fs::remove_all(folder_, ignored);
     }
     kept_.Restore();
     SelectScreenTest::TearDown();
@@ -148,9 +157,11 @@ class LobbyScreenTest : public testing::SelectScreenTest {
     });
     return NetworkScreen();
   }
+  // The game's log, in the folder the game runs in.
+  static std::string LogPath() { return "tarvex.log"; }
   bool Saw(s32 state) const { return std::find(states_.begin(), states_.end(), state) != states_.end(); }
   std::vector<std::string> NewLogLines() const {
-    std::vector<std::string> lines = testing::ReadLines("tarvex.log");
+    std::vector<std::string> lines = testing::ReadLines(LogPath());
     lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(logStart_, lines.size())));
     return lines;
   }
@@ -184,8 +195,7 @@ class LobbyScreenTest : public testing::SelectScreenTest {
  private:
   testing::SavedGlobals kept_;
   DirectPlaySettings settings_;
-  bool hadInf_ = false;
-  std::vector<u8> inf_;
+  fs::path folder_;
   std::size_t logStart_ = 0;
 };
 
