@@ -31,7 +31,7 @@ s32 NetConnectResult = 0;
 HANDLE hHandshake4 = nullptr;
 HANDLE hMsgThreadHandle = nullptr;
 
-s32 NetworkScreen() { return UnbuiltResult("NetworkScreen", 0); }
+void StartNetGame() { Unbuilt("StartNetGame"); }
 void NetExchangePads() { Unbuilt("NetExchangePads"); }
 void NetSendPadAndPoll() { Unbuilt("NetSendPadAndPoll"); }
 void HostWaitAcks() { Unbuilt("HostWaitAcks"); }

@@ -58,6 +58,10 @@ DirectPlaySettings EnvironmentSettings() {
     s.dropPercent = static_cast<u32>(std::clamp(std::atoi(drop), 0, 100));
   }
   if (const char* seed = std::getenv("TARVEX_NET_SEED")) s.dropSeed = static_cast<u32>(std::strtoul(seed, nullptr, 10));
+  if (const char* port = std::getenv("TARVEX_NET_PORT")) {
+    const long p = std::strtol(port, nullptr, 10);
+    if (p > 0 && p + s.portSpan - 1 <= 65535) s.basePort = static_cast<u16>(p);
+  }
   return s;
 }
 

@@ -188,7 +188,9 @@ HRESULT DirectPlayLobbyCreateA(GUID* reserved, IDirectPlayLobbyA** out, IUnknown
 // address or IPX, as a LAN broadcast. A player silent for keepaliveMs is
 // dropped. dropPercent of the unguaranteed datagrams are dropped on send
 // and on receipt (seeded by dropSeed). Read by each object when it is
-// created; the defaults come from TARVEX_NET_DROP and TARVEX_NET_SEED.
+// created; the defaults come from TARVEX_NET_DROP and TARVEX_NET_SEED, and
+// the first port from TARVEX_NET_PORT (for tests that run sessions of their
+// own on a free span of ports).
 struct DirectPlaySettings {
   u16 basePort = 47624;
   u16 portSpan = 16;

@@ -113,6 +113,7 @@ TEST(MkDataFrontEnd, WritesEveryFileTheScreensReadInItsSize) {
       {"bin\\option\\schar00.raw", page},       {"bin\\option\\scrse00.raw", page},
       {"bin\\option\\scrse01.raw", page},       {"bin\\option\\load00.raw", page},
       {"bin\\option\\rank00.raw", page},        {"save\\r03.sav", 2216},
+      {"bin\\option\\net00.raw", page},
   };
   for (const char* name : FrontEndMenuPages) files.emplace_back(name, page);
   for (const char* scene : {"bin\\titles\\titles3.bin", "bin\\option\\option3.bin"}) files.emplace_back(scene, -2);

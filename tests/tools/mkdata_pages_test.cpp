@@ -68,8 +68,8 @@ class MkDataPagesTest : public ::testing::Test {
   }
   void SetUp() override { ASSERT_TRUE(root_ != nullptr && status_ == 0) << "mkdata failed"; }
 
-  static PageImage Page(const std::string& name) {
-    std::ifstream in(*root_ / "general" / name, std::ios::binary);
+  static PageImage Page(const std::string& name, const char* folder = "general") {
+    std::ifstream in(*root_ / folder / name, std::ios::binary);
     PageImage page{std::vector<u8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
     EXPECT_TRUE(page.whole()) << name;
     return page;
@@ -151,6 +151,36 @@ TEST_F(MkDataPagesTest, IconPageHoldsEveryGlyphInItsCellAndThePointerBesideThem)
   int stray = 0;
   for (int y = 156; y < 200; ++y)
     for (int x = 64; x < 224; ++x) stray += !inCell[y * 256 + x] && !icons.Key(x, y);
+  EXPECT_EQ(stray, 0);
+}
+
+// The lobby's page holds the same letters as the race's copy on the icon
+// page, each in its 10-texel cell (the letter on the cell's lower eight
+// rows), and nothing outside the cells.
+TEST_F(MkDataPagesTest, LobbyPageHoldsTheIconPagesLettersInTheLobbyCells) {
+  const PageImage lobby = Page("net00.raw", "bin/option");
+  const PageImage icons = Page("icon01.raw");
+  std::vector<bool> inCell(256 * 256, false);
+  for (int c = 0; c < FontGlyphCount; ++c) {
+    const FontGlyph& g = FontGlyphs[c];
+    if (g.code < 0) continue;
+    for (int y = g.v; y < g.v + 10; ++y)
+      for (int x = g.u; x < g.u + g.width; ++x) inCell[y * 256 + x] = true;
+    if (c != ' ') {
+      EXPECT_GT(lobby.Inked(g.u, g.v, g.width, 10), 0) << static_cast<char>(c);
+    }
+    const int iconRow = MarkerRow(g.v);
+    for (int y = 0; y < 8; ++y) {
+      for (int x = 0; x < g.width; ++x) {
+        EXPECT_EQ(lobby.Key(g.u + x, g.v + 2 + y), icons.Key(g.u + 64 + x, iconRow + 3 + y))
+            << static_cast<char>(c) << " at " << x << "," << y;
+      }
+    }
+    EXPECT_EQ(lobby.Inked(g.u, g.v, g.width, 2), 0) << static_cast<char>(c);
+  }
+  int stray = 0;
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) stray += !inCell[y * 256 + x] && !lobby.Key(x, y);
   EXPECT_EQ(stray, 0);
 }
 

@@ -2,14 +2,16 @@
 // mask, the logo and title wallpapers, the title scene with its card page
 // and the product's emblem picture, the renderer choice panel, the menu
 // scene with its model page, the picture pages of the selection screens,
-// the load and save and ranking pages with the save folder, and the
-// pictures of the ending and the credits.
+// the load and save and ranking pages with the save folder, the options
+// and controls pages, the pictures of the ending and the credits, and the
+// network lobby's font page.
 #include <string>
 
 #include "assets/file_formats.h"
 #include "course_plan.h"
 #include "credits_pictures.h"
 #include "emblem_map.h"
+#include "lobby_picture.h"
 #include "menu_pictures.h"
 #include "menu_scenes.h"
 #include "result_pictures.h"
@@ -42,6 +44,7 @@ bool WriteFrontEnd(const std::string& root) {
   ok = ok && WritePage(root, "bin\\option\\schar00.raw", CharacterSelectPage());
   ok = ok && WritePage(root, "bin\\option\\scrse00.raw", CourseSelectPage(plans));
   ok = ok && WritePage(root, "bin\\option\\scrse01.raw", CourseWonFrames());
+  ok = ok && WritePage(root, "bin\\option\\net00.raw", LobbyPage());
   ok = ok && WriteResultPictures(root);
   ok = ok && WriteSlotScreens(root);
   ok = ok && WriteCreditsPictures(root);

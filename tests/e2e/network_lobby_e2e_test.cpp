@@ -1,0 +1,154 @@
+// The network lobby through the real game: two game processes on the
+// loopback, each typed by its own input script on the frame clock. One
+// types a name and hosts (without searching the local network), the other
+// types 127.0.0.1 and joins; each sends a chat line, which both show (a grab
+// of each lobby), the host presses F1 with two players in its lobby, and
+// each leaves with Esc: network.inf keeps the typed names.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "e2e/game_run.h"
+#include "platform/dplay_test_support.h"
+#include "shell/settings.h"
+
+namespace tarvex::e2e {
+namespace {
+
+// A machine of the session: a game folder of its own with the sample tree.
+class LobbyMachine : public EndToEnd {
+ public:
+  void TestBody() override {}
+  void Prepare() {
+    SetUp();
+    LinkSampleTree();
+  }
+  void Finish() { TearDown(); }
+  RunResult RunScript(const std::string& script) {
+    RunOptions options;
+    options.script = script;
+    options.timeLimit = std::chrono::seconds(240);
+    return Run(options);
+  }
+  fs::path File(const char* name) const { return GameFile(name); }
+};
+
+// The way to the lobby: the software renderer, the title, the fourth item of
+// the mode menu.
+const std::string LobbyWay =
+    "SwitchDriverScreen+30 press Up\nSwitchDriverScreen+40 press Space\n"
+    "TitleScreen+60 press Return\n"
+    "ModeSelectScreen+40 press Right\nModeSelectScreen+70 press Right\nModeSelectScreen+100 press Right\n"
+    "ModeSelectScreen+130 press Space\n";
+
+// Script lines that press each key at `at`, `at` + 6, ... in the lobby.
+std::string LobbyKeys(int at, const std::vector<std::string>& keys) {
+  std::ostringstream out;
+  for (const std::string& k : keys) {
+    out << "NetworkScreen+" << at << " press " << k << "\n";
+    at += 6;
+  }
+  return out.str();
+}
+
+std::vector<std::string> LobbyLetters(const std::string& text) {
+  std::vector<std::string> keys;
+  for (char c : text) keys.push_back(c == '.' ? "." : std::string(1, static_cast<char>(std::toupper(c))));
+  return keys;
+}
+
+const std::vector<std::string> LobbyClearName(8, "Backspace");
+
+// A grab's bright pixels (every channel above 200) in a part of the 640 x
+// 480 layout; -1 when the grab is missing.
+int LobbyBrightPixels(const fs::path& path, int x0, int y0, int x1, int y1) {
+  const std::vector<u8> bytes = ReadBytes(path);
+  std::istringstream in(std::string(bytes.begin(), bytes.end()));
+  std::string magic;
+  int w = 0, h = 0, top = 0;
+  if (!(in >> magic >> w >> h >> top) || magic != "P6" || w <= 0 || h <= 0) return -1;
+  const std::size_t start = static_cast<std::size_t>(in.tellg()) + 1;
+  if (bytes.size() != start + 3 * static_cast<std::size_t>(w) * h) return -1;
+  int n = 0;
+  for (int y = y0 * h / 480; y < y1 * h / 480; ++y) {
+    for (int x = x0 * w / 640; x < x1 * w / 640; ++x) {
+      const u8* p = &bytes[start + 3 * (static_cast<std::size_t>(y) * w + x)];
+      n += p[0] > 200 && p[1] > 200 && p[2] > 200;
+    }
+  }
+  return n;
+}
+
+std::string LobbyNameIn(const fs::path& inf) {
+  const std::vector<u8> bytes = ReadBytes(inf);
+  if (bytes.size() != NetworkSettingsSize) return "(network.inf of " + std::to_string(bytes.size()) + " bytes)";
+  return std::string(reinterpret_cast<const char*>(bytes.data()));
+}
+
+TEST(EndToEndNetworkLobby, TwoGamesMeetChatAndTheHostStarts) {
+  const u16 base = FreeDplayBasePort(GetDirectPlaySettings().portSpan);
+  ASSERT_NE(base, 0);
+  ASSERT_EQ(::setenv("TARVEX_NET_PORT", std::to_string(base).c_str(), 1), 0);
+
+  // The two games run at their own speeds: each step of one comes long
+  // enough after the steps of the other it needs. Host: name, TCP/IP,
+  // create (F1 twice: no search runs on the frames between), the stored
+  // session name; a chat line at +1200, the start at +1800. The script types
+  // small letters.
+  const std::string host = LobbyWay + LobbyKeys(40, LobbyClearName) + LobbyKeys(90, LobbyLetters("hosty")) +
+                           LobbyKeys(120, {"Return", "F2"}) + LobbyKeys(140, {"F1"}) + LobbyKeys(150, {"F1"}) +
+                           LobbyKeys(160, {"Return"}) + LobbyKeys(1200, LobbyLetters("hello")) +
+                           LobbyKeys(1230, {"Return"}) + "NetworkScreen+1700 grab host-chat\n" +
+                           LobbyKeys(1800, {"F1"}) + LobbyKeys(2000, {"Escape"}) + "NetworkScreen+2050 quit\n";
+  // Client: name, TCP/IP, address, 127.0.0.1 at +600 (the host is in its
+  // lobby by then); a chat line at +1000; it stays until after the start.
+  const std::string client = LobbyWay + LobbyKeys(40, LobbyClearName) + LobbyKeys(90, LobbyLetters("visitor")) +
+                             LobbyKeys(140, {"Return", "F2", "F2"}) + LobbyKeys(170, LobbyLetters("127.0.0.1")) +
+                             LobbyKeys(600, {"Return"}) + LobbyKeys(1000, LobbyLetters("yo")) +
+                             LobbyKeys(1020, {"Return"}) + "NetworkScreen+2000 grab client-chat\n" +
+                             LobbyKeys(2600, {"Escape"}) + "NetworkScreen+2650 quit\n";
+
+  LobbyMachine hostMachine, clientMachine;
+  hostMachine.Prepare();
+  clientMachine.Prepare();
+  RunResult hostRun, clientRun;
+  std::thread hostThread([&] { hostRun = hostMachine.RunScript(host); });
+  std::thread clientThread([&] { clientRun = clientMachine.RunScript(client); });
+  hostThread.join();
+  clientThread.join();
+  ::unsetenv("TARVEX_NET_PORT");
+
+  EXPECT_TRUE(hostRun.exited) << hostRun.Describe();
+  EXPECT_TRUE(clientRun.exited) << clientRun.Describe();
+  EXPECT_TRUE(LinesInOrder(hostRun.lines, std::vector<std::string>{"NET->Created Session: MyGame", "NET->Found player Player id: %i"})
+              << hostRun.Describe());
+  EXPECT_TRUE(AnyLineMatches(hostRun.lines, "NET->ChatMessage received -> visitor : yo%s")) << hostRun.Describe();
+  EXPECT_TRUE(AnyLineMatches(clientRun.lines, "NET->IPAddress=127.0.0.1")) << clientRun.Describe();
+  EXPECT_TRUE(AnyLineMatches(clientRun.lines, "NET->Session Joined")) << clientRun.Describe();
+  EXPECT_TRUE(AnyLineMatches(clientRun.lines, "NET->ChatMessage received -> hosty : hello%s")) << clientRun.Describe();
+  EXPECT_TRUE(AnyLineMatches(clientRun.lines, "NET->ChatMessage received -> visitor has joined the game.%s"))
+      << clientRun.Describe();
+  // The host never searched the local network.
+  EXPECT_FALSE(AnyLineMatches(hostRun.lines, "NET->EnumSessions")) << hostRun.Describe();
+  // F1 with two players starts the race.
+  EXPECT_TRUE(AnyLineMatches(hostRun.rawLines, "unbuilt: StartNetGame")) << hostRun.Describe();
+
+  // Both chat lines show on both (chat lines 1 and 2 at y 422-442 and
+  // 400-420).
+  for (const char* who : {"host", "client"}) {
+    const fs::path grab = (std::string(who) == "host" ? hostMachine.File("") : clientMachine.File("")) /
+                          (std::string(who) + "-chat.ppm");
+    EXPECT_GT(LobbyBrightPixels(grab, 8, 400, 400, 421), 20) << who;
+    EXPECT_GT(LobbyBrightPixels(grab, 8, 422, 400, 443), 20) << who;
+  }
+  EXPECT_EQ(LobbyNameIn(hostMachine.File("network.inf")), "hosty");
+  EXPECT_EQ(LobbyNameIn(clientMachine.File("network.inf")), "visitor");
+  hostMachine.Finish();
+  clientMachine.Finish();
+}
+
+}  // namespace
+}  // namespace tarvex::e2e

@@ -1,0 +1,535 @@
+// The network lobby screen, run in-process on the started game with keys
+// typed frame by frame: the name typed and kept in network.inf, the host's
+// lobby with its course, game-kind, catch-up and sync choices, a second
+// machine (a bare session on the loopback) joining it, chatting and
+// renaming, the lobby after a lost race; and the lobby's texts on their
+// own: the font's placing and the bytes it will not draw, the keys, the
+// name filters, the rename command, the chat lines and the players' places.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "assets/sample_tree.h"
+#include "display/draw_buckets.h"
+#include "display/framework.h"
+#include "frontend/menu_vars.h"
+#include "frontend/save_block.h"
+#include "frontend/screen_fixture.h"
+#include "frontend/screen_loop.h"
+#include "net/lobby_screen.h"
+#include "net/net_receive.h"
+#include "net/net_records.h"
+#include "net/net_session.h"
+#include "net/network.h"
+#include "platform/dplay_test_support.h"
+#include "race/cameras/cameras.h"
+#include "race/race_state.h"
+#include "race/saved_globals.h"
+#include "shell/settings.h"
+#include "shell/unbuilt.h"
+#include "softrender/draw_list.h"
+#include "support/log_lines.h"
+
+namespace tarvex {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr u8 LobbyEsc = 1, LobbyReturn = 28, LobbyBackspace = 14, LobbyShift = 42;
+constexpr u8 LobbyF(int n) { return static_cast<u8>(58 + n); }
+
+// The keys held at each of the screen's frames, from the first frame after
+// the fade-in.
+class LobbyTape {
+ public:
+  void Stroke(std::vector<u8> keys) {
+    frames_.push_back(keys);
+    frames_.push_back(keys);
+    frames_.push_back({});
+    frames_.push_back({});
+  }
+  void Idle(int n) { frames_.insert(frames_.end(), n, std::vector<u8>{}); }
+  void Type(const std::string& text) {
+    for (char c : text) Stroke(KeysOf(c));
+  }
+  bool done() const { return at_ >= frames_.size(); }
+  // This frame's keys into KeyState; nothing until the fade-in is over.
+  void Play() {
+    if (at_ == 0 && FadeState != 0) return;
+    if (at_ < frames_.size()) {
+      for (u8 k : frames_[at_]) KeyState[k] = 0x80;
+    }
+    ++at_;
+  }
+
+  static std::vector<u8> KeysOf(char c) {
+    static const char* const rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+    static const u8 first[] = {16, 30, 44};
+    const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    std::vector<u8> keys;
+    if (c != lower) keys.push_back(LobbyShift);
+    if (lower >= '1' && lower <= '9') keys.push_back(static_cast<u8>(2 + lower - '1'));
+    if (lower == '0') keys.push_back(11);
+    if (lower == ' ') keys.push_back(57);
+    if (lower == '.') keys.push_back(52);
+    if (lower == '!') keys.insert(keys.end(), {LobbyShift, 2});
+    for (int r = 0; r < 3; ++r) {
+      if (const char* at = std::strchr(rows[r], lower); at != nullptr && lower != '\0') {
+        keys.push_back(static_cast<u8>(first[r] + (at - rows[r])));
+      }
+    }
+    return keys;
+  }
+
+ private:
+  std::vector<std::vector<u8>> frames_;
+  std::size_t at_ = 0;
+};
+
+std::vector<u8> LobbyFileBytes(const char* name) {
+  std::ifstream in(name, std::ios::binary);
+  return std::vector<u8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class LobbyScreenTest : public testing::SelectScreenTest {
+ protected:
+  void SetUp() override {
+    SelectScreenTest::SetUp();
+    if (HasFatalFailure()) return;
+    kept_.KeepAll(NetworkSettings, ConnectionLost, NetCourse, LobbyRacers, LobbyIsMe, LocalPlayerData,
+                  RemotePlayerData, CurrentGameInfo, ChatMsg, ChatLines, JoinNoticeMsg, SubmittedText,
+                  NetStatusText, IPAddress, PhoneNumber, TimeOfDay, Weather, NetSyncMode, LobbyTurnAngle);
+    // The screen runs in a folder of its own holding the sample tree's
+    // folders: the network.inf it writes stays out of the shared tree.
+    std::string pattern = (fs::temp_directory_path() / "tarvex-lobby-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    const fs::path& tree = testing::SampleTree::Root();
+    for (const fs::directory_entry& entry : fs::directory_iterator(tree)) {
+      if (entry.is_directory()) fs::create_directory_symlink(entry.path(), folder_ / entry.path().filename());
+    }
+    ASSERT_EQ(::chdir(folder_.c_str()), 0);
+    settings_ = GetDirectPlaySettings();
+    DirectPlaySettings s = settings_;
+    s.basePort = FreeDplayBasePort(s.portSpan);
+    ASSERT_NE(s.basePort, 0);
+    SetDirectPlaySettings(s);
+    InitNetworkDefaults();
+    for (s32& c : SaveBlock.characterState) c = 2;
+    for (s32& c : SaveBlock.courseState) c = 1;
+    ConnectionLost = 0;
+    logStart_ = testing::ReadLines(LogPath()).size();
+    unbuilt::SetTrace(&placeholders_);
+  }
+  void TearDown() override {
+    unbuilt::SetTrace(nullptr);
+    StopNetwork();
+    SetDirectPlaySettings(settings_);
+    if (!folder_.empty()) {
+      if (::chdir(testing::SampleTree::Root().c_str()) != 0) ADD_FAILURE() << "cannot go back to the sample tree";
+      std::error_code ignored;
+      fs::remove_all(folder_, ignored);
+    }
+    kept_.Restore();
+    SelectScreenTest::TearDown();
+  }
+
+  // Runs the screen with the tape; `each` (when given) sees every frame
+  // after the tape played. Esc is held once the tape and a second are over.
+  s32 RunLobby(LobbyTape& tape, std::function<void(s32 frame)> each = nullptr) {
+    s32 after = -1;
+    Pad1([&](s32 frame) -> PadWord {
+      states_.push_back(NetScreenState);
+      tape.Play();
+      if (each) each(frame);
+      if (tape.done() && after < 0) after = frame;
+      if (after >= 0 && frame > after + 30) KeyState[LobbyEsc] = (frame / 4) % 2 ? 0x80 : 0;
+      return 0;
+    });
+    return NetworkScreen();
+  }
+  // The game's log, in the folder the game runs in.
+  static std::string LogPath() { return "tarvex.log"; }
+  bool Saw(s32 state) const { return std::find(states_.begin(), states_.end(), state) != states_.end(); }
+  std::vector<std::string> NewLogLines() const {
+    std::vector<std::string> lines = testing::ReadLines(LogPath());
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(logStart_, lines.size())));
+    return lines;
+  }
+  bool Logged(const std::string& line) const {
+    const std::vector<std::string> lines = NewLogLines();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  }
+
+  // Backspaces over the stored name.
+  static void ClearName(LobbyTape& tape) {
+    for (int i = 0; i < 8; ++i) tape.Stroke({LobbyBackspace});
+  }
+
+  // The host's way to its lobby: name, TCP/IP, create (without a search of
+  // the local network), the stored session name.
+  static void ToHostLobby(LobbyTape& tape, const std::string& name) {
+    ClearName(tape);
+    tape.Type(name);
+    tape.Stroke({LobbyReturn});
+    tape.Stroke({LobbyF(2)});
+    tape.Stroke({LobbyF(1)});
+    tape.Stroke({LobbyF(1)});
+    tape.Stroke({LobbyReturn});
+  }
+
+  s32 Started() const { return static_cast<s32>(std::count(placeholders_.begin(), placeholders_.end(), "StartNetGame")); }
+
+  std::vector<s32> states_;
+  std::vector<std::string> placeholders_;
+
+ private:
+  testing::SavedGlobals kept_;
+  DirectPlaySettings settings_;
+  fs::path folder_;
+  std::size_t logStart_ = 0;
+};
+
+TEST_F(LobbyScreenTest, TypedNameKeepsItsLettersAndDigitsInNetworkInf) {
+  LobbyTape tape;
+  ClearName(tape);
+  tape.Type("Bob Smith!!");
+  tape.Stroke({LobbyReturn});
+  tape.Stroke({LobbyEsc});
+  EXPECT_EQ(RunLobby(tape), 0);
+  EXPECT_TRUE(Saw(NetStateProvider));
+  const std::vector<u8> inf = LobbyFileBytes("network.inf");
+  ASSERT_EQ(inf.size(), NetworkSettingsSize);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(inf.data()), 9), std::string("BobSmith\0", 9));
+  EXPECT_TRUE(testing::InOrder(NewLogLines(), {"NetworkScreen", "NetworkScreen finished"}));
+}
+
+TEST_F(LobbyScreenTest, NameStopsAtFifteenCharactersAndBackspaceTakesTheLast) {
+  LobbyTape tape;
+  ClearName(tape);
+  tape.Type("abcdefghijklmnopqrst");
+  s32 longest = 0;
+  EXPECT_EQ(RunLobby(tape, [&](s32) { longest = std::max(longest, NetTypedLength); }), 0);
+  EXPECT_EQ(longest, 15);
+  EXPECT_STREQ(ChatMsg.text, "abcdefghijklmno");
+}
+
+TEST_F(LobbyScreenTest, AfterALostRaceTheLobbyOpensOnTheNoticeAndEscReturnsZero) {
+  ConnectionLost = 1;
+  LobbyTape tape;
+  tape.Stroke({LobbyEsc});
+  EXPECT_EQ(RunLobby(tape), 0);
+  ASSERT_FALSE(states_.empty());
+  EXPECT_EQ(states_.front(), NetStateNotice);
+  EXPECT_EQ(ConnectionLost, 0);
+  EXPECT_TRUE(Logged("NetworkScreen finished"));
+}
+
+// The host's choices: F3 passes a closed course (the city, and the emerald
+// course), F4 the game kind, F5 catch-up, F6 the sync mode; F1 alone in the
+// session starts nothing; the chat line stops at 46 characters. What was
+// chosen is kept in network.inf.
+TEST_F(LobbyScreenTest, HostLobbyChoicesPassClosedCoursesAndAreKept) {
+  SaveBlock.courseState[1] = 0;  // the city
+  SaveBlock.courseState[4] = 0;  // the emerald course
+  NetOptions = 0;
+  LobbyTape tape;
+  ToHostLobby(tape, "Hosty");
+  tape.Idle(4);
+  std::vector<s32> courses;
+  for (int i = 0; i < 4; ++i) tape.Stroke({LobbyF(3)});
+  tape.Stroke({LobbyF(4)});
+  tape.Stroke({LobbyF(5)});
+  tape.Stroke({LobbyF(6)});
+  tape.Stroke({LobbyF(1)});
+  tape.Type(std::string(50, 'x'));
+  tape.Idle(2);
+  s32 longest = 0, lastCourse = -1, options = 0;
+  const s32 catchUp = NetworkSettings.LastCatchUp;
+  const s32 result = RunLobby(tape, [&](s32) {
+    if (NetScreenState == NetStateHost && NetCourse != lastCourse) courses.push_back(lastCourse = NetCourse);
+    if (NetScreenState == NetStateHost) longest = std::max(longest, NetTypedLength);
+    options = CurrentGameInfo.options;
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(Saw(NetStateHost));
+  EXPECT_EQ(courses, (std::vector<s32>{0, 2, 3, 0, 2}));
+  EXPECT_EQ(longest, 46);
+  EXPECT_EQ(options & 1, 1);
+  EXPECT_EQ(Started(), 0);
+  // No search of the local network on the way.
+  EXPECT_FALSE(Logged("NET->EnumSessions"));
+  const std::vector<u8> inf = LobbyFileBytes("network.inf");
+  ASSERT_EQ(inf.size(), NetworkSettingsSize);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(inf.data()), 6), std::string("Hosty\0", 6));
+  EXPECT_EQ(inf[53], 1);  // the balloon game
+  EXPECT_EQ(inf[54], 2);  // the ruin
+  EXPECT_EQ(inf[55], catchUp == 1 ? 0 : 1);
+}
+
+// A second machine joins the host's lobby: its data brings the join notice
+// (its character out of range showing as 0), its chat shows as a line of
+// the host's, the host's "name " line goes out as a chat record and renames
+// the host ("Name " does not), and with two players F1 starts the race.
+TEST_F(LobbyScreenTest, PeerJoinsChatsAndTheHostRenamesItselfAndStarts) {
+  LobbyTape tape;
+  ToHostLobby(tape, "Hosty");
+  tape.Idle(120);
+  tape.Type("name Alice");
+  tape.Stroke({LobbyReturn});
+  tape.Type("Name Bob");
+  tape.Stroke({LobbyReturn});
+  tape.Idle(30);
+  tape.Stroke({LobbyF(1)});
+  tape.Idle(10);
+  DplayMachine peer;
+  bool joined = false, chatted = false;
+  std::vector<std::string> heard;
+  s32 players = 0, peerCharacter = -1;
+  RunLobby(tape, [&](s32) {
+    if (!joined && NetScreenState == NetStateHost) {
+      joined = true;
+      ASSERT_EQ(peer.Connect(DPSPGUID_TCPIP, "127.0.0.1"), DP_OK);
+      const auto found = peer.FindSessions(TarvexAppGuid, 1, nullptr);
+      ASSERT_EQ(found.size(), 1u);
+      ASSERT_EQ(peer.Join(found[0].instance, "Player"), DP_OK);
+      NetPlayerData data;
+      data.type = 77;
+      CopyNetText(data.name, sizeof data.name, "Peer");
+      u8 bytes[NetPlayerDataSize];
+      EncodePlayerData(data, bytes);
+      ASSERT_EQ(peer.dp->SetPlayerData(peer.id, bytes, sizeof bytes, DPSET_GUARANTEED), DP_OK);
+    }
+    if (joined && !chatted && LobbyRacers[1].netName == std::string("Peer")) {
+      chatted = true;
+      players = static_cast<s32>(ePlyrCount);
+      peerCharacter = LobbyRacers[1].type;
+      NetChatMsg chat;
+      // A byte past the font and a code without a glyph draw as nothing.
+      CopyNetText(chat.text, sizeof chat.text, "Peer : hi \xC8#");
+      u8 bytes[NetChatSize];
+      EncodeChat(chat, bytes);
+      peer.dp->Send(peer.id, DPID_SERVERPLAYER, 0, bytes, sizeof bytes);
+    }
+    while (auto m = peer.WaitGame(std::chrono::milliseconds(0))) {
+      if (m->bytes.size() == NetChatSize && DplayWord(m->bytes, 0) == NetChatType) {
+        heard.emplace_back(reinterpret_cast<const char*>(m->bytes.data() + 4), 63);
+        heard.back().resize(std::strlen(heard.back().c_str()));
+      }
+    }
+  });
+  ASSERT_TRUE(chatted);
+  EXPECT_EQ(players, 2);
+  EXPECT_EQ(peerCharacter, 0);
+  EXPECT_TRUE(testing::InOrder(heard, {"Peer has joined the game.", "Hosty : name Alice", "Alice : Name Bob"}));
+  EXPECT_STREQ(LocalPlayerData.name, "Alice");
+  bool shown = false;
+  for (const NetChatMsg& line : ChatLines) shown = shown || std::string(line.text) == "Peer : hi \xC8#";
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(Started(), 1);
+  const std::vector<u8> inf = LobbyFileBytes("network.inf");
+  ASSERT_EQ(inf.size(), NetworkSettingsSize);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(inf.data()), 6), std::string("Alice\0", 6));
+}
+
+// --- the texts on their own -------------------------------------------------------
+
+class LobbyTextTest : public testing::SelectScreenTest {
+ protected:
+  void SetUp() override {
+    SelectScreenTest::SetUp();
+    kept_.KeepAll(NetworkSettings, LocalPlayerData, RemotePlayerData, SubmittedText, IPAddress, PhoneNumber, ChatMsg,
+                  ChatLines, JoinNoticeMsg, PlayerList, LobbyRacers, LobbyIsMe, LocalPlayerId, ePlyrCount, IsHost,
+                  CurrentGameInfo);
+    // The texts are queued into the game view, as the screen's frames do.
+    SetViewport(&GameViewRecord);
+  }
+  void TearDown() override {
+    kept_.Restore();
+    SelectScreenTest::TearDown();
+  }
+
+ private:
+  testing::SavedGlobals kept_;
+};
+
+struct LobbySprite {
+  s32 x, y, u, v;
+};
+
+std::vector<LobbySprite> LobbyFontSprites() {
+  std::vector<LobbySprite> out;
+  for (s32 i = 0; i < DrawPolyCount; ++i) {
+    const DrawPoly& p = DrawList[i];
+    if ((p.flags & POLY_SPRITE) == 0 || p.tpage != BackTPage() + 1) continue;
+    out.push_back({(p.corner[0].x - ViewClipLeft) * 512 / ViewScaleX, (p.corner[0].y - ViewClipTop) * 512 / ViewScaleY,
+                   p.corner[0].u >> 16, p.corner[0].v >> 16});
+  }
+  std::sort(out.begin(), out.end(), [](const LobbySprite& a, const LobbySprite& b) { return a.x < b.x; });
+  return out;
+}
+
+// "AB" is 24 units wide (two glyphs of 6 texels, drawn twice their size).
+TEST_F(LobbyTextTest, FontTextIsPlacedByItsAlignmentAndReturnsTheEnd) {
+  struct Case {
+    s32 align, x0, y0;
+  };
+  const Case cases[] = {
+      {FontAlignCentre, 308, 230}, {FontAlignTop, 308, 240},  {FontAlignLeft | FontAlignBottom, 320, 220},
+      {FontAlignRight, 296, 230},  {FontAlignLeft | FontAlignRight | FontAlignTop, 308, 240},
+  };
+  for (const Case& c : cases) {
+    ClearScreenBuckets();
+    AnimFrame = 8;  // the cursor's blink is off
+    EXPECT_EQ(PXL_DrawFontText(320, 240, "AB", 32, c.align, 1), c.x0 + 24) << c.align;
+    const std::vector<LobbySprite> s = LobbyFontSprites();
+    ASSERT_EQ(s.size(), 2u) << c.align;
+    EXPECT_EQ(s[0].x, c.x0) << c.align;
+    EXPECT_EQ(s[0].y, c.y0) << c.align;
+    EXPECT_EQ(s[1].x, c.x0 + 12) << c.align;
+    EXPECT_EQ(s[0].u, FontGlyphs['A'].u);
+    EXPECT_EQ(s[0].v, 208);
+  }
+}
+
+TEST_F(LobbyTextTest, BytesWithoutGlyphsTakeNoRoomAndTheCursorBlinks) {
+  ClearScreenBuckets();
+  AnimFrame = 0;
+  const char text[] = {'a', static_cast<char>(0xC8), '#', static_cast<char>(0x7F), static_cast<char>(0x80), 'b', 0};
+  EXPECT_EQ(PXL_DrawFontText(100, 100, text, 64, FontAlignLeft | FontAlignTop, 1), 124);
+  std::vector<LobbySprite> s = LobbyFontSprites();
+  ASSERT_EQ(s.size(), 3u);
+  EXPECT_EQ(s[2].x, 124);
+  EXPECT_EQ(s[2].u, 60);  // the cursor
+  EXPECT_EQ(s[2].v, 188);
+  // At most `count` characters; a text ends at its terminator.
+  ClearScreenBuckets();
+  EXPECT_EQ(PXL_DrawFontText(100, 100, "abcdef", 2, FontAlignLeft | FontAlignTop, 0), 124);
+  EXPECT_EQ(LobbyFontSprites().size(), 2u);
+}
+
+TEST_F(LobbyTextTest, KeysTypeTheirCharactersShiftedWhileShiftIsHeld) {
+  struct Case {
+    std::vector<u8> held;
+    s32 expected;
+  };
+  const Case cases[] = {
+      {{}, -1},          {{30}, 'a'},      {{42, 30}, 'A'},  {{54, 48}, 'B'},   {{42, 2}, '!'},
+      {{42, 40}, '\''},  {{42, 3}, '"'},   {{42, 4}, '3'},   {{2, 30}, '1'},    {{57}, ' '},
+      {{59}, -1},        {{42, 12}, '_'},  {{39}, ';'},      {{42, 39}, ':'},   {{11}, '0'},
+  };
+  for (const Case& c : cases) {
+    std::memset(KeyState, 0, sizeof KeyState);
+    for (u8 k : c.held) KeyState[k] = 0x80;
+    EXPECT_EQ(TranslateKey(), c.expected) << c.held.size();
+  }
+  std::memset(KeyState, 0, sizeof KeyState);
+}
+
+TEST_F(LobbyTextTest, FiltersKeepOnlyWhatANameOrAnAddressMayHold) {
+  char out[16];
+  std::strcpy(out, "keep");
+  EXPECT_EQ(FilterSessionName("!! ..", out), 0);
+  EXPECT_STREQ(out, "keep");
+  EXPECT_EQ(FilterSessionName("Bob Smith!!", out), 8);
+  EXPECT_STREQ(out, "BobSmith");
+  EXPECT_EQ(FilterSessionName("abcdefghij0123456789", out), 15);
+  EXPECT_STREQ(out, "abcdefghij01234");
+  std::strcpy(SubmittedText, "127.0.0.1:47624 x");
+  EXPECT_EQ(FilterIPAddress(), 14);
+  EXPECT_STREQ(IPAddress, "127.0.0.147624");
+  std::strcpy(SubmittedText, "+44 (0)20 7946-0000");
+  EXPECT_EQ(FilterPhoneNumber(), 13);
+  EXPECT_STREQ(PhoneNumber, "4402079460000");
+}
+
+TEST_F(LobbyTextTest, NameCommandRenamesOnlyOnItsExactWords) {
+  struct Case {
+    const char* line;
+    s32 result;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"name Alice", 1, "Alice"},   {"Name Alice", 0, "Brisko"},      {"nombre Bob!", 1, "Bob"},
+      {"nome Zed 9", 1, "Zed9"},    {"name !!!", 1, "Brisko"},        {"names x", 0, "Brisko"},
+      {"nom abcdefghijklmnopq", 1, "abcdefghijklmno"},
+  };
+  for (const Case& c : cases) {
+    CopyNetText(LocalPlayerData.name, sizeof LocalPlayerData.name, "Brisko");
+    std::strcpy(SubmittedText, c.line);
+    NetScreenState = NetStateName;
+    EXPECT_EQ(HandleNameCommand(), c.result) << c.line;
+    EXPECT_STREQ(LocalPlayerData.name, c.name) << c.line;
+  }
+}
+
+TEST_F(LobbyTextTest, ChatLinesAreBoundedAndScrollNewestFirst) {
+  CopyNetText(LocalPlayerData.name, sizeof LocalPlayerData.name, "Brisko");
+  CopyNetText(ChatMsg.text, sizeof ChatMsg.text, "name Alice");
+  ComposeChatMessage();
+  EXPECT_STREQ(ChatMsg.text, "Brisko : name Alice");
+  CopyNetText(ChatMsg.text, sizeof ChatMsg.text, std::string(60, 'y').c_str());
+  ComposeChatMessage();
+  EXPECT_EQ(std::strlen(ChatMsg.text), 63u);
+  // A remote name that fills its field whole is cut, not read past.
+  std::memset(RemotePlayerData.name, 'R', sizeof RemotePlayerData.name);
+  BuildJoinNotice();
+  EXPECT_STREQ(JoinNoticeMsg.text, "RRRRRRRRRRRRRRR has joined the game.");
+  EXPECT_EQ(JoinNoticeMsg.type, NetChatType);
+  ChatLineCount = 0;
+  for (int i = 1; i <= 6; ++i) {
+    ScrollChatLines();
+    CopyNetText(ChatMsg.text, sizeof ChatMsg.text, ("line " + std::to_string(i)).c_str());
+    AddOwnChatLine();
+  }
+  EXPECT_EQ(ChatLineCount, 5);
+  EXPECT_STREQ(ChatLines[0].text, "line 6");
+  EXPECT_STREQ(ChatLines[4].text, "line 2");
+}
+
+// Four players: the names centred at x 80, 240, 400 and 560 on y 278, "(me)"
+// under this machine's own; a remote character out of range shows as 0.
+TEST_F(LobbyTextTest, FourPlayersNamesStandAtTheirPlaces) {
+  const char* names[4] = {"A", "B", "C", "D"};
+  for (u32 i = 0; i < 4; ++i) {
+    PlayerList.entries[i].ID = 10 + i;
+    PlayerList.entries[i].type = i == 3 ? 99 : i;
+    CopyNetText(PlayerList.entries[i].dataName, NetNameSize, names[i]);
+    LobbyRacers[i].type = -1;
+    LobbyRacers[i].animId = 0;
+  }
+  LocalPlayerId = 11;
+  CopyNetText(LocalPlayerData.name, sizeof LocalPlayerData.name, "B");
+  LocalPlayerData.type = 5;
+  ePlyrCount = 4;
+  IsHost = 1;
+  UpdateLobbyPlayers();
+  EXPECT_EQ(LobbyRacers[1].type, 5);
+  EXPECT_EQ(LobbyRacers[3].type, 0);
+  EXPECT_EQ(LobbyIsMe[1], 1);
+  EXPECT_STREQ(CurrentGameInfo.names[2], "C");
+  ClearScreenBuckets();
+  DrawLobbyPlayers();
+  std::vector<LobbySprite> onNames, onMe;
+  std::string all;
+  for (const LobbySprite& s : LobbyFontSprites()) {
+    (s.y == 268 ? onNames : onMe).push_back(s);
+    all += " (" + std::to_string(s.x) + "," + std::to_string(s.y) + ")";
+  }
+  ASSERT_EQ(onNames.size(), 4u) << all;
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(onNames[i].x + 6, 80 + 160 * i) << i;
+  ASSERT_FALSE(onMe.empty());
+  EXPECT_EQ(onMe.front().y, 290);
+}
+
+}  // namespace
+}  // namespace tarvex
