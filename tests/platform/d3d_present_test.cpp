@@ -30,21 +30,6 @@ using ddtest::CreateChain;
 using ddtest::OpenDriver;
 using ddtest::Pixel16;
 
-LRESULT D3DPresentQuietProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
-
-HWND D3DPresentWindow(s32 width, s32 height) {
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = D3DPresentQuietProc;
-    wc.lpszClassName = "D3DPresentTest";
-    registered = RegisterClassExA(&wc) != 0;
-  }
-  return CreateWindowExA(0, "D3DPresentTest", "BackBuffer", 0, 0, 0, width, height, nullptr, nullptr,
-                         nullptr, nullptr);
-}
-
 D3DTLVERTEX D3DPresentVertex(float x, float y, float z, D3DCOLOR colour) {
   return D3DTLVERTEX{x, y, z, 1.0f, colour, 0, 0.0f, 0.0f};
 }
@@ -77,7 +62,7 @@ class PlatformD3DPresent : public ::testing::Test {
     dd_ = OpenDriver(&accel);
     ASSERT_NE(dd_, nullptr);
     if (windowWidth > 0) {
-      hwnd_ = D3DPresentWindow(windowWidth, windowHeight);
+      hwnd_ = ddtest::GameWindow(windowWidth, windowHeight);
       ASSERT_NE(hwnd_, nullptr);
       ASSERT_EQ(dd_->SetCooperativeLevel(hwnd_, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN | DDSCL_ALLOWMODEX), DD_OK);
     }
