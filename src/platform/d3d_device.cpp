@@ -222,20 +222,24 @@ HRESULT DeviceObject::Draw(D3DPRIMITIVETYPE type, D3DVERTEXTYPE vertexType, cons
     if (indices[i] >= vertexCount) return DDERR_INVALIDPARAMS;
   }
 
-  // Every primitive type becomes a list of triangles.
-  std::vector<WORD> list;
-  if (type == D3DPT_TRIANGLELIST) {
-    list.assign(indices, indices + (indexCount - indexCount % 3));
-  } else {
+  // A list is drawn from the caller's indices; strips and fans become lists
+  // (each triangle's first vertex gives its flat colour, and a strip's odd
+  // triangles are turned to keep the winding).
+  const WORD* list = indices;
+  DWORD listCount = indexCount - indexCount % 3;
+  if (type != D3DPT_TRIANGLELIST) {
+    scratch_.clear();
     for (DWORD i = 2; i < indexCount; ++i) {
       if (type == D3DPT_TRIANGLEFAN) {
-        list.insert(list.end(), {indices[0], indices[i - 1], indices[i]});
+        scratch_.insert(scratch_.end(), {indices[0], indices[i - 1], indices[i]});
       } else if ((i & 1) == 0) {
-        list.insert(list.end(), {indices[i - 2], indices[i - 1], indices[i]});
+        scratch_.insert(scratch_.end(), {indices[i - 2], indices[i - 1], indices[i]});
       } else {
-        list.insert(list.end(), {indices[i - 1], indices[i - 2], indices[i]});
+        scratch_.insert(scratch_.end(), {indices[i - 1], indices[i - 2], indices[i]});
       }
     }
+    list = scratch_.data();
+    listCount = static_cast<DWORD>(scratch_.size());
   }
   if (D3DTraceOn()) {
     D3DTraceEvent e;
@@ -250,7 +254,7 @@ HRESULT DeviceObject::Draw(D3DPRIMITIVETYPE type, D3DVERTEXTYPE vertexType, cons
     e.indices.assign(indices, indices + indexCount);
     D3DTraceAdd(std::move(e));
   }
-  if (list.empty()) return D3D_OK;
+  if (listCount == 0) return D3D_OK;
   if (!BindTarget(&framebuffer_, target_)) return DDERR_GENERIC;
 
   auto rs = [this](D3DRENDERSTATETYPE s) { return renderStates_[s]; };
@@ -275,7 +279,7 @@ HRESULT DeviceObject::Draw(D3DPRIMITIVETYPE type, D3DVERTEXTYPE vertexType, cons
   s.alphaFunc = rs(D3DRENDERSTATE_ALPHAFUNC);
   s.alphaRef = rs(D3DRENDERSTATE_ALPHAREF);
   if (s.scissor.right > s.scissor.left && s.scissor.bottom > s.scissor.top) {
-    DrawTriangles(s, static_cast<const D3DTLVERTEX*>(vertices), vertexCount, list);
+    DrawTriangles(s, static_cast<const D3DTLVERTEX*>(vertices), vertexCount, list, listCount);
     target_->store().gpuNewer = true;
     target_->store().cpuNewer = false;
   }

@@ -9,9 +9,12 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/d3d_internal.h"
+#include "platform/d3d_trace.h"
 #include "platform/gl_program.h"
 
 namespace tarvex::dd {
@@ -99,6 +102,48 @@ void main() {
 }
 )";
 
+// A buffer that draws append their data to, each at the next free offset,
+// without waiting for the draws before (their ranges are never written
+// again); when full, its storage is replaced by a fresh one, which the
+// driver gives without waiting either.
+struct StreamBuffer {
+  GLuint name = 0;
+  GLsizeiptr size = 0;
+  GLsizeiptr used = 0;
+};
+
+// The uniforms last given to the shader pair. They are the program's own
+// state, which nothing else changes.
+struct SentUniforms {
+  bool known = false;
+  float targetWidth = 0.0f, targetHeight = 0.0f;
+  bool flat = false, specular = false, fog = false, alphaTest = false, perspective = false;
+  D3DCOLOR fogColour = 0;
+  u32 alphaFunc = 0;
+  DWORD alphaRef = 0;
+};
+
+// The context state last set for a draw; `known` is false once something
+// else may have changed it.
+struct SentRaster {
+  bool known = false;
+  RECT scissor{};
+  bool depthTest = false;
+  u32 depthFunc = 0;
+  bool depthWrite = false;
+  bool blend = false;
+  u32 srcBlend = 0, destBlend = 0;
+  u32 cull = 0;
+  u32 fill = 0;
+};
+
+// The framebuffer last bound for a device's target and what it held.
+struct BoundTarget {
+  bool known = false;
+  GLuint framebuffer = 0, colour = 0, depth = 0;
+  bool complete = false;
+};
+
 struct GlHost {
   s32 refs = 0;
   SDL_Window* window = nullptr;
@@ -106,15 +151,20 @@ struct GlHost {
   bool failed = false;
   GLuint program = 0;
   GLuint vao = 0;
-  GLuint vbo = 0;
-  GLuint ebo = 0;
+  StreamBuffer vertices;
+  StreamBuffer indices;
   GLuint readFramebuffer = 0;
   GLint uTargetSize = -1, uFlat = -1, uSpecular = -1, uFog = -1, uFogColour = -1,
         uAlphaTest = -1, uAlphaFunc = -1, uAlphaRef = -1, uTextured = -1, uPerspective = -1,
         uTexBlend = -1, uTexHasAlpha = -1, uColourKey = -1, uTexture = -1;
+  SentUniforms uniforms;
+  SentRaster raster;
+  BoundTarget bound;
+  bool drawBindings = false;  // the program, vertex array and vertex buffer are bound
 };
 
 GlHost g_gl;
+u32 g_surfaceReadBacks = 0;
 
 bool BuildProgram() {
   const GLuint p = BuildGlProgram("d3d shader", {"", kVertexShader}, {"", kFragmentShader});
@@ -137,11 +187,11 @@ bool BuildProgram() {
   g_gl.uTexture = u("uTexture");
 
   glGenVertexArrays(1, &g_gl.vao);
-  glGenBuffers(1, &g_gl.vbo);
-  glGenBuffers(1, &g_gl.ebo);
+  glGenBuffers(1, &g_gl.vertices.name);
+  glGenBuffers(1, &g_gl.indices.name);
   glBindVertexArray(g_gl.vao);
-  glBindBuffer(GL_ARRAY_BUFFER, g_gl.vbo);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g_gl.ebo);
+  glBindBuffer(GL_ARRAY_BUFFER, g_gl.vertices.name);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g_gl.indices.name);
   const GLsizei stride = sizeof(D3DTLVERTEX);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
@@ -162,8 +212,8 @@ void DestroyHost() {
     SDL_GL_MakeCurrent(g_gl.window, g_gl.context);
     if (g_gl.program != 0) glDeleteProgram(g_gl.program);
     if (g_gl.vao != 0) glDeleteVertexArrays(1, &g_gl.vao);
-    if (g_gl.vbo != 0) glDeleteBuffers(1, &g_gl.vbo);
-    if (g_gl.ebo != 0) glDeleteBuffers(1, &g_gl.ebo);
+    if (g_gl.vertices.name != 0) glDeleteBuffers(1, &g_gl.vertices.name);
+    if (g_gl.indices.name != 0) glDeleteBuffers(1, &g_gl.indices.name);
     if (g_gl.readFramebuffer != 0) glDeleteFramebuffers(1, &g_gl.readFramebuffer);
     SDL_GL_MakeCurrent(g_gl.window, nullptr);
     SDL_GL_DeleteContext(g_gl.context);
@@ -295,6 +345,133 @@ bool EnsureGpu(SurfaceObject* surface) {
   return true;
 }
 
+// Copies `bytes` into the buffer at its next free offset (a multiple of
+// `align`), replacing the buffer's storage when they do not fit; the offset,
+// or -1 when the buffer cannot be written.
+GLintptr Stream(StreamBuffer& b, GLenum target, const void* data, GLsizeiptr bytes, GLsizeiptr align) {
+  GLsizeiptr at = (b.used + align - 1) / align * align;
+  if (at + bytes > b.size) {
+    // A frame's worth of draws fits many times over before the storage is
+    // replaced; a draw larger than the buffer grows it.
+    constexpr GLsizeiptr kStreamBytes = GLsizeiptr{1} << 20;
+    b.size = std::max({b.size, kStreamBytes, bytes});
+    glBufferData(target, b.size, nullptr, GL_STREAM_DRAW);
+    at = 0;
+  }
+  void* p = glMapBufferRange(target, at, bytes,
+                             GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+  if (p == nullptr) return -1;
+  std::memcpy(p, data, static_cast<size_t>(bytes));
+  glUnmapBuffer(target);
+  b.used = at + bytes;
+  return at;
+}
+
+// Sets `sent` to `now`; true when it was not known to hold it already.
+template <typename T>
+bool Changed(T& sent, const T& now, bool known) {
+  if (known && sent == now) return false;
+  sent = now;
+  return true;
+}
+
+void SendUniforms(const DrawState& s) {
+  SentUniforms& u = g_gl.uniforms;
+  const bool known = u.known;
+  const float width = static_cast<float>(s.targetWidth);
+  const float height = static_cast<float>(s.targetHeight);
+  const bool newWidth = Changed(u.targetWidth, width, known);
+  const bool newHeight = Changed(u.targetHeight, height, known);
+  if (newWidth || newHeight) glUniform2f(g_gl.uTargetSize, width, height);
+  if (Changed(u.flat, s.flat, known)) glUniform1i(g_gl.uFlat, s.flat ? 1 : 0);
+  if (Changed(u.specular, s.specular, known)) glUniform1i(g_gl.uSpecular, s.specular ? 1 : 0);
+  if (Changed(u.fog, s.fog, known)) glUniform1i(g_gl.uFog, s.fog ? 1 : 0);
+  if (Changed(u.fogColour, s.fogColour, known)) {
+    glUniform3f(g_gl.uFogColour, static_cast<float>((s.fogColour >> 16) & 255) / 255.0f,
+                static_cast<float>((s.fogColour >> 8) & 255) / 255.0f,
+                static_cast<float>(s.fogColour & 255) / 255.0f);
+  }
+  if (Changed(u.alphaTest, s.alphaTest, known)) glUniform1i(g_gl.uAlphaTest, s.alphaTest ? 1 : 0);
+  if (Changed(u.alphaFunc, s.alphaFunc, known)) glUniform1i(g_gl.uAlphaFunc, static_cast<GLint>(s.alphaFunc));
+  if (Changed(u.alphaRef, s.alphaRef, known)) {
+    glUniform1f(g_gl.uAlphaRef, static_cast<float>(s.alphaRef & 255) / 255.0f);
+  }
+  if (Changed(u.perspective, s.perspective, known)) glUniform1i(g_gl.uPerspective, s.perspective ? 1 : 0);
+  if (!known) {
+    // No device texture exists yet (the texture interface is not built), so
+    // every primitive is drawn with its vertex colours.
+    glUniform1i(g_gl.uTextured, 0);
+    glUniform1i(g_gl.uTexture, 0);
+  }
+  u.known = true;
+}
+
+void SendRaster(const DrawState& s) {
+  SentRaster& r = g_gl.raster;
+  const bool known = r.known;
+  if (!known) {
+    // What no draw changes: set once after anything else used the context.
+    glEnable(GL_SCISSOR_TEST);
+    glEnable(GL_DEPTH_CLAMP);
+    glDisable(GL_DITHER);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+  }
+  const RECT& c = s.scissor;
+  if (!known || c.left != r.scissor.left || c.top != r.scissor.top || c.right != r.scissor.right ||
+      c.bottom != r.scissor.bottom) {
+    glScissor(c.left, c.top, c.right - c.left, c.bottom - c.top);
+    r.scissor = c;
+  }
+  if (Changed(r.depthTest, s.depthTest, known)) {
+    if (s.depthTest) {
+      glEnable(GL_DEPTH_TEST);
+    } else {
+      glDisable(GL_DEPTH_TEST);
+    }
+  }
+  if (Changed(r.depthFunc, s.depthFunc, known)) glDepthFunc(CompareOf(s.depthFunc));
+  if (Changed(r.depthWrite, s.depthWrite, known)) glDepthMask(s.depthWrite ? GL_TRUE : GL_FALSE);
+  if (Changed(r.blend, s.blend, known)) {
+    if (s.blend) {
+      glEnable(GL_BLEND);
+    } else {
+      glDisable(GL_BLEND);
+    }
+  }
+  const bool newSource = Changed(r.srcBlend, s.srcBlend, known);
+  const bool newDest = Changed(r.destBlend, s.destBlend, known);
+  if (newSource || newDest) {
+    if (s.srcBlend == D3DBLEND_BOTHSRCALPHA) {
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    } else if (s.srcBlend == D3DBLEND_BOTHINVSRCALPHA) {
+      glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA);
+    } else {
+      glBlendFunc(BlendOf(s.srcBlend), BlendOf(s.destBlend));
+    }
+  }
+  // Screen y runs down and is stored unflipped, so a triangle clockwise on
+  // the screen is counter-clockwise to OpenGL.
+  if (Changed(r.cull, s.cull, known)) {
+    if (s.cull == D3DCULL_CCW) {
+      glEnable(GL_CULL_FACE);
+      glFrontFace(GL_CCW);
+      glCullFace(GL_BACK);
+    } else if (s.cull == D3DCULL_CW) {
+      glEnable(GL_CULL_FACE);
+      glFrontFace(GL_CCW);
+      glCullFace(GL_FRONT);
+    } else {
+      glDisable(GL_CULL_FACE);
+    }
+  }
+  if (Changed(r.fill, s.fill, known)) {
+    glPolygonMode(GL_FRONT_AND_BACK,
+                  s.fill == D3DFILL_POINT ? GL_POINT : (s.fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL));
+  }
+  r.known = true;
+}
+
 }  // namespace
 
 bool AcquireGl() {
@@ -340,6 +517,7 @@ void ReadBackStore(SurfaceObject* surface) {
   glReadPixels(0, 0, surface->width(), surface->height(), format, type, store.bytes.data());
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  ++g_surfaceReadBacks;
   if (surface->format().rgb555) {
     // The top bit is the texture's alpha, not part of a 5-5-5 pixel.
     for (s32 y = 0; y < surface->height(); ++y) {
@@ -352,6 +530,9 @@ void ReadBackStore(SurfaceObject* surface) {
 
 void DeleteStoreTexture(PixelStore& store) {
   if (store.glTexture == 0) return;
+  // A texture deleted leaves the framebuffers it was attached to, and its
+  // name may come back for another.
+  g_gl.bound.known = false;
   if (MakeGlCurrent()) glDeleteTextures(1, &store.glTexture);
   store.glTexture = 0;
   store.gpuNewer = false;
@@ -362,12 +543,14 @@ void DeleteStoreTexture(PixelStore& store) {
 void DeleteDepthBuffer(SurfaceObject* zbuffer) {
   u32& depth = zbuffer->glDepth();
   if (depth == 0) return;
+  g_gl.bound.known = false;
   if (MakeGlCurrent()) glDeleteRenderbuffers(1, &depth);
   depth = 0;
   ReleaseGl();
 }
 
 void DeleteFramebuffer(u32 framebuffer) {
+  g_gl.bound.known = false;
   if (framebuffer != 0 && MakeGlCurrent()) glDeleteFramebuffers(1, &framebuffer);
 }
 
@@ -375,35 +558,46 @@ bool BindTarget(u32* framebuffer, SurfaceObject* target) {
   if (!MakeGlCurrent()) return false;
   if (!EnsureGpu(target)) return false;
   if (*framebuffer == 0) glGenFramebuffers(1, framebuffer);
-  glBindFramebuffer(GL_FRAMEBUFFER, *framebuffer);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                         target->store().glTexture, 0);
-  GLuint depth = 0;
-  if (SurfaceObject* z = target->zbuffer(); z != nullptr) {
-    if (z->glDepth() == 0) {
-      if (!AcquireGl()) return false;
-      s32 bits = static_cast<s32>(z->format().pf.dwZBufferBitDepth);
-      GLenum internal = bits <= 16 ? GL_DEPTH_COMPONENT16
-                                   : (bits <= 24 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT32F);
-      glGenRenderbuffers(1, &z->glDepth());
-      glBindRenderbuffer(GL_RENDERBUFFER, z->glDepth());
-      glRenderbufferStorage(GL_RENDERBUFFER, internal, z->width(), z->height());
-      z->glDepthBits() = bits;
-      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, z->glDepth());
-      glDisable(GL_SCISSOR_TEST);
-      glDepthMask(GL_TRUE);
-      glClearDepth(1.0);
-      glClear(GL_DEPTH_BUFFER_BIT);
-    }
-    depth = z->glDepth();
+  SurfaceObject* z = target->zbuffer();
+  bool freshDepth = false;
+  if (z != nullptr && z->glDepth() == 0) {
+    if (!AcquireGl()) return false;
+    s32 bits = static_cast<s32>(z->format().pf.dwZBufferBitDepth);
+    GLenum internal = bits <= 16 ? GL_DEPTH_COMPONENT16
+                                 : (bits <= 24 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT32F);
+    glGenRenderbuffers(1, &z->glDepth());
+    glBindRenderbuffer(GL_RENDERBUFFER, z->glDepth());
+    glRenderbufferStorage(GL_RENDERBUFFER, internal, z->width(), z->height());
+    z->glDepthBits() = bits;
+    freshDepth = true;
   }
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-  glViewport(0, 0, target->width(), target->height());
-  return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  const GLuint depth = z != nullptr ? z->glDepth() : 0;
+  const GLuint colour = target->store().glTexture;
+  // The same target as the draw before stays bound as it was. A flip gives
+  // the back buffer another store, so the colour texture tells them apart.
+  BoundTarget& b = g_gl.bound;
+  if (!b.known || b.framebuffer != *framebuffer || b.colour != colour || b.depth != depth) {
+    glBindFramebuffer(GL_FRAMEBUFFER, *framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    glViewport(0, 0, target->width(), target->height());
+    b = BoundTarget{true, *framebuffer, colour, depth,
+                    glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE};
+  }
+  if (freshDepth && b.complete) {
+    // A new depth buffer starts cleared to the far plane.
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearDepth(1.0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    g_gl.raster.known = false;
+  }
+  return b.complete;
 }
 
 void ClearRect(const RECT& rect, bool colour, const D3DCOLORVALUE& value, bool depth) {
   if (rect.right <= rect.left || rect.bottom <= rect.top) return;
+  g_gl.raster.known = false;  // the scissor and the write masks
   glEnable(GL_SCISSOR_TEST);
   glScissor(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
   GLbitfield mask = 0;
@@ -421,77 +615,41 @@ void ClearRect(const RECT& rect, bool colour, const D3DCOLORVALUE& value, bool d
   if (mask != 0) glClear(mask);
 }
 
+void ForgetDrawState() {
+  g_gl.raster.known = false;
+  g_gl.bound.known = false;
+  g_gl.drawBindings = false;
+}
+
 void DrawTriangles(const DrawState& s, const D3DTLVERTEX* vertices, DWORD vertexCount,
-                   const std::vector<WORD>& indices) {
-  if (indices.empty()) return;
-  glUseProgram(g_gl.program);
-  glBindVertexArray(g_gl.vao);
-  glBindBuffer(GL_ARRAY_BUFFER, g_gl.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount * sizeof(D3DTLVERTEX)), vertices,
-               GL_STREAM_DRAW);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(WORD)),
-               indices.data(), GL_STREAM_DRAW);
-
-  glUniform2f(g_gl.uTargetSize, static_cast<float>(s.targetWidth), static_cast<float>(s.targetHeight));
-  glUniform1i(g_gl.uFlat, s.flat ? 1 : 0);
-  glUniform1i(g_gl.uSpecular, s.specular ? 1 : 0);
-  glUniform1i(g_gl.uFog, s.fog ? 1 : 0);
-  glUniform3f(g_gl.uFogColour, static_cast<float>((s.fogColour >> 16) & 255) / 255.0f,
-              static_cast<float>((s.fogColour >> 8) & 255) / 255.0f,
-              static_cast<float>(s.fogColour & 255) / 255.0f);
-  glUniform1i(g_gl.uAlphaTest, s.alphaTest ? 1 : 0);
-  glUniform1i(g_gl.uAlphaFunc, static_cast<GLint>(s.alphaFunc));
-  glUniform1f(g_gl.uAlphaRef, static_cast<float>(s.alphaRef & 255) / 255.0f);
-  // No device texture exists yet (the texture interface is not built), so
-  // every primitive is drawn with its vertex colours.
-  glUniform1i(g_gl.uTextured, 0);
-  glUniform1i(g_gl.uPerspective, s.perspective ? 1 : 0);
-  glUniform1i(g_gl.uTexture, 0);
-
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(s.scissor.left, s.scissor.top, s.scissor.right - s.scissor.left,
-            s.scissor.bottom - s.scissor.top);
-  glEnable(GL_DEPTH_CLAMP);
-  glDisable(GL_DITHER);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  if (s.depthTest) {
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(CompareOf(s.depthFunc));
-    glDepthMask(s.depthWrite ? GL_TRUE : GL_FALSE);
-  } else {
-    glDisable(GL_DEPTH_TEST);
+                   const WORD* indices, DWORD indexCount) {
+  if (indexCount == 0) return;
+  GlHost& g = g_gl;
+  if (!g.drawBindings) {
+    glUseProgram(g.program);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vertices.name);
+    g.drawBindings = true;
   }
-  if (s.blend) {
-    glEnable(GL_BLEND);
-    if (s.srcBlend == D3DBLEND_BOTHSRCALPHA) {
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    } else if (s.srcBlend == D3DBLEND_BOTHINVSRCALPHA) {
-      glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA);
-    } else {
-      glBlendFunc(BlendOf(s.srcBlend), BlendOf(s.destBlend));
-    }
-  } else {
-    glDisable(GL_BLEND);
-  }
-  // Screen y runs down and is stored unflipped, so a triangle clockwise on
-  // the screen is counter-clockwise to OpenGL.
-  if (s.cull == D3DCULL_CCW) {
-    glEnable(GL_CULL_FACE);
-    glFrontFace(GL_CCW);
-    glCullFace(GL_BACK);
-  } else if (s.cull == D3DCULL_CW) {
-    glEnable(GL_CULL_FACE);
-    glFrontFace(GL_CCW);
-    glCullFace(GL_FRONT);
-  } else {
-    glDisable(GL_CULL_FACE);
-  }
-  glPolygonMode(GL_FRONT_AND_BACK,
-                s.fill == D3DFILL_POINT ? GL_POINT : (s.fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL));
-  glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
-  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_SHORT, nullptr);
-  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  glBindVertexArray(0);
+  // The vertices start on a whole vertex of the buffer, so that the draw
+  // can name the first by its number.
+  const GLintptr vertexAt = Stream(g.vertices, GL_ARRAY_BUFFER, vertices,
+                                   static_cast<GLsizeiptr>(vertexCount) * sizeof(D3DTLVERTEX),
+                                   sizeof(D3DTLVERTEX));
+  const GLintptr indexAt = Stream(g.indices, GL_ELEMENT_ARRAY_BUFFER, indices,
+                                  static_cast<GLsizeiptr>(indexCount) * sizeof(WORD), sizeof(WORD));
+  if (vertexAt < 0 || indexAt < 0) return;
+  SendUniforms(s);
+  SendRaster(s);
+  glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT,
+                           reinterpret_cast<void*>(indexAt),
+                           static_cast<GLint>(vertexAt / static_cast<GLintptr>(sizeof(D3DTLVERTEX))));
 }
 
 }  // namespace tarvex::dd
+
+namespace tarvex {
+
+u32 D3DReadBackCount() { return dd::g_surfaceReadBacks; }
+
+}  // namespace tarvex

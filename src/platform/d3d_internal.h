@@ -62,6 +62,9 @@ class DeviceObject final : public IDirect3DDevice2 {
   std::array<DWORD, D3DRenderStateCount> renderStates_{};
   std::array<DWORD, D3DLightStateCount> lightStates_{};
   u32 framebuffer_ = 0;
+  // Strips and fans become triangle lists here; kept from draw to draw so
+  // that a draw allocates nothing once it has grown.
+  std::vector<WORD> scratch_;
 };
 
 class ViewportObject final : public IDirect3DViewport2 {
@@ -154,10 +157,14 @@ struct DrawState {
 // texture from the bytes when those are newer).
 bool BindTarget(u32* framebuffer, SurfaceObject* target);
 void DeleteFramebuffer(u32 framebuffer);
-// Draws triangles (indices into vertices, a multiple of 3).
+// Draws triangles (indices into vertices, a multiple of 3) with one draw
+// call, sending only the state that differs from the draw before.
 void DrawTriangles(const DrawState& state, const D3DTLVERTEX* vertices, DWORD vertexCount,
-                   const std::vector<WORD>& indices);
+                   const WORD* indices, DWORD indexCount);
 // Fills a rectangle (in target pixels, top-left origin) of colour and/or depth.
 void ClearRect(const RECT& rect, bool colour, const D3DCOLORVALUE& value, bool depth);
+// Something other than a draw changed the context's state (the presenter
+// drew into a window): the next draw sends all of its state again.
+void ForgetDrawState();
 
 }  // namespace tarvex::dd

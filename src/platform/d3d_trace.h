@@ -35,4 +35,9 @@ bool D3DTraceOn();
 // Appends one event while a record is being made (the stand-in's device).
 void D3DTraceAdd(D3DTraceEvent event);
 
+// Surfaces whose pixels were read back from OpenGL since the start: a
+// surface Direct3D drew, when the CPU asked for its bytes (a Lock, a Blt, a
+// grab, a presented image made on the CPU). Presenting it reads nothing.
+u32 D3DReadBackCount();
+
 }  // namespace tarvex

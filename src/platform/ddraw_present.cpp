@@ -4,8 +4,10 @@
 // A window that carries OpenGL is drawn with the Direct3D stand-in's context:
 // the frame goes up as it is (16-bit pixels, or 8-bit indices with the
 // palette attached to the front buffer beside them) and one quad scaled to
-// the window unpacks it in a shader. Otherwise (no OpenGL) the frame is
-// converted to 32 bits and scaled on the CPU into the window's surface.
+// the window unpacks it in a shader. A frame Direct3D drew is already in a
+// texture and is drawn from there, nothing read back. Otherwise (no OpenGL)
+// the frame is converted to 32 bits and scaled on the CPU into the window's
+// surface.
 //
 // Both ways give the same picture: each window pixel takes the frame pixel
 // at floor(i * frameSize / shownSize) in each direction (the OpenGL way reads
@@ -207,12 +209,23 @@ void main() {
 )";
 
 // One program per kind of frame (KIND 0: 5-6-5, 1: 5-5-5, 2: palette
-// indices) and way of finding the frame pixel (EXACT 0: from the window
-// coordinate by one multiply-add, when that is checked to give
-// floor(i * m / n) for every shown column and row; EXACT 1: integer
-// arithmetic, slower), so that no pixel pays for a branch.
+// indices, all uploaded from the surface's bytes; 3: 5-6-5 and 4: 5-5-5
+// drawn by Direct3D, read from the surface's own texture) and way of
+// finding the frame pixel (EXACT 0: from the window coordinate by one
+// multiply-add, when that is checked to give floor(i * m / n) for every
+// shown column and row; EXACT 1: integer arithmetic, slower), so that no
+// pixel pays for a branch.
+//
+// A surface drawn by Direct3D keeps 8 bits a channel in its texture; each
+// channel is narrowed to the surface's bits as a read-back narrows it
+// (round to nearest), so the window shows what a Lock of the surface
+// would hold.
 const char* const kPresentFragmentShader = R"(
+#if KIND >= 3
+uniform sampler2D uFrame;    // the surface's texture, row 0 at the top
+#else
 uniform usampler2D uFrame;   // 16-bit pixels or 8-bit indices, row 0 at the top
+#endif
 uniform sampler2D uPalette;  // 256 x 1, for indices
 #if EXACT
 uniform ivec2 uOrigin;       // the frame's top-left in the window, from the top
@@ -238,18 +251,32 @@ ivec2 SourceIndex(ivec2 i) {
 void main() {
 #if EXACT
   ivec2 shown = ivec2(int(gl_FragCoord.x), uWindowHeight - 1 - int(gl_FragCoord.y)) - uOrigin;
-  uint v = texelFetch(uFrame, SourceIndex(shown), 0).r;
+  ivec2 at = SourceIndex(shown);
 #else
-  uint v = texelFetch(uFrame, ivec2(gl_FragCoord.xy * uScale + uBias), 0).r;
+  ivec2 at = ivec2(gl_FragCoord.xy * uScale + uBias);
+#endif
+#if KIND >= 3
+  uvec3 full = uvec3(texelFetch(uFrame, at, 0).rgb * 255.0 + 0.5);
+#if KIND == 3
+  uvec3 c = (full * uvec3(31u, 63u, 31u) + 127u) / 255u;
+#else
+  uvec3 c = (full * 31u + 127u) / 255u;
+#endif
+#elif KIND == 2
+  uint v = texelFetch(uFrame, at, 0).r;
+#elif KIND == 0
+  uint v = texelFetch(uFrame, at, 0).r;
+  uvec3 c = uvec3(v >> 11, v >> 5, v) & uvec3(31u, 63u, 31u);
+#else
+  uint v = texelFetch(uFrame, at, 0).r;
+  uvec3 c = uvec3(v >> 10, v >> 5, v) & uvec3(31u);
 #endif
 #if KIND == 2
   oColour = vec4(texelFetch(uPalette, ivec2(int(v), 0), 0).rgb, 1.0);
 #else
-#if KIND == 0
-  uvec3 c = uvec3(v >> 11, v >> 5, v) & uvec3(31u, 63u, 31u);
+#if KIND == 0 || KIND == 3
   uvec3 wide = (c << uvec3(3u, 2u, 3u)) | (c >> uvec3(2u, 4u, 2u));
 #else
-  uvec3 c = uvec3(v >> 10, v >> 5, v) & uvec3(31u);
   uvec3 wide = (c << 3u) | (c >> 2u);
 #endif
   oColour = vec4(vec3(wide) * (1.0 / 255.0), 1.0);
@@ -257,7 +284,7 @@ void main() {
 }
 )";
 
-enum FrameKind { kKind565, kKind555, kKindIndexed, kKindCount };
+enum FrameKind { kKind565, kKind555, kKindIndexed, kKindDrawn565, kKindDrawn555, kKindCount };
 
 struct PresentProgram {
   GLuint program = 0;
@@ -485,8 +512,19 @@ bool ShowWithOpenGl(SurfaceObject* front, SDL_Window* window) {
     s32 w = front->width();
     s32 h = front->height();
     Placement p = Place(w, h, tw, th);
-    UploadFront(front);
-    FrameKind kind = bits == 8 ? kKindIndexed : (front->format().rgb555 ? kKind555 : kKind565);
+    // A frame Direct3D drew is shown from its texture, where it already is,
+    // unless the CPU has written the bytes since.
+    const PixelStore& store = front->store();
+    const bool rgb555 = front->format().rgb555;
+    FrameKind kind;
+    if (bits == 16 && store.glTexture != 0 && !store.cpuNewer) {
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, store.glTexture);
+      kind = rgb555 ? kKindDrawn555 : kKindDrawn565;
+    } else {
+      UploadFront(front);
+      kind = bits == 8 ? kKindIndexed : (rgb555 ? kKind555 : kKind565);
+    }
     if (g.mapFor[0] != w || g.mapFor[1] != h || g.mapFor[2] != tw || g.mapFor[3] != th) {
       g.mapExact = !AxisMap(w, p.dw, p.x0, false, &g.scale[0], &g.bias[0]) ||
                    !AxisMap(h, p.dh, th - 1 - p.y0, true, &g.scale[1], &g.bias[1]);
@@ -514,6 +552,7 @@ bool ShowWithOpenGl(SurfaceObject* front, SDL_Window* window) {
     glBindVertexArray(0);
     glUseProgram(0);
   }
+  ForgetDrawState();
   if (g_captureWindow) ReadWindow(tw, th);
   SDL_GL_SwapWindow(window);
   return true;
@@ -528,6 +567,7 @@ namespace {
 void SaveScriptGrabs(SurfaceObject* front) {
   const std::vector<std::string> grabs = TakeScriptGrabs();
   if (grabs.empty()) return;
+  front->SyncToCpu();
   PresentedImage picture;
   ConvertFront(front, front->width(), front->height(), picture);
   for (const std::string& name : grabs) {
@@ -537,15 +577,20 @@ void SaveScriptGrabs(SurfaceObject* front) {
 
 }  // namespace
 
+// A frame drawn with Direct3D is read back from OpenGL only where the CPU
+// needs its pixels: a grab, the image a test asked for, no window to show
+// in, a window without OpenGL.
 void PresentFront(SurfaceObject* front) {
-  front->SyncToCpu();
   SaveScriptGrabs(front);
   SDL_Window* window = front->owner()->window() != nullptr ? SdlWindowOf(front->owner()->window()) : nullptr;
   if (g_targetWidth > 0 && g_targetHeight > 0) {
+    front->SyncToCpu();
     ConvertFront(front, g_targetWidth, g_targetHeight, g_image);
   } else if (window == nullptr) {
+    front->SyncToCpu();
     ConvertFront(front, front->width(), front->height(), g_image);
   } else if (!ShowWithOpenGl(front, window)) {
+    front->SyncToCpu();
     ShowInSurface(front, window);
   }
   ++g_presentCount;

@@ -10,6 +10,7 @@
 #include "platform/d3d.h"
 #include "platform/ddraw.h"
 #include "platform/machine_profile.h"
+#include "platform/win32.h"
 
 namespace tarvex::ddtest {
 
@@ -80,6 +81,21 @@ inline u16 Pixel16(IDirectDrawSurface3* s, s32 x, s32 y) {
   std::memcpy(&p, static_cast<u8*>(d.lpSurface) + y * d.lPitch + 2 * x, 2);
   s->Unlock(nullptr);
   return p;
+}
+
+// A window of the game's kind, of this size, for presents into a window.
+inline LRESULT QuietWindowProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
+inline HWND GameWindow(s32 width, s32 height) {
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = QuietWindowProc;
+    wc.lpszClassName = "DDrawPresentTest";
+    registered = RegisterClassExA(&wc) != 0;
+  }
+  return CreateWindowExA(0, "DDrawPresentTest", "BackBuffer", 0, 0, 0, width, height, nullptr,
+                         nullptr, nullptr, nullptr);
 }
 
 inline u32 Presented(s32 x, s32 y) {

@@ -21,6 +21,7 @@ using ddtest::CreateChain;
 using ddtest::Fill;
 using ddtest::OpenDriver;
 using ddtest::Pixel16;
+using ddtest::GameWindow;
 using ddtest::Presented;
 
 class PlatformDDraw : public ::testing::Test {
@@ -494,21 +495,6 @@ TEST_F(PlatformDDraw, NothingLivesOnAfterEveryObjectIsReleased) {
     dd->Release();
     EXPECT_EQ(DDrawLiveObjectCount(), before);
   }
-}
-
-LRESULT QuietProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
-
-HWND GameWindow(s32 width, s32 height) {
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASSEXA wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = QuietProc;
-    wc.lpszClassName = "DDrawPresentTest";
-    registered = RegisterClassExA(&wc) != 0;
-  }
-  return CreateWindowExA(0, "DDrawPresentTest", "BackBuffer", 0, 0, 0, width, height, nullptr,
-                         nullptr, nullptr, nullptr);
 }
 
 // Flips in a window of the game, the window's picture read back.

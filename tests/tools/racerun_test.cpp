@@ -2,8 +2,8 @@
 // game binary) in a folder holding the sample tree that mkdata writes, or in
 // an empty folder. The command line and the pad script are checked before
 // anything starts; a run prints a line per frame in a fixed shape, the same
-// lines every run and at every colour depth, with the start countdown's
-// pre-roll before frame 0.
+// lines every run, at every colour depth and in both renderers, with the
+// start countdown's pre-roll before frame 0.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -535,22 +535,40 @@ TEST_F(RacerunTest, SameRaceGivesTheSameLinesEveryRunAndAtEveryDepth) {
   }
 }
 
-TEST_F(RacerunTest, UnbuiltOptionsAreAcceptedAndSaySo) {
-  struct Case {
-    std::vector<std::string> args;
-    const char* notice;
-  };
-  const Case cases[] = {
-      {{"--d3d"}, "racerun: the Direct3D renderer is not built yet"},
-  };
-  const RacerunRunResult plain = RunInTree(RaceArgs(3));
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.notice);
-    const RacerunRunResult r = RunInTree(RaceArgs(3, c.args));
-    EXPECT_NE(r.err.find(c.notice), std::string::npos) << r.err;
-    // The race itself is the one run without them.
-    EXPECT_EQ(r.out, plain.out);
+// The Direct3D renderer draws the race through the game's Direct3D path.
+// Nothing the race reads comes from the renderer, so every line is the
+// software renderer's. The grabs are read back from the presented picture
+// and saved as the software grabs are.
+TEST_F(RacerunTest, Direct3DRunsTheSoftwareRaceAndSavesItsGrabs) {
+  const std::string script = WriteScript("d3d.pads",
+                                         "0 300 0 0x0400\n"
+                                         "40 90 0 0x4000   # left\n"
+                                         "120 121 0 0x0100\n");
+  const std::vector<std::string> args = RaceArgs(300, {"--pads", script, "--racer-state"});
+  std::vector<std::string> software = args;
+  software.insert(software.end(), {"--soft", "16"});
+  std::vector<std::string> direct3d = args;
+  direct3d.push_back("--d3d");
+  const RacerunRunResult soft = RunInTree(software);
+  const RacerunRunResult d3d = RunInTree(direct3d);
+  EXPECT_EQ(CountOf(d3d.lines, Line::Frame), 300);
+  EXPECT_EQ(d3d.out, soft.out);
+  EXPECT_EQ(d3d.err.find("not built"), std::string::npos) << d3d.err;
+
+  const fs::path folder = *root_ / "d3d-grabs";
+  const RacerunRunResult grabbed =
+      RunInTree(RaceArgs(3, {"--d3d", "--grab", folder.string(), "--grab-every", "2"}));
+  EXPECT_EQ(grabbed.out, RunInTree(RaceArgs(3, {"--soft", "16"})).out);
+  const std::string head = "P6\n640 480\n255\n";
+  for (const char* frame : {"frame0", "frame2"}) {
+    SCOPED_TRACE(frame);
+    const std::string raw = RacerunReadText(folder / (std::string(frame) + ".raw"));
+    const std::string ppm = RacerunReadText(folder / (std::string(frame) + ".ppm"));
+    EXPECT_EQ(raw.size(), 640u * 480u * 3u);
+    ASSERT_EQ(ppm.compare(0, head.size(), head), 0) << ppm.substr(0, 20);
+    EXPECT_TRUE(ppm.compare(head.size(), std::string::npos, raw) == 0);
   }
+  EXPECT_FALSE(fs::exists(folder / "frame1.ppm"));
 }
 
 // The lines of one kind only.

@@ -153,12 +153,12 @@ const char* LeftReason(FrameOutcome outcome) {
 // The game's start-up steps in the game's order, through the game's own
 // start-up code: settings defaults (no settings file is read, so every run
 // starts alike), the machine examined, the game window, the first block
-// (without the keys file), the software renderer and the display, the second
+// (without the keys file), the renderer and the display, the second
 // start-up block, the views and the 8-bit palette. The renderer choice screen
-// is not shown: the software renderer is chosen as that screen chooses it.
-// The screen mode and depth are given as a settings file gives them, and
-// the display-mode choice takes them as it takes a loaded file's.
-bool StartGame(int depth) {
+// is not shown: the renderer is chosen as that screen chooses it. The screen
+// mode and depth are given as a settings file gives them, and the
+// display-mode choice takes them as it takes a loaded file's.
+bool StartGame(int depth, bool direct3d) {
   SetTimeSource(RunnerClock);
   InitOptionDefaults();
   InitNetworkDefaults();
@@ -169,13 +169,18 @@ bool StartGame(int depth) {
   if (CreateGameWindow(instance, nullptr, commandLine, SW_SHOWNORMAL) == 0) return false;
   InitTarvex_A(instance, 0);
 
-  if (RenderMode != RENDER_SOFT) {
-    PC.bNativeSoftware = RenderMode;
-    PC.DD = &PC.DDDriver[0];
-    RenderMode = RENDER_SOFT;
+  if (direct3d) {
+    if (RenderMode != RENDER_D3D) return false;
+    GameSettings.D3DMode = RunnerScreenMode;
+  } else {
+    if (RenderMode != RENDER_SOFT) {
+      PC.bNativeSoftware = RenderMode;
+      PC.DD = &PC.DDDriver[0];
+      RenderMode = RENDER_SOFT;
+    }
+    GameSettings.SoftMode = RunnerScreenMode;
+    GameSettings.SoftBpp = depth;
   }
-  GameSettings.SoftMode = RunnerScreenMode;
-  GameSettings.SoftBpp = depth;
   return StartDisplay(1, commandLine) != 0;
 }
 
@@ -289,12 +294,14 @@ u64 HeadlessRace::Step() {
 }
 
 int RunHeadlessRace(const Options& options, const PadScript& script, std::FILE* out) {
-  if (!StartGame(options.depth)) {
-    std::fprintf(stderr, "racerun: the display framework could not be made (see tarvex.log)\n");
+  if (!StartGame(options.depth, options.direct3d)) {
+    std::fprintf(stderr, options.direct3d && RenderMode != RENDER_D3D
+                             ? "racerun: the machine has no Direct3D device\n"
+                             : "racerun: the display framework could not be made (see tarvex.log)\n");
     StopGame();
     return ExitFailed;
   }
-  if (SBPP != options.depth) {
+  if (!options.direct3d && SBPP != options.depth) {
     std::fprintf(stderr, "racerun: the software renderer runs at %d bits per pixel, not %d\n", SBPP,
                  options.depth);
   }

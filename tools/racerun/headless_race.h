@@ -31,10 +31,12 @@ inline constexpr s32 RunnerScreenMode = 640 << 16 | 480;
 // The game's start-up steps a race needs, on the runner's clock (every
 // reading moves it on by a millisecond, so no frame waits): settings
 // defaults, the machine examined, the game window, keys, sound and input,
-// the software renderer at RunnerScreenMode and `depth` bits per pixel.
-// Once per process, before any race; false when the display framework
-// cannot be made (StopGame then releases what was made).
-bool StartGame(int depth);
+// the software renderer at RunnerScreenMode and `depth` bits per pixel, or
+// with `direct3d` the Direct3D renderer at RunnerScreenMode (false when the
+// machine has no Direct3D device). Once per process, before any race;
+// false when the display framework cannot be made (StopGame then releases
+// what was made).
+bool StartGame(int depth, bool direct3d = false);
 // Releases the devices and the framework; nothing is saved.
 void StopGame();
 

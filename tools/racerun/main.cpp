@@ -20,16 +20,6 @@ int Usage(const std::string& error) {
   return ExitUsage;
 }
 
-// The options accepted before the game can do what they ask.
-void SayWhatIsNotBuilt(const Options& o) {
-  if (o.direct3d) {
-    std::fprintf(stderr,
-                 "racerun: the Direct3D renderer is not built yet; the race runs on the software "
-                 "renderer at %d bits per pixel\n",
-                 o.depth);
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,7 +44,6 @@ int main(int argc, char** argv) {
                  missing.c_str());
     return ExitFailed;
   }
-  SayWhatIsNotBuilt(options);
   if (!options.grabFolder.empty() && !MakeGrabFolder(options.grabFolder, &error)) {
     std::fprintf(stderr, "racerun: %s\n", error.c_str());
     return ExitFailed;
