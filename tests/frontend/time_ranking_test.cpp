@@ -18,6 +18,7 @@
 #include "frontend/screen_fixture.h"
 #include "frontend/screens.h"
 #include "frontend/slot_screens.h"
+#include "race/cameras/cameras.h"
 #include "race/race_state.h"
 #include "race/saved_globals.h"
 #include "softrender/draw_list.h"
