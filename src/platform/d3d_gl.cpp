@@ -80,8 +80,8 @@ void main() {
   vec4 s = uFlat != 0 ? vFlatSpecular : vSpecular;
   if (uTextured != 0) {
     vec4 t = texture(uTexture, uPerspective != 0 ? vTexCoord : vTexCoordAffine);
-    // Key texels are stored with alpha 0 in textures without alpha.
-    if (uColourKey != 0 && uTexHasAlpha == 0 && t.a == 0.0) discard;
+    // Key texels are stored with alpha 0.
+    if (uColourKey != 0 && t.a == 0.0) discard;
     if (uTexBlend == 1 || uTexBlend == 7) {
       c = vec4(t.rgb, uTexHasAlpha != 0 ? t.a : c.a);
     } else if (uTexBlend == 3) {
@@ -442,9 +442,11 @@ void DrawTriangles(const DrawState& s, const D3DTLVERTEX* vertices, DWORD vertex
   glUniform1i(g_gl.uAlphaTest, s.alphaTest ? 1 : 0);
   glUniform1i(g_gl.uAlphaFunc, static_cast<GLint>(s.alphaFunc));
   glUniform1f(g_gl.uAlphaRef, static_cast<float>(s.alphaRef & 255) / 255.0f);
-  // No device texture exists yet (the texture interface is not built), so
-  // every primitive is drawn with its vertex colours.
-  glUniform1i(g_gl.uTextured, 0);
+  // The texture (if any) is already bound to unit 0.
+  glUniform1i(g_gl.uTextured, s.textured ? 1 : 0);
+  glUniform1i(g_gl.uTexBlend, static_cast<GLint>(s.texBlend));
+  glUniform1i(g_gl.uTexHasAlpha, s.texHasAlpha ? 1 : 0);
+  glUniform1i(g_gl.uColourKey, s.colourKey ? 1 : 0);
   glUniform1i(g_gl.uPerspective, s.perspective ? 1 : 0);
   glUniform1i(g_gl.uTexture, 0);
 
