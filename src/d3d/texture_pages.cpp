@@ -55,7 +55,11 @@ void FreePagePixels(s32 page) {
     DebugLog("MEM : Pixel buffer for tpage %d destroyed.\n", page);
   }
   TPage[page] = nullptr;
-  if (page < TPageSlotCount) TPageSlot[page] = nullptr;
+  if (page < TPageSlotCount) {
+    // A software page the loaders allocated would be lost with its pointer.
+    if (TPageSlotAllocatedBytes(page) != 0) std::free(TPageSlot[page]);
+    TPageSlot[page] = nullptr;
+  }
 }
 
 void MarkDestroyed(s32 first, s32 last) {

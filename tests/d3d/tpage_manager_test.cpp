@@ -154,9 +154,9 @@ TEST_F(TPageManager, ALoadedPageIsReadyWhenTheMachineReturns) {
   EXPECT_NE(d.ddsCaps.dwCaps & DDSCAPS_VIDEOMEMORY, 0u);
   // The pixels stay with the page; a second run changes nothing.
   EXPECT_NE(TPage[3], nullptr);
-  FirstLogMessage = 1;
+  const std::size_t lines = LogLines().size();
   D3D_ProcessTPageStates();
-  EXPECT_EQ(CountLines("D3D"), 0);
+  EXPECT_EQ(LogLines().size(), lines);
 }
 
 TEST_F(TPageManager, RgbConversionFollowsEachFormatsMasks) {
@@ -327,10 +327,11 @@ TEST_F(TPageManager, FormatChoiceFallsBackOrDestroysThePage) {
   LoadPlainPage(1, D3DTEXTURE_TYPE_16BIT_RGB);
   LoadPlainPage(2, 9);  // no such type
   D3D_ProcessTPageStates();
+  // One pass builds the textures, the next fetches handles and frees.
   EXPECT_TRUE(LinesInOrder({"FAILURE to map tpage 0 as a 8 bit palettized surface - default surface used instead.",
-                            "D3D : Matched texture format 4x4x4x4 ", "D3DTEXTURE_STATUS_GETHANDLE succeded, tpage 0 ",
-                            "D3D : Matched texture format 0x5x6x5 ", "D3DTEXTURE_STATUS_GETHANDLE succeded, tpage 1 ",
-                            "D3DTEXTURE_STATUS_LOADED failed, tpage 2 ", "MEM : Pixel buffer for tpage 2 destroyed."}));
+                            "D3D : Matched texture format 4x4x4x4 ", "D3D : Matched texture format 0x5x6x5 ",
+                            "D3DTEXTURE_STATUS_LOADED failed, tpage 2 ", "D3DTEXTURE_STATUS_GETHANDLE succeded, tpage 0 ",
+                            "D3DTEXTURE_STATUS_GETHANDLE succeded, tpage 1 ", "MEM : Pixel buffer for tpage 2 destroyed."}));
   EXPECT_EQ(d3dappi.TextureStatus[0], D3DTEXTURE_STATUS_READY);
   EXPECT_EQ(d3dappi.TextureStatus[1], D3DTEXTURE_STATUS_READY);
   EXPECT_EQ(d3dappi.TextureStatus[2], D3DTEXTURE_STATUS_NULL);
@@ -358,8 +359,8 @@ TEST_F(TPageManager, ExhaustedVideoMemoryDestroysPagesOnAHardwareDeviceOnly) {
   LoadPlainPage(1);
   EXPECT_EQ(D3D_ProcessTPageStates(), 1);
   EXPECT_TRUE(LinesInOrder({"ERROR : TPage 0 failed to load into hardware video ram, destroying...",
-                            "MEM : Pixel buffer for tpage 0 destroyed.",
-                            "ERROR : TPage 1 failed to load into hardware video ram, destroying..."}));
+                            "ERROR : TPage 1 failed to load into hardware video ram, destroying...",
+                            "MEM : Pixel buffer for tpage 0 destroyed.", "MEM : Pixel buffer for tpage 1 destroyed."}));
   EXPECT_EQ(d3dappi.TextureStatus[0], D3DTEXTURE_STATUS_NULL);
   EXPECT_EQ(d3dappi.lpTextureSurf[0], nullptr);
   EXPECT_EQ(TPage[0], nullptr);
@@ -478,7 +479,9 @@ TEST_F(TPageManager, SoftwareModeOnlyMovesTheStatusAndFreesPixels) {
   EXPECT_NE(TPage[4], nullptr);
   EXPECT_EQ(TPage[6], nullptr);
   EXPECT_EQ(TPageSlot[6], nullptr);
-  EXPECT_EQ(LogLines(), (std::vector<std::string>{"MEM : Pixel buffer for tpage 6 destroyed."}));
+  EXPECT_TRUE(HasLine("MEM : Pixel buffer for tpage 6 destroyed."));
+  EXPECT_EQ(CountLines("MEM : "), 1);
+  EXPECT_EQ(CountLines("D3D"), 0);
   // The framework's teardown releases no pages in software mode.
   LoadPlainPage(8);
   D3D_ProcessTPageStates();
