@@ -88,6 +88,8 @@ ProfileDevice EmulationDevice();
 ProfileDevice HardwareDevice();
 std::vector<ProfileMode> DefaultDisplayModes();
 std::vector<DDPIXELFORMAT> DefaultTextureFormats();
+// An RGB pixel format of that many bits with these masks (alpha 0: none).
+DDPIXELFORMAT ProfileRgbFormat(DWORD bits, DWORD r, DWORD g, DWORD b, DWORD a);
 
 // Replaces the machine; objects already created keep what they were made
 // with. Clears injected failures.

@@ -117,19 +117,6 @@ class TPageManager : public DisplayTest {
   }
 };
 
-// A texture format as the device lists it, for profiles with other lists.
-DDPIXELFORMAT TPageRgbFormat(DWORD bits, DWORD r, DWORD g, DWORD b, DWORD a) {
-  DDPIXELFORMAT pf{};
-  pf.dwSize = sizeof pf;
-  pf.dwFlags = DDPF_RGB | (a != 0 ? DDPF_ALPHAPIXELS : 0u);
-  pf.dwRGBBitCount = bits;
-  pf.dwRBitMask = r;
-  pf.dwGBitMask = g;
-  pf.dwBBitMask = b;
-  pf.dwRGBAlphaBitMask = a;
-  return pf;
-}
-
 TEST_F(TPageManager, ALoadedPageIsReadyWhenTheMachineReturns) {
   StartDirect3D();
   FirstLogMessage = 1;
@@ -171,12 +158,12 @@ TEST_F(TPageManager, RgbConversionFollowsEachFormatsMasks) {
   };
   // Scales 255 / channel maximum; alpha bits 128 / (255 / alpha maximum).
   const Case cases[] = {
-      {"555", TPageRgbFormat(16, 0x7C00, 0x03E0, 0x001F, 0), 0x7FFF, 0x03E0, (25u << 10) | (12u << 5) | 6u, 0x03E0},
-      {"1555", TPageRgbFormat(16, 0x7C00, 0x03E0, 0x001F, 0x8000), 0x7FFF, 0x03E0, (25u << 10) | (12u << 5) | 6u,
+      {"555", ProfileRgbFormat(16, 0x7C00, 0x03E0, 0x001F, 0), 0x7FFF, 0x03E0, (25u << 10) | (12u << 5) | 6u, 0x03E0},
+      {"1555", ProfileRgbFormat(16, 0x7C00, 0x03E0, 0x001F, 0x8000), 0x7FFF, 0x03E0, (25u << 10) | (12u << 5) | 6u,
        0x03E0},
-      {"4444", TPageRgbFormat(16, 0x0F00, 0x00F0, 0x000F, 0xF000), 0x7FFF, 0x70F0, 0x7000u | (11u << 8) | (5u << 4) | 2u,
+      {"4444", ProfileRgbFormat(16, 0x0F00, 0x00F0, 0x000F, 0xF000), 0x7FFF, 0x70F0, 0x7000u | (11u << 8) | (5u << 4) | 2u,
        0x70F0},
-      {"332", TPageRgbFormat(8, 0xE0, 0x1C, 0x03, 0), 0xFF, 0x1C, (5u << 5) | (2u << 2) | 0u, 0x1C},
+      {"332", ProfileRgbFormat(8, 0xE0, 0x1C, 0x03, 0), 0xFF, 0x1C, (5u << 5) | (2u << 2) | 0u, 0x1C},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -194,7 +181,7 @@ TEST_F(TPageManager, RgbConversionFollowsEachFormatsMasks) {
   }
   // 24 bits a texel is no format loadtex writes.
   DDSURFACEDESC desc{};
-  desc.ddpfPixelFormat = TPageRgbFormat(24, 0xFF0000, 0xFF00, 0xFF, 0);
+  desc.ddpfPixelFormat = ProfileRgbFormat(24, 0xFF0000, 0xFF00, 0xFF, 0);
   EXPECT_EQ(loadtex(d3dappi.lpDD, 0, &desc, DDSCAPS_SYSTEMMEMORY), nullptr);
   EXPECT_EQ(std::string(D3DAppGetLastErrorString()).rfind("Unknown pixel format (loadtex).", 0), 0u);
   // No pixels, or a page number outside the 52: none.
@@ -319,8 +306,8 @@ TEST_F(TPageManager, AKeyedEightBitPageDrawsItsTexelsAndLeavesTheKeyTexelsBackgr
 TEST_F(TPageManager, FormatChoiceFallsBackOrDestroysThePage) {
   // A device with RGB formats only, the first with alpha.
   StartDirect3D([](MachineProfile& p) {
-    p.drivers[1].devices[1].textureFormats = {TPageRgbFormat(16, 0x0F00, 0x00F0, 0x000F, 0xF000),
-                                               TPageRgbFormat(16, 0xF800, 0x07E0, 0x001F, 0)};
+    p.drivers[1].devices[1].textureFormats = {ProfileRgbFormat(16, 0x0F00, 0x00F0, 0x000F, 0xF000),
+                                               ProfileRgbFormat(16, 0xF800, 0x07E0, 0x001F, 0)};
   });
   FirstLogMessage = 1;
   LoadPlainPage(0, D3DTEXTURE_TYPE_8BIT_PALL);

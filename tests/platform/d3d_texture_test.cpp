@@ -28,17 +28,7 @@ constexpr u16 kTexBlue = 0x001F;
 constexpr u16 kTexWhite = 0xFFFF;
 constexpr u16 kTexBlack = 0x0000;
 
-DDPIXELFORMAT TexRgb(DWORD r, DWORD g, DWORD b, DWORD a) {
-  DDPIXELFORMAT pf{};
-  pf.dwSize = sizeof pf;
-  pf.dwFlags = DDPF_RGB | (a != 0 ? DDPF_ALPHAPIXELS : 0u);
-  pf.dwRGBBitCount = 16;
-  pf.dwRBitMask = r;
-  pf.dwGBitMask = g;
-  pf.dwBBitMask = b;
-  pf.dwRGBAlphaBitMask = a;
-  return pf;
-}
+DDPIXELFORMAT TexRgb(DWORD r, DWORD g, DWORD b, DWORD a) { return ProfileRgbFormat(16, r, g, b, a); }
 
 DDPIXELFORMAT TexPalettised(bool eight) {
   DDPIXELFORMAT pf{};
