@@ -2,9 +2,16 @@
 // textures, pages marked for destruction lose their textures and pixels.
 #pragma once
 
+#include "display/examine.h"
+#include "display/framework.h"
+#include "platform/ddraw.h"
 #include "platform/types.h"
 
 namespace tarvex {
+
+// Each page's texture handle (also kept in d3dappi.TextureHandle); 0 while
+// the page has no texture.
+extern D3DTEXTUREHANDLE TPageTextureHandle[D3DTexturePageCount];
 
 // Page status values.
 inline constexpr u8 D3DTEXTURE_STATUS_NULL = 0;       // free
@@ -17,6 +24,16 @@ inline constexpr u8 D3DTEXTURE_STATUS_DESTROY = 6;    // drop everything
 // Runs the status machine over the 52 pages until a pass changes nothing;
 // always 1.
 s32 D3D_ProcessTPageStates();
+// The first device texture format that suits the page's type, or null.
+TextureFormatRecord* D3D_MatchTextureFormat(s32 page);
+// Builds the page's device texture; 1 on success, with *inVideoMemory 1 when
+// the texture surface is in video memory.
+s32 D3D_LoadTPageTexture(s32 page, s32* inVideoMemory);
+// Fetches the page's texture handle; 1 when GetHandle succeeded.
+s32 D3D_GetTPageHandle(s32 page);
+// A new surface holding the page's pixels in the pixel format of `desc`, with
+// its colour key (and palette) set; null on failure.
+IDirectDrawSurface3* loadtex(IDirectDraw2* dd, s32 page, const DDSURFACEDESC* desc, DWORD memoryCaps);
 // Direct3D mode: every page not free or kept is destroyed.
 void D3D_ReleaseTPages();
 // Destroys every page with a status, then clears status, type and size.

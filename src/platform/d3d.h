@@ -7,8 +7,8 @@
 //
 // IDirect3D2 is obtained from a DirectDraw object with QueryInterface
 // (IID_IDirect3D2) and shares that object's reference count. Device textures
-// (IDirect3DTexture2) belong to the Direct3D renderer and are not built yet:
-// their Load and GetHandle fail with a result code (see below).
+// (IDirect3DTexture2) are the texture interface of texture surfaces; a draw
+// samples the texture its TEXTUREHANDLE state names.
 #pragma once
 
 #include "platform/ddraw.h"
@@ -449,12 +449,21 @@ struct IDirect3DMaterial2 : IUnknown {
 };
 
 // The texture interface of a texture surface (QueryInterface of a surface
-// created with DDSCAPS_TEXTURE). Not built yet: Load fails with
-// D3DERR_TEXTURE_LOAD_FAILED and GetHandle with D3DERR_TEXTURE_NO_SUPPORT,
-// leaving the handle 0; each use is reported as unbuilt
-// (platform/unbuilt_notice.h).
+// created with DDSCAPS_TEXTURE). Draws expand its texels to 8 bits a channel
+// (palettised ones through the attached palette; formats without alpha are
+// opaque) and give texels inside the source colour key's range alpha 0; with
+// COLORKEYENABLE those are not drawn. Filters (TEXTUREMAG, TEXTUREMIN),
+// addressing (TEXTUREADDRESS) and the texture blend are those in force at
+// each draw. The expanded copy is remade only after the texels, palette or
+// key changed (Load, Unlock, SetColorKey, SetPalette, SetEntries).
 struct IDirect3DTexture2 : IUnknown {
+  // A non-zero handle, the same for the texture's whole life and on every
+  // device; no other live texture has it.
   virtual HRESULT GetHandle(IDirect3DDevice2* device, D3DTEXTUREHANDLE* handle) = 0;
+  // Copies the source's texels, palette entries (into the attached palette,
+  // or a copy of the source's when none is attached) and source colour key.
+  // The source must have the same size and storage format
+  // (D3DERR_TEXTURE_LOAD_FAILED otherwise).
   virtual HRESULT Load(IDirect3DTexture2* source) = 0;
 
  protected:
@@ -467,5 +476,10 @@ using LPDIRECT3DVIEWPORT2 = IDirect3DViewport2*;
 using LPDIRECT3DMATERIAL2 = IDirect3DMaterial2*;
 using LPDIRECT3DTEXTURE2 = IDirect3DTexture2*;
 using LPD3DDEVICEDESC = D3DDEVICEDESC*;
+
+// --- test interface ----------------------------------------------------------------------
+
+// Textures expanded and sent to OpenGL since the start.
+u32 D3DTextureUploadCount();
 
 }  // namespace tarvex

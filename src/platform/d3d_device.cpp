@@ -278,6 +278,14 @@ HRESULT DeviceObject::Draw(D3DPRIMITIVETYPE type, D3DVERTEXTYPE vertexType, cons
   s.alphaTest = rs(D3DRENDERSTATE_ALPHATESTENABLE) != 0;
   s.alphaFunc = rs(D3DRENDERSTATE_ALPHAFUNC);
   s.alphaRef = rs(D3DRENDERSTATE_ALPHAREF);
+  // An unknown handle (or 0) draws with the vertex colours alone.
+  if (SurfaceObject* t = TextureOfHandle(rs(D3DRENDERSTATE_TEXTUREHANDLE)); t != nullptr) {
+    s.textured = BindTexture(t, rs(D3DRENDERSTATE_TEXTUREMAG), rs(D3DRENDERSTATE_TEXTUREMIN),
+                             rs(D3DRENDERSTATE_TEXTUREADDRESS));
+    s.texHasAlpha = t->texture().hasAlpha;
+    s.colourKey = t->texture().keyed && rs(D3DRENDERSTATE_COLORKEYENABLE) != 0;
+    s.texBlend = rs(D3DRENDERSTATE_TEXTUREMAPBLEND);
+  }
   if (s.scissor.right > s.scissor.left && s.scissor.bottom > s.scissor.top) {
     DrawTriangles(s, static_cast<const D3DTLVERTEX*>(vertices), vertexCount, list, listCount);
     target_->store().gpuNewer = true;

@@ -83,8 +83,8 @@ void main() {
   vec4 s = uFlat != 0 ? vFlatSpecular : vSpecular;
   if (uTextured != 0) {
     vec4 t = texture(uTexture, uPerspective != 0 ? vTexCoord : vTexCoordAffine);
-    // Key texels are stored with alpha 0 in textures without alpha.
-    if (uColourKey != 0 && uTexHasAlpha == 0 && t.a == 0.0) discard;
+    // Key texels are stored with alpha 0.
+    if (uColourKey != 0 && t.a == 0.0) discard;
     if (uTexBlend == 1 || uTexBlend == 7) {
       c = vec4(t.rgb, uTexHasAlpha != 0 ? t.a : c.a);
     } else if (uTexBlend == 3) {
@@ -118,6 +118,8 @@ struct SentUniforms {
   bool known = false;
   float targetWidth = 0.0f, targetHeight = 0.0f;
   bool flat = false, specular = false, fog = false, alphaTest = false, perspective = false;
+  bool textured = false, texHasAlpha = false, colourKey = false;
+  u32 texBlend = 0;
   D3DCOLOR fogColour = 0;
   u32 alphaFunc = 0;
   DWORD alphaRef = 0;
@@ -397,12 +399,12 @@ void SendUniforms(const DrawState& s) {
     glUniform1f(g_gl.uAlphaRef, static_cast<float>(s.alphaRef & 255) / 255.0f);
   }
   if (Changed(u.perspective, s.perspective, known)) glUniform1i(g_gl.uPerspective, s.perspective ? 1 : 0);
-  if (!known) {
-    // No device texture exists yet (the texture interface is not built), so
-    // every primitive is drawn with its vertex colours.
-    glUniform1i(g_gl.uTextured, 0);
-    glUniform1i(g_gl.uTexture, 0);
-  }
+  // The texture itself is bound to unit 0 by the device before the draw.
+  if (Changed(u.textured, s.textured, known)) glUniform1i(g_gl.uTextured, s.textured ? 1 : 0);
+  if (Changed(u.texBlend, s.texBlend, known)) glUniform1i(g_gl.uTexBlend, static_cast<GLint>(s.texBlend));
+  if (Changed(u.texHasAlpha, s.texHasAlpha, known)) glUniform1i(g_gl.uTexHasAlpha, s.texHasAlpha ? 1 : 0);
+  if (Changed(u.colourKey, s.colourKey, known)) glUniform1i(g_gl.uColourKey, s.colourKey ? 1 : 0);
+  if (!known) glUniform1i(g_gl.uTexture, 0);
   u.known = true;
 }
 

@@ -150,7 +150,18 @@ struct DrawState {
   bool alphaTest;
   u32 alphaFunc;
   DWORD alphaRef;
+  // The texture bound to unit 0 (BindTexture), or none.
+  bool textured;
+  bool texHasAlpha;
+  bool colourKey;   // key texels (alpha 0) are not drawn
+  u32 texBlend;     // D3DTEXTUREBLEND
 };
+
+// The texture surface behind a handle, or null (0, or a released texture).
+SurfaceObject* TextureOfHandle(D3DTEXTUREHANDLE handle);
+// Binds the surface's OpenGL texture to unit 0 with these filters and
+// addressing, remaking it from the texels first when they changed.
+bool BindTexture(SurfaceObject* texture, DWORD magFilter, DWORD minFilter, DWORD address);
 
 // Binds the device's framebuffer to the target's store texture and the
 // attached Z-buffer's depth buffer (creating them as needed, filling the

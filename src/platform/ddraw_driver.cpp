@@ -305,7 +305,7 @@ HRESULT DirectDrawObject::CreateSurface(DDSURFACEDESC* desc, IDirectDrawSurface*
   if (memory == DDSCAPS_SYSTEMMEMORY) {
     place = DDSCAPS_SYSTEMMEMORY;
   } else if (texture && hardware) {
-    if (TakeTextureMemory(bytes)) {
+    if (!driver_.textureVideoMemoryExhausted && TakeTextureMemory(bytes)) {
       place = DDSCAPS_VIDEOMEMORY;
       poolBytes = bytes;
     } else if (memory == DDSCAPS_VIDEOMEMORY) {

@@ -47,6 +47,22 @@ struct PixelStore {
 class DirectDrawObject;
 class PaletteObject;
 
+// The device's copy of a texture surface: an RGBA8 OpenGL texture made from
+// the surface's texels when a draw needs it and they changed since (Load,
+// Unlock, a colour key or palette change), and the sampler settings it was
+// last drawn with.
+struct TextureState {
+  D3DTEXTUREHANDLE handle = 0;  // 0 until GetHandle
+  u32 glTexture = 0;
+  bool dirty = true;
+  u32 paletteStamp = 0;  // the palette contents the texture was made from
+  bool hasAlpha = false;
+  bool keyed = false;    // a source colour key was applied (key texels have alpha 0)
+  u32 magFilter = 0;     // the GL values set on the texture, 0 before the first draw
+  u32 minFilter = 0;
+  u32 address = 0;
+};
+
 class SurfaceObject final : public IDirectDrawSurface,
                             public IDirectDrawSurface3,
                             public IDirect3DTexture2 {
@@ -81,7 +97,7 @@ class SurfaceObject final : public IDirectDrawSurface,
   HRESULT SetPalette(IDirectDrawPalette* palette) override;
   HRESULT Unlock(void* pointer) override;
 
-  // The texture facet (not built yet).
+  // The texture facet (d3d_texture.cpp).
   HRESULT GetHandle(IDirect3DDevice2* device, D3DTEXTUREHANDLE* handle) override;
   HRESULT Load(IDirect3DTexture2* source) override;
 
@@ -110,6 +126,10 @@ class SurfaceObject final : public IDirectDrawSurface,
   // The OpenGL depth buffer of a Z-buffer surface and its depth in bits.
   u32& glDepth() { return glDepth_; }
   s32& glDepthBits() { return glDepthBits_; }
+  // The source colour key, or null when none is set.
+  const DDCOLORKEY* sourceKey() const { return hasSrcKey_ ? &srcKey_ : nullptr; }
+  // What a texture surface shows the device (d3d_texture.cpp).
+  TextureState& texture() { return texture_; }
 
  private:
   HRESULT DoAttach(SurfaceObject* surface);
@@ -140,7 +160,7 @@ class SurfaceObject final : public IDirectDrawSurface,
   DWORD poolBytes_ = 0;
   u32 glDepth_ = 0;
   s32 glDepthBits_ = 0;
-
+  TextureState texture_;
 };
 
 class PaletteObject final : public IDirectDrawPalette {
@@ -155,6 +175,8 @@ class PaletteObject final : public IDirectDrawPalette {
 
   const std::array<PALETTEENTRY, 256>& entries() const { return entries_; }
   DWORD size() const { return size_; }
+  // Changes whenever the entries do; unique among all palettes.
+  u32 stamp() const { return stamp_; }
 
  private:
   LiveObject live_;
@@ -162,6 +184,7 @@ class PaletteObject final : public IDirectDrawPalette {
   DWORD caps_;
   DWORD size_;
   std::array<PALETTEENTRY, 256> entries_{};
+  u32 stamp_ = 0;
 };
 
 struct DisplayMode {
@@ -238,6 +261,10 @@ std::vector<SurfaceObject*>& LiveSurfaces();
 void PresentFront(SurfaceObject* front);
 // A DirectDraw object goes: the OpenGL objects its presents made go with it.
 void PresenterGone(const DirectDrawObject* owner);
+
+// A texture surface goes: its handle and OpenGL texture go with it
+// (d3d_texture.cpp).
+void TextureGone(SurfaceObject* surface);
 
 // OpenGL side of surfaces (d3d_gl.cpp); called only for stores that have a
 // texture.

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "platform/ddraw_internal.h"
-#include "platform/unbuilt_notice.h"
 
 namespace tarvex::dd {
 
@@ -75,6 +74,7 @@ SurfaceObject::~SurfaceObject() {
   for (SurfaceObject* s : attached) s->Release();
   if (store_.glTexture != 0) DeleteStoreTexture(store_);
   if (glDepth_ != 0) DeleteDepthBuffer(this);
+  if ((caps_ & DDSCAPS_TEXTURE) != 0) TextureGone(this);
   if (poolBytes_ != 0) owner_->GiveTextureMemory(poolBytes_);
   if ((caps_ & DDSCAPS_PRIMARYSURFACE) != 0) owner_->PrimaryGone();
   static_cast<IDirectDraw2*>(owner_)->Release();
@@ -122,6 +122,7 @@ void SurfaceObject::SyncToCpu() {
 
 void SurfaceObject::TouchCpu() {
   if (store_.glTexture != 0) store_.cpuNewer = true;
+  texture_.dirty = true;
 }
 
 void SurfaceObject::ZeroFill() {
@@ -289,6 +290,7 @@ HRESULT SurfaceObject::SetColorKey(DWORD flags, DDCOLORKEY* key) {
   if (flags == DDCKEY_SRCBLT) {
     hasSrcKey_ = key != nullptr;
     if (key != nullptr) srcKey_ = *key;
+    texture_.dirty = true;
     return DD_OK;
   }
   if (flags == DDCKEY_DESTBLT) {
@@ -313,6 +315,7 @@ HRESULT SurfaceObject::SetPalette(IDirectDrawPalette* palette) {
   if (p != nullptr) p->AddRef();
   if (palette_ != nullptr) palette_->Release();
   palette_ = p;
+  texture_.dirty = true;
   return DD_OK;
 }
 
@@ -403,25 +406,18 @@ HRESULT SurfaceObject::Restore() {
   return DD_OK;
 }
 
-// The texture interface belongs to the Direct3D renderer, which is not built
-// yet: no texture is made and no handle given, and each use is reported.
-HRESULT SurfaceObject::GetHandle(IDirect3DDevice2* device, D3DTEXTUREHANDLE* handle) {
-  (void)device;
-  ReportUnbuilt("IDirect3DTexture2::GetHandle");
-  if (handle != nullptr) *handle = 0;
-  return D3DERR_TEXTURE_NO_SUPPORT;
-}
-
-HRESULT SurfaceObject::Load(IDirect3DTexture2* source) {
-  (void)source;
-  ReportUnbuilt("IDirect3DTexture2::Load");
-  return D3DERR_TEXTURE_LOAD_FAILED;
-}
-
 // --- PaletteObject --------------------------------------------------------------------
 
+namespace {
+u32 g_paletteStamp = 0;
+u32 NextPaletteStamp() {
+  if (++g_paletteStamp == 0) g_paletteStamp = 1;
+  return g_paletteStamp;
+}
+}  // namespace
+
 PaletteObject::PaletteObject(DWORD caps, const PALETTEENTRY* entries)
-    : caps_(caps), size_((caps & DDPCAPS_4BIT) != 0 ? 16 : 256) {
+    : caps_(caps), size_((caps & DDPCAPS_4BIT) != 0 ? 16 : 256), stamp_(NextPaletteStamp()) {
   if (entries != nullptr) std::copy(entries, entries + size_, entries_.begin());
 }
 
@@ -464,6 +460,7 @@ HRESULT PaletteObject::SetEntries(DWORD flags, DWORD start, DWORD count,
     return DDERR_INVALIDPARAMS;
   }
   std::copy(entries, entries + count, entries_.begin() + start);
+  stamp_ = NextPaletteStamp();
   return DD_OK;
 }
 

@@ -18,18 +18,6 @@ constexpr GUID kHardwareDeviceGuid = {0x7a3c91e6u, 0x52d1u, 0x4b6fu, {0x9e, 0x20
 
 constexpr DWORD kMegabyte = 1024u * 1024u;
 
-DDPIXELFORMAT RgbFormat(DWORD bits, DWORD r, DWORD g, DWORD b, DWORD a) {
-  DDPIXELFORMAT pf{};
-  pf.dwSize = sizeof(DDPIXELFORMAT);
-  pf.dwFlags = DDPF_RGB | (a != 0 ? DDPF_ALPHAPIXELS : 0u);
-  pf.dwRGBBitCount = bits;
-  pf.dwRBitMask = r;
-  pf.dwGBitMask = g;
-  pf.dwBBitMask = b;
-  pf.dwRGBAlphaBitMask = a;
-  return pf;
-}
-
 D3DDEVICEDESC EmptyDesc() {
   D3DDEVICEDESC d{};
   d.dwSize = sizeof(D3DDEVICEDESC);
@@ -88,13 +76,25 @@ std::vector<ProfileMode> DefaultDisplayModes() {
   return modes;
 }
 
+DDPIXELFORMAT ProfileRgbFormat(DWORD bits, DWORD r, DWORD g, DWORD b, DWORD a) {
+  DDPIXELFORMAT pf{};
+  pf.dwSize = sizeof(DDPIXELFORMAT);
+  pf.dwFlags = DDPF_RGB | (a != 0 ? DDPF_ALPHAPIXELS : 0u);
+  pf.dwRGBBitCount = bits;
+  pf.dwRBitMask = r;
+  pf.dwGBitMask = g;
+  pf.dwBBitMask = b;
+  pf.dwRGBAlphaBitMask = a;
+  return pf;
+}
+
 std::vector<DDPIXELFORMAT> DefaultTextureFormats() {
   DDPIXELFORMAT pal8{};
   pal8.dwSize = sizeof(DDPIXELFORMAT);
   pal8.dwFlags = DDPF_PALETTEINDEXED8 | DDPF_RGB;
   pal8.dwRGBBitCount = 8;
-  return {RgbFormat(16, 0xF800, 0x07E0, 0x001F, 0), RgbFormat(16, 0x7C00, 0x03E0, 0x001F, 0x8000),
-          RgbFormat(16, 0x0F00, 0x00F0, 0x000F, 0xF000), pal8};
+  return {ProfileRgbFormat(16, 0xF800, 0x07E0, 0x001F, 0), ProfileRgbFormat(16, 0x7C00, 0x03E0, 0x001F, 0x8000),
+          ProfileRgbFormat(16, 0x0F00, 0x00F0, 0x000F, 0xF000), pal8};
 }
 
 ProfileDevice EmulationDevice() {

@@ -37,6 +37,11 @@ struct ProfileDriver {
   DWORD svbCaps = 0;  // DDCAPS.dwSVBCaps
   DWORD textureMemoryTotal = 0;
   DWORD textureMemoryFree = 0;
+  // Video memory already full when textures are made, although the driver
+  // still reports textureMemoryFree: a texture surface asked for in video
+  // memory fails (DDERR_OUTOFVIDEOMEMORY) and one that names no memory
+  // lands in system memory.
+  bool textureVideoMemoryExhausted = false;
   bool createFails = false;      // DirectDrawCreate fails (DDERR_NODIRECTDRAWHW)
   bool hasDirect3D = true;       // QueryInterface for IID_IDirect3D2 succeeds
   bool sixteenBitAs555 = false;  // 16-bit modes are 5-5-5 (masks 0x7C00, 0x3E0, 0x1F)
@@ -86,6 +91,8 @@ ProfileDevice EmulationDevice();
 ProfileDevice HardwareDevice();
 std::vector<ProfileMode> DefaultDisplayModes();
 std::vector<DDPIXELFORMAT> DefaultTextureFormats();
+// An RGB pixel format of that many bits with these masks (alpha 0: none).
+DDPIXELFORMAT ProfileRgbFormat(DWORD bits, DWORD r, DWORD g, DWORD b, DWORD a);
 
 // Replaces the machine; objects already created keep what they were made
 // with. Clears injected failures.

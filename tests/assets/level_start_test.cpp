@@ -426,8 +426,7 @@ TEST_F(LevelStartTest, RaceStartStepsRunInOrderAroundTheCourseSetUp) {
   const Case cases[] = {
       {Renderer::Software, {"open factory\\fact00.raw", "open factory\\parallax\\_f.raw", "open factory\\factory.ply",
                             "open factory\\factry_e.bin"}},
-      {Renderer::Direct3D, {"D3D_DestroyAllTextures", "open factory\\fact00.raw", "open factory\\factory.ply",
-                            "open factory\\parallax\\_f.raw", "D3D_ProcessTPageStates", "D3DGenerateMaterials",
+      {Renderer::Direct3D, {"open factory\\fact00.raw", "open factory\\factory.ply", "open factory\\parallax\\_f.raw",
                             "open factory\\factry_e.bin"}},
   };
   // The set-up's light (0, 131, 255) on the character tables and the track.

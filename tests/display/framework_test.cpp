@@ -8,7 +8,6 @@
 #include "display/framework.h"
 #include "display/presentation.h"
 #include "display_fixture.h"
-#include "shell/unbuilt.h"
 
 namespace tarvex {
 namespace {
@@ -261,10 +260,9 @@ TEST_F(FrameworkTest, BusyLocksAreRetried) {
 
 // The device texture interface is a stand-in until the Direct3D renderer is
 // built; its uses show in the log as placeholders.
-TEST_F(FrameworkTest, DeviceTextureStandInsShowInTheLog) {
+TEST_F(FrameworkTest, DeviceTexturesOfTheChosenFormatLoadAndGiveHandles) {
   Examine(DefaultMachineProfile());
   ASSERT_EQ(CreateD3DApp(nullptr), 1);
-  unbuilt::Reset();
   DDSURFACEDESC desc = {};
   desc.dwSize = sizeof desc;
   desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
@@ -276,12 +274,9 @@ TEST_F(FrameworkTest, DeviceTextureStandInsShowInTheLog) {
   ASSERT_EQ(d3dappi.lpTextureSurf[0]->QueryInterface(IID_IDirect3DTexture2,
                                                     reinterpret_cast<void**>(&d3dappi.lpTexture[0])),
             DD_OK);
-  EXPECT_EQ(d3dappi.lpTexture[0]->Load(d3dappi.lpTexture[0]), D3DERR_TEXTURE_LOAD_FAILED);
-  EXPECT_EQ(d3dappi.lpTexture[0]->GetHandle(d3dappi.lpD3DDevice, &d3dappi.TextureHandle[0]),
-            D3DERR_TEXTURE_NO_SUPPORT);
-  const std::string log = LogText();
-  EXPECT_NE(log.find("unbuilt: IDirect3DTexture2::Load\n"), std::string::npos);
-  EXPECT_NE(log.find("unbuilt: IDirect3DTexture2::GetHandle\n"), std::string::npos);
+  EXPECT_EQ(d3dappi.lpTexture[0]->Load(d3dappi.lpTexture[0]), D3D_OK);
+  EXPECT_EQ(d3dappi.lpTexture[0]->GetHandle(d3dappi.lpD3DDevice, &d3dappi.TextureHandle[0]), D3D_OK);
+  EXPECT_NE(d3dappi.TextureHandle[0], 0u);
   ReleaseAndNull(d3dappi.lpTexture[0]);
   ReleaseAndNull(d3dappi.lpTextureSurf[0]);
 }

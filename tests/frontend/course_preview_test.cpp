@@ -41,7 +41,10 @@ std::set<s32> CoursePreviewPages(s32 first, s32 last, std::set<s32> more = {}) {
 class CoursePreviewTest : public ::testing::TestWithParam<CoursePreviewCase> {
  protected:
   void SetUp() override {
-    saved_.KeepAll(d3dappi.TextureStatus, d3dappi.TextureType, TPageSize);
+    saved_.KeepAll(RenderMode, d3dappi.TextureStatus, d3dappi.TextureType, TPageSize);
+    // The page machine then only moves the status numbers: destroyed pages
+    // end free, loaded ones ready.
+    RenderMode = RENDER_SOFT;
     for (s32 p = 0; p < TPageMax; ++p) {
       if (TPage[p] == nullptr) unallocated_.push_back(p);
     }
@@ -83,8 +86,8 @@ TEST_P(CoursePreviewTest, DestroysTheOtherCoursesAndLoadsItsOwn) {
   EXPECT_EQ(destroyLines, wanted);
   for (s32 p = 0; p <= 13; ++p) {
     u8 status = p == kCoursePreviewFreePage ? D3DTEXTURE_STATUS_NULL : D3DTEXTURE_STATUS_READY;
-    if (c.destroyed.count(p) != 0 && p != kCoursePreviewFreePage) status = D3DTEXTURE_STATUS_DESTROY;
-    if (c.loaded.count(p) != 0) status = D3DTEXTURE_STATUS_LOADED;
+    if (c.destroyed.count(p) != 0) status = D3DTEXTURE_STATUS_NULL;
+    if (c.loaded.count(p) != 0) status = D3DTEXTURE_STATUS_READY;
     EXPECT_EQ(d3dappi.TextureStatus[p], status) << "page " << p;
   }
   if (!c.firstLoad.empty()) {

@@ -159,8 +159,11 @@ TEST_F(TimeRankingTest, Direct3DOnASmallCardSwapsTheCoursePreviewPages) {
   EXPECT_EQ(MenuVars[24], 1);
   std::vector<std::string> lines = testing::ReadLines("tarvex.log");
   lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(before, lines.size())));
+  // Without a device the loaded pages cannot become textures and are freed
+  // again, so the swap shows in the loads.
   EXPECT_TRUE(testing::InOrder(lines, {"TimeRankingScreen", "Texture 10 -> D3DTEXTURE_STATUS_DESTROY",
-                                       "Texture 6 -> D3DTEXTURE_STATUS_DESTROY"}));
+                                       "D3D_LoadTPageRGB(6,island\\island01.raw)",
+                                       "D3D_LoadTPageRGB(10,city\\city02.raw)"}));
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "ddraw_fixture.h"
-#include "platform/unbuilt_notice.h"
 #include "platform/win32.h"
 
 namespace tarvex {
@@ -447,20 +446,13 @@ TEST_F(PlatformDDraw, TexturesUseTheDriversTextureMemory) {
   ASSERT_EQ(dd_->GetAvailableVidMem(&texCaps, &total, &free), DD_OK);
   EXPECT_EQ(free, 100u);
 
-  // The texture interface of the Direct3D renderer is not built: it says so,
-  // in its results and to the reporter of unbuilt uses.
-  static std::vector<std::string> reported;
-  reported.clear();
-  const UnbuiltReporter before = SetUnbuiltReporter([](const char* name) { reported.push_back(name); });
+  // Texture surfaces have the texture interface; a handle needs a device.
   IDirect3DTexture2* tex = nullptr;
   ASSERT_EQ(first->QueryInterface(IID_IDirect3DTexture2, reinterpret_cast<void**>(&tex)), DD_OK);
   D3DTEXTUREHANDLE handle = 99;
-  EXPECT_EQ(tex->GetHandle(nullptr, &handle), D3DERR_TEXTURE_NO_SUPPORT);
-  EXPECT_EQ(handle, 0u);
-  EXPECT_EQ(tex->Load(tex), D3DERR_TEXTURE_LOAD_FAILED);
+  EXPECT_EQ(tex->GetHandle(nullptr, &handle), DDERR_INVALIDPARAMS);
+  EXPECT_EQ(tex->Load(tex), D3D_OK);
   tex->Release();
-  SetUnbuiltReporter(before);
-  EXPECT_EQ(reported, (std::vector<std::string>{"IDirect3DTexture2::GetHandle", "IDirect3DTexture2::Load"}));
 
   first->Release();
   ASSERT_EQ(dd_->GetAvailableVidMem(&texCaps, &total, &free), DD_OK);

@@ -1,0 +1,444 @@
+// Device textures of the Direct3D stand-in drawn with OpenGL (Mesa, headless):
+// Load and GetHandle, palettised and colour-keyed textures, the filters and
+// texture blend in force at each draw, the 16-bit formats with and without
+// alpha, uploads only after a change, and the texture memory of a driver
+// whose video memory is exhausted.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "ddraw_fixture.h"
+#include "platform/d3d.h"
+#include "platform/ddraw.h"
+#include "platform/machine_profile.h"
+
+namespace tarvex {
+namespace {
+
+using ddtest::Chain;
+using ddtest::CreateChain;
+using ddtest::OpenDriver;
+using ddtest::Pixel16;
+
+constexpr u16 kTexRed = 0xF800;
+constexpr u16 kTexGreen = 0x07E0;
+constexpr u16 kTexBlue = 0x001F;
+constexpr u16 kTexWhite = 0xFFFF;
+constexpr u16 kTexBlack = 0x0000;
+
+DDPIXELFORMAT TexRgb(DWORD r, DWORD g, DWORD b, DWORD a) { return ProfileRgbFormat(16, r, g, b, a); }
+
+DDPIXELFORMAT TexPalettised(bool eight) {
+  DDPIXELFORMAT pf{};
+  pf.dwSize = sizeof pf;
+  pf.dwFlags = (eight ? DDPF_PALETTEINDEXED8 : DDPF_PALETTEINDEXED4) | DDPF_RGB;
+  pf.dwRGBBitCount = eight ? 8 : 4;
+  return pf;
+}
+
+// A texture surface and its texture interface.
+struct TexSurface {
+  IDirectDrawSurface3* surface = nullptr;
+  IDirect3DTexture2* texture = nullptr;
+  void Release() {
+    if (texture != nullptr) texture->Release();
+    if (surface != nullptr) surface->Release();
+    texture = nullptr;
+    surface = nullptr;
+  }
+};
+
+class TexD3D : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallDefaultMachineProfile();
+    baseline_ = DDrawLiveObjectCount();
+    GUID accel = CurrentMachineProfile().drivers[1].guid;
+    GUID hal = CurrentMachineProfile().drivers[1].devices[1].guid;
+    dd_ = OpenDriver(&accel);
+    ASSERT_NE(dd_, nullptr);
+    ASSERT_EQ(dd_->QueryInterface(IID_IDirect3D2, reinterpret_cast<void**>(&d3d_)), DD_OK);
+    ASSERT_EQ(dd_->SetDisplayMode(640, 480, 16, 0, 0), DD_OK);
+    chain_ = CreateChain(dd_, DDSCAPS_3DDEVICE | DDSCAPS_VIDEOMEMORY);
+    ASSERT_NE(chain_.back, nullptr);
+    IDirectDrawSurface* v1 = nullptr;
+    ASSERT_EQ(chain_.back->QueryInterface(IID_IDirectDrawSurface, reinterpret_cast<void**>(&v1)), DD_OK);
+    ASSERT_EQ(d3d_->CreateDevice(hal, v1, &device_), DD_OK);
+    v1->Release();
+    ASSERT_EQ(d3d_->CreateViewport(&viewport_, nullptr), DD_OK);
+    ASSERT_EQ(device_->AddViewport(viewport_), DD_OK);
+    D3DVIEWPORT2 vp{};
+    vp.dwSize = sizeof vp;
+    vp.dwWidth = 640;
+    vp.dwHeight = 480;
+    vp.dvMaxZ = 1.0f;
+    ASSERT_EQ(viewport_->SetViewport2(&vp), DD_OK);
+    ASSERT_EQ(device_->SetCurrentViewport(viewport_), DD_OK);
+    ASSERT_EQ(d3d_->CreateMaterial(&background_, nullptr), DD_OK);
+    D3DMATERIAL m{};
+    m.dwSize = sizeof m;
+    m.diffuse = {0.0f, 0.0f, 0.0f, 1.0f};
+    ASSERT_EQ(background_->SetMaterial(&m), DD_OK);
+    D3DMATERIALHANDLE h = 0;
+    ASSERT_EQ(background_->GetHandle(device_, &h), DD_OK);
+    ASSERT_EQ(viewport_->SetBackground(h), DD_OK);
+    // The game's fixed states.
+    device_->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE);
+    device_->SetRenderState(D3DRENDERSTATE_COLORKEYENABLE, 1);
+    device_->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+    device_->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_BOTHSRCALPHA);
+    device_->SetRenderState(D3DRENDERSTATE_TEXTUREADDRESS, D3DTADDRESS_CLAMP);
+    device_->SetRenderState(D3DRENDERSTATE_TEXTUREMAPBLEND, D3DTBLEND_MODULATEALPHA);
+    device_->SetRenderState(D3DRENDERSTATE_TEXTUREPERSPECTIVE, 1);
+  }
+
+  void TearDown() override {
+    for (TexSurface& t : textures_) t.Release();
+    textures_.clear();
+    auto release = [](auto*& object) {
+      if (object != nullptr) object->Release();
+      object = nullptr;
+    };
+    release(background_);
+    release(viewport_);
+    release(device_);
+    chain_.Release();
+    if (dd_ != nullptr) dd_->RestoreDisplayMode();
+    release(d3d_);
+    release(dd_);
+    EXPECT_EQ(DDrawLiveObjectCount(), baseline_);
+  }
+
+  // A texture surface of the format, texels from value(x, y) (index or
+  // packed colour), in the memory `caps` names.
+  TexSurface MakeTexture(const DDPIXELFORMAT& pf, s32 w, s32 h, const std::function<u32(s32, s32)>& value,
+                         DWORD caps = DDSCAPS_SYSTEMMEMORY) {
+    TexSurface t;
+    DDSURFACEDESC d{};
+    d.dwSize = sizeof d;
+    d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+    d.dwWidth = static_cast<DWORD>(w);
+    d.dwHeight = static_cast<DWORD>(h);
+    d.ddpfPixelFormat = pf;
+    d.ddsCaps.dwCaps = DDSCAPS_TEXTURE | caps;
+    IDirectDrawSurface* s1 = nullptr;
+    EXPECT_EQ(dd_->CreateSurface(&d, &s1, nullptr), DD_OK);
+    if (s1 == nullptr) return t;
+    s1->QueryInterface(IID_IDirectDrawSurface3, reinterpret_cast<void**>(&t.surface));
+    s1->Release();
+    EXPECT_EQ(t.surface->QueryInterface(IID_IDirect3DTexture2, reinterpret_cast<void**>(&t.texture)), DD_OK);
+    Write(t.surface, value);
+    return t;
+  }
+
+  static void Write(IDirectDrawSurface3* s, const std::function<u32(s32, s32)>& value) {
+    DDSURFACEDESC d{};
+    d.dwSize = sizeof d;
+    ASSERT_EQ(s->Lock(nullptr, &d, 0, nullptr), DD_OK);
+    auto* base = static_cast<u8*>(d.lpSurface);
+    const DWORD bits = d.ddpfPixelFormat.dwRGBBitCount;
+    for (DWORD y = 0; y < d.dwHeight; ++y) {
+      u8* row = base + y * static_cast<DWORD>(d.lPitch);
+      for (DWORD x = 0; x < d.dwWidth; ++x) {
+        const u32 v = value(static_cast<s32>(x), static_cast<s32>(y));
+        if (bits == 4) {
+          row[x / 2] = static_cast<u8>((x & 1) == 0 ? (row[x / 2] & 0xF0) | v : (row[x / 2] & 0x0F) | (v << 4));
+        } else if (bits == 8) {
+          row[x] = static_cast<u8>(v);
+        } else {
+          const u16 p = static_cast<u16>(v);
+          std::memcpy(row + 2 * x, &p, 2);
+        }
+      }
+    }
+    ASSERT_EQ(s->Unlock(nullptr), DD_OK);
+  }
+
+  // Attaches a palette of these colours (0x00RRGGBB) to the surface.
+  void AttachPalette(IDirectDrawSurface3* s, const std::vector<u32>& colours, bool eight) {
+    PALETTEENTRY pe[256] = {};
+    for (size_t i = 0; i < colours.size(); ++i) {
+      pe[i] = {static_cast<BYTE>(colours[i] >> 16), static_cast<BYTE>(colours[i] >> 8),
+               static_cast<BYTE>(colours[i]), 0};
+    }
+    IDirectDrawPalette* pal = nullptr;
+    ASSERT_EQ(dd_->CreatePalette((eight ? DDPCAPS_8BIT | DDPCAPS_ALLOW256 : DDPCAPS_4BIT) | DDPCAPS_INITIALIZE,
+                                 pe, &pal, nullptr),
+              DD_OK);
+    ASSERT_EQ(s->SetPalette(pal), DD_OK);
+    pal->Release();
+  }
+
+  D3DTEXTUREHANDLE HandleOf(const TexSurface& t) {
+    D3DTEXTUREHANDLE h = 0;
+    EXPECT_EQ(t.texture->GetHandle(device_, &h), D3D_OK);
+    return h;
+  }
+
+  void Clear() {
+    D3DRECT all{0, 0, 640, 480};
+    ASSERT_EQ(viewport_->Clear(1, &all, D3DCLEAR_TARGET), DD_OK);
+  }
+
+  // A screen rectangle [x0, x1) x [y0, y1) showing the whole texture.
+  void Quad(D3DTEXTUREHANDLE texture, float x0, float y0, float x1, float y1, D3DCOLOR colour) {
+    ASSERT_EQ(device_->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE, texture), DD_OK);
+    D3DTLVERTEX v[4] = {{x0 - 0.5f, y0 - 0.5f, 0.5f, 1.0f, colour, 0, 0.0f, 0.0f},
+                        {x1 - 0.5f, y0 - 0.5f, 0.5f, 1.0f, colour, 0, 1.0f, 0.0f},
+                        {x1 - 0.5f, y1 - 0.5f, 0.5f, 1.0f, colour, 0, 1.0f, 1.0f},
+                        {x0 - 0.5f, y1 - 0.5f, 0.5f, 1.0f, colour, 0, 0.0f, 1.0f}};
+    WORD i[6] = {0, 1, 2, 0, 2, 3};
+    ASSERT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, D3DVT_TLVERTEX, v, 4, i, 6, D3DDP_WAIT), DD_OK);
+  }
+
+  void Filter(D3DTEXTUREFILTER f) {
+    device_->SetRenderState(D3DRENDERSTATE_TEXTUREMAG, f);
+    device_->SetRenderState(D3DRENDERSTATE_TEXTUREMIN, f);
+  }
+
+  u16 At(s32 x, s32 y) { return Pixel16(chain_.back, x, y); }
+
+  s32 baseline_ = 0;
+  IDirectDraw2* dd_ = nullptr;
+  IDirect3D2* d3d_ = nullptr;
+  Chain chain_;
+  IDirect3DDevice2* device_ = nullptr;
+  IDirect3DViewport2* viewport_ = nullptr;
+  IDirect3DMaterial2* background_ = nullptr;
+  std::vector<TexSurface> textures_;
+};
+
+// 4 x 4 texels: index 1 is the key; the others red, blue and white.
+u32 TexKeyedPattern(s32 x, s32 y) { return static_cast<u32>((x + 2 * y) % 4); }
+constexpr u16 kTexKeyedColours[4] = {kTexRed, 0, kTexBlue, kTexWhite};
+
+TEST_F(TexD3D, AKeyedPalettisedTextureShowsItsTexelsAndTheBackgroundUnderItsKey) {
+  for (bool eight : {true, false}) {
+    SCOPED_TRACE(eight ? "8-bit" : "4-bit");
+    // The page manager's way: texels, palette and key on a system-memory
+    // source; the device texture has a zeroed palette and gets all three by
+    // Load.
+    TexSurface source = MakeTexture(TexPalettised(eight), 4, 4, TexKeyedPattern);
+    AttachPalette(source.surface, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF}, eight);
+    DDCOLORKEY key{1, 1};
+    ASSERT_EQ(source.surface->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+    TexSurface device = MakeTexture(TexPalettised(eight), 4, 4, [](s32, s32) { return 0u; }, DDSCAPS_ALLOCONLOAD);
+    AttachPalette(device.surface, {}, eight);
+    ASSERT_EQ(device.texture->Load(source.texture), D3D_OK);
+    textures_.push_back(source);
+    textures_.push_back(device);
+
+    ASSERT_EQ(device_->BeginScene(), DD_OK);
+    Clear();
+    Filter(D3DFILTER_NEAREST);
+    Quad(HandleOf(device), 0, 0, 64, 64, 0xFFFFFFFF);
+    ASSERT_EQ(device_->EndScene(), DD_OK);
+    for (s32 ty = 0; ty < 4; ++ty) {
+      for (s32 tx = 0; tx < 4; ++tx) {
+        const u16 want = kTexKeyedColours[TexKeyedPattern(tx, ty)];
+        EXPECT_EQ(At(16 * tx + 8, 16 * ty + 8), want) << tx << "," << ty;
+        EXPECT_EQ(At(16 * tx, 16 * ty), want) << tx << "," << ty;
+      }
+    }
+    // Keying off: the key texels show their own colour.
+    ASSERT_EQ(device_->BeginScene(), DD_OK);
+    device_->SetRenderState(D3DRENDERSTATE_COLORKEYENABLE, 0);
+    Quad(HandleOf(device), 0, 0, 64, 64, 0xFFFFFFFF);
+    device_->SetRenderState(D3DRENDERSTATE_COLORKEYENABLE, 1);
+    ASSERT_EQ(device_->EndScene(), DD_OK);
+    EXPECT_EQ(At(16 + 8, 8), kTexGreen);
+  }
+}
+
+TEST_F(TexD3D, FiltersAreThoseInForceAtEachDraw) {
+  // Black | white, stretched over 64 pixels each way.
+  TexSurface t = MakeTexture(TexRgb(0xF800, 0x07E0, 0x001F, 0), 2, 1,
+                             [](s32 x, s32) { return x == 0 ? kTexBlack : kTexWhite; });
+  textures_.push_back(t);
+  const D3DTEXTUREHANDLE h = HandleOf(t);
+  ASSERT_EQ(device_->BeginScene(), DD_OK);
+  Clear();
+  Filter(D3DFILTER_LINEAR);
+  Quad(h, 0, 0, 64, 8, 0xFFFFFFFF);
+  Filter(D3DFILTER_NEAREST);
+  Quad(h, 0, 10, 64, 18, 0xFFFFFFFF);
+  Filter(D3DFILTER_LINEAR);
+  Quad(h, 0, 20, 64, 28, 0xFFFFFFFF);
+  ASSERT_EQ(device_->EndScene(), DD_OK);
+  auto green = [this](s32 x, s32 y) { return (At(x, y) >> 5) & 63; };
+  // Nearest: a hard edge in the middle.
+  EXPECT_EQ(green(31, 14), 0);
+  EXPECT_EQ(green(32, 14), 63);
+  for (s32 y : {4, 24}) {
+    // Linear: clamped flat ends, a ramp between the texel centres at 16 and 48.
+    EXPECT_EQ(green(2, y), 0);
+    EXPECT_EQ(green(61, y), 63);
+    EXPECT_NEAR(green(32, y), 32, 2);
+    EXPECT_NEAR(green(24, y), 16, 2);
+    EXPECT_LT(green(28, y), green(36, y));
+  }
+}
+
+TEST_F(TexD3D, ModulateAlphaScalesTheTexelsByTheVertexColour) {
+  TexSurface white = MakeTexture(TexRgb(0xF800, 0x07E0, 0x001F, 0), 1, 1, [](s32, s32) { return kTexWhite; });
+  // 4-4-4-4: white at alpha 8/15.
+  TexSurface half = MakeTexture(TexRgb(0x0F00, 0x00F0, 0x000F, 0xF000), 1, 1, [](s32, s32) { return 0x8FFFu; });
+  textures_.push_back(white);
+  textures_.push_back(half);
+  ASSERT_EQ(device_->BeginScene(), DD_OK);
+  Clear();
+  Quad(HandleOf(white), 0, 0, 16, 16, 0xFF808080);   // grey vertices
+  Quad(HandleOf(white), 20, 0, 36, 16, 0xFFFF0000);  // red vertices
+  Quad(HandleOf(white), 40, 0, 56, 16, 0x80FFFFFF);  // half alpha over black
+  Quad(HandleOf(half), 60, 0, 76, 16, 0x80FFFFFF);   // texel alpha x vertex alpha
+  ASSERT_EQ(device_->EndScene(), DD_OK);
+  auto channels = [this](s32 x) {
+    const u16 p = At(x, 8);
+    return std::vector<int>{(p >> 11) & 31, (p >> 5) & 63, p & 31};
+  };
+  EXPECT_EQ(channels(8), (std::vector<int>{16, 32, 16}));
+  EXPECT_EQ(At(28, 8), kTexRed);
+  const std::vector<int> halfWhite = channels(48);
+  EXPECT_NEAR(halfWhite[1], 32, 1);
+  const std::vector<int> quarter = channels(68);  // 8/15 x 128/255 of white
+  EXPECT_NEAR(quarter[1], 17, 1);
+}
+
+TEST_F(TexD3D, SixteenBitFormatsWithAndWithoutAlphaShowTheSamePicture) {
+  struct Case {
+    const char* name;
+    DDPIXELFORMAT pf;
+    u16 colours[6];  // red, green, blue, white, black, yellow; opaque
+  };
+  const Case cases[] = {
+      {"565", TexRgb(0xF800, 0x07E0, 0x001F, 0), {0xF800, 0x07E0, 0x001F, 0xFFFF, 0x0000, 0xFFE0}},
+      {"1555", TexRgb(0x7C00, 0x03E0, 0x001F, 0x8000), {0xFC00, 0x83E0, 0x801F, 0xFFFF, 0x8000, 0xFFE0}},
+      {"4444", TexRgb(0x0F00, 0x00F0, 0x000F, 0xF000), {0xFF00, 0xF0F0, 0xF00F, 0xFFFF, 0xF000, 0xFFF0}},
+  };
+  std::vector<std::vector<u16>> pictures;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TexSurface t = MakeTexture(c.pf, 3, 2, [&c](s32 x, s32 y) { return c.colours[3 * y + x]; });
+    textures_.push_back(t);
+    ASSERT_EQ(device_->BeginScene(), DD_OK);
+    device_->SetRenderState(D3DRENDERSTATE_TEXTUREMAPBLEND, D3DTBLEND_MODULATE);
+    Clear();
+    Quad(HandleOf(t), 0, 0, 48, 32, 0xFFFFFFFF);
+    ASSERT_EQ(device_->EndScene(), DD_OK);
+    std::vector<u16> seen;
+    for (s32 y = 0; y < 2; ++y) {
+      for (s32 x = 0; x < 3; ++x) seen.push_back(At(16 * x + 8, 16 * y + 8));
+    }
+    pictures.push_back(seen);
+  }
+  const std::vector<u16> want = {kTexRed, kTexGreen, kTexBlue, kTexWhite, kTexBlack, 0xFFE0};
+  for (const auto& p : pictures) EXPECT_EQ(p, want);
+}
+
+TEST_F(TexD3D, HandlesAreNonZeroAndTexturesUploadOnlyAfterAChange) {
+  TexSurface a = MakeTexture(TexPalettised(true), 2, 2, [](s32, s32) { return 0u; });
+  TexSurface b = MakeTexture(TexRgb(0xF800, 0x07E0, 0x001F, 0), 2, 2, [](s32, s32) { return kTexBlue; });
+  AttachPalette(a.surface, {0xFF0000}, true);
+  textures_.push_back(a);
+  textures_.push_back(b);
+  const D3DTEXTUREHANDLE ha = HandleOf(a);
+  EXPECT_NE(ha, 0u);
+  EXPECT_NE(HandleOf(b), 0u);
+  EXPECT_NE(HandleOf(b), ha);
+  EXPECT_EQ(HandleOf(a), ha);  // the same for the texture's life
+  D3DTEXTUREHANDLE none = 0;
+  EXPECT_EQ(a.texture->GetHandle(nullptr, &none), DDERR_INVALIDPARAMS);
+
+  auto draw = [&]() {
+    ASSERT_EQ(device_->BeginScene(), DD_OK);
+    Quad(ha, 0, 0, 8, 8, 0xFFFFFFFF);
+    ASSERT_EQ(device_->EndScene(), DD_OK);
+  };
+  const u32 before = D3DTextureUploadCount();
+  draw();
+  draw();
+  draw();
+  EXPECT_EQ(D3DTextureUploadCount(), before + 1);
+  EXPECT_EQ(At(4, 4), kTexRed);
+  // A palette change, new texels, a new key: each is uploaded once.
+  IDirectDrawPalette* pal = nullptr;
+  ASSERT_EQ(a.surface->GetPalette(&pal), DD_OK);
+  PALETTEENTRY green = {0, 255, 0, 0};
+  ASSERT_EQ(pal->SetEntries(0, 0, 1, &green), DD_OK);
+  pal->Release();
+  draw();
+  draw();
+  EXPECT_EQ(D3DTextureUploadCount(), before + 2);
+  EXPECT_EQ(At(4, 4), kTexGreen);
+  Write(a.surface, [](s32, s32) { return 1u; });  // entry 1 is black
+  draw();
+  EXPECT_EQ(D3DTextureUploadCount(), before + 3);
+  EXPECT_EQ(At(4, 4), kTexBlack);
+  DDCOLORKEY key{1, 1};
+  ASSERT_EQ(a.surface->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+  Clear();
+  draw();
+  draw();
+  EXPECT_EQ(D3DTextureUploadCount(), before + 4);
+
+  // A released texture's handle draws with the vertex colours alone.
+  textures_[0].Release();
+  ASSERT_EQ(device_->BeginScene(), DD_OK);
+  Quad(ha, 0, 0, 8, 8, 0xFF0000FF);
+  ASSERT_EQ(device_->EndScene(), DD_OK);
+  EXPECT_EQ(At(4, 4), kTexBlue);
+}
+
+TEST_F(TexD3D, LoadNeedsTheSameSizeAndStorage) {
+  TexSurface small = MakeTexture(TexRgb(0xF800, 0x07E0, 0x001F, 0), 2, 2, [](s32, s32) { return 0u; });
+  TexSurface big = MakeTexture(TexRgb(0xF800, 0x07E0, 0x001F, 0), 4, 4, [](s32, s32) { return 0u; });
+  TexSurface indexed = MakeTexture(TexPalettised(true), 2, 2, [](s32, s32) { return 0u; });
+  textures_.push_back(small);
+  textures_.push_back(big);
+  textures_.push_back(indexed);
+  EXPECT_EQ(small.texture->Load(big.texture), D3DERR_TEXTURE_LOAD_FAILED);
+  EXPECT_EQ(small.texture->Load(indexed.texture), D3DERR_TEXTURE_LOAD_FAILED);
+  EXPECT_EQ(small.texture->Load(nullptr), DDERR_INVALIDPARAMS);
+}
+
+TEST_F(TexD3D, ExhaustedVideoMemoryRefusesVideoTexturesAndPlacesOthersInSystemMemory) {
+  auto placeOf = [this](DWORD caps, HRESULT* result) {
+    DDSURFACEDESC d{};
+    d.dwSize = sizeof d;
+    d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+    d.dwWidth = d.dwHeight = 256;
+    d.ddpfPixelFormat = TexRgb(0xF800, 0x07E0, 0x001F, 0);
+    d.ddsCaps.dwCaps = DDSCAPS_TEXTURE | caps;
+    IDirectDrawSurface* s = nullptr;
+    *result = dd_->CreateSurface(&d, &s, nullptr);
+    if (s == nullptr) return DWORD{0};
+    DDSURFACEDESC got{};
+    s->GetSurfaceDesc(&got);
+    s->Release();
+    return got.ddsCaps.dwCaps & (DDSCAPS_VIDEOMEMORY | DDSCAPS_SYSTEMMEMORY);
+  };
+  HRESULT r = DD_OK;
+  EXPECT_EQ(placeOf(DDSCAPS_ALLOCONLOAD, &r), DDSCAPS_VIDEOMEMORY);
+  TearDown();
+
+  MachineProfile p = DefaultMachineProfile();
+  p.drivers[1].textureVideoMemoryExhausted = true;
+  InstallMachineProfile(p);
+  GUID accel = p.drivers[1].guid;
+  dd_ = OpenDriver(&accel);
+  ASSERT_NE(dd_, nullptr);
+  EXPECT_EQ(placeOf(DDSCAPS_ALLOCONLOAD, &r), DDSCAPS_SYSTEMMEMORY);
+  EXPECT_EQ(r, DD_OK);
+  EXPECT_EQ(placeOf(DDSCAPS_VIDEOMEMORY, &r), 0u);
+  EXPECT_EQ(r, DDERR_OUTOFVIDEOMEMORY);
+  // The driver still reports its memory free, as the examination saw it.
+  DDSCAPS caps{DDSCAPS_TEXTURE};
+  DWORD total = 0, free = 0;
+  ASSERT_EQ(dd_->GetAvailableVidMem(&caps, &total, &free), DD_OK);
+  EXPECT_EQ(free, p.drivers[1].textureMemoryFree);
+}
+
+}  // namespace
+}  // namespace tarvex
