@@ -7,6 +7,7 @@
 // draw path keeps the state it sent from draw to draw: draws after a flip,
 // a clear or a change of target come out as they would with every state
 // sent afresh, and the buffers the draws stream through wrap and grow.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -68,6 +69,9 @@ class PlatformD3DPresent : public ::testing::Test {
     }
     ASSERT_EQ(dd_->QueryInterface(IID_IDirect3D2, reinterpret_cast<void**>(&d3d_)), DD_OK);
     ASSERT_EQ(dd_->SetDisplayMode(640, 480, 16, 0, 0), DD_OK);
+    // The mode gives the window its own size; the player may then make the
+    // window any size and shape, which the frame is scaled into.
+    if (windowWidth > 0) SDL_SetWindowSize(SdlWindowOf(hwnd_), windowWidth, windowHeight);
     chain_ = CreateChain(dd_, DDSCAPS_3DDEVICE | DDSCAPS_VIDEOMEMORY);
     ASSERT_NE(chain_.back, nullptr);
     DDSURFACEDESC zd{};
