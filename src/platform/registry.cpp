@@ -2,9 +2,10 @@
 //
 //   <key path> TAB <value name> TAB <type, decimal> TAB <data, hex bytes>
 //
-// Key paths and value names escape '%', '#', tab, CR and LF as %XX (so no key
-// path starts its line as a comment does). Lines starting with '#' are
-// comments; a line that does not parse is skipped. A key handle reads its
+// Key paths and value names escape '%', '#', tab, CR, LF and zero bytes as
+// %XX (so a name keeps its whole line, and no key path starts its line as a
+// comment does). Lines starting with '#' are comments; a line that does not
+// parse is skipped. A key handle reads its
 // key's values from the file when it is opened; flushing or closing it
 // merges the values written through it into the file as it is then (so other
 // keys, and values written meanwhile by others, are kept) and replaces the
@@ -91,7 +92,7 @@ const char kHex[] = "0123456789abcdef";
 std::string Escape(const std::string& text) {
   std::string out;
   for (char c : text) {
-    if (c == '%' || c == '#' || c == '\t' || c == '\n' || c == '\r') {
+    if (c == '%' || c == '#' || c == '\t' || c == '\n' || c == '\r' || c == '\0') {
       unsigned char u = static_cast<unsigned char>(c);
       out += '%';
       out += kHex[u >> 4];
@@ -197,7 +198,7 @@ bool WriteFile(const std::vector<Entry>& entries) {
       line += kHex[b & 0xF];
     }
     line += '\n';
-    ok = ok && std::fputs(line.c_str(), out) >= 0;
+    ok = ok && std::fwrite(line.data(), 1, line.size(), out) == line.size();
   }
   ok = std::fflush(out) == 0 && ok;
   ok = fsync(fileno(out)) == 0 && ok;

@@ -413,6 +413,24 @@ TEST_F(PlatformRegistry, NamesWithTabsAndNewlinesRoundTrip) {
   EXPECT_FALSE(Get("Software\\Odd", "line").has_value());
 }
 
+// A zero byte in a name read from the file (a damaged file can hold one) is
+// written back escaped: the name's line, and every line after it, survive
+// the rewrite.
+TEST_F(PlatformRegistry, ANameWithAZeroByteKeepsItsLineWhenTheFileIsRewritten) {
+  fs::create_directories(File().parent_path());
+  {
+    std::ofstream out(File(), std::ios::binary);
+    out << kExplorer << "\tNo" << std::string(1, '\0') << "Drive\t3\t01\n"
+        << kExplorer << "\tNoDriveTypeAutoRun\t3\t91000000\n";
+  }
+  Set(kExplorer, "Added", {5});
+  EXPECT_EQ(Get(kExplorer, "Added"), (std::vector<BYTE>{5}));
+  EXPECT_EQ(Get(kExplorer, "NoDriveTypeAutoRun"), (std::vector<BYTE>{0x91, 0, 0, 0}));
+  Set(kExplorer, "Later", {6});
+  EXPECT_EQ(Get(kExplorer, "Added"), (std::vector<BYTE>{5}));
+  EXPECT_EQ(Get(kExplorer, "Later"), (std::vector<BYTE>{6}));
+}
+
 // A key path starting with '#' would begin its line as a comment does.
 TEST_F(PlatformRegistry, KeyPathStartingWithHashRoundTrips) {
   Set("#Software\\Hash", "#name", {7});
