@@ -27,7 +27,8 @@ extern const char* const EndingPictures[EndingPictureCount];
 // 1 from the moment the credits start their track, 0 while the gem picture
 // shows.
 extern s32 CreditsMusicOn;
-// 0-9: the views picture of the next page; advanced at every page.
+// Which of the ten views pictures the next page shows; advanced at every
+// page.
 extern s32 CreditsPictureCounter;
 // The credits' own CD track.
 inline constexpr s32 CreditsTrack = 18;

@@ -8,13 +8,13 @@
 namespace tarvex {
 
 const char* CreditsTexts[CreditsPageCount] = {
-    // 0: section title.
+    // The opening section title.
     "@1The tarvex team@x",
-    // 1-3: beside a views picture.
+    // The next three stand beside a views picture.
     "@0Project lead@1The lead@0@0Design and review@1The lead@x",
     "@0Race simulation@1The race helpers@0@0Racers and rules@1The race helpers@x",
     "@0Software renderer@1The raster helpers@0@0Direct3D renderer@1The device helpers@x",
-    // 4-11: the libraries the game stands on, each with its makers.
+    // The libraries the game stands on, each with its makers.
     "@0Window and pads@1SDL@0The SDL developers@x",
     "@0Drawing on OpenGL 3.3@1libepoxy@0The epoxy developers@x",
     "@0Sound effects@1OpenAL Soft@0The OpenAL Soft authors@x",
@@ -23,26 +23,26 @@ const char* CreditsTexts[CreditsPageCount] = {
     "@0OpenGL drivers@1Mesa@0The Mesa project@x",
     "@0Unit tests@1GoogleTest@0Google@x",
     "@0Benchmarks@1Google Benchmark@0Google@x",
-    // 12-16: the rest of the team.
+    // The rest of the team.
     "@0Front end screens@1The front end helpers@0@0Race display@1The front end helpers@x",
     "@0Network lobby and races@1The network helpers@x",
     "@0Platform layer@1The platform helpers@0@0Files and settings@1The platform helpers@x",
     "@0Sample data generator@1The data helpers@0@0Courses and characters@1The data helpers@x",
     "@0Tests and benchmarks@1The test helpers@0@0Fuzzing@1The test helpers@x",
-    // 17-21: tools, 17-20 by their makers.
+    // The tools; all but the last page name their makers.
     "@1Debian@0Operating system@1Debian GNU Linux@0@0Packages@1The Debian developers@x",
     "@1The GNU project@0Compiler@1GCC@0@0Debugger@1GDB@x",
     "@1The LLVM project@0Fuzzing and sanitizers@1Clang and libFuzzer@x",
     "@1Kitware@0Build system@1CMake@0@0Test runner@1CTest@x",
     "@0Headless display@1Xvfb@0@0Compiler cache@1ccache@x",
-    // 22: section title.
+    // The cast's section title.
     "@1Starring@x",
-    // 23-26: each beside its character.
+    // The next four each stand beside their character.
     "@0Racer@1Fenwy@x",
     "@0Racer@1Lorra@x",
     "@0Racer@1Grubbin@x",
     "@0Racer@1Brisko@x",
-    // 27-35.
+    // The pages between the cast and the closing caption.
     "@0Racers@1Brisko  Fenwy  Grubbin@1Lorra  Drumvald@x",
     "@0Courses@1Island  City  Factory@1Ruin  Emerald@x",
     "@0Version control@1Git@0@0Issue tracking@1The lead@x",
@@ -52,7 +52,7 @@ const char* CreditsTexts[CreditsPageCount] = {
     "@0Quality checks@1Address and undefined@1behaviour sanitizers@x",
     "@0Played on the frame clock by@1The end to end tests@x",
     "@0Made with care by@1The tarvex team@x",
-    // 36: the caption between the two logos, beside every character had.
+    // The last page: the caption between the two logos, beside every character had.
     "@1Thank you@1for playing@x",
 };
 
