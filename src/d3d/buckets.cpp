@@ -33,14 +33,9 @@ void Checked(HRESULT result, const char* call) {
 // The flag word of every bucket draw (the device ignores it).
 constexpr DWORD kDrawFlags = 0x00000008u;
 
-struct SceneState {
-  D3DRENDERSTATETYPE state;
-  DWORD value;
-  const char* call;
-};
+}  // namespace
 
-// The render states every scene starts with, in the order they are set.
-constexpr SceneState kSceneStates[] = {
+const D3DSceneRenderState D3DSceneRenderStates[D3DSceneRenderStateCount] = {
     {D3DRENDERSTATE_CULLMODE, D3DCULL_NONE,
      "d3dappi.lpD3DDevice->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE)"},
     {D3DRENDERSTATE_COLORKEYENABLE, 1, "d3dappi.lpD3DDevice->SetRenderState(D3DRENDERSTATE_COLORKEYENABLE, 1)"},
@@ -57,6 +52,8 @@ constexpr SceneState kSceneStates[] = {
     {D3DRENDERSTATE_ALPHATESTENABLE, 1, "d3dappi.lpD3DDevice->SetRenderState(D3DRENDERSTATE_ALPHATESTENABLE, 1)"},
     {D3DRENDERSTATE_SUBPIXELX, 1, "d3dappi.lpD3DDevice->SetRenderState(D3DRENDERSTATE_SUBPIXELX, 1)"},
 };
+
+namespace {
 
 // Reserves `count` vertex slots and appends `indexCount` indices (`pattern`,
 // offset by the bucket's first free vertex), flushing first above `flushAbove`.
@@ -103,7 +100,7 @@ s32 D3D_BeginFrame() {
   IDirect3DDevice2* device = d3dappi.lpD3DDevice;
   if (device == nullptr) return 1;
   Checked(device->BeginScene(), "d3dappi.lpD3DDevice->BeginScene()");
-  for (const SceneState& s : kSceneStates) Checked(device->SetRenderState(s.state, s.value), s.call);
+  for (const D3DSceneRenderState& s : D3DSceneRenderStates) Checked(device->SetRenderState(s.state, s.value), s.call);
   return 1;
 }
 

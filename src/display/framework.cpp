@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "assets/texture_pages.h"
+#include "d3d/buckets.h"
 #include "d3d/texture_pages.h"
 #include "devices/cd_music.h"
 #include "display/errors.h"
@@ -190,36 +191,17 @@ s32 CreateD3DApp(char* /*lpCmdLine*/) {
     }
     SetWindowTextA(myglobs.hWndMain, defaults.Name);
 
-    struct FixedState {
-      D3DRENDERSTATETYPE state;
-      DWORD value;
-      const char* text;
-    };
-    static const FixedState States[] = {
-        {D3DRENDERSTATE_CULLMODE, D3DCULL_NONE,
-         "d3dappi.lpD3DDevice->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE)"},
-        {D3DRENDERSTATE_COLORKEYENABLE, 1,
-         "d3dappi.lpD3DDevice->SetRenderState(D3DRENDERSTATE_COLORKEYENABLE, 1)"},
-        {D3DRENDERSTATE_ALPHABLENDENABLE, 1,
-         "d3dappi.lpD3DDevice->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1)"},
-        {D3DRENDERSTATE_SRCBLEND, D3DBLEND_BOTHSRCALPHA,
-         "d3dappi.lpD3DDevice->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_BOTHSRCALPHA)"},
-        {D3DRENDERSTATE_TEXTUREADDRESS, D3DTADDRESS_CLAMP,
-         "d3dappi.lpD3DDevice->SetRenderState(D3DRENDERSTATE_TEXTUREADDRESS, D3DTADDRESS_CLAMP)"},
-        {D3DRENDERSTATE_TEXTUREMAG, D3DFILTER_NEAREST,
-         "d3dappi.lpD3DDevice->SetRenderState(D3DRENDERSTATE_TEXTUREMAG, (DWORD) D3DFILTER_NEAREST)"},
-        {D3DRENDERSTATE_TEXTUREMIN, D3DFILTER_NEAREST,
-         "d3dappi.lpD3DDevice->SetRenderState(D3DRENDERSTATE_TEXTUREMIN, (DWORD) D3DFILTER_NEAREST)"},
-        {D3DRENDERSTATE_ALPHATESTENABLE, 1,
-         "d3dappi.lpD3DDevice->SetRenderState(D3DRENDERSTATE_ALPHATESTENABLE, 1)"},
-        {D3DRENDERSTATE_SUBPIXELX, 1,
-         "d3dappi.lpD3DDevice->SetRenderState(D3DRENDERSTATE_SUBPIXELX, 1)"},
-        {D3DRENDERSTATE_TEXTUREMAPBLEND, D3DTBLEND_MODULATEALPHA,
-         "d3dappi.lpD3DDevice->SetRenderState(D3DRENDERSTATE_TEXTUREMAPBLEND, D3DTBLEND_MODULATEALPHA)"},
-    };
-    for (const FixedState& s : States) {
+    // The scene's own render states, then the texture blend that every
+    // scene keeps.
+    for (const D3DSceneRenderState& s : D3DSceneRenderStates) {
       const HRESULT result = d3dappi.lpD3DDevice->SetRenderState(s.state, s.value);
-      if (result != D3D_OK) LogFailedCall(s.text, result);
+      if (result != D3D_OK) LogFailedCall(s.call, result);
+    }
+    const HRESULT blend =
+        d3dappi.lpD3DDevice->SetRenderState(D3DRENDERSTATE_TEXTUREMAPBLEND, D3DTBLEND_MODULATEALPHA);
+    if (blend != D3D_OK) {
+      LogFailedCall("d3dappi.lpD3DDevice->SetRenderState(D3DRENDERSTATE_TEXTUREMAPBLEND, D3DTBLEND_MODULATEALPHA)",
+                    blend);
     }
   }
 
