@@ -158,7 +158,7 @@ const char* LeftReason(FrameOutcome outcome) {
 // is not shown: the renderer is chosen as that screen chooses it. The screen
 // mode and depth are given as a settings file gives them, and the
 // display-mode choice takes them as it takes a loaded file's.
-bool StartGame(int depth, bool direct3d) {
+bool StartGame(int depth, bool direct3d, s32 screenMode) {
   SetTimeSource(RunnerClock);
   InitOptionDefaults();
   InitNetworkDefaults();
@@ -171,14 +171,14 @@ bool StartGame(int depth, bool direct3d) {
 
   if (direct3d) {
     if (RenderMode != RENDER_D3D) return false;
-    GameSettings.D3DMode = RunnerScreenMode;
+    GameSettings.D3DMode = screenMode;
   } else {
     if (RenderMode != RENDER_SOFT) {
       PC.bNativeSoftware = RenderMode;
       PC.DD = &PC.DDDriver[0];
       RenderMode = RENDER_SOFT;
     }
-    GameSettings.SoftMode = RunnerScreenMode;
+    GameSettings.SoftMode = screenMode;
     GameSettings.SoftBpp = depth;
   }
   return StartDisplay(1, commandLine) != 0;

@@ -35,8 +35,9 @@ inline constexpr s32 RunnerScreenMode = 640 << 16 | 480;
 // with `direct3d` the Direct3D renderer at RunnerScreenMode (false when the
 // machine has no Direct3D device). Once per process, before any race;
 // false when the display framework cannot be made (StopGame then releases
-// what was made).
-bool StartGame(int depth, bool direct3d = false);
+// what was made). Benchmarks may ask for another `screenMode`, packed the
+// same way, which the machine must list.
+bool StartGame(int depth, bool direct3d = false, s32 screenMode = RunnerScreenMode);
 // Releases the devices and the framework; nothing is saved.
 void StopGame();
 

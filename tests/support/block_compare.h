@@ -1,0 +1,84 @@
+// Two pictures of the same frame compared block by block: each is cut into
+// square blocks, each block's average colour is taken, and a block differs
+// when one of its channel averages differs by more than the tolerance. Two
+// renderers drawing the same scene (one filtering its textures, the other
+// not; edges rasterised a pixel apart) give the same averages within a small
+// tolerance, while a pass one of them leaves out (a sky, a course, racers)
+// changes whole blocks. A comparison allows a share of differing blocks for
+// filtering and edges, and says which blocks differ most, with a map of the
+// blocks that differ.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace tarvex::testing {
+
+// A picture as the grabs save it: R G B bytes, rows top first.
+struct RgbPicture {
+  int width = 0, height = 0;
+  std::vector<u8> rgb;
+
+  bool Empty() const { return rgb.empty(); }
+  const u8* At(int x, int y) const {
+    return &rgb[3 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x))];
+  }
+};
+
+// A picture of the grabs' .ppm (binary, maxval 255); empty when the file is
+// missing or not a whole picture of the size its header gives.
+RgbPicture ReadPpmPicture(const std::filesystem::path& path);
+
+// What a comparison allows.
+struct BlockTolerance {
+  int block = 16;           // side of a block in pixels
+  int channel = 24;         // largest difference of a channel's block averages, 0 to 255
+  double share = 0.05;      // share of blocks that may differ by more
+};
+
+// A rectangle of the pictures, in pixels; a zero width takes the whole
+// picture.
+struct PixelRegion {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+struct BlockDifference {
+  int x = 0, y = 0;          // the block's top-left pixel
+  int width = 0, height = 0;  // the block's size (smaller at the right and bottom edges)
+  int channel = 0;           // the largest channel difference of the averages
+  int first[3] = {};         // the block's average R G B in each picture
+  int second[3] = {};
+};
+
+struct BlockComparison {
+  std::string error;   // the pictures cannot be compared (empty, sizes differ); empty otherwise
+  int blocks = 0;      // blocks compared
+  int differing = 0;   // blocks over the channel tolerance
+  double allowed = 0;  // the share of blocks that may differ
+  std::vector<BlockDifference> worst;  // the differing blocks, the largest difference first
+  std::vector<std::string> map;        // one row of blocks a line: '.' alike, '#' differs
+
+  bool Match() const { return error.empty() && differing <= static_cast<int>(allowed * blocks); }
+  // How many blocks differ, of how many, and how many may ("" when the
+  // pictures cannot be compared: the error).
+  std::string Summary() const;
+  // What differs: the summary, the worst blocks and the map.
+  std::string Describe(std::size_t worstShown = 8) const;
+};
+
+BlockComparison CompareBlocks(const RgbPicture& first, const RgbPicture& second, const BlockTolerance& tolerance,
+                              PixelRegion region = {});
+
+// For EXPECT_TRUE: success when the pictures match within the tolerance;
+// the failure describes the comparison, `what` naming the pictures.
+::testing::AssertionResult BlocksMatch(const RgbPicture& first, const RgbPicture& second,
+                                       const BlockTolerance& tolerance, const std::string& what,
+                                       PixelRegion region = {});
+
+}  // namespace tarvex::testing

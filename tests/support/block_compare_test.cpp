@@ -1,0 +1,146 @@
+// The block comparison of two grabs on small made-up pictures: a picture
+// matches itself and a copy shifted by a pixel, and fails against a copy
+// with one block blacked out, naming that block first, unless the share of
+// blocks allowed to differ covers it or the region compared leaves it out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "support/block_compare.h"
+
+namespace tarvex::testing {
+namespace {
+
+constexpr int BlockCompareWidth = 64;
+constexpr int BlockCompareHeight = 48;
+
+// Colour gradients under a checker of 3-pixel squares: every block has
+// detail that a shift moves.
+RgbPicture BlockComparePattern(int shift = 0) {
+  RgbPicture p;
+  p.width = BlockCompareWidth;
+  p.height = BlockCompareHeight;
+  p.rgb.resize(3u * BlockCompareWidth * BlockCompareHeight);
+  for (int y = 0; y < p.height; ++y) {
+    for (int x = 0; x < p.width; ++x) {
+      const int sx = std::max(0, x - shift);
+      const bool light = ((sx / 3) + (y / 3)) % 2 == 0;
+      u8* c = &p.rgb[3u * (static_cast<unsigned>(y) * BlockCompareWidth + static_cast<unsigned>(x))];
+      c[0] = static_cast<u8>(light ? 255 : sx * 3);
+      c[1] = static_cast<u8>(light ? 200 : y * 4);
+      c[2] = static_cast<u8>(light ? 40 : 160);
+    }
+  }
+  return p;
+}
+
+RgbPicture BlockCompareWithBlackBlock(int bx, int by) {
+  RgbPicture p = BlockComparePattern();
+  for (int y = by * 16; y < by * 16 + 16; ++y) {
+    for (int x = bx * 16; x < bx * 16 + 16; ++x) {
+      u8* c = &p.rgb[3u * (static_cast<unsigned>(y) * BlockCompareWidth + static_cast<unsigned>(x))];
+      c[0] = c[1] = c[2] = 0;
+    }
+  }
+  return p;
+}
+
+TEST(BlockCompare, AlikePicturesMatchAndAMissingBlockIsNamed) {
+  const BlockTolerance strict{.block = 16, .channel = 24, .share = 0.0};
+  struct Case {
+    const char* name;
+    RgbPicture second;
+    BlockTolerance tolerance;
+    PixelRegion region;
+    bool match;
+    int differing;
+  };
+  const RgbPicture pattern = BlockComparePattern();
+  const Case cases[] = {
+      {"the same picture", pattern, strict, {}, true, 0},
+      // Shifted by a pixel: every block's detail moves, but its averages
+      // stay within the tolerance...
+      {"shifted by a pixel", BlockComparePattern(1), strict, {}, true, 0},
+      // ...and not within none at all: the comparison does see the shift.
+      {"shifted, no tolerance", BlockComparePattern(1), {.block = 16, .channel = 0, .share = 0.0}, {}, false, -1},
+      {"a block missing", BlockCompareWithBlackBlock(2, 1), strict, {}, false, 1},
+      // One block of the twelve allowed to differ.
+      {"a block missing, one allowed", BlockCompareWithBlackBlock(2, 1), {.block = 16, .channel = 24, .share = 1.0 / 12},
+       {}, true, 1},
+      // A region that leaves the block out (the left half).
+      {"a block missing outside the region", BlockCompareWithBlackBlock(2, 1), strict, {0, 0, 32, 48}, true, 0},
+      // Blocks of 32: the missing 16 x 16 is a quarter of one, still out
+      // of tolerance.
+      {"a block missing, larger blocks", BlockCompareWithBlackBlock(2, 1), {.block = 32, .channel = 24, .share = 0.0},
+       {}, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const BlockComparison result = CompareBlocks(pattern, c.second, c.tolerance, c.region);
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(result.Match(), c.match) << result.Describe();
+    if (c.differing >= 0) {
+      EXPECT_EQ(result.differing, c.differing) << result.Describe();
+    }
+    EXPECT_EQ(static_cast<bool>(BlocksMatch(pattern, c.second, c.tolerance, "pictures", c.region)), c.match);
+  }
+
+  // The failure names the block and where it lies on the map.
+  const BlockComparison missing = CompareBlocks(pattern, BlockCompareWithBlackBlock(2, 1), strict);
+  ASSERT_EQ(missing.worst.size(), 1u);
+  EXPECT_EQ(missing.worst[0].x, 32);
+  EXPECT_EQ(missing.worst[0].y, 16);
+  EXPECT_EQ(missing.worst[0].second[0], 0);
+  const std::vector<std::string> map = {"....", "..#.", "...."};
+  EXPECT_EQ(missing.map, map);
+  const std::string text = BlocksMatch(pattern, BlockCompareWithBlackBlock(2, 1), strict, "sky").message();
+  EXPECT_NE(text.find("sky: 1 of 12 blocks differ (0 allowed)"), std::string::npos) << text;
+  EXPECT_NE(text.find("block at (32, 16) 16 x 16"), std::string::npos) << text;
+}
+
+TEST(BlockCompare, TheWorstBlocksComeFirstAndEdgeBlocksAreTheirOwnSize) {
+  // 40 x 20 in blocks of 16: the last column and row are 8 and 4 wide.
+  RgbPicture a;
+  a.width = 40;
+  a.height = 20;
+  a.rgb.assign(3u * 40 * 20, 100);
+  RgbPicture b = a;
+  auto paint = [&](int x, int y, u8 value) {
+    u8* c = &b.rgb[3u * (static_cast<unsigned>(y) * 40 + static_cast<unsigned>(x))];
+    c[0] = c[1] = c[2] = value;
+  };
+  // The bottom-right 8 x 4 corner block all white: 155 apart; the top-left
+  // block's quarter black: 25 apart.
+  for (int y = 16; y < 20; ++y) {
+    for (int x = 32; x < 40; ++x) paint(x, y, 255);
+  }
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) paint(x, y, 0);
+  }
+  const BlockComparison c = CompareBlocks(a, b, {.block = 16, .channel = 20, .share = 0.0});
+  EXPECT_EQ(c.blocks, 6);
+  ASSERT_EQ(c.worst.size(), 2u) << c.Describe();
+  EXPECT_EQ(c.worst[0].x, 32);
+  EXPECT_EQ(c.worst[0].y, 16);
+  EXPECT_EQ(c.worst[0].width, 8);
+  EXPECT_EQ(c.worst[0].height, 4);
+  EXPECT_EQ(c.worst[0].channel, 155);
+  EXPECT_EQ(c.worst[1].channel, 25);
+}
+
+TEST(BlockCompare, PicturesThatCannotBeComparedFail) {
+  const RgbPicture pattern = BlockComparePattern();
+  RgbPicture smaller = pattern;
+  smaller.height = 47;
+  smaller.rgb.resize(3u * BlockCompareWidth * 47);
+  const BlockComparison sizes = CompareBlocks(pattern, smaller, {});
+  EXPECT_FALSE(sizes.Match());
+  EXPECT_EQ(sizes.error, "the sizes differ: 64 x 48 against 64 x 47");
+  EXPECT_FALSE(CompareBlocks(pattern, RgbPicture{}, {}).Match());
+  EXPECT_FALSE(CompareBlocks(RgbPicture{}, RgbPicture{}, {}).Match());
+}
+
+}  // namespace
+}  // namespace tarvex::testing
