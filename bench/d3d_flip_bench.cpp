@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_profile.h"
 #include "bench_support.h"
 #include "platform/d3d.h"
 #include "platform/d3d_internal.h"
@@ -48,16 +49,6 @@ LRESULT QuietProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
 // A menu frame's rectangles: a page of buttons, texts and pictures.
 constexpr int kMenuRects = 300;
-
-// The accelerator with the benchmark's frame sizes among its modes and room
-// for their buffers.
-void InstallBenchProfile() {
-  MachineProfile p = DefaultMachineProfile();
-  ProfileDriver& accel = p.drivers[1];
-  accel.modes.push_back({1920, 1080, 16});
-  accel.textureMemoryTotal = accel.textureMemoryFree = 64u << 20;
-  InstallMachineProfile(p);
-}
 
 template <typename T>
 void ReleaseOf(T*& p) {
@@ -96,7 +87,7 @@ struct D3DScreen {
 
   bool Open(s32 w, s32 h) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    InstallBenchProfile();
+    bench::InstallLargeScreenProfile();
     width = w;
     height = h;
     static bool registered = false;

@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_profile.h"
 #include "bench_support.h"
 #include "display/framework.h"
 #include "headless_race.h"
@@ -54,22 +55,13 @@ namespace {
 
 constexpr s64 kRaceFrame = 64;
 
-// The accelerator also lists 1920 x 1080 x 16, with room for its buffers.
-void InstallRaceBenchProfile() {
-  MachineProfile p = DefaultMachineProfile();
-  ProfileDriver& accel = p.drivers[1];
-  accel.modes.push_back({1920, 1080, 16});
-  accel.textureMemoryTotal = accel.textureMemoryFree = 64u << 20;
-  InstallMachineProfile(p);
-}
-
 // The game started in one renderer and screen size in a sample tree of its
 // own, with the race at the timed frame; one at a time.
 class RaceBenchGame {
  public:
   RaceBenchGame(bool direct3d, s32 width, s32 height, int course)
       : direct3d_(direct3d), width_(width), height_(height), course_(course) {
-    InstallRaceBenchProfile();
+    bench::InstallLargeScreenProfile();
     started_ = racerun::StartGame(16, direct3d, width << 16 | height);
     if (!started_ || SWIDTH != width || SHEIGHT != height || (RenderMode == RENDER_D3D) != direct3d) {
       started_ = false;
