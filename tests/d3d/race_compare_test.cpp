@@ -45,9 +45,10 @@ using testing::RgbPicture;
 
 // What the two renderers may differ by: the Direct3D renderer filters the
 // sky, corrects the texture perspective and sorts by depth per pixel, so
-// its edges and texels fall a pixel or two from the software ones; the
-// averages of 16 x 16 blocks stay within 32 of each other but in a few
-// blocks along the edges.
+// its edges and texels may fall a pixel or two from the software ones. The
+// averages of 16 x 16 blocks must stay within 32 of each other, but in 2 %
+// of the blocks; the tolerance check below shows that this still catches a
+// missing sky, playfield or racers.
 constexpr BlockTolerance D3DRaceTolerance{.block = 16, .channel = 32, .share = 0.02};
 
 // The frames grabbed: the countdown over (racers setting off, the chase
