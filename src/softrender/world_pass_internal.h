@@ -1,6 +1,8 @@
 // What the world pass's emitters share (some with the drawers of models and
-// items at a place): the bucket bound, the weather flash on lit corners, the
-// emerald course's colour waves and the effect pages.
+// items at a place, and with the Direct3D pass over the same objects): the
+// bucket bound, the weather flash on lit corners, the emerald course's colour
+// waves, the effect pages, and the track objects' sphere cull and camera
+// transform.
 #pragma once
 
 #include "assets/level_start.h"
@@ -10,7 +12,19 @@
 #include "shell/tables.h"
 #include "softrender/draw_list.h"
 
+namespace tarvex {
+struct TrackObject;
+}
+
 namespace tarvex::world_pass {
+
+// Camera space of a world point for the stored vertex values: each sum
+// shifted down by 12 bits (arithmetic shift).
+ViewSpacePoint VertexCameraSpace(s64 x, s64 y, s64 z);
+
+// The object's bounding sphere (about its pivot for a moving object) lies
+// beyond the draw distance, behind the eye or off the current view.
+bool SphereCulled(const TrackObject& o);
 
 // A record is linked only into a bucket from 0 to DrawDistance that lies
 // inside the view's 1024.
