@@ -165,13 +165,7 @@ void D3D_DrawWorldObjects() {
       const u32 end = RangeEnd(o.firstPolygon, o.polygonCount, TrackPolygonMax);
       for (u32 k = o.firstPolygon; k < end; ++k) DrawFace(TrackPolygons[k]);
     }
-    if (GameMode != 2 && section) {
-      const u32 end = RangeEnd(o.firstPoint, o.pointCount, TrackPointMax);
-      for (u32 k = o.firstPoint; k < end; ++k) {
-        const TrackPoint& ring = TrackPoints[k];
-        if (ring.respawnTimer == 0) D3D_DrawWorldSprite(ring.x, ring.y, ring.z);
-      }
-    }
+    world_pass::ForEachStandingRing(o, [](const TrackPoint& ring) { D3D_DrawWorldSprite(ring.x, ring.y, ring.z); });
   }
 }
 

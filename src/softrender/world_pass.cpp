@@ -238,12 +238,7 @@ void PXL_DrawWorldObjects() {
         EmitPolygon(o, TrackPolygons[o.firstPolygon + k], bias, lit, out);
       }
     }
-    if (GameMode != 2 && section) {
-      for (u32 k = 0; k < o.pointCount; ++k) {
-        const TrackPoint& ring = TrackPoints[o.firstPoint + k];
-        if (ring.respawnTimer == 0) PXL_DrawWorldSprite(ring.x, ring.y, ring.z);
-      }
-    }
+    ForEachStandingRing(o, [](const TrackPoint& ring) { PXL_DrawWorldSprite(ring.x, ring.y, ring.z); });
   }
 }
 
