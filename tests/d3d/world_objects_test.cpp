@@ -17,6 +17,7 @@
 
 #include "assets/track.h"
 #include "d3d/flat_draw_fixture.h"
+#include "d3d/frame_device.h"
 #include "display/draw_buckets.h"
 #include "race/effects/weather.h"
 #include "shell/tables.h"
@@ -34,18 +35,34 @@ struct WorldObjPoint {
   s32 x, y, z;
 };
 
-class D3DWorldObjectsTest : public flat_draw_test::FlatDrawTest {
+// The course builder over either kind of device: the flat-draw fixture's
+// (none, or one that records the draws) or the stand-in's with its trace.
+template <class Device>
+class D3DWorldObjectsFixture : public Device {
  protected:
   void SetUp() override {
-    FlatDrawTest::SetUp();
+    Device::SetUp();
     saved_.KeepAll(VisObj, TrackVertices, TrackPolygons, TrackPoints, VisObjCount, ObjectsDrawnCount,
-                   DrawDistance, MirrorMode, Course, GameMode, CyclePhase, LightningFrames, LightningRGB);
+                   DrawDistance, MirrorMode, Course, GameMode, CyclePhase, LightningFrames, LightningRGB,
+                   ViewClipLeft, ViewClipRight, ViewClipTop, ViewClipBottom, ViewScaleX, ViewScaleY, ViewCentreX,
+                   ViewCentreY, CameraMatrix, CameraPos, FarClipZ, FarClipZf, TexCoordTable, TPageRole);
     InitSinTables();
+    // A full 640 x 480 view, the camera at the origin looking down +z,
+    // every page ready, texel i at coordinate i, rings on page 32.
+    ViewClipLeft = 0, ViewClipTop = 0, ViewClipRight = 639, ViewClipBottom = 479;
+    ViewScaleX = ViewScaleY = 512;
+    ViewCentreX = 320, ViewCentreY = 240;
+    for (auto& row : CameraMatrix) std::fill(std::begin(row), std::end(row), 0);
+    for (int i = 0; i < 3; ++i) CameraMatrix[i][i] = 4096;
+    std::fill(std::begin(CameraPos), std::end(CameraPos), 0);
+    std::fill(std::begin(d3dappi.TextureStatus), std::end(d3dappi.TextureStatus), D3DTEXTURE_STATUS_READY);
+    for (int i = 0; i < 256; ++i) TexCoordTable[i] = static_cast<float>(i);
+    TPageRole[TPSLOT_EFFECTS] = kWorldObjEffectsPage;
     Reset();
   }
   void TearDown() override {
     saved_.Restore();
-    FlatDrawTest::TearDown();
+    Device::TearDown();
   }
 
   // An empty course with arrays of the game's sizes (so that a reach past
@@ -140,6 +157,9 @@ class D3DWorldObjectsTest : public flat_draw_test::FlatDrawTest {
   std::vector<TrackPoint> points_;
   int vertexCount_ = 0, polygonCount_ = 0, pointCount_ = 0;
 };
+
+using D3DWorldObjectsTest = D3DWorldObjectsFixture<flat_draw_test::FlatDrawTest>;
+using D3DWorldObjectsTraceTest = D3DWorldObjectsFixture<framedev::FrameDeviceTest>;
 
 TEST_F(D3DWorldObjectsTest, FacesArePackedCornerByCornerIntoTheirPagesBuckets) {
   AddObject(0, {0, 0, 1000});
@@ -570,6 +590,50 @@ TEST_F(D3DWorldObjectsTest, CountsRangesAndTexelsFromTheCourseNeverReachPastThei
   EXPECT_EQ(ObjectsDrawnCount, 1);
   EXPECT_EQ(VerticeCount[kWorldObjEffectsPage], 4);
   EXPECT_EQ(TrackVertices[TrackVertexMax - 1].camZ, 700);
+}
+
+}  // namespace
+}  // namespace tarvex
+
+namespace tarvex {
+namespace {
+
+TEST_F(D3DWorldObjectsTraceTest, TheSceneDrawsEachPagesFacesInOneCallWithThePagesTextureAndNoStateOfItsOwn) {
+  d3dappi.TextureHandle[kWorldObjPage] = 501;
+  d3dappi.TextureHandle[kWorldObjOtherPage] = 601;
+  AddObject(0, {0, 0, 1000});
+  AddFace({{-100, 100, 2000}, {100, 100, 2000}, {0, -100, 2000}}, 0, kWorldObjOtherPage);
+  AddFace(Square(1000));
+  AddFace(Square(1000, 300));
+  AddRing({0, 0, 1000});
+  D3DTraceStart();
+  D3D_BeginFrame();
+  const std::size_t opened = D3DTraceStop().size();
+  D3DTraceStart();
+  D3D_DrawWorldObjects();
+  // The pass only fills the buckets: the scene's states stay as they were.
+  EXPECT_TRUE(D3DTraceStop().empty());
+  D3DTraceStart();
+  D3D_EndFrame();
+  const std::vector<D3DTraceEvent> draws = Draws(D3DTraceStop());
+  EXPECT_GT(opened, 0u);
+  // Buckets in page order: the two quads, the triangle, the ring sprite.
+  ASSERT_EQ(draws.size(), 3u);
+  EXPECT_EQ(draws[0].textureHandle, 501u);
+  EXPECT_EQ(draws[0].primitive, static_cast<u32>(D3DPT_TRIANGLELIST));
+  ASSERT_EQ(draws[0].vertices.size(), 8u);
+  EXPECT_EQ(draws[0].indices, (std::vector<u16>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}));
+  EXPECT_EQ(draws[0].vertices[2].sx, ScreenX(100, 1000));
+  EXPECT_EQ(draws[0].vertices[2].sy, ScreenY(-100, 1000));
+  EXPECT_EQ(draws[0].vertices[2].rhw, 1.0f / 1000.0f);
+  EXPECT_EQ(draws[0].vertices[2].tu, 12.0f);
+  EXPECT_EQ(draws[0].vertices[2].color, 0xFFC8C8C8u);
+  EXPECT_EQ(draws[1].textureHandle, 601u);
+  ASSERT_EQ(draws[1].vertices.size(), 3u);
+  EXPECT_EQ(draws[1].indices, (std::vector<u16>{0, 1, 2}));
+  EXPECT_EQ(draws[1].vertices[0].sz, 2000.0f / 8000.0f);
+  EXPECT_EQ(draws[2].textureHandle, d3dappi.TextureHandle[kWorldObjEffectsPage]);
+  EXPECT_EQ(draws[2].vertices.size(), 4u);
 }
 
 }  // namespace
