@@ -1,9 +1,172 @@
+// The Direct3D pass over the course's track objects: the software pass's
+// sphere cull and camera transform, moving objects turned about their pivot,
+// the emerald course's colour waves, then each face on a ready page either
+// packed straight into its page's bucket (wholly in front of the near plane,
+// facing the camera and on the view) or handed to the near-plane cutters,
+// and last the sections' rings.
 #include "d3d/world_objects.h"
 
-#include "shell/unbuilt.h"
+#include <algorithm>
+
+#include "assets/level_start.h"
+#include "assets/track.h"
+#include "d3d/buckets.h"
+#include "d3d/near_clip.h"
+#include "d3d/sprites.h"
+#include "d3d/tex_coords.h"
+#include "d3d/texture_pages.h"
+#include "display/draw_buckets.h"
+#include "display/framework.h"
+#include "race/cameras/cameras.h"
+#include "race/race_math.h"
+#include "race/race_state.h"
+#include "shell/tables.h"
+#include "softrender/draw_list.h"
+#include "softrender/world_pass_internal.h"
 
 namespace tarvex {
+namespace {
 
-void D3D_DrawWorldObjects() { Unbuilt("D3D_DrawWorldObjects"); }
+using world_pass::SphereCulled;
+using world_pass::VertexCameraSpace;
+using world_pass::WaveLight;
+
+// A product of two factors at 4096 = 1.0, back at that scale.
+s64 Scaled(s64 a, s64 b) { return (a * b) >> 12; }
+
+// The turn of a moving object, Ry(rotY) . Rz(rotZ) . Rx(rotX), each product
+// brought back to 4096 = 1.0 on its own, the inner pairs first.
+struct ObjectTurn {
+  s64 row[3][3];
+};
+
+ObjectTurn MakeObjectTurn(const TrackObject& o) {
+  const s64 sX = TableSinShifted(o.rotX, 2), cX = TableCosShifted(o.rotX, 2);
+  const s64 sY = TableSinShifted(o.rotY, 2), cY = TableCosShifted(o.rotY, 2);
+  const s64 sZ = TableSinShifted(o.rotZ, 2), cZ = TableCosShifted(o.rotZ, 2);
+  ObjectTurn t;
+  t.row[0][0] = Scaled(cZ, cY);
+  t.row[0][1] = Scaled(sX, sY) + Scaled(cY, Scaled(-cX, sZ));
+  t.row[0][2] = Scaled(cX, sY) + Scaled(cY, Scaled(sZ, sX));
+  t.row[1][0] = sZ;
+  t.row[1][1] = Scaled(cZ, cX);
+  t.row[1][2] = Scaled(-sX, cZ);
+  t.row[2][0] = Scaled(-cZ, sY);
+  t.row[2][1] = Scaled(sX, cY) + Scaled(sY, Scaled(sZ, cX));
+  t.row[2][2] = Scaled(cX, cY) + Scaled(-sY, Scaled(sZ, sX));
+  return t;
+}
+
+// The range [first, first + count) of an array of `size` records, cut at
+// its end.
+u32 RangeEnd(u32 first, u32 count, u32 size) { return std::min(first + count, size); }
+
+// Camera-space and screen positions of the object's vertices (a vertex at
+// depth 0 or less keeps its old screen position: only the near-plane
+// cutters use it, and they project it themselves), and on the emerald
+// course the new colours of those in front of the eye.
+void TransformVertices(const TrackObject& o) {
+  const bool moving = o.type == 2;
+  const bool waves = Course == 5;
+  ObjectTurn turn{};
+  if (moving) turn = MakeObjectTurn(o);
+  const u32 end = RangeEnd(o.firstVertex, o.vertexCount, TrackVertexMax);
+  for (u32 i = o.firstVertex; i < end; ++i) {
+    TrackVertex& v = TrackVertices[i];
+    ViewSpacePoint c;
+    if (moving) {
+      const s64 p[3] = {v.x, v.y, v.z};
+      auto turned = [&](int r) { return (turn.row[r][0] * p[0] + turn.row[r][1] * p[1] + turn.row[r][2] * p[2]) >> 12; };
+      c = VertexCameraSpace(o.pivotX + turned(0), o.pivotY + turned(1), o.pivotZ + turned(2));
+    } else {
+      c = VertexCameraSpace(v.x, v.y, v.z);
+    }
+    v.camX = c.x;
+    v.camY = c.y;
+    v.camZ = c.z;
+    if (c.z > 0) {
+      v.sx = ProjectColumn(c.x, c.z);
+      v.sy = ProjectRow(c.y, c.z);
+      if (waves) {
+        v.r = WaveLight(v.x, CyclePhase[0]);
+        v.g = WaveLight(v.y, CyclePhase[1]);
+        v.b = WaveLight(v.z, CyclePhase[2]);
+      }
+    }
+  }
+}
+
+// The texture coordinate of a 16.16 texel coordinate's whole texel; a
+// texel outside the page is taken as its nearest edge texel.
+float TexCoord(s32 texel) { return TexCoordTable[std::clamp(texel >> 16, 0, 255)]; }
+
+void PackCorner(D3DTLVERTEX& out, const TrackVertex& v, const PolygonUV& uv) {
+  const float z = static_cast<float>(v.camZ);
+  out.sx = static_cast<float>(v.sx);
+  out.sy = static_cast<float>(v.sy);
+  out.sz = z / FarClipZf;
+  out.rhw = 1.0f / z;
+  out.color = D3D_PackColour(v.r, v.g, v.b, D3D_DepthFadeAlpha(out.sz, 255));
+  out.tu = TexCoord(uv.u);
+  out.tv = TexCoord(uv.v);
+}
+
+// One face of an object: dropped when its page is not ready or a corner lies
+// beyond the far clip, cut at the near plane when some corners lie behind
+// it, else tested for facing and the view and packed into its page's bucket.
+void DrawFace(TrackPolygon& p) {
+  if (p.page >= D3DBucketCount || d3dappi.TextureStatus[p.page] != D3DTEXTURE_STATUS_READY) return;
+  for (u16 index : p.vertex) {
+    if (index >= TrackVertexMax) return;
+  }
+  TrackVertex* v[4] = {&TrackVertices[p.vertex[0]], &TrackVertices[p.vertex[1]], &TrackVertices[p.vertex[2]],
+                       &TrackVertices[p.vertex[3]]};
+  const bool quad = (p.flags & POLY_QUAD) != 0;
+  const int corners = quad ? 4 : 3;
+  int behind = 0;
+  for (int k = 0; k < corners; ++k) {
+    if (v[k]->camZ > FarClipZ) return;
+    if (v[k]->camZ < 1) ++behind;
+  }
+  if (behind == corners) return;
+  if (behind > 0) {
+    if (quad) {
+      D3D_AddQuadClipped(&p, v[0], v[1], v[2], v[3]);
+    } else {
+      D3D_AddTriangleClipped(&p, v[0], v[1], v[2]);
+    }
+    return;
+  }
+  DrawPoly screen{};
+  for (int k = 0; k < corners; ++k) {
+    screen.corner[k].x = v[k]->sx;
+    screen.corner[k].y = v[k]->sy;
+  }
+  if (!PolygonFaces(screen, p.flags, MirrorMode == 1) || PolygonOffView(screen, corners)) return;
+  D3DTLVERTEX* out = quad ? D3D_AppendQuad(p.page) : D3D_AppendTriangle(p.page);
+  if (out == nullptr) return;
+  for (int k = 0; k < corners; ++k) PackCorner(out[k], *v[k], p.uv[k]);
+}
+
+}  // namespace
+
+void D3D_DrawWorldObjects() {
+  const s32 count = std::clamp<s32>(VisObjCount, 0, VisObjMax);
+  for (s32 i = 0; i < count; ++i) {
+    const TrackObject& o = VisObj[i];
+    const bool section = o.type == 0;
+    if (o.radius == -1) {
+      // A hidden section still shows its rings.
+      if (!section) continue;
+    } else {
+      if (SphereCulled(o)) continue;
+      ++ObjectsDrawnCount;
+      TransformVertices(o);
+      const u32 end = RangeEnd(o.firstPolygon, o.polygonCount, TrackPolygonMax);
+      for (u32 k = o.firstPolygon; k < end; ++k) DrawFace(TrackPolygons[k]);
+    }
+    world_pass::ForEachStandingRing(o, [](const TrackPoint& ring) { D3D_DrawWorldSprite(ring.x, ring.y, ring.z); });
+  }
+}
 
 }  // namespace tarvex

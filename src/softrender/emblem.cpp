@@ -10,6 +10,7 @@
 #include "race/race_math.h"
 #include "shell/tables.h"
 #include "softrender/draw_list.h"
+#include "softrender/emblem_internal.h"
 
 namespace tarvex {
 
@@ -33,21 +34,12 @@ void SetEmblemColours(s32 r1, s32 g1, s32 b1, s32 r2, s32 g2, s32 b2) {
   }
 }
 
+namespace emblem {
 namespace {
 
 s32 Mul(s32 a, s32 b) { return static_cast<s32>((s64{a} * b) >> 12); }
 
-// The model axes in camera space: axis[0] where the model's x axis goes,
-// axis[1] its y, axis[2] its z. Column c of these rows gives camera x, y or
-// depth of a model point.
-struct Turn {
-  s32 axis[3][3];
-  s32 Apply(const s32 (&p)[3], int column) const {
-    return static_cast<s32>((s64{p[0]} * axis[0][column] + s64{p[1]} * axis[1][column] +
-                             s64{p[2]} * axis[2][column]) /
-                            4096);
-  }
-};
+}  // namespace
 
 Turn MakeTurn(s32 angleA, s32 angleB, s32 angleC) {
   const s32 sA = TableSinShifted(angleA, 2), cA = TableCosShifted(angleA, 2);
@@ -66,16 +58,21 @@ Turn MakeTurn(s32 angleA, s32 angleB, s32 angleC) {
   return t;
 }
 
-// What one call works out for a vertex.
-struct ProjectedVertex {
-  s32 depth;
-  s32 sx, sy;
-  s32 u, v;         // environment-map texel, 16.16
-  bool mapped;      // u and v hold this call's values
-};
+void ProjectRow(const EmblemRow& mesh, s32 x, s32 y, s32 z, const Turn& turn, ProjectedVertex* out) {
+  for (s32 i = 0; i < mesh.vertexCount; ++i) {
+    const EmblemVertex& in = mesh.vertices[i];
+    const s32 p[3] = {in.x / 8, -in.y / 8, in.z / 8};
+    ProjectedVertex& o = out[i];
+    const s32 cx = x + turn.Apply(p, 0), cy = y + turn.Apply(p, 1);
+    o.depth = z + turn.Apply(p, 2);
+    if (o.depth > 0) {
+      o.sx = tarvex::ProjectColumn(cx, o.depth);
+      o.sy = tarvex::ProjectRow(cy, o.depth);
+    }
+    o.mapped = false;
+  }
+}
 
-// The environment-map texel of a turned normal: the centre of the map (64,
-// 64) for a normal facing the viewer, moving out as the normal turns away.
 void MapVertex(const EmblemVertex& in, const Turn& turn, ProjectedVertex& out) {
   const s32 n[3] = {in.nx, in.ny, in.nz};
   const s64 nx = turn.Apply(n, 0), ny = turn.Apply(n, 1), nz = turn.Apply(n, 2);
@@ -86,37 +83,9 @@ void MapVertex(const EmblemVertex& in, const Turn& turn, ProjectedVertex& out) {
   out.mapped = true;
 }
 
-// The overlay projection for the length of one drawing: the screen centre
-// and the game view's scales, the current view's put back afterwards.
-class OverlayProjection {
- public:
-  OverlayProjection()
-      : centreX_(ViewCentreX),
-        centreY_(ViewCentreY),
-        radiusScale_(ViewRadiusScale),
-        scaleX_(ViewScaleX),
-        scaleY_(ViewScaleY) {
-    ViewCentreX = ScreenCentreX;
-    ViewCentreY = ScreenCentreY;
-    ViewRadiusScale = GameViewScaleX;
-    ViewScaleX = GameViewScaleX;
-    ViewScaleY = GameViewScaleY;
-  }
-  ~OverlayProjection() {
-    ViewCentreX = centreX_;
-    ViewCentreY = centreY_;
-    ViewRadiusScale = radiusScale_;
-    ViewScaleX = scaleX_;
-    ViewScaleY = scaleY_;
-  }
-  OverlayProjection(const OverlayProjection&) = delete;
-  OverlayProjection& operator=(const OverlayProjection&) = delete;
+}  // namespace emblem
 
- private:
-  s32 centreX_, centreY_, radiusScale_, scaleX_, scaleY_;
-};
-
-}  // namespace
+using namespace emblem;
 
 void PXL_DrawEmblem(s32 x, s32 y, s32 z, s32 angleA, s32 angleB, s32 angleC, s32 row, s32 bias) {
   // Only the two built-in rows exist.
@@ -127,18 +96,7 @@ void PXL_DrawEmblem(s32 x, s32 y, s32 z, s32 angleA, s32 angleB, s32 angleC, s32
 
   // Row 0 is the larger of the two.
   ProjectedVertex projected[EmblemRow0Vertices];
-  for (s32 i = 0; i < mesh.vertexCount; ++i) {
-    const EmblemVertex& in = mesh.vertices[i];
-    const s32 p[3] = {in.x / 8, -in.y / 8, in.z / 8};
-    ProjectedVertex& out = projected[i];
-    const s32 cx = x + turn.Apply(p, 0), cy = y + turn.Apply(p, 1);
-    out.depth = z + turn.Apply(p, 2);
-    if (out.depth > 0) {
-      out.sx = ProjectColumn(cx, out.depth);
-      out.sy = ProjectRow(cy, out.depth);
-    }
-    out.mapped = false;
-  }
+  emblem::ProjectRow(mesh, x, y, z, turn, projected);
 
   const bool lit = row == 0;
   const u8 page = static_cast<u8>(TPageRole[TPSLOT_EMBLEM]);
@@ -149,9 +107,7 @@ void PXL_DrawEmblem(s32 x, s32 y, s32 z, s32 angleA, s32 angleB, s32 angleC, s32
     ProjectedVertex* c[3] = {&projected[v[0]], &projected[v[1]], &projected[v[2]]};
     if (c[0]->depth <= 0 || c[1]->depth <= 0 || c[2]->depth <= 0) continue;
     // Facing the viewer: a triangle seen edge-on is dropped too.
-    const s64 facing = (s64{c[0]->sy} - c[1]->sy) * (s64{c[2]->sx} - c[1]->sx) -
-                       (s64{c[2]->sy} - c[1]->sy) * (s64{c[0]->sx} - c[1]->sx);
-    if (facing <= 0) continue;
+    if (FacingArea(*c[0], *c[1], *c[2]) <= 0) continue;
     for (int k = 0; k < 3; ++k) {
       poly->corner[k].x = c[k]->sx;
       poly->corner[k].y = c[k]->sy;

@@ -1,8 +1,8 @@
 // The Direct3D race frame's order: a cleared frame, then for each view its
 // sky, its playfield unless on the emerald course, the HUD in a live race,
-// the scene's passes in the software order and the emblem in the first view
-// of a replay, then the overlay. The passes not built yet leave their trace
-// entries, which give the order (the 2D rectangles, the sprites and the
+// the scene's passes in the software order, then the overlay. The passes not
+// built yet leave their trace entries, which give the order (the 2D
+// rectangles, the sprites, the world objects, the emblem and the
 // split-screen borders are built and have tests of their own).
 #include <gtest/gtest.h>
 
@@ -86,28 +86,28 @@ TEST_F(RenderRaceD3DTest, EachViewDrawsItsSkyPlayfieldAndSceneInTheSoftwareOrder
   RenderRace();
   const std::vector<std::string> scene = {
       "D3D_DrawParallax",    "D3D_DrawParallaxReflection", "D3D_DrawPlayfield", "D3D_DrawRacers",
-      "D3D_DrawWorldObjects", "D3D_DrawCourseQuads",       "D3D_DrawGroundQuads", "D3D_DrawWeather",
-      "D3D_DrawDecalQuads",  "D3D_DrawAmbientParticles",   "D3D_DrawEmblem"};
+      "D3D_DrawCourseQuads",  "D3D_DrawGroundQuads",       "D3D_DrawWeather",     "D3D_DrawDecalQuads",
+      "D3D_DrawAmbientParticles"};
   const std::vector<std::string> want = {
       "D3D_DrawParallax",    "D3D_DrawParallaxReflection", "D3D_DrawPlayfield",  "D3D_DrawRacers(5)",
-      "D3D_DrawWorldObjects", "D3D_DrawCourseQuads",       "D3D_DrawGroundQuads", "D3D_DrawWeather(0)",
+      "D3D_DrawCourseQuads",  "D3D_DrawGroundQuads",       "D3D_DrawWeather(0)",
       "D3D_DrawDecalQuads",  "D3D_DrawAmbientParticles",
       "D3D_DrawParallax",    "D3D_DrawParallaxReflection", "D3D_DrawPlayfield",  "D3D_DrawRacers(5)",
-      "D3D_DrawWorldObjects", "D3D_DrawCourseQuads",       "D3D_DrawGroundQuads", "D3D_DrawWeather(1)",
+      "D3D_DrawCourseQuads",  "D3D_DrawGroundQuads",       "D3D_DrawWeather(1)",
       "D3D_DrawDecalQuads",  "D3D_DrawAmbientParticles"};
   EXPECT_EQ(Only(scene), want);
 }
 
-TEST_F(RenderRaceD3DTest, TheEmeraldCourseHasNoPlayfieldAndAReplayTurnsTheEmblemInTheFirstView) {
+TEST_F(RenderRaceD3DTest, TheEmeraldCourseHasNoReflectionPlayfieldOrWeather) {
   ViewCount = 1;
   Course = 5;
-  PlayState = 2;  // a replay: no HUD, the emblem
+  PlayState = 2;  // a replay: no HUD
   RacerCount = 1;
   AnimFrame = 65;
   RenderRace();
   EXPECT_EQ(Only({"D3D_DrawParallax", "D3D_DrawParallaxReflection", "D3D_DrawPlayfield", "D3D_DrawGroundQuads",
-                  "D3D_DrawWeather", "D3D_DrawEmblem"}),
-            (std::vector<std::string>{"D3D_DrawParallax", "D3D_DrawEmblem(-1500,1125,3072,64,2080,1040,0,-2816)"}));
+                  "D3D_DrawWeather"}),
+            (std::vector<std::string>{"D3D_DrawParallax"}));
 }
 
 }  // namespace
