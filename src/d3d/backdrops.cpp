@@ -15,6 +15,7 @@
 #include "assets/texture_pages.h"
 #include "d3d/buckets.h"
 #include "d3d/quad_append.h"
+#include "d3d/screen_sprite.h"
 #include "d3d/texture_pages.h"
 #include "display/framework.h"
 #include "race/cameras/cameras.h"
@@ -91,15 +92,7 @@ bool PageReady(s32 page) { return BucketPage(page) && d3dappi.TextureStatus[page
 s32 SkyPage() { return TPageRole[TPSLOT_PARALLAX]; }
 
 D3DTLVERTEX Corner(float x, float y, float tu, float tv, float sz, float rhw, D3DCOLOR colour) {
-  D3DTLVERTEX v = {};
-  v.sx = x;
-  v.sy = y;
-  v.sz = sz;
-  v.rhw = rhw;
-  v.color = colour;
-  v.tu = tu;
-  v.tv = tv;
-  return v;
+  return d3d_quads::ScreenCorner(x, y, sz, rhw, colour, tu, tv);
 }
 
 // A quad from `top` to `bottom` over the whole view and a pixel past each
@@ -135,10 +128,10 @@ float StripWidth(int k) {
   return k == kLastStrip ? w / 2.0f : w;
 }
 
-// Both sky variants: the filler above the picture, then the strips, each
-// placed by `place` (false leaves a gap of the strip's width).
-template <class PlaceStrip>
-void DrawSky(const ViewHorizon& horizon, bool oneTexturePage, PlaceStrip place) {
+// Both sky variants: the filler above the picture, then the strips from the
+// four pages or from the half-size bands of the one page. A page that is not
+// ready leaves a gap of its strip's width.
+void DrawSky(const ViewHorizon& horizon, bool onePage) {
   // A view without width would never reach its right edge.
   if (ViewScaleX <= 0) return;
   const SkyPlacement sky = PlaceSky(horizon);
@@ -148,14 +141,20 @@ void DrawSky(const ViewHorizon& horizon, bool oneTexturePage, PlaceStrip place) 
     AppendFiller(static_cast<float>(ViewClipTop - 1), sky.horizon, kSkyColour);
   }
   if (static_cast<float>(ViewClipBottom) < top) return;
-  if (oneTexturePage && !PageReady(SkyPage())) return;
+  if (onePage && !PageReady(SkyPage())) return;
+  // The texels of a strip: half a page high on the four pages, a quarter on
+  // the one page, each edge kept inside its texel row.
+  const float height = onePage ? 0.25f : 0.5f;
   float x = sky.firstX;
   int k = sky.firstStrip;
   do {
+    const SkyStrip& strip = kStrips[k];
     const float w = StripWidth(k);
-    s32 page = 0;
-    float u0 = 0, u1 = 0, vTop = 0, vBottom = 0;
-    if (place(k, page, u0, u1, vTop, vBottom)) {
+    const s32 page = onePage ? SkyPage() : SkyPage() + strip.pageOffset;
+    if (PageReady(page)) {
+      const float u0 = onePage ? strip.lowU0 : strip.u0, u1 = onePage ? strip.lowU1 : strip.u1;
+      const float vTop = (onePage ? strip.lowBand : strip.vStart) + 1.0f / 256.0f;
+      const float vBottom = (onePage ? strip.lowBand : strip.vStart) + height - 1.0f / 256.0f;
       const D3DTLVERTEX q[4] = {Corner(x, sky.horizon, u0, vBottom, kSkyZ, kSkyRhw, kSkyColour),
                                 Corner(x, top, u0, vTop, kSkyZ, kSkyRhw, kSkyColour),
                                 Corner(x + w, top, u1, vTop, kSkyZ, kSkyRhw, kSkyColour),
@@ -293,27 +292,12 @@ void D3D_DrawParallax(ViewHorizon* horizon) {
     D3D_DrawParallaxLowVram(horizon);
     return;
   }
-  DrawSky(*horizon, false, [](int k, s32& page, float& u0, float& u1, float& vTop, float& vBottom) {
-    page = SkyPage() + kStrips[k].pageOffset;
-    if (!PageReady(page)) return false;
-    u0 = kStrips[k].u0;
-    u1 = kStrips[k].u1;
-    vTop = kStrips[k].vStart + 1.0f / 256.0f;
-    vBottom = kStrips[k].vStart + 0.5f - 1.0f / 256.0f;
-    return true;
-  });
+  DrawSky(*horizon, false);
 }
 
 void D3D_DrawParallaxLowVram(ViewHorizon* horizon) {
   if (ViewClipTop > horizon->horizonRow) return;
-  DrawSky(*horizon, true, [](int k, s32& page, float& u0, float& u1, float& vTop, float& vBottom) {
-    page = SkyPage();
-    u0 = kStrips[k].lowU0;
-    u1 = kStrips[k].lowU1;
-    vTop = kStrips[k].lowBand + 1.0f / 256.0f;
-    vBottom = kStrips[k].lowBand + 0.25f - 1.0f / 256.0f;
-    return true;
-  });
+  DrawSky(*horizon, true);
 }
 
 void D3D_DrawParallaxReflection(ViewHorizon* horizon) {

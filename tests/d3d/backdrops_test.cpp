@@ -69,11 +69,6 @@ class D3DBackdropsTest : public flat_draw_test::FlatDrawTest {
     LightningFrames = 0;
   }
 
-  static void ClearBuckets() {
-    std::fill(std::begin(VerticeCount), std::end(VerticeCount), 0);
-    std::fill(std::begin(IndexCount), std::end(IndexCount), 0);
-  }
-
   // Every vertex of every bucket, in page order.
   static std::vector<D3DTLVERTEX> AllVertices() {
     std::vector<D3DTLVERTEX> all;
@@ -105,7 +100,7 @@ TEST_F(D3DBackdropsTest, TheSkyStandsOnTheHorizonInStripsOfItsPagesFromTheScroll
 
   // Column 1600 lies in the last, half-wide strip (on the fourth page);
   // strip 0 follows it.
-  ClearBuckets();
+  EmptyBuckets();
   h = {200, 1600};
   D3D_DrawParallax(&h);
   const std::vector<Quad> last = BucketQuads(kBackdropSky + 3);
@@ -134,7 +129,7 @@ TEST_F(D3DBackdropsTest, TheFillerCoversTheViewAboveAPictureThatDoesNotReachTheT
       {100, 100, 2, false},  // horizon on the first row: top -156
   };
   for (const Case& c : cases) {
-    ClearBuckets();
+    EmptyBuckets();
     SetView(0, c.viewTop, 640, 480 - c.viewTop);
     ViewScaleY = 512;
     ViewHorizon h = {c.horizon, 0};
@@ -182,7 +177,7 @@ TEST_F(D3DBackdropsTest, WithSmallVideoMemoryEveryStripComesFromHalfSizeBandsOfO
                 "strip 0");
 
   // Without its page nothing is drawn, not even the filler.
-  ClearBuckets();
+  EmptyBuckets();
   d3dappi.TextureStatus[kBackdropSky] = D3DTEXTURE_STATUS_LOADED;
   h = {300, 0};
   D3D_DrawParallax(&h);
@@ -301,7 +296,7 @@ TEST_F(D3DBackdropsTest, TheRippleScalesWithTheViewsWidthOrWithTheGameViewsHeigh
   for (const Case& c : cases) {
     const s32 phases[5] = {75, 938, 2023, 1110, 3579};
     std::copy(std::begin(phases), std::end(phases), RipplePhases);
-    ClearBuckets();
+    EmptyBuckets();
     ViewWidth = c.viewWidth;
     ViewCount = c.views;
     SplitSideBySide = c.sideBySide;
@@ -345,7 +340,7 @@ TEST_F(D3DBackdropsTest, TheRippleMovesOncePerCallUnlessPausedOrInSnow) {
     Weather = c.weather;
     PCVRAM = c.pcvram;
     d3dappi.TextureStatus[kBackdropSky] = c.skyReady ? D3DTEXTURE_STATUS_READY : D3DTEXTURE_STATUS_LOADED;
-    ClearBuckets();
+    EmptyBuckets();
     ViewHorizon h = {c.horizon, 0};
     D3D_DrawParallaxReflection(&h);
     const s32* want = c.moves ? moved : start;
@@ -363,10 +358,10 @@ TEST_F(D3DBackdropsTest, TheRippleMovesOncePerCallUnlessPausedOrInSnow) {
     Weather = 0;
     d3dappi.TextureStatus[kBackdropSky] = D3DTEXTURE_STATUS_READY;
     ViewHorizon h = {200, 0};
-    ClearBuckets();
+    EmptyBuckets();
     D3D_DrawParallaxReflection(&h);
     const std::vector<D3DTLVERTEX> a = AllVertices();
-    ClearBuckets();
+    EmptyBuckets();
     D3D_DrawParallaxReflection(&h);
     const std::vector<D3DTLVERTEX> b = AllVertices();
     ASSERT_EQ(a.size(), b.size());
@@ -478,7 +473,7 @@ TEST_F(D3DPlayfieldTest, CellsAreLeftOutByTileDepthScreenAndPage) {
       {"on the second page", 1, 0, 64, 64, 10, 0, 8000, true, true},
   };
   for (const Case& c : cases) {
-    ClearBuckets();
+    EmptyBuckets();
     std::fill(std::begin(CourseMap), std::end(CourseMap), u8{119});
     Course = c.course;
     CourseMap[c.row * 256 + c.column] = c.tile;
@@ -492,7 +487,7 @@ TEST_F(D3DPlayfieldTest, CellsAreLeftOutByTileDepthScreenAndPage) {
   }
 
   // Only the first 128 columns of the first 128 map rows are read.
-  ClearBuckets();
+  EmptyBuckets();
   std::fill(std::begin(CourseMap), std::end(CourseMap), u8{1});
   for (int r = 0; r < 128; ++r) std::fill_n(&CourseMap[r * 256], 128, u8{119});
   CameraPosF[1] = 10;
@@ -514,7 +509,7 @@ TEST_F(D3DPlayfieldTest, TheFloorTakesTheFlashsTintAndFadesWithItsPushedDepth) {
   EXPECT_EQ(Vertice[kBackdropField][0].color, 0xFFFFDAD0u);
 
   // Far clip 110: the pushed depths 164 and 174 of 174 are past 0.9.
-  ClearBuckets();
+  EmptyBuckets();
   LightningFrames = 0;
   FarClipZf = 110;
   Draw();

@@ -47,11 +47,6 @@ class D3DWeatherAmbientTest : public flat_draw_test::FlatDrawTest {
     NetRace = 0;
   }
 
-  static void ClearBuckets() {
-    std::fill(std::begin(VerticeCount), std::end(VerticeCount), 0);
-    std::fill(std::begin(IndexCount), std::end(IndexCount), 0);
-  }
-
   // A rain drop of the Direct3D cell at world (x, y, z), y up.
   static WeatherParticle Drop(s32 x, s32 y, s32 z) {
     WeatherParticle p = {};
@@ -128,7 +123,7 @@ TEST_F(D3DWeatherAmbientTest, DropsFadeWithDistanceAndOnlyThoseInFrontOfTheCamer
       {"at the depth of one unit", 0, 0, 1, 1, true, 192},  // no size limit
   };
   for (const Case& c : cases) {
-    ClearBuckets();
+    EmptyBuckets();
     WeatherParticles[5] = Drop(c.x, c.y, c.z);
     D3D_DrawWeather(0);
     EXPECT_EQ(WeatherParticles[5].onScreen, c.onScreen) << c.what;
@@ -156,7 +151,7 @@ TEST_F(D3DWeatherAmbientTest, EachViewDrawsItsShareOfTheWeatherAndANetworkGameAl
       {1, 1, {214, 414}},
   };
   for (const Case& c : cases) {
-    ClearBuckets();
+    EmptyBuckets();
     NetGame = c.net;
     D3D_DrawWeather(c.view);
     std::vector<float> lefts;
@@ -182,7 +177,7 @@ TEST_F(D3DWeatherAmbientTest, NoWeatherIsDrawnWhereNoneFallsOrWithoutTheEffectsP
       {"the effects page not ready", 1, 1, 0, 0, false, false},
   };
   for (const Case& c : cases) {
-    ClearBuckets();
+    EmptyBuckets();
     WeatherParticles[0] = Drop(0, 0, 512);
     Weather = c.weather;
     Course = c.course;
@@ -220,7 +215,7 @@ TEST_F(D3DWeatherAmbientTest, AnAmbientParticleIsAQuadOfItsCellWhoseAlphaComesFr
       {POLY_SPRITE, 0xFF},
   };
   for (const Case& c : cases) {
-    ClearBuckets();
+    EmptyBuckets();
     AmbientParticles[9] = Sparkle(0, 0, 512, c.flags);
     D3D_DrawAmbientParticles();
     const std::vector<Quad> q = BucketQuads(kWeatherAmbientEffects);
@@ -261,7 +256,7 @@ TEST_F(D3DWeatherAmbientTest, AmbientParticlesAreLeftOutByStateDepthViewAndPage)
       {"touching the left edge", 512, 1, 5, 32, true, -340, true},
   };
   for (const Case& c : cases) {
-    ClearBuckets();
+    EmptyBuckets();
     AmbientParticle p = Sparkle(c.x, 0, c.z, POLY_SPRITE | POLY_ADDITIVE);
     p.active = c.active;
     p.life = c.life;
