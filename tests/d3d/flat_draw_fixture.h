@@ -118,6 +118,12 @@ class FlatDrawTest : public ::testing::Test {
     ViewCentreY = top + height / 2;
   }
 
+  // Every bucket empty again.
+  static void EmptyBuckets() {
+    std::fill(std::begin(VerticeCount), std::end(VerticeCount), 0);
+    std::fill(std::begin(IndexCount), std::end(IndexCount), 0);
+  }
+
   // The quads waiting in bucket `page`, four vertices each, after checking
   // that its indices are those of quads.
   static std::vector<Quad> BucketQuads(s32 page) {

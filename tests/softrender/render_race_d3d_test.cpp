@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "d3d/backdrops.h"
 #include "display/framework.h"
 #include "net/network.h"
 #include "race/race_state.h"
@@ -24,7 +26,8 @@ class RenderRaceD3DTest : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = {RenderMode, ViewCount, PlayState,  Course,  SubMode, EndSequenceFrames, SkipRender,
-              FadeLevel,  static_cast<s32>(NetGame), NetRace, RacerCount, AnimFrame, GameMode, Paused};
+              FadeLevel,  static_cast<s32>(NetGame), NetRace, RacerCount, AnimFrame, GameMode, Paused, Weather};
+    std::copy(std::begin(RipplePhases), std::end(RipplePhases), saved_ripple_);
     saved_device_ = d3dappi.lpD3DDevice;
     d3dappi.lpD3DDevice = nullptr;
     RenderMode = RENDER_D3D;
@@ -57,6 +60,8 @@ class RenderRaceD3DTest : public ::testing::Test {
     AnimFrame = saved_[11];
     GameMode = saved_[12];
     Paused = saved_[13];
+    Weather = saved_[14];
+    std::copy(std::begin(saved_ripple_), std::end(saved_ripple_), RipplePhases);
   }
 
   // The trace entries that name one of `names`, in order.
@@ -75,6 +80,7 @@ class RenderRaceD3DTest : public ::testing::Test {
  private:
   std::vector<s32> saved_;
   IDirect3DDevice2* saved_device_ = nullptr;
+  s32 saved_ripple_[RipplePhaseCount] = {};
 };
 
 TEST_F(RenderRaceD3DTest, EachViewDrawsItsSkyPlayfieldAndSceneInTheSoftwareOrder) {
@@ -84,17 +90,11 @@ TEST_F(RenderRaceD3DTest, EachViewDrawsItsSkyPlayfieldAndSceneInTheSoftwareOrder
   Paused = 1;     // and the pause menu over the game view
   RacerCount = 5;
   RenderRace();
-  const std::vector<std::string> scene = {
-      "D3D_DrawParallax",    "D3D_DrawParallaxReflection", "D3D_DrawPlayfield", "D3D_DrawRacers",
-      "D3D_DrawCourseQuads",  "D3D_DrawGroundQuads",       "D3D_DrawWeather",     "D3D_DrawDecalQuads",
-      "D3D_DrawAmbientParticles"};
-  const std::vector<std::string> want = {
-      "D3D_DrawParallax",    "D3D_DrawParallaxReflection", "D3D_DrawPlayfield",  "D3D_DrawRacers(5)",
-      "D3D_DrawCourseQuads",  "D3D_DrawGroundQuads",       "D3D_DrawWeather(0)",
-      "D3D_DrawDecalQuads",  "D3D_DrawAmbientParticles",
-      "D3D_DrawParallax",    "D3D_DrawParallaxReflection", "D3D_DrawPlayfield",  "D3D_DrawRacers(5)",
-      "D3D_DrawCourseQuads",  "D3D_DrawGroundQuads",       "D3D_DrawWeather(1)",
-      "D3D_DrawDecalQuads",  "D3D_DrawAmbientParticles"};
+  const std::vector<std::string> scene = {"D3D_DrawRacers", "D3D_DrawCourseQuads", "D3D_DrawGroundQuads",
+                                          "D3D_DrawDecalQuads"};
+  const std::vector<std::string> want = {"D3D_DrawRacers(5)",  "D3D_DrawCourseQuads", "D3D_DrawGroundQuads",
+                                         "D3D_DrawDecalQuads", "D3D_DrawRacers(5)",   "D3D_DrawCourseQuads",
+                                         "D3D_DrawGroundQuads", "D3D_DrawDecalQuads"};
   EXPECT_EQ(Only(scene), want);
 }
 
@@ -105,9 +105,16 @@ TEST_F(RenderRaceD3DTest, TheEmeraldCourseHasNoReflectionPlayfieldOrWeather) {
   RacerCount = 1;
   AnimFrame = 65;
   RenderRace();
-  EXPECT_EQ(Only({"D3D_DrawParallax", "D3D_DrawParallaxReflection", "D3D_DrawPlayfield", "D3D_DrawGroundQuads",
-                  "D3D_DrawWeather"}),
-            (std::vector<std::string>{"D3D_DrawParallax"}));
+  EXPECT_EQ(Only({"D3D_DrawGroundQuads"}), std::vector<std::string>{});
+  // Nor a sea: the ripple, which each reflection moves, stands still there
+  // and moves once a view elsewhere.
+  Weather = 0;
+  const std::vector<s32> before(std::begin(RipplePhases), std::end(RipplePhases));
+  RenderRace();
+  EXPECT_EQ(std::vector<s32>(std::begin(RipplePhases), std::end(RipplePhases)), before);
+  Course = 1;
+  RenderRace();
+  EXPECT_NE(std::vector<s32>(std::begin(RipplePhases), std::end(RipplePhases)), before);
 }
 
 }  // namespace
