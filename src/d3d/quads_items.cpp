@@ -27,6 +27,7 @@
 #include "shell/tables.h"
 #include "softrender/item_model.h"
 #include "softrender/place_rotation.h"
+#include "softrender/world_pass.h"
 
 namespace tarvex {
 
@@ -184,38 +185,6 @@ Rotation ThroughCamera(const Rotation& r) {
 // A 12-bit angle truncated from radians.
 s32 Angle12(double radians) { return static_cast<s32>(radians * 4096.0 / (2.0 * std::numbers::pi)); }
 
-// --- the course's shadow quads -----------------------------------------------------
-
-// A shadow square of ObjectShadowQuads and the track object it lies under.
-struct CourseShadow {
-  s32 quad, object;
-};
-
-constexpr CourseShadow kIslandShadows[] = {{5, 498}, {0, 606}, {1, 607}, {2, 502},
-                                           {3, 604}, {4, 605}, {7, 601}, {8, 500}};
-constexpr CourseShadow kCityShadows[] = {{5, 896},  {6, 897},  {0, 1015}, {1, 1014}, {2, 1013},
-                                         {3, 1012}, {4, 898},  {7, 992},  {8, 991},  {9, 707}};
-constexpr CourseShadow kFactoryShadows[] = {{0, 779}, {1, 981}, {2, 982}, {3, 983},
-                                            {4, 984}, {7, 778}, {8, 979}, {9, 980}};
-constexpr CourseShadow kRuinShadows[] = {{5, 807}, {6, 808}, {0, 783}, {1, 987}, {2, 988},
-                                         {3, 989}, {4, 990}, {7, 780}, {8, 981}, {9, 982}};
-// The factory's two moving objects with a shadow lying on the floor.
-constexpr s32 kFactoryMovingShadowObjects[] = {777, 781};
-
-// The object is loaded and shown; a course with fewer objects than the
-// list names counts the missing ones as hidden.
-bool ObjectShown(s32 object) { return object >= 0 && object < VisObjCount && VisObj[object].radius != -1; }
-
-template <std::size_t N>
-void DrawShadowList(const CourseShadow (&list)[N]) {
-  for (const CourseShadow& s : list) {
-    if (ObjectShown(s.object)) D3D_DrawWorldQuad(&ObjectShadowQuads[s.quad]);
-  }
-}
-
-// World units to 20.12, wrapping as 32-bit values do.
-s32 ToFx(s64 units) { return static_cast<s32>(static_cast<u32>(units * 4096)); }
-
 // --- the item mesh -----------------------------------------------------------------
 
 // A mesh vertex's light of one channel (0-255): the shade scaled by it, lifted
@@ -341,29 +310,7 @@ void D3D_DrawWorldQuad(GroundQuad* quad) {
   EmitBiased(page, c, kShadowCell, 20, 128);
 }
 
-void D3D_DrawCourseQuads() {
-  switch (Course) {
-    case 1:
-      DrawShadowList(kIslandShadows);
-      break;
-    case 2:
-      DrawShadowList(kCityShadows);
-      break;
-    case 3:
-      for (const s32 object : kFactoryMovingShadowObjects) {
-        if (!ObjectShown(object)) continue;
-        const TrackObject& o = VisObj[object];
-        D3D_DrawObjectShadow(ToFx(o.pivotX), ToFx(s64{o.pivotY} + 32), ToFx(o.pivotZ), 32);
-      }
-      DrawShadowList(kFactoryShadows);
-      break;
-    case 4:
-      DrawShadowList(kRuinShadows);
-      break;
-    default:
-      break;
-  }
-}
+void D3D_DrawCourseQuads() { DrawCourseShadows(D3D_DrawWorldQuad, D3D_DrawObjectShadow); }
 
 void D3D_DrawObjectShadow(s32 x, s32 y, s32 z, s32 halfSize) {
   const s32 page = EffectsPage();

@@ -38,6 +38,12 @@ void PXL_DrawAnimSprites(Particle* pool);
 void PXL_DrawDecalQuads(GroundMarkHead* heads);
 // The current course's fixed shadow squares under its pick-ups.
 void PXL_DrawCourseQuads();
+// The current course's fixed shadows in drawing order, for either renderer:
+// on the factory the floor-aligned shadows of its two moving objects first
+// (objectShadow at the pivot 32 units up, 20.12, half size 32), then each
+// shadow quad of ObjectShadowQuads whose track object is shown (loaded and
+// not hidden); nothing on the emerald course.
+void DrawCourseShadows(void (*quad)(GroundQuad*), void (*objectShadow)(s32 x, s32 y, s32 z, s32 size));
 // One square of four world corners with the shadow cell, subtractive.
 void PXL_DrawWorldQuad(const GroundQuad* quad);
 // A floor-aligned shadow square of half size `size` world units under the

@@ -92,9 +92,9 @@ s32 ToFx(s64 units) { return static_cast<s32>(units * 4096); }
 bool ObjectShown(s32 object) { return object < VisObjCount && VisObj[object].radius != -1; }
 
 template <std::size_t N>
-void DrawShadowList(const CourseShadow (&list)[N]) {
+void DrawShadowList(const CourseShadow (&list)[N], void (*quad)(GroundQuad*)) {
   for (const CourseShadow& s : list) {
-    if (ObjectShown(s.object)) PXL_DrawWorldQuad(&ObjectShadowQuads[s.quad]);
+    if (ObjectShown(s.object)) quad(&ObjectShadowQuads[s.quad]);
   }
 }
 
@@ -151,28 +151,32 @@ void PXL_DrawWorldQuad(const GroundQuad* quad) {
   EmitShadowSquare(c, 16, true);
 }
 
-void PXL_DrawCourseQuads() {
+void DrawCourseShadows(void (*quad)(GroundQuad*), void (*objectShadow)(s32 x, s32 y, s32 z, s32 size)) {
   switch (Course) {
     case 1:
-      DrawShadowList(kIslandShadows);
+      DrawShadowList(kIslandShadows, quad);
       break;
     case 2:
-      DrawShadowList(kCityShadows);
+      DrawShadowList(kCityShadows, quad);
       break;
     case 3:
       for (const s32 object : kFactoryMovingShadowObjects) {
         if (!ObjectShown(object)) continue;
         const TrackObject& o = VisObj[object];
-        PXL_DrawObjectShadow(ToFx(o.pivotX), ToFx(s64{o.pivotY} + 32), ToFx(o.pivotZ), 32);
+        objectShadow(ToFx(o.pivotX), ToFx(s64{o.pivotY} + 32), ToFx(o.pivotZ), 32);
       }
-      DrawShadowList(kFactoryShadows);
+      DrawShadowList(kFactoryShadows, quad);
       break;
     case 4:
-      DrawShadowList(kRuinShadows);
+      DrawShadowList(kRuinShadows, quad);
       break;
     default:
       break;
   }
+}
+
+void PXL_DrawCourseQuads() {
+  DrawCourseShadows([](GroundQuad* q) { PXL_DrawWorldQuad(q); }, PXL_DrawObjectShadow);
 }
 
 void PXL_DrawObjectShadow(s32 x, s32 y, s32 z, s32 size) {
