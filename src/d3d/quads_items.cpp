@@ -20,7 +20,6 @@
 #include "race/courses/course_effects.h"
 #include "race/courses/course_scenery.h"
 #include "race/effects/racer_effects.h"
-#include "race/ground/terrain.h"
 #include "race/items/collectables.h"
 #include "race/race_math.h"
 #include "race/race_state.h"
@@ -315,20 +314,10 @@ void D3D_DrawCourseQuads() { DrawCourseShadows(D3D_DrawWorldQuad, D3D_DrawObject
 void D3D_DrawObjectShadow(s32 x, s32 y, s32 z, s32 halfSize) {
   const s32 page = EffectsPage();
   if (!PageReady(page)) return;
-  // The floor under the point: its height (20.12, y up) and upward normal;
-  // over no floor the shadow lies flat at height 0.
-  s32 height = 0;
-  s64 nx = 0, ny = 4096, nz = 0;
-  const s32 ground = FindGroundPolygon(x, static_cast<s32>(-s64{y}), z);
-  if (ground != 0) {
-    height = static_cast<s32>(-s64{ground});
-    const FloorQuad q = CollEdgeAt(CollFloorAt(FoundFloor).firstQuad + FoundFloorQuad);
-    nx = q.nx;
-    ny = -s64{q.ny};
-    nz = q.nz;
-  }
+  // Over no floor the shadow lies flat at height 0.
+  const FloorUnderPoint floor = FindFloorUnder(x, y, z);
   ViewSpacePoint square[4];
-  d3d_floor::FloorSquare(nx, ny, nz, 0, halfSize, halfSize, x, height, z, square);
+  d3d_floor::FloorSquare(floor.nx, floor.ny, floor.nz, 0, halfSize, halfSize, x, floor.height, z, square);
   FlatCorner c[4];
   for (int k = 0; k < 4; ++k) {
     c[k] = FromCamera(square[k]);

@@ -49,6 +49,14 @@ void PXL_DrawWorldQuad(const GroundQuad* quad);
 // A floor-aligned shadow square of half size `size` world units under the
 // point (x, y, z) in 20.12, y up.
 void PXL_DrawObjectShadow(s32 x, s32 y, s32 z, s32 size);
+// The floor under a world point (20.12, y up) as the object shadows lie on
+// it: its height (20.12, y up) and upward normal (4096 = 1.0); over no
+// floor height 0 and straight up.
+struct FloorUnderPoint {
+  s32 height;
+  s64 nx, ny, nz;
+};
+FloorUnderPoint FindFloorUnder(s32 x, s32 y, s32 z);
 // The 16 weather ground effects; an effect of the current view that leaves
 // its depth range is freed.
 void PXL_DrawGroundQuads();

@@ -179,19 +179,18 @@ void PXL_DrawCourseQuads() {
   DrawCourseShadows([](GroundQuad* q) { PXL_DrawWorldQuad(q); }, PXL_DrawObjectShadow);
 }
 
+FloorUnderPoint FindFloorUnder(s32 x, s32 y, s32 z) {
+  const s32 ground = FindGroundPolygon(x, static_cast<s32>(-s64{y}), z);
+  if (ground == 0) return {0, 0, 4096, 0};
+  const FloorQuad q = CollEdgeAt(CollFloorAt(FoundFloor).firstQuad + FoundFloorQuad);
+  return {static_cast<s32>(-s64{ground}), q.nx, -s64{q.ny}, q.nz};
+}
+
 void PXL_DrawObjectShadow(s32 x, s32 y, s32 z, s32 size) {
   if (NextDrawPoly() == nullptr) return;
-  // The floor under the point: its height (20.12, y up) and normal.
-  s32 height = 0;
-  s64 nx = 0, ny = 4096, nz = 0;
-  const s32 ground = FindGroundPolygon(x, static_cast<s32>(-s64{y}), z);
-  if (ground != 0) {
-    height = static_cast<s32>(-s64{ground});
-    const FloorQuad q = CollEdgeAt(CollFloorAt(FoundFloor).firstQuad + FoundFloorQuad);
-    nx = q.nx;
-    ny = -s64{q.ny};
-    nz = q.nz;
-  }
+  const FloorUnderPoint floor = FindFloorUnder(x, y, z);
+  const s32 height = floor.height;
+  const s64 nx = floor.nx, ny = floor.ny, nz = floor.nz;
   // The square's axes across (U) and along (W) the floor, 4096 = 1.
   const s32 a = Atan2Angle12(nz, ny);
   const s64 ny2 = (ny * TableCosDivided(4095 - a, 4) - nz * TableSinDivided(4095 - a, 4)) / 4096;
