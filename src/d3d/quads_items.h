@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/types.h"
+#include "softrender/draw_list.h"
 
 namespace tarvex {
 
@@ -27,5 +28,17 @@ void D3D_DrawItemModel(s32 x, s32 y, s32 z, s32 angleX, s32 angleY, s32 angleZ, 
                        s32 red, s32 green, s32 blue);
 // The pick-up markers of the balloon game with their shadows.
 void D3D_DrawItems();
+
+namespace d3d_floor {
+
+// The camera-space corners of a square lying on the floor, as the Direct3D
+// shadows build it: corners (-halfX, 0, halfZ), (halfX, 0, halfZ),
+// (halfX, 0, -halfZ), (-halfX, 0, -halfZ) turned by `heading` about the
+// vertical, tilted into the plane whose upward normal is (nx, ny, nz)
+// (4096 = 1.0) and placed at the floor point (x, height, z) (20.12, y up).
+void FloorSquare(s64 nx, s64 ny, s64 nz, s32 heading, s32 halfX, s32 halfZ, s32 x, s32 height, s32 z,
+                 ViewSpacePoint (&corner)[4]);
+
+}  // namespace d3d_floor
 
 }  // namespace tarvex

@@ -142,21 +142,18 @@ void Project(TrackVertex& v, s32 cx, s32 cy) {
   v.sy = ProjectRow(cy, v.camZ);
 }
 
-constexpr s32 kItemRadius = 95;
 constexpr s32 kWorldItemBias = 16;
 
-// The world item's bounding sphere lies past the draw distance, behind the
-// eye or off the view.
-bool WorldItemCulled(const ViewSpacePoint& c) {
-  if (((c.z - kItemRadius) >> 3) > DrawDistance || c.z < -kItemRadius) return true;
+}  // namespace
+
+bool ItemSphereCulled(const ViewSpacePoint& c) {
+  if (((c.z - ItemRadius) >> 3) > DrawDistance || c.z < -ItemRadius) return true;
   const s32 d = c.z < 1 ? 1 : c.z;
   const s64 column = ProjectColumn(c.x, d), row = ProjectRow(c.y, d);
-  const s64 s = s64{kItemRadius} * ViewScaleX / d;
+  const s64 s = s64{ItemRadius} * ViewScaleX / d;
   return column - s > ViewClipRight || column + s < ViewClipLeft || row - s > ViewClipBottom ||
          row + s < ViewClipTop;
 }
-
-}  // namespace
 
 void PXL_DrawItemModel(s32 x, s32 y, s32 z, s32 angleX, s32 angleY, s32 angleZ, s32 bias,
                        s32 divisor, s32 red, s32 green, s32 blue) {
@@ -176,7 +173,7 @@ void PXL_DrawItemModel(s32 x, s32 y, s32 z, s32 angleX, s32 angleY, s32 angleZ, 
 
 void PXL_DrawItemInWorld(s32 x, s32 y, s32 z, s32 angleX, s32 angleY, s32 angleZ, s32 red,
                          s32 green, s32 blue) {
-  if (WorldItemCulled(ToCameraSpace(CameraMatrix, CameraPos, x, y, z))) return;
+  if (ItemSphereCulled(ToCameraSpace(CameraMatrix, CameraPos, x, y, z))) return;
   // The item's turn combined with the camera's (camera axis i, model axis
   // k), and the item's place relative to the eye, both at 4096 = 1.0.
   const PlaceRotation rotation = MakePlaceRotation(angleX, angleY, angleZ);

@@ -6,6 +6,7 @@
 
 #include "assets/track.h"
 #include "platform/types.h"
+#include "softrender/draw_list.h"
 
 namespace tarvex {
 
@@ -22,6 +23,14 @@ inline constexpr int ItemCellV = 192;
 extern TrackPolygon ItemModelPolygons[ItemModelPolygonCount];
 // The vertex's light for a colour channel c of 0-255 is c * shade >> 8.
 extern const s32 ItemModelShade[ItemModelVertexCount];
+
+// The radius of the item's bounding sphere in world units.
+inline constexpr s32 ItemRadius = 95;
+// The world item whose centre lies at camera-space point c is beyond the
+// draw distance, behind the eye or off the view (its sphere's screen
+// square, from the horizontal scale in both axes, misses the clip
+// rectangle).
+bool ItemSphereCulled(const ViewSpacePoint& c);
 
 // The item at the camera-space point (x, y, z), turned by three 12-bit
 // angles (about x, y and z), lit in colour (red, green, blue) of 0-255 a

@@ -92,9 +92,9 @@ s32 ToFx(s64 units) { return static_cast<s32>(units * 4096); }
 bool ObjectShown(s32 object) { return object < VisObjCount && VisObj[object].radius != -1; }
 
 template <std::size_t N>
-void DrawShadowList(const CourseShadow (&list)[N]) {
+void DrawShadowList(const CourseShadow (&list)[N], void (*quad)(GroundQuad*)) {
   for (const CourseShadow& s : list) {
-    if (ObjectShown(s.object)) PXL_DrawWorldQuad(&ObjectShadowQuads[s.quad]);
+    if (ObjectShown(s.object)) quad(&ObjectShadowQuads[s.quad]);
   }
 }
 
@@ -151,43 +151,46 @@ void PXL_DrawWorldQuad(const GroundQuad* quad) {
   EmitShadowSquare(c, 16, true);
 }
 
-void PXL_DrawCourseQuads() {
+void DrawCourseShadows(void (*quad)(GroundQuad*), void (*objectShadow)(s32 x, s32 y, s32 z, s32 size)) {
   switch (Course) {
     case 1:
-      DrawShadowList(kIslandShadows);
+      DrawShadowList(kIslandShadows, quad);
       break;
     case 2:
-      DrawShadowList(kCityShadows);
+      DrawShadowList(kCityShadows, quad);
       break;
     case 3:
       for (const s32 object : kFactoryMovingShadowObjects) {
         if (!ObjectShown(object)) continue;
         const TrackObject& o = VisObj[object];
-        PXL_DrawObjectShadow(ToFx(o.pivotX), ToFx(s64{o.pivotY} + 32), ToFx(o.pivotZ), 32);
+        objectShadow(ToFx(o.pivotX), ToFx(s64{o.pivotY} + 32), ToFx(o.pivotZ), 32);
       }
-      DrawShadowList(kFactoryShadows);
+      DrawShadowList(kFactoryShadows, quad);
       break;
     case 4:
-      DrawShadowList(kRuinShadows);
+      DrawShadowList(kRuinShadows, quad);
       break;
     default:
       break;
   }
 }
 
+void PXL_DrawCourseQuads() {
+  DrawCourseShadows([](GroundQuad* q) { PXL_DrawWorldQuad(q); }, PXL_DrawObjectShadow);
+}
+
+FloorUnderPoint FindFloorUnder(s32 x, s32 y, s32 z) {
+  const s32 ground = FindGroundPolygon(x, static_cast<s32>(-s64{y}), z);
+  if (ground == 0) return {0, 0, 4096, 0};
+  const FloorQuad q = CollEdgeAt(CollFloorAt(FoundFloor).firstQuad + FoundFloorQuad);
+  return {static_cast<s32>(-s64{ground}), q.nx, -s64{q.ny}, q.nz};
+}
+
 void PXL_DrawObjectShadow(s32 x, s32 y, s32 z, s32 size) {
   if (NextDrawPoly() == nullptr) return;
-  // The floor under the point: its height (20.12, y up) and normal.
-  s32 height = 0;
-  s64 nx = 0, ny = 4096, nz = 0;
-  const s32 ground = FindGroundPolygon(x, static_cast<s32>(-s64{y}), z);
-  if (ground != 0) {
-    height = static_cast<s32>(-s64{ground});
-    const FloorQuad q = CollEdgeAt(CollFloorAt(FoundFloor).firstQuad + FoundFloorQuad);
-    nx = q.nx;
-    ny = -s64{q.ny};
-    nz = q.nz;
-  }
+  const FloorUnderPoint floor = FindFloorUnder(x, y, z);
+  const s32 height = floor.height;
+  const s64 nx = floor.nx, ny = floor.ny, nz = floor.nz;
   // The square's axes across (U) and along (W) the floor, 4096 = 1.
   const s32 a = Atan2Angle12(nz, ny);
   const s64 ny2 = (ny * TableCosDivided(4095 - a, 4) - nz * TableSinDivided(4095 - a, 4)) / 4096;
