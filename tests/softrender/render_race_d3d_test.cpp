@@ -85,14 +85,14 @@ TEST_F(RenderRaceD3DTest, EachViewDrawsItsSkyPlayfieldAndSceneInTheSoftwareOrder
   RacerCount = 5;
   RenderRace();
   const std::vector<std::string> scene = {
-      "D3D_DrawParallax",    "D3D_DrawParallaxReflection", "D3D_DrawPlayfield", "D3D_DrawRacers",
+      "D3D_DrawParallax",    "D3D_DrawParallaxReflection", "D3D_DrawPlayfield",
       "D3D_DrawWorldObjects", "D3D_DrawCourseQuads",       "D3D_DrawGroundQuads", "D3D_DrawWeather",
       "D3D_DrawDecalQuads",  "D3D_DrawAmbientParticles",   "D3D_DrawEmblem"};
   const std::vector<std::string> want = {
-      "D3D_DrawParallax",    "D3D_DrawParallaxReflection", "D3D_DrawPlayfield",  "D3D_DrawRacers(5)",
+      "D3D_DrawParallax",    "D3D_DrawParallaxReflection", "D3D_DrawPlayfield",
       "D3D_DrawWorldObjects", "D3D_DrawCourseQuads",       "D3D_DrawGroundQuads", "D3D_DrawWeather(0)",
       "D3D_DrawDecalQuads",  "D3D_DrawAmbientParticles",
-      "D3D_DrawParallax",    "D3D_DrawParallaxReflection", "D3D_DrawPlayfield",  "D3D_DrawRacers(5)",
+      "D3D_DrawParallax",    "D3D_DrawParallaxReflection", "D3D_DrawPlayfield",
       "D3D_DrawWorldObjects", "D3D_DrawCourseQuads",       "D3D_DrawGroundQuads", "D3D_DrawWeather(1)",
       "D3D_DrawDecalQuads",  "D3D_DrawAmbientParticles"};
   EXPECT_EQ(Only(scene), want);

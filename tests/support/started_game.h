@@ -13,9 +13,9 @@ namespace tarvex::testing {
 
 class StartedGame {
  public:
-  bool Start(int depth) {
+  bool Start(int depth, bool direct3d = false) {
     saved_.KeepAll(SWIDTH, SHEIGHT, SBPP, TWIDTH, TPITCH, RenderMode, GameSettings, PC);
-    return racerun::StartGame(depth);
+    return racerun::StartGame(depth, direct3d);
   }
   void Stop() {
     racerun::StopGame();
