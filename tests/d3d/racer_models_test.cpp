@@ -21,8 +21,10 @@
 #include "d3d/flat_draw_fixture.h"
 #include "display/draw_buckets.h"
 #include "race/cameras/cameras.h"
+#include "race/effects/course_light.h"
 #include "race/effects/weather.h"
 #include "race/race_state.h"
+#include "shell/tables.h"
 #include "softrender/draw_list.h"
 
 namespace tarvex {
@@ -44,6 +46,7 @@ class D3DRacerModelsTest : public flat_draw_test::FlatDrawTest {
  protected:
   void SetUp() override {
     FlatDrawTest::SetUp();
+    InitSinTables();  // the turns are built from the sine table
     models_.KeepAll(CharacterModels, ModelLimbs, ModelVertices, ModelPolygons, ModelFrames, ModelGouraud,
                     MODELFRAMECOUNT, Players, DrawDistance, ScreenScale, MirrorMode, Course, LightningFrames,
                     LightningLight, LightningRGB, LightSourceX, TrackVertices, TrackPolygons);
@@ -160,8 +163,9 @@ TEST_F(D3DRacerModelsTest, ARaceModelsFaceIsPackedPulled32UnitsNearerInItsOwnLig
 }
 
 TEST_F(D3DRacerModelsTest, FacesNearerThan32UnitsOrPastTheFarLimitAreDropped) {
+  // A limb of four faces, which the far detail level keeps.
   AddModel(kRacerModelsModel, 1);
-  AddLimb(kRacerModelsModel, 0, {FacingQuad()});
+  AddLimb(kRacerModelsModel, 0, {FacingQuad(), FacingQuad(), FacingQuad(), FacingQuad()});
   struct Case {
     s32 depth;
     bool drawn;
@@ -172,7 +176,7 @@ TEST_F(D3DRacerModelsTest, FacesNearerThan32UnitsOrPastTheFarLimitAreDropped) {
     ClearBuckets();
     racer_.z = c.depth << 12;
     D3D_DrawRacerModel(&racer_);
-    EXPECT_EQ(VerticeCount[kRacerModelsPage], c.drawn ? 4 : 0) << "depth " << c.depth;
+    EXPECT_EQ(VerticeCount[kRacerModelsPage], c.drawn ? 16 : 0) << "depth " << c.depth;
   }
 }
 

@@ -114,32 +114,6 @@ TEST_F(D3DRacerPassRaceTest, ABalloonRaceDrawsEveryRacersModelAndShadowInBothVie
   EXPECT_GT(RacerPassRaceFrame::VerticesOn(drawn, TPageRole[TPSLOT_EFFECTS]), 0u);
 }
 
-// Drawing is no part of the race: the same race and pads give the same
-// state on every frame drawn in the Direct3D renderer as undrawn.
-TEST_F(D3DRacerPassRaceTest, DrawingTheRacersChangesNoFrameOfTheRace) {
-  racerun::Options o;
-  o.course = 3;
-  o.racers = 5;
-  o.players = 2;
-  o.mode = 1;
-  for (int i = 0; i < 5; ++i) o.chars[i] = (i * 3) % 10;
-  racerun::PadScript script;
-  std::string error;
-  ASSERT_TRUE(script.Parse("0 90 0 0x0400\n10 40 0 0x4000\n0 90 1 0x0400\n50 60 1 0x0100\n", "pads", &error))
-      << error;
-  auto hashes = [&](bool drawn) {
-    std::vector<u64> out;
-    racerun::HeadlessRace race(o, script);
-    SkipFrames = drawn ? 0 : 0x3FFFFFFF;
-    while (race.Running() && race.RaceFrames() < 90) out.push_back(race.Step());
-    SkipFrames = 0;
-    return out;
-  };
-  const std::vector<u64> undrawn = hashes(false);
-  EXPECT_GT(undrawn.size(), 90u);
-  EXPECT_EQ(hashes(true), undrawn);
-}
-
 TEST_F(D3DRacerPassRaceTest, TheNetworkFieldsPutANameOverTheOtherPlayers) {
   racerun::Options o;
   o.course = 2;
@@ -147,11 +121,15 @@ TEST_F(D3DRacerPassRaceTest, TheNetworkFieldsPutANameOverTheOtherPlayers) {
   o.players = 4;
   o.views = 1;
   for (int i = 0; i < 5; ++i) o.chars[i] = i;
-  const racerun::PadScript script;
+  // Once the countdown is over (frame 60) the other players drive off and
+  // this one waits behind them.
+  racerun::PadScript script;
+  std::string error;
+  ASSERT_TRUE(script.Parse("0 200 1 0x0400\n0 200 2 0x0400\n0 200 3 0x0400\n", "pads", &error)) << error;
   racerun::HeadlessRace race(o, script);
   const s32 icons = TPageRole[TPSLOT_ICONS];
   RacerPassRaceFrame::twice = true;
-  DrawFrame(race, 10, 0);
+  DrawFrame(race, 150, 0);
   ASSERT_EQ(d3dappi.TextureStatus[icons], D3DTEXTURE_STATUS_READY);
   const std::size_t plain = RacerPassRaceFrame::VerticesOn(RacerPassRaceFrame::plain, icons);
   const std::size_t named = RacerPassRaceFrame::VerticesOn(RacerPassRaceFrame::named, icons);

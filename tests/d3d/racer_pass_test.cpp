@@ -23,6 +23,7 @@
 #include "race/courses/course_scenery.h"
 #include "race/ghosts_demos.h"
 #include "race/race_state.h"
+#include "shell/tables.h"
 #include "shell/settings.h"
 
 namespace tarvex {
@@ -38,6 +39,7 @@ class D3DRacerPassTest : public flat_draw_test::FlatDrawTest {
  protected:
   void SetUp() override {
     FlatDrawTest::SetUp();
+    InitSinTables();  // the turns are built from the sine table
     pass_.KeepAll(CharacterModels, Players, RacerTrails, DrawDistance, MirrorMode, GameMode, SubMode, EffectPhase,
                   GhostPresent, GameSettings, NetGame, NetRace, PlayerCount, PlayerSlot, LobbyRacers, FontGlyphs,
                   MODELFRAMECOUNT);
@@ -119,7 +121,7 @@ TEST_F(D3DRacerPassTest, TheShadowTurnsWithTheRacerAndLiesInATiltedFloor) {
                         {1500, -3700, -900, 3500}, {-2000, -3000, -1800, 1800}};
   for (const Case& c : cases) {
     ClearBuckets();
-    Racer& r = RacerOnFloor(0, 300, 80);
+    Racer& r = RacerOnFloor(0, 150, 40);
     r.normalX = c.nx, r.normalY = c.ny, r.normalZ = c.nz;
     r.heading = c.heading;
     D3D_DrawRacerShadow(&r);
@@ -134,7 +136,7 @@ TEST_F(D3DRacerPassTest, TheShadowTurnsWithTheRacerAndLiesInATiltedFloor) {
       corner[k][0] = (v.sx - 320.0f) * z / 512.0f;
       corner[k][1] = (240.0f - v.sy) * z / 512.0f;
       corner[k][2] = z;
-      const float d[3] = {corner[k][0], corner[k][1] + 80.0f, corner[k][2] - 300.0f};
+      const float d[3] = {corner[k][0], corner[k][1] + 40.0f, corner[k][2] - 150.0f};
       const float height = (d[0] * up[0] + d[1] * up[1] + d[2] * up[2]) / length;
       EXPECT_NEAR(height, 0.0f, 1.5f) << "corner " << k << " heading " << c.heading;
     }
@@ -310,6 +312,7 @@ TEST_F(D3DRacerPassTest, EachRacerStateDrawsItsPartsInOrder) {
   // A count past the racers reads none past them.
   ClearBuckets();
   GameMode = 0;
+  FrameCounters[2] = 1;
   D3D_DrawRacers(100);
   EXPECT_EQ(VerticeCount[kRacerPassEffects], 4 * 5);
 }
