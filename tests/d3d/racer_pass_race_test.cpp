@@ -2,7 +2,7 @@
 // renderer (OpenGL on Mesa): the racers' models on the character pages and
 // their shadows on the effects page in a balloon race at two views, and the
 // name markers over the other players once the fields a network race sets
-// are set, seen in the device's draws and in the presented picture.
+// are set, seen in the device's draws.
 #include <gtest/gtest.h>
 
 #include <algorithm>
