@@ -43,30 +43,11 @@ ViewSpacePoint ModelPoint(const TrackObject& o, const TrackVertex& v, s32 diviso
           Shrink(static_cast<s32>(z), divisor)};
 }
 
-void PlaceVertices(const TrackObject& o, s32 x, s32 y, s32 z, const PlaceRotation& rotation,
-                   s32 divisor, bool waves) {
-  TrackVertex* v = TrackVertices + o.firstVertex;
-  for (u32 i = 0; i < o.vertexCount; ++i, ++v) {
-    const ViewSpacePoint m = ModelPoint(o, *v, divisor);
-    const ViewSpacePoint t = Turn(rotation, m.x, m.y, m.z);
-    const s32 cx = static_cast<s32>(s64{x} + t.x), cy = static_cast<s32>(s64{y} + t.y);
-    v->camZ = static_cast<s32>(s64{z} + t.z);
-    if (v->camZ <= 0) continue;
-    v->sx = ProjectColumn(cx, v->camZ);
-    v->sy = ProjectRow(cy, v->camZ);
-    if (waves) {
-      v->r = world_pass::WaveLight(v->x, CyclePhase[0]);
-      v->g = world_pass::WaveLight(v->y, CyclePhase[1]);
-      v->b = world_pass::WaveLight(v->z, CyclePhase[2]);
-    }
-  }
-}
-
 void DrawAtPlace(s32 x, s32 y, s32 z, s32 angleX, s32 angleY, s32 angleZ, const TrackObject* object,
                  s32 bias, s32 flags, s32 divisor, bool lit) {
   if (object == nullptr) return;
   const TrackObject& o = *object;
-  PlaceVertices(o, x, y, z, MakePlaceRotation(angleX, angleY, angleZ), divisor, lit && Course == 5);
+  PlaceObjectVertices(o, x, y, z, MakePlaceRotation(angleX, angleY, angleZ), divisor, lit && Course == 5);
   for (u32 k = 0; k < o.polygonCount; ++k) {
     DrawPoly* out = NextDrawPoly();
     if (out == nullptr) return;
@@ -102,6 +83,28 @@ void DrawAtPlace(s32 x, s32 y, s32 z, s32 angleX, s32 angleY, s32 angleZ, const 
 }
 
 }  // namespace
+
+void PlaceObjectVertices(const TrackObject& o, s32 x, s32 y, s32 z, const PlaceRotation& rotation, s32 divisor,
+                         bool waves) {
+  if (TrackVertices == nullptr) return;
+  // A range read from the course file stops at the end of the vertex array.
+  const s32 end = std::min<s32>(s32{o.firstVertex} + o.vertexCount, TrackVertexMax);
+  for (s32 i = o.firstVertex; i < end; ++i) {
+    TrackVertex* v = &TrackVertices[i];
+    const ViewSpacePoint m = ModelPoint(o, *v, divisor);
+    const ViewSpacePoint t = Turn(rotation, m.x, m.y, m.z);
+    const s32 cx = static_cast<s32>(s64{x} + t.x), cy = static_cast<s32>(s64{y} + t.y);
+    v->camZ = static_cast<s32>(s64{z} + t.z);
+    if (v->camZ <= 0) continue;
+    v->sx = ProjectColumn(cx, v->camZ);
+    v->sy = ProjectRow(cy, v->camZ);
+    if (waves) {
+      v->r = world_pass::WaveLight(v->x, CyclePhase[0]);
+      v->g = world_pass::WaveLight(v->y, CyclePhase[1]);
+      v->b = world_pass::WaveLight(v->z, CyclePhase[2]);
+    }
+  }
+}
 
 void PXL_DrawModelAt(s32 x, s32 y, s32 z, s32 angleX, s32 angleY, s32 angleZ, TrackObject* object,
                      s32 bias, s32 flags, s32 divisor) {

@@ -15,6 +15,7 @@
 #include "race/effects/racer_effects.h"
 #include "softrender/draw_list.h"
 #include "softrender/racer_pass.h"
+#include "softrender/racer_model_pose.h"
 #include "softrender/racer_pass_internal.h"
 
 namespace tarvex {
@@ -94,14 +95,21 @@ void Multiply(const Matrix& a, const B& b, s64 (&out)[3][3]) {
   }
 }
 
-// The limbs of a model that lie inside the limb array, at most the 18 a
-// racer keeps matrices for.
+// The highest vertex number the joint tubes join.
+s32 HighestTubeVertex() {
+  static const s32 highest = *std::max_element(std::begin(Character1ExtraVertices), std::end(Character1ExtraVertices));
+  return highest;
+}
+
+}  // namespace
+
+namespace racer_model {
+
 s32 DrawnLimbCount(const CharacterModel& m) {
   if (m.firstLimb < 0 || m.limbCount <= 0 || m.firstLimb >= ModelLimbMax) return 0;
   return static_cast<s32>(std::min<s64>({m.limbCount, ModelLimbsPerModel, s64{ModelLimbMax} - m.firstLimb}));
 }
 
-// The vertices of a limb that lie inside the vertex array.
 bool LimbVertices(const ModelLimb& limb, s32& first, s32& end) {
   if (limb.firstVertex < 0 || limb.vertexCount <= 0 || limb.firstVertex >= ModelVertexMax) return false;
   first = limb.firstVertex;
@@ -115,6 +123,159 @@ bool LimbPolygons(const ModelLimb& limb, s32& first, s32& end) {
   end = static_cast<s32>(std::min<s64>(s64{limb.firstPolygon} + limb.polygonCount, ModelPolygonMax));
   return true;
 }
+
+bool Character1TubesPresent() {
+  const CharacterModel& m = CharacterModels[1];
+  return m.firstVertex >= 0 && m.vertexCount > HighestTubeVertex() &&
+         s64{m.firstVertex} + m.vertexCount <= ModelVertexMax;
+}
+
+const CharacterModel* ModelOf(const Racer& r) {
+  if (r.modelIndex < 0 || r.modelIndex >= CharacterModelMax) return nullptr;
+  return &CharacterModels[r.modelIndex];
+}
+
+bool ModelAndPose(const Racer& racer, const CharacterModel*& model, const ModelFrame*& pose) {
+  model = ModelOf(racer);
+  if (model == nullptr) return false;
+  pose = ModelPose(racer.modelIndex, racer.animFrameIndex);
+  return pose != nullptr;
+}
+
+void DressRaceModel(Racer* racer) {
+  ApplyRacerFacePatches(racer);
+  LightCharacter(racer);
+  switch (racer->type) {
+    case 5: AnimateJetFlameChar5(racer); break;
+    case 7: AnimateJetFlameChar7(racer); break;
+    case 8: AnimateJetFlameChar8(racer); break;
+    default: break;
+  }
+}
+
+bool RaceModelVisible(const Racer& r, const CharacterModel& model, s64& depth) {
+  const ViewSpacePoint centre = RacerPointInCameraSpace(r.x, s64{r.y} - 0x23000, r.z);
+  s64 z = centre.z;
+  if (((z - model.radius) >> 3) > DrawDistance || z < -s64{model.radius}) return false;
+  z = std::max<s64>(z, 1);
+  const s64 sx = Column(centre.x, z), sy = Row(centre.y, z);
+  const s64 radius = s64{model.radius} * ViewScaleX / z;
+  if (sx - radius > ViewClipRight || sx + radius < ViewClipLeft || sy - radius > ViewClipBottom ||
+      sy + radius < ViewClipTop) {
+    return false;
+  }
+  depth = z;
+  return true;
+}
+
+void BeginRacePose(Racer& r, RacePose& pose) {
+  pose.standY = s64{r.y} + r.sinkDepth;
+  pose.place[0] = (s64{r.x} - CameraPosFx[0]) >> 8;
+  pose.place[1] = (-pose.standY - CameraPosFx[1]) >> 8;
+  pose.place[2] = (s64{r.z} - CameraPosFx[2]) >> 8;
+  if (r.matrixValid == 0) {
+    BuildBodyMatrix(r, r.bodyMatrix);
+    r.matrixValid = 1;
+  }
+  Multiply(r.bodyMatrix, CameraMatrix, pose.bodyView);
+}
+
+bool PoseRaceLimb(Racer& r, const CharacterModel& model, s32 l, const ModelFrame& f, const RacePose& pose) {
+  Matrix& part = r.partMatrices[l];
+  if (r.limbCacheValid[l] == 0) {
+    BuildLimbMatrix(f, part);
+    r.limbCacheValid[l] = 1;
+  }
+  const Matrix& body = r.bodyMatrix;
+  // The limb's pivot, lifted by the model's offset and turned with the
+  // body; a pivot below the world's ground plane is not drawn.
+  const s64 pivot[3] = {f.x, s64{f.y} + 16 * s64{model.limbLift}, -s64{f.z}};
+  s64 turned[3];
+  for (int j = 0; j < 3; ++j) {
+    turned[j] = (pivot[0] * body[0][j] + pivot[1] * body[1][j] + pivot[2] * body[2][j]) >> 12;
+  }
+  if (((turned[1] - (pose.standY >> 8)) >> 4) < 0) return false;
+  const s64 w[3] = {pose.place[0] + turned[0], pose.place[1] + turned[1], pose.place[2] + turned[2]};
+
+  const auto& cam = CameraMatrix;
+  const auto& bodyView = pose.bodyView;
+  s64 k[3][3];
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) k[i][j] = (part[i][0] * bodyView[0][j] + part[i][1] * bodyView[1][j] + part[i][2] * bodyView[2][j]) >> 12;
+  }
+  s64 wc[3];
+  for (int j = 0; j < 3; ++j) wc[j] = w[0] * cam[0][j] + w[1] * cam[1][j] + w[2] * cam[2][j];
+
+  s32 first, end;
+  if (!LimbVertices(ModelLimbs[model.firstLimb + l], first, end)) return true;
+  for (s32 i = first; i < end; ++i) {
+    TrackVertex& v = ModelVertices[i];
+    const s64 vz = (v.x * k[0][2] + v.y * k[1][2] + v.z * k[2][2] + wc[2]) >> 16;
+    v.camZ = static_cast<s32>(vz);
+    if (vz > 0) {
+      const s64 vx = (v.x * k[0][0] + v.y * k[1][0] + v.z * k[2][0] + wc[0]) >> 16;
+      const s64 vy = (v.x * k[0][1] + v.y * k[1][1] + v.z * k[2][1] + wc[1]) >> 16;
+      v.sx = Column(vx, vz);
+      v.sy = Row(vy, vz);
+    }
+  }
+  return true;
+}
+
+namespace {
+
+// Sines at 1024 = 1.0; a product of two is divided by 256 and one of three
+// by 2^18, so every element comes out at 4096 = 1.0.
+s64 Two(s64 a, s64 b) { return a * b / 256; }
+s64 Three(s64 a, s64 b, s64 c) { return a * b * c / 262144; }
+
+}  // namespace
+
+PlacePose MakePlacePose(s32 x, s32 y, s32 z, s32 angleA, s32 angleB, s32 angleC) {
+  const s64 sA = TableSinShifted(angleA, 4), cA = TableCosShifted(angleA, 4), sB = TableSinShifted(angleB, 4), cB = TableCosShifted(angleB, 4);
+  const s64 sC = TableSinShifted(angleC, 4), cC = TableCosShifted(angleC, 4);
+  return PlacePose{{{Two(cB, cC), -4 * sC, Two(sB, cC)},
+                    {Three(cA, cB, sC) + Two(sA, sB), Two(cA, cC), Three(cA, sB, sC) - Two(sA, cB)},
+                    {Three(sA, cB, sC) - Two(cA, sB), Two(sA, cC), Three(sA, sB, sC) + Two(cA, cB)}},
+                   x,
+                   y,
+                   z};
+}
+
+void PoseLimbAtPlace(const ModelLimb& limb, const ModelFrame& f, const PlacePose& pose) {
+  // The limb's turn as the race model's, at this precision: angle 2 about
+  // y, then angle 3, then angle 1, the depth axis flipped.
+  const s64 sa = TableSinShifted(s64{f.angleY} + 1024, 4), ca = TableCosShifted(s64{f.angleY} + 1024, 4);
+  const s64 s1 = TableSinShifted(f.angleZ, 4), c1 = TableCosShifted(f.angleZ, 4), s3 = TableSinShifted(f.angleX, 4), c3 = TableCosShifted(f.angleX, 4);
+  const s64 m[3][3] = {{Two(ca, c1) - Three(sa, s3, s1), Two(ca, s1) + Three(sa, s3, c1), Two(sa, c3)},
+                       {-Two(c3, s1), Two(c3, c1), -4 * s3},
+                       {Two(sa, c1) + Three(ca, s3, s1), Two(sa, s1) - Three(ca, s3, c1), -Two(ca, c3)}};
+  const s64 pivot[3] = {f.x, f.y, -s64{f.z}};
+  const auto& rowX = pose.row[0];
+  const auto& rowY = pose.row[1];
+  const auto& rowZ = pose.row[2];
+  s32 first, end;
+  if (!LimbVertices(limb, first, end)) return;
+  for (s32 i = first; i < end; ++i) {
+    TrackVertex& v = ModelVertices[i];
+    s64 p[3];
+    for (int j = 0; j < 3; ++j) p[j] = ((v.x * m[0][j] + v.y * m[1][j] + v.z * m[2][j]) >> 12) + pivot[j];
+    const s64 cx = 16 * s64{pose.x} + (rowX[0] * p[0] + rowX[1] * p[1] + rowX[2] * p[2]) / 4096;
+    const s64 cy = 16 * s64{pose.y} + (rowY[0] * p[0] + rowY[1] * p[1] + rowY[2] * p[2]) / 4096;
+    const s64 cz = s64{pose.z} + (rowZ[0] * p[0] + rowZ[1] * p[1] + rowZ[2] * p[2]) / 65536;
+    v.camZ = static_cast<s32>(cz);
+    if (cz > 0) {
+      v.sx = Column(cx, 16 * cz);
+      v.sy = Row(cy, 16 * cz);
+    }
+  }
+}
+
+}  // namespace racer_model
+
+namespace {
+
+using namespace racer_model;
 
 // How the two model drawers differ when they emit.
 struct EmitRules {
@@ -169,9 +330,8 @@ bool EmitLimbPolygons(const ModelLimb& limb, const EmitRules& rules) {
 // Character 1's joint tubes between vertices its limbs have just placed. A
 // model 1 of fewer than 340 vertices has not got them.
 void EmitCharacter1Tubes(const EmitRules& rules) {
+  if (!Character1TubesPresent()) return;
   const CharacterModel& m = CharacterModels[1];
-  static const s32 kHighest = *std::max_element(std::begin(Character1ExtraVertices), std::end(Character1ExtraVertices));
-  if (m.firstVertex < 0 || m.vertexCount <= kHighest || s64{m.firstVertex} + m.vertexCount > ModelVertexMax) return;
   const u8 page = RolePage(TPSLOT_PLAYER0);
   for (int g = 0; g < Character1ExtraGroups; ++g) {
     const s32* group = &Character1ExtraVertices[g * Character1ExtraGroupSize];
@@ -200,110 +360,33 @@ void EmitCharacter1Tubes(const EmitRules& rules) {
   }
 }
 
-// A model usable for drawing, or null.
-const CharacterModel* ModelOf(const Racer& r) {
-  if (r.modelIndex < 0 || r.modelIndex >= CharacterModelMax) return nullptr;
-  return &CharacterModels[r.modelIndex];
-}
-
 }  // namespace
 
 void PXL_DrawRacerModel(Racer* racer) {
   if (racer == nullptr || NextDrawPoly() == nullptr) return;
   Racer& r = *racer;
-  const CharacterModel* model = ModelOf(r);
-  if (model == nullptr) return;
-  // The frame's pose, clamped into the model's poses; none without one.
-  const ModelFrame* pose = ModelPose(r.modelIndex, r.animFrameIndex);
-  if (pose == nullptr) return;
-
-  // The sphere around the point 35 units above the racer.
-  const ViewSpacePoint centre = RacerPointInCameraSpace(r.x, s64{r.y} - 0x23000, r.z);
-  s64 z = centre.z;
-  if (((z - model->radius) >> 3) > DrawDistance || z < -s64{model->radius}) return;
-  z = std::max<s64>(z, 1);
-  const s64 sx = Column(centre.x, z), sy = Row(centre.y, z);
-  const s64 radius = s64{model->radius} * ViewScaleX / z;
-  if (sx - radius > ViewClipRight || sx + radius < ViewClipLeft || sy - radius > ViewClipBottom ||
-      sy + radius < ViewClipTop) {
-    return;
-  }
+  const CharacterModel* model;
+  const ModelFrame* pose;
+  if (!ModelAndPose(r, model, pose)) return;
+  s64 z;
+  if (!RaceModelVisible(r, *model, z)) return;
   const s64 detail = s64{ScreenScale} * (z >> 3);
+  DressRaceModel(racer);
 
-  ApplyRacerFacePatches(racer);
-  LightCharacter(racer);
-  switch (r.type) {
-    case 5: AnimateJetFlameChar5(racer); break;
-    case 7: AnimateJetFlameChar7(racer); break;
-    case 8: AnimateJetFlameChar8(racer); break;
-    default: break;
-  }
-
-  // Where the model stands, relative to the camera in model units (1/16
-  // world unit): at y + sinkDepth.
-  const s64 standY = s64{r.y} + r.sinkDepth;
-  const s64 place[3] = {(s64{r.x} - CameraPosFx[0]) >> 8, (-standY - CameraPosFx[1]) >> 8,
-                        (s64{r.z} - CameraPosFx[2]) >> 8};
-
-  if (r.matrixValid == 0) {
-    BuildBodyMatrix(r, r.bodyMatrix);
-    r.matrixValid = 1;
-  }
-  const Matrix& body = r.bodyMatrix;
-  s64 bodyView[3][3];
-  Multiply(body, CameraMatrix, bodyView);
-  const auto& cam = CameraMatrix;
-
+  RacePose view;
+  BeginRacePose(r, view);
   const EmitRules rules{kModelBias, true, true};
   bool refused = false;
   const s32 limbs = DrawnLimbCount(*model);
   for (s32 l = 0; l < limbs; ++l) {
     ModelLimb& limb = ModelLimbs[model->firstLimb + l];
-    const ModelFrame& f = pose[l];
     if (detail >= kFarDetail && limb.polygonCount <= kSmallLimbPolygons) continue;
-
-    Matrix& part = r.partMatrices[l];
-    if (r.limbCacheValid[l] == 0) {
-      BuildLimbMatrix(f, part);
-      r.limbCacheValid[l] = 1;
-    }
-
-    // The limb's pivot, lifted by the model's offset and turned with the
-    // body; a pivot below the world's ground plane is not drawn.
-    const s64 pivot[3] = {f.x, s64{f.y} + 16 * s64{model->limbLift}, -s64{f.z}};
-    s64 turned[3];
-    for (int j = 0; j < 3; ++j) {
-      turned[j] = (pivot[0] * body[0][j] + pivot[1] * body[1][j] + pivot[2] * body[2][j]) >> 12;
-    }
-    if (((turned[1] - (standY >> 8)) >> 4) < 0) {
+    if (!PoseRaceLimb(r, *model, l, pose[l], view)) {
       limb.drawn = 0;
       refused = true;
       continue;
     }
     limb.drawn = 1;
-    const s64 w[3] = {place[0] + turned[0], place[1] + turned[1], place[2] + turned[2]};
-
-    s64 k[3][3];
-    for (int i = 0; i < 3; ++i) {
-      for (int j = 0; j < 3; ++j) k[i][j] = (part[i][0] * bodyView[0][j] + part[i][1] * bodyView[1][j] + part[i][2] * bodyView[2][j]) >> 12;
-    }
-    s64 wc[3];
-    for (int j = 0; j < 3; ++j) wc[j] = w[0] * cam[0][j] + w[1] * cam[1][j] + w[2] * cam[2][j];
-
-    s32 first, end;
-    if (LimbVertices(limb, first, end)) {
-      for (s32 i = first; i < end; ++i) {
-        TrackVertex& v = ModelVertices[i];
-        const s64 vz = (v.x * k[0][2] + v.y * k[1][2] + v.z * k[2][2] + wc[2]) >> 16;
-        v.camZ = static_cast<s32>(vz);
-        if (vz > 0) {
-          const s64 vx = (v.x * k[0][0] + v.y * k[1][0] + v.z * k[2][0] + wc[0]) >> 16;
-          const s64 vy = (v.x * k[0][1] + v.y * k[1][1] + v.z * k[2][1] + wc[1]) >> 16;
-          v.sx = Column(vx, vz);
-          v.sy = Row(vy, vz);
-        }
-      }
-    }
     if (!EmitLimbPolygons(limb, rules)) return;
   }
   if (r.modelIndex == 1 && !refused) EmitCharacter1Tubes(rules);
@@ -311,51 +394,17 @@ void PXL_DrawRacerModel(Racer* racer) {
 
 void PXL_DrawRacerAt(s32 x, s32 y, s32 z, s32 angleA, s32 angleB, s32 angleC, Racer* racer, s32 bias) {
   if (racer == nullptr || NextDrawPoly() == nullptr) return;
-  const CharacterModel* model = ModelOf(*racer);
-  if (model == nullptr) return;
-  const ModelFrame* pose = ModelPose(racer->modelIndex, racer->animFrameIndex);
-  if (pose == nullptr) return;
+  const CharacterModel* model;
+  const ModelFrame* pose;
+  if (!ModelAndPose(*racer, model, pose)) return;
   ApplyRacerFacePatches(racer);
 
-  // Sines at 1024 = 1.0; a product of two is divided by 256 and one of three
-  // by 2^18, so every element comes out at 4096 = 1.0.
-  auto two = [](s64 a, s64 b) { return a * b / 256; };
-  auto three = [](s64 a, s64 b, s64 c) { return a * b * c / 262144; };
-  const s64 sA = TableSinShifted(angleA, 4), cA = TableCosShifted(angleA, 4), sB = TableSinShifted(angleB, 4), cB = TableCosShifted(angleB, 4);
-  const s64 sC = TableSinShifted(angleC, 4), cC = TableCosShifted(angleC, 4);
-  const s64 rowX[3] = {two(cB, cC), -4 * sC, two(sB, cC)};
-  const s64 rowY[3] = {three(cA, cB, sC) + two(sA, sB), two(cA, cC), three(cA, sB, sC) - two(sA, cB)};
-  const s64 rowZ[3] = {three(sA, cB, sC) - two(cA, sB), two(sA, cC), three(sA, sB, sC) + two(cA, cB)};
-
+  const PlacePose place = MakePlacePose(x, y, z, angleA, angleB, angleC);
   const EmitRules rules{bias, false, false};
   const s32 limbs = DrawnLimbCount(*model);
   for (s32 l = 0; l < limbs; ++l) {
     const ModelLimb& limb = ModelLimbs[model->firstLimb + l];
-    const ModelFrame& f = pose[l];
-    // The limb's turn as the race model's, at this precision: angle 2
-    // about y, then angle 3, then angle 1, the depth axis flipped.
-    const s64 sa = TableSinShifted(s64{f.angleY} + 1024, 4), ca = TableCosShifted(s64{f.angleY} + 1024, 4);
-    const s64 s1 = TableSinShifted(f.angleZ, 4), c1 = TableCosShifted(f.angleZ, 4), s3 = TableSinShifted(f.angleX, 4), c3 = TableCosShifted(f.angleX, 4);
-    const s64 m[3][3] = {{two(ca, c1) - three(sa, s3, s1), two(ca, s1) + three(sa, s3, c1), two(sa, c3)},
-                         {-two(c3, s1), two(c3, c1), -4 * s3},
-                         {two(sa, c1) + three(ca, s3, s1), two(sa, s1) - three(ca, s3, c1), -two(ca, c3)}};
-    const s64 pivot[3] = {f.x, f.y, -s64{f.z}};
-    s32 first, end;
-    if (LimbVertices(limb, first, end)) {
-      for (s32 i = first; i < end; ++i) {
-        TrackVertex& v = ModelVertices[i];
-        s64 p[3];
-        for (int j = 0; j < 3; ++j) p[j] = ((v.x * m[0][j] + v.y * m[1][j] + v.z * m[2][j]) >> 12) + pivot[j];
-        const s64 cx = 16 * s64{x} + (rowX[0] * p[0] + rowX[1] * p[1] + rowX[2] * p[2]) / 4096;
-        const s64 cy = 16 * s64{y} + (rowY[0] * p[0] + rowY[1] * p[1] + rowY[2] * p[2]) / 4096;
-        const s64 cz = s64{z} + (rowZ[0] * p[0] + rowZ[1] * p[1] + rowZ[2] * p[2]) / 65536;
-        v.camZ = static_cast<s32>(cz);
-        if (cz > 0) {
-          v.sx = Column(cx, 16 * cz);
-          v.sy = Row(cy, 16 * cz);
-        }
-      }
-    }
+    PoseLimbAtPlace(limb, pose[l], place);
     if (!EmitLimbPolygons(limb, rules)) return;
   }
   if (racer->modelIndex == 1) EmitCharacter1Tubes(rules);

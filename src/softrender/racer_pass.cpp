@@ -28,15 +28,6 @@ using namespace racer_pass;
 
 namespace {
 
-// "None" in markerHeight and auraSize.
-constexpr s32 kNoMarker = 0x0FFFFFFF;
-// The aura and the surface sprite sit 41 units above the racer.
-constexpr s32 kSpriteLift = -0x29000;
-
-// The depth of a sunk racer whose shadow is the animated ring on the water.
-constexpr s32 kSunkDepth = 0x60000;
-constexpr s32 kHalfSunk = 0x30000;
-
 constexpr u16 kGroundShadowFlags = POLY_SUBTRACTIVE | POLY_COLOURKEY | POLY_QUAD;  // 0x1009
 constexpr u16 kWaterShadowFlags = (2 << 9) | POLY_COLOURKEY | POLY_QUAD;           // 0x409
 
@@ -61,9 +52,16 @@ s32 Angle12(double y, double x) {
   return static_cast<s32>(std::atan2(y, x) * 4096.0 * (1.0 / (2.0 * 3.14159265358979323846))) & 4095;
 }
 
-// The floor normal under a racer (4096 = 1.0, y down as the racer keeps
-// it): inside a channel its row's, else the racer's own. A channel section
-// or row the collision block does not hold gives the racer's own.
+// A direction (4096 = 1.0) turned into camera space.
+void ToCameraAxes(const s64 (&d)[3], s64 (&out)[3]) {
+  const auto& m = CameraMatrix;
+  for (int c = 0; c < 3; ++c) out[c] = (d[0] * m[0][c] + d[1] * m[1][c] + d[2] * m[2][c]) >> 12;
+}
+
+}  // namespace
+
+namespace racer_pass {
+
 void FloorNormal(const Racer& r, s64& nx, s64& ny, s64& nz) {
   nx = r.normalX;
   ny = r.normalY;
@@ -78,13 +76,29 @@ void FloorNormal(const Racer& r, s64& nx, s64& ny, s64& nz) {
   nz = profile.nz;
 }
 
-// A direction (4096 = 1.0) turned into camera space.
-void ToCameraAxes(const s64 (&d)[3], s64 (&out)[3]) {
-  const auto& m = CameraMatrix;
-  for (int c = 0; c < 3; ++c) out[c] = (d[0] * m[0][c] + d[1] * m[1][c] + d[2] * m[2][c]) >> 12;
+void PlaceTrailPoints(s32 racerIndex, s32 n) {
+  TrackVertex (&trail)[RacerTrailSegments][2] = RacerTrails[racerIndex];
+  const s32 step = 100 / n;
+  for (s32 k = 0; k <= n; ++k) {
+    TrackVertex& low = trail[k][0];
+    TrackVertex& high = trail[k][1];
+    const s64 lift = s64{100} - s64{k} * step + 1;
+    const ViewSpacePoint a = ToCameraSpace(CameraMatrix, CameraPos, low.x, low.y, low.z);
+    const ViewSpacePoint b =
+        ToCameraSpace(CameraMatrix, CameraPos, low.x, static_cast<s32>(low.y + lift), low.z);
+    for (auto [v, c] : {std::pair<TrackVertex*, ViewSpacePoint>{&low, a}, {&high, b}}) {
+      v->camX = c.x;
+      v->camY = c.y;
+      v->camZ = c.z;
+      if (c.z >= 1) {
+        v->sx = Column(c.x, c.z);
+        v->sy = Row(c.y, c.z);
+      }
+    }
+  }
 }
 
-}  // namespace
+}  // namespace racer_pass
 
 void PXL_DrawRacers(s32 count) {
   const s32 n = std::clamp<s32>(count, 0, static_cast<s32>(std::size(Players)));
@@ -242,28 +256,9 @@ void PXL_DrawRacerTrail(s32 racerIndex) {
   if (r.trailLength <= 0) return;
   // The race code keeps the length at most 15 of the 16 segments.
   const s32 n = std::min<s32>(r.trailLength, RacerTrailSegments - 1);
-  const s32 step = 100 / n;
   TrackVertex (&trail)[RacerTrailSegments][2] = RacerTrails[racerIndex];
 
-  // The trail points and the points above them, 101 units up at the newest
-  // and shrinking toward the oldest.
-  for (s32 k = 0; k <= n; ++k) {
-    TrackVertex& low = trail[k][0];
-    TrackVertex& high = trail[k][1];
-    const s64 lift = s64{100} - s64{k} * step + 1;
-    const ViewSpacePoint a = ToCameraSpace(CameraMatrix, CameraPos, low.x, low.y, low.z);
-    const ViewSpacePoint b =
-        ToCameraSpace(CameraMatrix, CameraPos, low.x, static_cast<s32>(low.y + lift), low.z);
-    for (auto [v, c] : {std::pair<TrackVertex*, ViewSpacePoint>{&low, a}, {&high, b}}) {
-      v->camX = c.x;
-      v->camY = c.y;
-      v->camZ = c.z;
-      if (c.z >= 1) {
-        v->sx = Column(c.x, c.z);
-        v->sy = Row(c.y, c.z);
-      }
-    }
-  }
+  PlaceTrailPoints(racerIndex, n);
 
   for (s32 k = 0; k < n; ++k) {
     DrawPoly* out = NextDrawPoly();

@@ -14,6 +14,7 @@
 #include "assets/texture_pages.h"
 #include "assets/track.h"
 #include "devices/input.h"
+#include "d3d/flat_draw_fixture.h"
 #include "d3d/texture_pages.h"
 #include "display/draw_buckets.h"
 #include "display/framework.h"
@@ -373,6 +374,30 @@ TEST_F(ResultsScreenTest, Direct3DRunsBothScreens) {
   EXPECT_EQ(EmeraldTallyScreen(), 1);
   EXPECT_EQ(GemResult[5], 0);
   EXPECT_EQ(GemResult[6], 0);
+}
+
+// In the Direct3D renderer the stage's racers are drawn with their own
+// models: faces of the character pages reach the device every frame.
+TEST_F(ResultsScreenTest, Direct3DDrawsThePlayersModelsOnTheStage) {
+  testing::SavedGlobals saved;
+  saved.KeepAll(RenderMode, d3dappi);
+  flat_draw_test::RecordingDevice device;
+  RenderMode = RENDER_D3D;
+  d3dappi.lpD3DDevice = &device;
+  const s32 pages[2] = {TPageRole[TPSLOT_PLAYER0], TPageRole[TPSLOT_PLAYER1]};
+  for (s32 p : pages) {
+    d3dappi.TextureStatus[p] = D3DTEXTURE_STATUS_READY;
+    d3dappi.TextureHandle[p] = static_cast<D3DTEXTUREHANDLE>(0x7000 + p);
+  }
+  PlayerCount = 2;
+  ConfirmOnceFaded();
+  EXPECT_EQ(ResultsScreen(0), 0);
+  std::size_t modelVertices = 0;
+  for (const flat_draw_test::RecordingDevice::Draw& d : device.draws) {
+    if (d.handle == 0x7000u + pages[0] || d.handle == 0x7000u + pages[1]) modelVertices += d.vertices.size();
+  }
+  EXPECT_GT(modelVertices, 0u);
+  EXPECT_GT(device.scenes, 0);
 }
 
 }  // namespace

@@ -32,9 +32,10 @@ inline std::string ReadFile(const std::filesystem::path& path) {
 
 class GrabGameTest : public ::testing::Test {
  protected:
-  // From the suite's SetUpTestSuite: the game at `depth` bits per pixel,
-  // and a grab folder named after `tag`.
-  static void StartGame(int depth, const char* tag) {
+  // From the suite's SetUpTestSuite: the game at `depth` bits per pixel (or
+  // with `direct3d` in the Direct3D renderer), and a grab folder named after
+  // `tag`.
+  static void StartGame(int depth, const char* tag, bool direct3d = false) {
     namespace fs = std::filesystem;
     started_ = false;
     char cwd[4096];
@@ -42,7 +43,7 @@ class GrabGameTest : public ::testing::Test {
     saved_ = cwd;
     const fs::path& root = SampleTree::Root();
     if (root.empty() || chdir(root.c_str()) != 0) return;
-    started_ = game_.Start(depth);
+    started_ = game_.Start(depth, direct3d);
     std::string pattern = (fs::temp_directory_path() / (std::string("tarvex-") + tag + "-XXXXXX")).string();
     if (::mkdtemp(pattern.data()) != nullptr) grabs_ = pattern;
   }

@@ -1,9 +1,6 @@
-// The Direct3D race frame's order: a cleared frame, then for each view its
-// sky, its playfield unless on the emerald course, the HUD in a live race,
-// the scene's passes in the software order, then the overlay. The passes not
-// built yet leave their trace entries, which give the order (the 2D
-// rectangles, the sprites, the world objects, the emblem and the
-// split-screen borders are built and have tests of their own).
+// The Direct3D race frame: every pass of every view is built (a placeholder
+// would leave its entry in the trace), and the emerald course's frame leaves
+// the sea's ripple standing. Each pass has tests of its own, in tests/d3d.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,17 +61,6 @@ class RenderRaceD3DTest : public ::testing::Test {
     std::copy(std::begin(saved_ripple_), std::end(saved_ripple_), RipplePhases);
   }
 
-  // The trace entries that name one of `names`, in order.
-  std::vector<std::string> Only(const std::vector<std::string>& names) const {
-    std::vector<std::string> out;
-    for (const std::string& e : trace_) {
-      const std::string name = e.substr(0, e.find('('));
-      if (std::find(names.begin(), names.end(), name) == names.end()) continue;
-      out.push_back(e);
-    }
-    return out;
-  }
-
   std::vector<std::string> trace_;
 
  private:
@@ -83,19 +69,15 @@ class RenderRaceD3DTest : public ::testing::Test {
   s32 saved_ripple_[RipplePhaseCount] = {};
 };
 
-TEST_F(RenderRaceD3DTest, EachViewDrawsItsSkyPlayfieldAndSceneInTheSoftwareOrder) {
+TEST_F(RenderRaceD3DTest, EveryPassOfEachViewIsBuilt) {
   ViewCount = 2;
   Course = 1;
   PlayState = 0;  // a live race: each view's HUD
   Paused = 1;     // and the pause menu over the game view
   RacerCount = 5;
   RenderRace();
-  const std::vector<std::string> scene = {"D3D_DrawRacers", "D3D_DrawCourseQuads", "D3D_DrawGroundQuads",
-                                          "D3D_DrawDecalQuads"};
-  const std::vector<std::string> want = {"D3D_DrawRacers(5)",  "D3D_DrawCourseQuads", "D3D_DrawGroundQuads",
-                                         "D3D_DrawDecalQuads", "D3D_DrawRacers(5)",   "D3D_DrawCourseQuads",
-                                         "D3D_DrawGroundQuads", "D3D_DrawDecalQuads"};
-  EXPECT_EQ(Only(scene), want);
+  // No pass of the frame stands in as a placeholder any more.
+  EXPECT_EQ(trace_, std::vector<std::string>{});
 }
 
 TEST_F(RenderRaceD3DTest, TheEmeraldCourseHasNoReflectionPlayfieldOrWeather) {
@@ -105,7 +87,7 @@ TEST_F(RenderRaceD3DTest, TheEmeraldCourseHasNoReflectionPlayfieldOrWeather) {
   RacerCount = 1;
   AnimFrame = 65;
   RenderRace();
-  EXPECT_EQ(Only({"D3D_DrawGroundQuads"}), std::vector<std::string>{});
+  EXPECT_EQ(trace_, std::vector<std::string>{});
   // Nor a sea: the ripple, which each reflection moves, stands still there
   // and moves once a view elsewhere.
   Weather = 0;
