@@ -26,6 +26,7 @@
 #include "frame_grab.h"
 #include "headless_race.h"
 #include "pad_script.h"
+#include "race/cameras/cameras.h"
 #include "race/race_hash.h"
 #include "race/race_state.h"
 #include "race/saved_globals.h"
@@ -104,8 +105,11 @@ class D3DRaceGame {
     scriptRead_ = pads_.Parse(D3DRacePads, "pads", &error);
     started_ = game_.Start(16, direct3d) && SWIDTH == 640 && SHEIGHT == 480 &&
                (RenderMode == RENDER_D3D) == direct3d;
+    // Both renderers draw from where the Direct3D camera stands.
+    CameraRenderModeOverride = RENDER_D3D;
   }
   ~D3DRaceGame() {
+    CameraRenderModeOverride = -1;
     game_.Stop();
     std::error_code ignored;
     if (!folder_.empty()) fs::remove_all(folder_, ignored);

@@ -191,8 +191,14 @@ void CycleCameraMode(ViewCamera* viewCamera, u16 pad) {
   viewCamera->modeLatch = held ? 1 : 0;
 }
 
+s32 CameraRenderModeOverride = -1;
+
+bool CamerasAsDirect3D() {
+  return (CameraRenderModeOverride >= 0 ? CameraRenderModeOverride : RenderMode) == RENDER_D3D;
+}
+
 void UpdateChaseCamera(Racer* racer, ViewCamera* viewCamera, CameraRecord* record) {
-  const bool d3d = RenderMode == RENDER_D3D;
+  const bool d3d = CamerasAsDirect3D();
   s32 distance = viewCamera->distance, lift = viewCamera->lift;
   if (racer->type == 4 || racer->type == 8 || d3d) {
     distance += 256;

@@ -70,6 +70,15 @@ struct CameraPoint {
 extern ViewCamera ViewCameras[4];
 extern CameraRecord CameraRecords[4];
 
+// The renderer whose camera places the race cameras: the Direct3D one sits
+// further back and higher. -1 (the game's only value) takes the renderer
+// that draws (`RenderMode`); a test sets another to draw the software frame
+// from where the Direct3D camera stands, so that the two renderers' pictures
+// of one frame can be compared.
+extern s32 CameraRenderModeOverride;
+// True when the race cameras stand where the Direct3D renderer's do.
+bool CamerasAsDirect3D();
+
 // The camera modes' distance behind and lift.
 struct CameraMode {
   s32 distance, lift;

@@ -6,6 +6,7 @@
 #include "assets/track.h"
 #include "display/framework.h"
 #include "race/cameras/camera_motion.h"
+#include "race/cameras/cameras.h"
 #include "race/racers/racer_control.h"
 
 namespace tarvex {
@@ -62,7 +63,7 @@ CameraPoint AroundRacer(const Racer* racer, s32 shot, s32 view) {
     p.x = ToCameraFrame(racer->x) - along;
     p.z = ToCameraFrame(racer->z) + across;
   }
-  const s32 above = RenderMode == RENDER_D3D && racer->y > -0x10000 ? 212 : 112;
+  const s32 above = CamerasAsDirect3D() && racer->y > -0x10000 ? 212 : 112;
   p.h = std::max(GroundHeight(racer, p.x, p.z), ToCameraFrame(racer->y)) + above;
   if (shot == 2) {
     param = (param + 32) & 0xFFF;
