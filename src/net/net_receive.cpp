@@ -321,9 +321,11 @@ void NetCheckAllAcked() {
   for (u32 i = 0; i < Players4(); ++i) {
     if (AckReceived[i] == 0) return;
   }
-  SetEvent(hHandshake6);
+  // Re-armed before the main thread is woken: once woken it may arm the
+  // next frame, whose acknowledgements a late re-arm would wipe out.
   for (u32 i = 0; i < Players4(); ++i) AckReceived[i] = Players[i].netSlotUsed == 0 ? 1 : 0;
   if (PlayerSlot < 4) AckReceived[PlayerSlot] = 1;
+  SetEvent(hHandshake6);
 }
 
 void NetReceiveThreadStart() {

@@ -32,9 +32,5 @@ HANDLE hHandshake4 = nullptr;
 HANDLE hMsgThreadHandle = nullptr;
 
 s32 NetworkScreen() { return UnbuiltResult("NetworkScreen", 0); }
-void NetExchangePads() { Unbuilt("NetExchangePads"); }
-void NetSendPadAndPoll() { Unbuilt("NetSendPadAndPoll"); }
-void HostWaitAcks() { Unbuilt("HostWaitAcks"); }
-void NetBroadcastRaceState() { Unbuilt("NetBroadcastRaceState"); }
 
 }  // namespace tarvex
