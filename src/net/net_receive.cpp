@@ -217,7 +217,11 @@ s32 ThreadRecord(u32 type, u32 from, const u8* data, std::size_t size, std::uniq
     u16 frame = 0;
     u16 pads[4];
     if (!DecodePadFrame(data, size, frame, pads)) return NetRefused;
-    if (frame != LastPadFrame) {
+    // Only a newer frame is taken (16-bit frame numbers, compared as they
+    // wrap): a resent frame that comes in after the next one would put the
+    // race a frame back and fail it as a wrong frame.
+    const u16 ahead = static_cast<u16>(frame - LastPadFrame);
+    if (ahead != 0 && ahead < 0x8000) {
       LastPadFrame = frame;
       // The main thread takes the previous frame's pads first.
       if (!WaitWhileSet(hHandshake2, lock)) return NetRefused;
@@ -227,7 +231,7 @@ s32 ThreadRecord(u32 type, u32 from, const u8* data, std::size_t size, std::uniq
       }
       SetEvent(hHandshake2);
     } else {
-      // A resent frame: its acknowledgement was lost.
+      // A resent frame: its acknowledgement may have been lost.
       NetAckMsg ack = AckMsg;
       ack.slot = PlayerSlot;
       u8 bytes[NetAckSize];

@@ -1,5 +1,7 @@
 #include "net/net_sync.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 
@@ -61,6 +63,29 @@ void DropSilentPlayersLocked() {
   }
   RearmAcks();
   SetEvent(hHandshake6);
+}
+
+// How often the host sends the frame again to whoever is still silent.
+constexpr DWORD kResendEveryMs = 50;
+
+// The frame sent again to the players who have not acknowledged it, for ms
+// more, every kResendEveryMs: one lost datagram, a resend or its answer,
+// must not cost a connected player its place. False when the wait ran out.
+bool ResendUntilAcked(DWORD ms) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(NetLock);
+      if (EventSet(hHandshake6)) return true;
+      for (u32 i = 0; i < SlotsInRace(); ++i) {
+        if (AckReceived[i] == 0) NetSendTo(LocalPlayerId, PlayerList.entries[i].ID, PadFrameMsg, NetPadFrameSize);
+      }
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    const DWORD step = std::min<DWORD>(static_cast<DWORD>(left.count()), kResendEveryMs);
+    if (WaitForSingleObject(hHandshake6, step) == WAIT_OBJECT_0) return true;
+  }
 }
 
 }  // namespace
@@ -212,21 +237,11 @@ void HostWaitAcks() {
     }
   }
   const DWORD wait = FirstNetFrameDone != 0 ? times.hostAckMs : times.hostFirstAckMs;
-  if (WaitForSingleObject(hHandshake6, wait) != WAIT_OBJECT_0) {
+  if (WaitForSingleObject(hHandshake6, wait) != WAIT_OBJECT_0 && !ResendUntilAcked(times.hostAckMs)) {
     // The last acknowledgement may have come in since the wait ended; the
     // flags are re-armed by then, so the event says whether it did.
-    {
-      std::lock_guard<std::mutex> lock(NetLock);
-      if (!EventSet(hHandshake6)) {
-        for (u32 i = 0; i < SlotsInRace(); ++i) {
-          if (AckReceived[i] == 0) NetSendTo(LocalPlayerId, PlayerList.entries[i].ID, PadFrameMsg, NetPadFrameSize);
-        }
-      }
-    }
-    if (WaitForSingleObject(hHandshake6, times.hostAckMs) != WAIT_OBJECT_0) {
-      std::lock_guard<std::mutex> lock(NetLock);
-      if (!EventSet(hHandshake6)) DropSilentPlayersLocked();
-    }
+    std::lock_guard<std::mutex> lock(NetLock);
+    if (!EventSet(hHandshake6)) DropSilentPlayersLocked();
   }
   FirstNetFrameDone = 1;
   ResetEvent(hHandshake6);

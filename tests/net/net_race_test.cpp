@@ -6,6 +6,7 @@
 // machine's go.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -17,6 +18,7 @@
 #include "net/net_test_support.h"
 #include "net/network.h"
 #include "pad_script.h"
+#include "devices/input.h"
 #include "race/headless_race_fixture.h"
 #include "race/race_state.h"
 #include "race/saved_globals.h"
@@ -47,8 +49,10 @@ std::vector<std::pair<std::string, long long>> NetRaceFields(const Racer& r) {
       {"balloons", r.balloons}, {"animId", r.animId}, {"onGround", r.onGround}, {"offTrack", r.offTrack},
       {"speedFwd", r.speedFwd}, {"speedSide", r.speedSide}, {"boostTimer", r.boostTimer},
       {"attackTimer", r.attackTimer}, {"abilityFlag", r.abilityFlag}, {"pendingSound", r.pendingSound},
-      {"abilityState", r.abilityState}, {"animStepped", r.animStepped},
-      {"animPtr", static_cast<long long>(reinterpret_cast<std::intptr_t>(r.animPtr))}};
+      {"abilityState", r.abilityState}, {"animStepped", r.animStepped}};
+  // The animation place travels while the racer is in an animation; one
+  // that has run out (animId -1) chooses its next on its next frame.
+  if (r.animId >= 0) f.emplace_back("animPtr", static_cast<long long>(reinterpret_cast<std::intptr_t>(r.animPtr)));
   for (int k = 0; k < 3; ++k) f.emplace_back("lapTime" + std::to_string(k), r.lapTime[k]);
   return f;
 }
@@ -63,8 +67,8 @@ class NetRaceTest : public testing::HeadlessGameTest {
                   Course, PlayerCount, RacerCount, ViewCount, Weather, TimeOfDay, PlayerPad, MenuVars);
     netFrame_ = NetFrame;
     if (hMsgTrig == nullptr) CreateHandshake();
+    // The session holds the one reference; the test lets it go.
     fake_ = new NetFakeSession;
-    fake_->AddRef();
     std::lock_guard<std::mutex> lock(NetLock);
     lpDirectPlay3A = fake_;
     // The host's table of the two machines, racer-state mode, course 1.
@@ -162,8 +166,12 @@ TEST_F(NetRaceTest, AfterEveryRecordAClientsRacersEqualTheHosts) {
   for (std::size_t k = 0; k < records.size(); ++k) {
     const Sent& s = records[k];
     std::unique_lock<std::mutex> lock(NetLock);
+    NetRacerStateMsg m;
+    ASSERT_TRUE(DecodeRacerState(s.record.data(), s.record.size(), m));
     ASSERT_EQ(NetHandleMessage(NetReceiver::kPoll, DPID_SERVERPLAYER, s.record.data(), s.record.size(), lock), 1)
-        << "record " << k;
+        << "record " << k << ": place " << int(m.place) << " lap " << int(m.lap) << " balloons " << int(m.balloons)
+        << " sound " << int(m.pendingSound) << " anim " << int(m.animId) << " frame " << m.animFrameIndex
+        << " at " << m.animPlace;
     lock.unlock();
     const auto got = NetRaceFields(Players[s.record[4]]);
     const auto want = NetRaceFields(s.host);
@@ -214,12 +222,13 @@ TEST_F(NetRaceCountdownTest, TheCountdownWaitsForTheOtherMachinesGoOrSixHundredF
 }
 
 TEST_F(NetRaceCountdownTest, TheOthersGoReleasesTheCountdownAtOnce) {
-  // The countdown reaches 3 shortly after the pre-roll begins; a go sent
-  // well into the hold ends it within a frame or two.
+  // A go that came before the countdown reached 3 holds it no longer than
+  // a frame or two; one that comes well into the hold (the countdown
+  // reaches 3 some two hundred frames in) ends it then.
   const NetRaceHold early = RunHold(0);
   EXPECT_TRUE(early.released);
   EXPECT_LE(early.held, 2);
-  const NetRaceHold late = RunHold(300);
+  const NetRaceHold late = RunHold(400);
   EXPECT_TRUE(late.released);
   EXPECT_GT(late.held, 100);
   EXPECT_LT(late.held, 400);

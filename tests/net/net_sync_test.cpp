@@ -18,6 +18,7 @@
 #include "net/network.h"
 #include "race/race_state.h"
 #include "race/saved_globals.h"
+#include "shell/loops.h"
 
 namespace tarvex {
 namespace {
@@ -186,11 +187,13 @@ TEST_F(NetSyncTest, ASilentPlayerIsSentTheFrameAgainThenDestroyed) {
   ASSERT_EQ(Handle(NetReceiver::kThread, 3, SyncAck(2, 4)), 0);
   NetLogSince log;
   HostWaitAcks();
-  // Resent once, to the silent player alone.
+  // Resent to the silent player alone.
   const std::vector<NetTestMessage> frames = SentOfType(NetPadFrameType);
-  ASSERT_EQ(frames.size(), 2u);
-  EXPECT_EQ(frames[1].to, 2u);
-  EXPECT_EQ(frames[1].bytes, frames[0].bytes);
+  ASSERT_GE(frames.size(), 2u);
+  for (std::size_t k = 1; k < frames.size(); ++k) {
+    EXPECT_EQ(frames[k].to, 2u);
+    EXPECT_EQ(frames[k].bytes, frames[0].bytes);
+  }
   EXPECT_EQ(log.Text(), "NET->Player 1 Destroyed\n");
   EXPECT_EQ(Players[1].status, 0);
   EXPECT_EQ(Players[1].netSlotUsed, 0);
@@ -211,6 +214,26 @@ TEST_F(NetSyncTest, ASilentPlayerIsSentTheFrameAgainThenDestroyed) {
   NetLogSince next;
   HostWaitAcks();
   EXPECT_EQ(next.Count("Destroyed"), 0);
+}
+
+// A resend lost, or its answer, does not drop the player: the frame goes
+// again while the host waits.
+TEST_F(NetSyncTest, ThePlayerWhoAnswersALaterResendStaysInTheRace) {
+  SetNetSyncTimes({5, 5, 20, 5});
+  Table(2, 0, true);
+  NetFrame = 8;
+  NetExchangePads();
+  SetNetSyncTimes({5, 5, 150, 5});
+  std::thread answer([this] {
+    // The answer to the second resend.
+    while (SentOfType(NetPadFrameType).size() < 3) std::this_thread::sleep_for(1ms);
+    Handle(NetReceiver::kThread, 2, SyncAck(1, 8));
+  });
+  NetLogSince log;
+  HostWaitAcks();
+  answer.join();
+  EXPECT_EQ(log.Count("Destroyed"), 0);
+  EXPECT_EQ(Players[1].netSlotUsed, 1);
 }
 
 TEST_F(NetSyncTest, TheFirstFrameWaitsLongerForItsAcknowledgements) {
@@ -276,6 +299,26 @@ TEST_F(NetSyncTest, AClientAcknowledgesTheFrameAndTakesItsPads) {
   EXPECT_EQ(PlayerPad[2], 0x0303);
   EXPECT_EQ(WaitForSingleObject(hHandshake2, 0), static_cast<DWORD>(WAIT_TIMEOUT));
   EXPECT_EQ(NetGameFailed, 0u);
+}
+
+// A resend of a frame already taken, overtaken by the next frame, leaves the
+// race where it is.
+TEST_F(NetSyncTest, AnOldFrameArrivingLateIsNotTakenAgain) {
+  Table(2, 1, false);
+  for (u32 frame : {65535u, 65536u}) {
+    NetFrame = frame;
+    ASSERT_EQ(Handle(NetReceiver::kThread, 1, SyncPadFrame(frame, static_cast<u16>(frame), 0)), 0);
+    ClientWaitHostPads();
+    ASSERT_EQ(NetGameFailed, 0u) << frame;
+  }
+  ASSERT_EQ(Handle(NetReceiver::kThread, 1, SyncPadFrame(65535, 0x0999, 0)), 0);
+  EXPECT_EQ(LastPadFrame, 0);
+  EXPECT_EQ(WaitForSingleObject(hHandshake2, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  NetFrame = 65537;
+  ASSERT_EQ(Handle(NetReceiver::kThread, 1, SyncPadFrame(65537, 0x0111, 0)), 0);
+  ClientWaitHostPads();
+  EXPECT_EQ(NetGameFailed, 0u);
+  EXPECT_EQ(PlayerPad[0], 0x0111);
 }
 
 TEST_F(NetSyncTest, AFrameOfTheWrongNumberFailsTheRace) {
@@ -364,8 +407,10 @@ TEST_F(NetSyncTest, TheHostSendsTheStateOfEveryConnectedRacerThenTheResults) {
 
   // Over: one results message a frame until the end sequence runs.
   RaceEndReason = 1;
-  Players[1].place = 2;
-  Players[1].lap = 3;
+  for (int i = 0; i < 3; ++i) {
+    Players[i].place = static_cast<s16>(3 - i);
+    Players[i].lap = static_cast<s16>(i + 1);
+  }
   NetBroadcastRaceState();
   NetBroadcastRaceState();
   EndSequenceFrames = 1;
@@ -375,8 +420,8 @@ TEST_F(NetSyncTest, TheHostSendsTheStateOfEveryConnectedRacerThenTheResults) {
   NetEndGameMsg m;
   ASSERT_TRUE(DecodeEndGame(ends[0].bytes.data(), ends[0].bytes.size(), 3, m));
   EXPECT_EQ(m.raceEndReason, 1);
-  EXPECT_EQ(m.places[1], 2);
-  EXPECT_EQ(m.laps[1], 3);
+  EXPECT_EQ(m.places[0], 3);
+  EXPECT_EQ(m.laps[2], 3);
   EXPECT_EQ(SentOfType(NetRacerStateType).size(), 2u);
 }
 

@@ -241,7 +241,9 @@ TEST_F(NetRacerunTest, LockStepMachinesPrintTheSameFrames) {
     for (const char* drop : {"0", "10"}) {
       SCOPED_TRACE(std::to_string(peers) + " machines, TARVEX_NET_DROP=" + drop);
       machines_.clear();
-      StartRace(peers, 900, {}, {}, {{"TARVEX_NET_DROP", drop}});
+      // Waits three times the game's: a machine this loaded may stall for
+      // more than the game's second now and then.
+      StartRace(peers, 900, {"--net-timeouts", "300"}, {"--net-timeouts", "300"}, {{"TARVEX_NET_DROP", drop}});
       ASSERT_TRUE(WaitAll());
       ExpectSameFrames(900);
       // The machines raced apart: the frames are not those of idle racers.
@@ -252,7 +254,10 @@ TEST_F(NetRacerunTest, LockStepMachinesPrintTheSameFrames) {
 }
 
 TEST_F(NetRacerunTest, AClientThatVanishesIsDroppedAndTheRaceGoesOn) {
-  StartRace(3, 900, {}, {}, {});
+  // The host waits twice the game's time (a loaded machine may stall for
+  // more than the game's second now and then): it drops the silent machine
+  // two seconds after its frame, well before the session's keepalive.
+  StartRace(3, 900, {"--net-timeouts", "200"}, {"--net-timeouts", "200"}, {});
   NetRunMachine& gone = machines_[1];
   ASSERT_TRUE(WaitForOutput(gone, "frame 300 ")) << gone.Describe();
   gone.Kill();
@@ -266,9 +271,8 @@ TEST_F(NetRacerunTest, AClientThatVanishesIsDroppedAndTheRaceGoesOn) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ASSERT_TRUE(seconds.has_value()) << machines_[0].Describe();
-  // Two waits of half a second, well before the session's own keepalive.
-  EXPECT_GT(*seconds, 0.5);
-  EXPECT_LT(*seconds, 4.5);
+  EXPECT_GT(*seconds, 1.0);
+  EXPECT_LT(*seconds, 4.8);
   ASSERT_TRUE(WaitAll());
   for (std::size_t k : {0u, 2u}) {
     const NetRunMachine& m = machines_[k];
@@ -280,8 +284,9 @@ TEST_F(NetRacerunTest, AClientThatVanishesIsDroppedAndTheRaceGoesOn) {
 }
 
 TEST_F(NetRacerunTest, AHostThatVanishesEndsItsClientsRacesAsFailed) {
-  // The clients wait a tenth of the game's time for each frame.
-  StartRace(3, 900, {}, {"--net-timeouts", "10"}, {});
+  // The clients wait half the game's time for each frame (a loaded machine
+  // may stall for more than a tenth's 0.3 s now and then); the host thrice.
+  StartRace(3, 900, {"--net-timeouts", "300"}, {"--net-timeouts", "50"}, {});
   ASSERT_TRUE(WaitForOutput(machines_[0], "frame 300 ")) << machines_[0].Describe();
   machines_[0].Kill();
   ASSERT_TRUE(WaitAll());

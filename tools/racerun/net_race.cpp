@@ -27,8 +27,9 @@ using Clock = std::chrono::steady_clock;
 // The game's wait for the players of a session before its race and a
 // joining machine's for the host's race to start.
 constexpr u32 PlayersWaitMs = 60000;
-// How long a joining machine looks for the host's session.
-constexpr u32 SearchMs = 3000;
+// How long a joining machine looks for the host's session (the host may
+// still be starting).
+constexpr u32 SearchMs = 10000;
 // Copies of the player table the host sends: a lost one would leave a
 // machine out of the race, as datagrams may be lost.
 constexpr int TableCopies = 8;
