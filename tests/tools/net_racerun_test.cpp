@@ -264,7 +264,10 @@ TEST_F(NetRacerunTest, AClientThatVanishesIsDroppedAndTheRaceGoesOn) {
   const auto killed = NetRunClock::now();
   std::optional<double> seconds;
   while (NetRunClock::now() - killed < std::chrono::seconds(20)) {
-    if (machines_[0].Log().find("NET->Player 1 Destroyed\n") != std::string::npos) {
+    // Its slot is 1 or 2, as the machines happened to join.
+    const std::string log = machines_[0].Log();
+    if (log.find("NET->Player 1 Destroyed\n") != std::string::npos ||
+        log.find("NET->Player 2 Destroyed\n") != std::string::npos) {
       seconds = std::chrono::duration<double>(NetRunClock::now() - killed).count();
       break;
     }
@@ -340,7 +343,8 @@ TEST_F(NetRacerunTest, BadOrUnreachableAddressesFailWithAMessage) {
     ASSERT_TRUE(WaitAll());
     EXPECT_TRUE(m.exited && m.status == 1) << c.address << "\n" << m.Describe();
     const std::string err = NetRunRead(m.Err());
-    EXPECT_NE(err.find(std::string("racerun: ") + c.message), std::string::npos) << c.address << "\n" << err;
+    EXPECT_EQ(err.rfind("racerun: ", 0), 0u) << c.address << "\n" << err;
+    EXPECT_NE(err.find(c.message), std::string::npos) << c.address << "\n" << err;
     EXPECT_TRUE(NetRunLines(m.OutText(), "frame ").empty());
   }
 }
