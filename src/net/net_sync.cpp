@@ -236,8 +236,13 @@ void HostWaitAcks() {
       SetEvent(hHandshake6);
     }
   }
-  const DWORD wait = FirstNetFrameDone != 0 ? times.hostAckMs : times.hostFirstAckMs;
-  if (WaitForSingleObject(hHandshake6, wait) != WAIT_OBJECT_0 && !ResendUntilAcked(times.hostAckMs)) {
+  // The first frame waits long, for the machines still loading the course;
+  // a frame lost meanwhile is sent again, as in the wait of any frame.
+  bool acked = WaitForSingleObject(hHandshake6, times.hostAckMs) == WAIT_OBJECT_0;
+  if (!acked && FirstNetFrameDone == 0 && times.hostFirstAckMs > times.hostAckMs) {
+    acked = ResendUntilAcked(times.hostFirstAckMs - times.hostAckMs);
+  }
+  if (!acked && !ResendUntilAcked(times.hostAckMs)) {
     // The last acknowledgement may have come in since the wait ended; the
     // flags are re-armed by then, so the event says whether it did.
     std::lock_guard<std::mutex> lock(NetLock);

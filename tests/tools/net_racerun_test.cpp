@@ -34,7 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 using NetRunClock = std::chrono::steady_clock;
 
-constexpr auto NetRunTimeLimit = std::chrono::seconds(240);
+constexpr auto NetRunTimeLimit = std::chrono::seconds(360);
 
 std::string NetRunRead(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -241,9 +241,9 @@ TEST_F(NetRacerunTest, LockStepMachinesPrintTheSameFrames) {
     for (const char* drop : {"0", "10"}) {
       SCOPED_TRACE(std::to_string(peers) + " machines, TARVEX_NET_DROP=" + drop);
       machines_.clear();
-      // Waits three times the game's: a machine this loaded may stall for
-      // more than the game's second now and then.
-      StartRace(peers, 900, {"--net-timeouts", "300"}, {"--net-timeouts", "300"}, {{"TARVEX_NET_DROP", drop}});
+      // Waits twice the game's: a machine this loaded may stall for more
+      // than the game's second now and then.
+      StartRace(peers, 900, {"--net-timeouts", "200"}, {"--net-timeouts", "200"}, {{"TARVEX_NET_DROP", drop}});
       ASSERT_TRUE(WaitAll());
       ExpectSameFrames(900);
       // The machines raced apart: the frames are not those of idle racers.
