@@ -231,15 +231,12 @@ class NetRacerunTest : public ::testing::Test {
     }
   }
 
-  static inline fs::path* root_ = nullptr;
-  std::vector<NetRunMachine> machines_;
-  int port_ = 0;
-};
-
-TEST_F(NetRacerunTest, LockStepMachinesPrintTheSameFrames) {
-  for (int peers : {2, 4}) {
+  // Races of `peers` lock-step machines, without and with lost datagrams:
+  // every machine prints the host's frames.
+  void ExpectLockStepRaces(int peers) {
     for (const char* drop : {"0", "10"}) {
       SCOPED_TRACE(std::to_string(peers) + " machines, TARVEX_NET_DROP=" + drop);
+      for (NetRunMachine& m : machines_) m.Kill();
       machines_.clear();
       // Waits twice the game's: a machine this loaded may stall for more
       // than the game's second now and then.
@@ -251,7 +248,15 @@ TEST_F(NetRacerunTest, LockStepMachinesPrintTheSameFrames) {
       EXPECT_NE(lines[100].substr(lines[100].find(' ', 6)), lines[800].substr(lines[800].find(' ', 6)));
     }
   }
-}
+
+  static inline fs::path* root_ = nullptr;
+  std::vector<NetRunMachine> machines_;
+  int port_ = 0;
+};
+
+TEST_F(NetRacerunTest, TwoLockStepMachinesPrintTheSameFrames) { ExpectLockStepRaces(2); }
+
+TEST_F(NetRacerunTest, FourLockStepMachinesPrintTheSameFrames) { ExpectLockStepRaces(4); }
 
 TEST_F(NetRacerunTest, AClientThatVanishesIsDroppedAndTheRaceGoesOn) {
   // The host waits twice the game's time (a loaded machine may stall for
