@@ -210,5 +210,8 @@ void SetDirectPlaySettings(const DirectPlaySettings& settings);
 void DirectPlayVanishForTest(IDirectPlay3A* object);
 // Test interface: the UDP port the object's session or search listens on.
 u16 DirectPlayPortForTest(IDirectPlay3A* object);
+// Test interface: the UDP bytes the object's socket has sent, headers and
+// the session's own traffic included, while its session or search is open.
+u64 DirectPlayBytesSentForTest(IDirectPlay3A* object);
 
 }  // namespace tarvex

@@ -134,7 +134,7 @@ TEST(EndToEndNetworkLobby, TwoGamesMeetChatAndTheHostStarts) {
   // The host never searched the local network.
   EXPECT_FALSE(AnyLineMatches(hostRun.lines, "NET->EnumSessions")) << hostRun.Describe();
   // F1 with two players starts the race.
-  EXPECT_TRUE(AnyLineMatches(hostRun.rawLines, "unbuilt: StartNetGame")) << hostRun.Describe();
+  EXPECT_TRUE(AnyLineMatches(hostRun.lines, "NET->Assigned player slot %i")) << hostRun.Describe();
 
   // Both chat lines show on both (chat lines 1 and 2 at y 422-442 and
   // 400-420).
