@@ -68,23 +68,23 @@ void DropSilentPlayersLocked() {
 // How often the host sends the frame again to whoever is still silent.
 constexpr DWORD kResendEveryMs = 50;
 
-// The frame sent again to the players who have not acknowledged it, for ms
-// more, every kResendEveryMs: one lost datagram, a resend or its answer,
-// must not cost a connected player its place. False when the wait ran out.
+// Waits up to ms for every acknowledgement, sending the frame again every
+// kResendEveryMs to the players who have not acknowledged it: a lost frame,
+// resend or answer costs a resend, not the whole wait, and does not cost a
+// connected player its place. False when the wait ran out.
 bool ResendUntilAcked(DWORD ms) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   for (;;) {
-    {
-      std::lock_guard<std::mutex> lock(NetLock);
-      if (EventSet(hHandshake6)) return true;
-      for (u32 i = 0; i < SlotsInRace(); ++i) {
-        if (AckReceived[i] == 0) NetSendTo(LocalPlayerId, PlayerList.entries[i].ID, PadFrameMsg, NetPadFrameSize);
-      }
-    }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    const DWORD step = std::min<DWORD>(static_cast<DWORD>(left.count()), kResendEveryMs);
+    const bool last = left.count() <= static_cast<s64>(kResendEveryMs);
+    const DWORD step = last ? static_cast<DWORD>(std::max<s64>(left.count(), 0)) : kResendEveryMs;
     if (WaitForSingleObject(hHandshake6, step) == WAIT_OBJECT_0) return true;
+    std::lock_guard<std::mutex> lock(NetLock);
+    if (EventSet(hHandshake6)) return true;
+    for (u32 i = 0; i < SlotsInRace(); ++i) {
+      if (AckReceived[i] == 0) NetSendTo(LocalPlayerId, PlayerList.entries[i].ID, PadFrameMsg, NetPadFrameSize);
+    }
+    if (last) return false;
   }
 }
 
@@ -165,6 +165,11 @@ void HostBroadcastPads() {
     EncodePadFrame(FrameNumber(), pads, PadFrameMsg);
     RearmAcks();
     if (PlayerSlot < 4) AckReceived[PlayerSlot] = 1;
+    // A copy of the last frame's acknowledgement that came in after its wait
+    // ended sets the event again; left set, it would pass this frame's wait
+    // with nobody's acknowledgement, and the next frame would reach a client
+    // before this one.
+    ResetEvent(hHandshake6);
     NetSendToAll(LocalPlayerId, PadFrameMsg, NetPadFrameSize);
     for (u32 i = 0; i < count; ++i) PlayerPad[i] = pads[i];
   }
@@ -236,13 +241,11 @@ void HostWaitAcks() {
       SetEvent(hHandshake6);
     }
   }
-  // The first frame waits long, for the machines still loading the course;
-  // a frame lost meanwhile is sent again, as in the wait of any frame.
-  bool acked = WaitForSingleObject(hHandshake6, times.hostAckMs) == WAIT_OBJECT_0;
-  if (!acked && FirstNetFrameDone == 0 && times.hostFirstAckMs > times.hostAckMs) {
-    acked = ResendUntilAcked(times.hostFirstAckMs - times.hostAckMs);
-  }
-  if (!acked && !ResendUntilAcked(times.hostAckMs)) {
+  // The first frame waits long, for the machines still loading the course.
+  // Whoever is silent at the end of the wait has one more wait of the
+  // frame's, then is dropped.
+  const DWORD first = FirstNetFrameDone == 0 ? std::max(times.hostFirstAckMs, times.hostAckMs) : times.hostAckMs;
+  if (!ResendUntilAcked(first) && !ResendUntilAcked(times.hostAckMs)) {
     // The last acknowledgement may have come in since the wait ended; the
     // flags are re-armed by then, so the event says whether it did.
     std::lock_guard<std::mutex> lock(NetLock);

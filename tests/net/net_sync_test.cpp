@@ -236,6 +236,49 @@ TEST_F(NetSyncTest, ThePlayerWhoAnswersALaterResendStaysInTheRace) {
   EXPECT_EQ(Players[1].netSlotUsed, 1);
 }
 
+// A lost acknowledgement costs a resend, not the frame's whole wait: the
+// frame goes again to the silent long before the first wait ends.
+TEST_F(NetSyncTest, TheFrameGoesAgainWhileTheFirstWaitRuns) {
+  SetNetSyncTimes({5, 5, 3000, 5});
+  Table(2, 0, true);
+  NetFrame = 8;
+  NetExchangePads();
+  bool resentEarly = false;
+  std::thread answer([&] {
+    const auto until = std::chrono::steady_clock::now() + 1s;
+    while (SentOfType(NetPadFrameType).size() < 2 && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(1ms);
+    }
+    resentEarly = SentOfType(NetPadFrameType).size() >= 2;
+    Handle(NetReceiver::kThread, 2, SyncAck(1, 8));
+  });
+  HostWaitAcks();
+  answer.join();
+  EXPECT_TRUE(resentEarly);
+  const std::vector<NetTestMessage> frames = SentOfType(NetPadFrameType);
+  ASSERT_GE(frames.size(), 2u);
+  EXPECT_EQ(frames[1].to, 2u);
+}
+
+// Each copy of a frame that reaches a client is answered; a copy of the
+// answer that comes in once the wait is over must not pass the next frame's
+// wait, which would send the frame after it to a client still without it.
+TEST_F(NetSyncTest, ALateCopyOfAnAcknowledgementDoesNotPassTheNextFramesWait) {
+  ShortWaits();
+  Table(2, 0, true);
+  NetFrame = 3;
+  NetExchangePads();
+  ASSERT_EQ(Handle(NetReceiver::kThread, 2, SyncAck(1, 3)), 0);
+  HostWaitAcks();
+  ASSERT_EQ(Handle(NetReceiver::kThread, 2, SyncAck(1, 3)), 0);
+  NetFrame = 4;
+  NetExchangePads();
+  NetLogSince log;
+  HostWaitAcks();
+  // Frame 4 was never acknowledged.
+  EXPECT_EQ(log.Text(), "NET->Player 1 Destroyed\n");
+}
+
 TEST_F(NetSyncTest, TheFirstFrameWaitsLongerForItsAcknowledgements) {
   SetNetSyncTimes({5, 5, 5, 400});
   Table(2, 0, true);

@@ -358,11 +358,15 @@ TEST_F(NetRacerunTest, AHostWhosePortIsTakenOrWhosePeersNeverComeFails) {
   port_ = NetRunFreePort();
   ASSERT_NE(port_, 0);
   // Two hosts on one port, each waiting a hundredth of the game's minute
-  // for a second machine that never comes.
+  // for a second machine that never comes. The span of ports the game's
+  // own sessions may take moves neither: the second is refused its port
+  // rather than given another.
   const std::vector<std::string> host = {"--host", std::to_string(port_), "--peers", "2", "--course", "2",
                                          "--chars", "3,1", "--frames", "10", "--net-timeouts", "1"};
-  Machine().Start(host, {});
-  Machine().Start(host, {});
+  const int span = NetRunFreePort();
+  ASSERT_NE(span, 0);
+  Machine().Start(host, {{"TARVEX_NET_PORT", std::to_string(span)}});
+  Machine().Start(host, {{"TARVEX_NET_PORT", std::to_string(span)}});
   ASSERT_TRUE(WaitAll());
   // Whichever opened the port first waited in vain.
   std::string errors;
