@@ -242,9 +242,13 @@ void HostWaitAcks() {
     }
   }
   // The first frame waits long, for the machines still loading the course.
-  // Whoever is silent at the end of the wait has one more wait of the
-  // frame's, then is dropped.
-  const DWORD first = FirstNetFrameDone == 0 ? std::max(times.hostFirstAckMs, times.hostAckMs) : times.hostAckMs;
+  // So does the second: a client acknowledges the first frame before it has
+  // simulated or drawn any, and the work of its first frame, the slowest of
+  // the race, comes before its acknowledgement of the second. Whoever is
+  // silent at the end of the wait has one more wait of the frame's, then is
+  // dropped.
+  const bool starting = FirstNetFrameDone == 0 || NetFrame <= 2;
+  const DWORD first = starting ? std::max(times.hostFirstAckMs, times.hostAckMs) : times.hostAckMs;
   if (!ResendUntilAcked(first) && !ResendUntilAcked(times.hostAckMs)) {
     // The last acknowledgement may have come in since the wait ended; the
     // flags are re-armed by then, so the event says whether it did.

@@ -279,21 +279,26 @@ TEST_F(NetSyncTest, ALateCopyOfAnAcknowledgementDoesNotPassTheNextFramesWait) {
   EXPECT_EQ(log.Text(), "NET->Player 1 Destroyed\n");
 }
 
-TEST_F(NetSyncTest, TheFirstFrameWaitsLongerForItsAcknowledgements) {
+// The first two frames wait long: the second's acknowledgement comes after
+// a client's first frame, the slowest of its race. The third waits the
+// frame's time.
+TEST_F(NetSyncTest, TheFirstTwoFramesWaitLongerForTheirAcknowledgements) {
   SetNetSyncTimes({5, 5, 5, 400});
   Table(2, 0, true);
   FirstNetFrameDone = 0;
-  NetFrame = 1;
-  NetExchangePads();
-  std::thread late([this] {
-    std::this_thread::sleep_for(100ms);
-    Handle(NetReceiver::kThread, 2, SyncAck(1, 1));
-  });
-  NetLogSince log;
-  HostWaitAcks();
-  late.join();
-  EXPECT_EQ(log.Count("Destroyed"), 0);
-  EXPECT_EQ(FirstNetFrameDone, 1u);
+  for (u32 frame : {1u, 2u, 3u}) {
+    NetFrame = frame;
+    NetExchangePads();
+    std::thread late([this, frame] {
+      std::this_thread::sleep_for(100ms);
+      Handle(NetReceiver::kThread, 2, SyncAck(1, static_cast<u16>(frame)));
+    });
+    NetLogSince log;
+    HostWaitAcks();
+    late.join();
+    EXPECT_EQ(log.Count("Destroyed"), frame == 3 ? 1 : 0) << "frame " << frame;
+    EXPECT_EQ(FirstNetFrameDone, 1u);
+  }
 }
 
 // --- a client's frame -------------------------------------------------------
