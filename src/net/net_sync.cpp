@@ -65,6 +65,10 @@ void DropSilentPlayersLocked() {
   SetEvent(hHandshake6);
 }
 
+// The frames at a race's start whose acknowledgements the host waits for as
+// long as for the first frame's.
+constexpr u32 kStartingFrames = 8;
+
 // How often the host sends the frame again to whoever is still silent.
 constexpr DWORD kResendEveryMs = 50;
 
@@ -242,12 +246,12 @@ void HostWaitAcks() {
     }
   }
   // The first frame waits long, for the machines still loading the course.
-  // So does the second: a client acknowledges the first frame before it has
-  // simulated or drawn any, and the work of its first frame, the slowest of
-  // the race, comes before its acknowledgement of the second. Whoever is
-  // silent at the end of the wait has one more wait of the frame's, then is
-  // dropped.
-  const bool starting = FirstNetFrameDone == 0 || NetFrame <= 2;
+  // So do the next few: a client acknowledges the first frame before it has
+  // simulated or drawn any, and its first frames, which use the course's
+  // textures, sounds and music for the first time, are the slowest of its
+  // race (seconds on a busy machine). Whoever is silent at the end of the
+  // wait has one more wait of the frame's, then is dropped.
+  const bool starting = FirstNetFrameDone == 0 || NetFrame <= kStartingFrames;
   const DWORD first = starting ? std::max(times.hostFirstAckMs, times.hostAckMs) : times.hostAckMs;
   if (!ResendUntilAcked(first) && !ResendUntilAcked(times.hostAckMs)) {
     // The last acknowledgement may have come in since the wait ended; the

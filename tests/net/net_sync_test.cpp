@@ -279,14 +279,13 @@ TEST_F(NetSyncTest, ALateCopyOfAnAcknowledgementDoesNotPassTheNextFramesWait) {
   EXPECT_EQ(log.Text(), "NET->Player 1 Destroyed\n");
 }
 
-// The first two frames wait long: the second's acknowledgement comes after
-// a client's first frame, the slowest of its race. The third waits the
-// frame's time.
-TEST_F(NetSyncTest, TheFirstTwoFramesWaitLongerForTheirAcknowledgements) {
+// The first frames wait long: their acknowledgements come after a client's
+// first frames, the slowest of its race. The ninth waits the frame's time.
+TEST_F(NetSyncTest, TheFirstFramesWaitLongerForTheirAcknowledgements) {
   SetNetSyncTimes({5, 5, 5, 400});
   Table(2, 0, true);
   FirstNetFrameDone = 0;
-  for (u32 frame : {1u, 2u, 3u}) {
+  for (u32 frame : {1u, 2u, 8u, 9u}) {
     NetFrame = frame;
     NetExchangePads();
     std::thread late([this, frame] {
@@ -296,7 +295,7 @@ TEST_F(NetSyncTest, TheFirstTwoFramesWaitLongerForTheirAcknowledgements) {
     NetLogSince log;
     HostWaitAcks();
     late.join();
-    EXPECT_EQ(log.Count("Destroyed"), frame == 3 ? 1 : 0) << "frame " << frame;
+    EXPECT_EQ(log.Count("Destroyed"), frame == 9 ? 1 : 0) << "frame " << frame;
     EXPECT_EQ(FirstNetFrameDone, 1u);
   }
 }

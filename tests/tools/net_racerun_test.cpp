@@ -67,6 +67,19 @@ int NetRunFreePort() {
   return port;
 }
 
+// Whether a process holds the UDP port (a socket of ours cannot have it).
+bool NetRunPortTaken(int port) {
+  const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+  if (s < 0) return false;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_ANY);
+  a.sin_port = htons(static_cast<in_port_t>(port));
+  const bool taken = ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0;
+  ::close(s);
+  return taken;
+}
+
 // One machine: a runner process in its own folder.
 struct NetRunMachine {
   fs::path folder;
@@ -357,15 +370,22 @@ TEST_F(NetRacerunTest, BadOrUnreachableAddressesFailWithAMessage) {
 TEST_F(NetRacerunTest, AHostWhosePortIsTakenOrWhosePeersNeverComeFails) {
   port_ = NetRunFreePort();
   ASSERT_NE(port_, 0);
-  // Two hosts on one port, each waiting a hundredth of the game's minute
-  // for a second machine that never comes. The span of ports the game's
-  // own sessions may take moves neither: the second is refused its port
-  // rather than given another.
-  const std::vector<std::string> host = {"--host", std::to_string(port_), "--peers", "2", "--course", "2",
-                                         "--chars", "3,1", "--frames", "10", "--net-timeouts", "1"};
+  // Two hosts on one port, the second started once the first holds it;
+  // the first waits a fifth of the game's minute for a second machine that
+  // never comes. The span of ports the game's own sessions may take moves
+  // neither: the second is refused its port rather than given another.
+  std::vector<std::string> host = {"--host", std::to_string(port_), "--peers", "2", "--course", "2",
+                                   "--chars", "3,1", "--frames", "10", "--net-timeouts", "20"};
   const int span = NetRunFreePort();
   ASSERT_NE(span, 0);
-  Machine().Start(host, {{"TARVEX_NET_PORT", std::to_string(span)}});
+  NetRunMachine& first = Machine();
+  first.Start(host, {{"TARVEX_NET_PORT", std::to_string(span)}});
+  const auto until = NetRunClock::now() + NetRunTimeLimit;
+  while (!NetRunPortTaken(port_) && !first.Poll() && NetRunClock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(NetRunPortTaken(port_)) << first.Describe();
+  host.back() = "1";
   Machine().Start(host, {{"TARVEX_NET_PORT", std::to_string(span)}});
   ASSERT_TRUE(WaitAll());
   // Whichever opened the port first waited in vain.
