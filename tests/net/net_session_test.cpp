@@ -391,7 +391,9 @@ TEST_F(NetSessionTest, AMinuteOfLockStepFramesAsClient) {
         EncodeGameInfo(g, info.data());
         SendFrom(host, DPID_ALLPLAYERS, info);
       }
-      for (auto m = host.WaitGame(1ms); m.has_value(); m = host.WaitGame(0ms)) {
+      // Every 5 ms: a host sending faster than a slowed machine (a sanitiser's
+      // build) answers would bury each new frame under copies of the last.
+      for (auto m = host.WaitGame(5ms); m.has_value(); m = host.WaitGame(0ms)) {
         if (DplayWord(m->bytes, 0) == NetAckType && static_cast<u32>(m->bytes[6] | m->bytes[7] << 8) == (frame & 0xFFFF)) {
           ++frame;
           ++acks;
