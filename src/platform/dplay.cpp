@@ -937,12 +937,7 @@ class DirectPlayObject final : public IDirectPlay3A {
         // losing its pad words on top of that only stalls it. No throttle,
         // on either side (the call tells the other side too).
         enet_peer_throttle_configure(ev.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, 0, 0);
-        // A peer whose resends go unanswered for keepaliveMs is gone. ENet
-        // looks for time-outs before it reads the socket, so with the same
-        // figure as the longest wait a service turn that comes keepaliveMs
-        // late (a loaded machine) would drop every peer at once, their
-        // answers waiting unread; a late turn is given four times as long.
-        enet_peer_timeout(ev.peer, 0, settings_.keepaliveMs, 4 * settings_.keepaliveMs);
+        enet_peer_timeout(ev.peer, 0, settings_.keepaliveMs, settings_.keepaliveMs);
         enet_peer_ping_interval(ev.peer, std::max<u32>(50, settings_.keepaliveMs / 8));
         if (ev.peer == hostPeer_ && openState_ == OpenState::kConnecting) {
           openState_ = OpenState::kConnected;

@@ -256,8 +256,10 @@ class NetRacerunTest : public ::testing::Test {
       StartRace(peers, 900, {"--net-timeouts", "200"}, {"--net-timeouts", "200"}, {{"TARVEX_NET_DROP", drop}});
       ASSERT_TRUE(WaitAll());
       ExpectSameFrames(900);
+      if (HasFatalFailure()) return;
       // The machines raced apart: the frames are not those of idle racers.
       const std::vector<std::string> lines = NetRunLines(machines_[0].OutText(), "frame ");
+      ASSERT_EQ(lines.size(), 900u);
       EXPECT_NE(lines[100].substr(lines[100].find(' ', 6)), lines[800].substr(lines[800].find(' ', 6)));
     }
   }

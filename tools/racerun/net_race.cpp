@@ -311,6 +311,9 @@ int RunNetworkRace(const Options& options, const NetOptions& net, const PadScrip
   DirectPlaySettings settings = GetDirectPlaySettings();
   settings.basePort = static_cast<u16>(port);
   settings.portSpan = 1;
+  // Joining (the connection, the session and the player, each answered by
+  // the host) is one of the network's waits.
+  settings.connectTimeoutMs = Scaled(settings.connectTimeoutMs, percent);
   SetDirectPlaySettings(settings);
 
   // The message thread receives only while the screen is not locked for
