@@ -28,6 +28,7 @@
 #include "frontend/showcase_racer.h"
 #include "net/net_receive.h"
 #include "net/net_session.h"
+#include "net/net_sync.h"
 #include "race/items/collectables.h"
 #include "race/race_state.h"
 #include "race/sound_dispatch.h"

@@ -217,7 +217,11 @@ s32 ThreadRecord(u32 type, u32 from, const u8* data, std::size_t size, std::uniq
     u16 frame = 0;
     u16 pads[4];
     if (!DecodePadFrame(data, size, frame, pads)) return NetRefused;
-    if (frame != LastPadFrame) {
+    // Only a newer frame is taken (16-bit frame numbers, compared as they
+    // wrap): a resent frame that comes in after the next one would put the
+    // race a frame back and fail it as a wrong frame.
+    const u16 ahead = static_cast<u16>(frame - LastPadFrame);
+    if (ahead != 0 && ahead < 0x8000) {
       LastPadFrame = frame;
       // The main thread takes the previous frame's pads first.
       if (!WaitWhileSet(hHandshake2, lock)) return NetRefused;
@@ -227,7 +231,7 @@ s32 ThreadRecord(u32 type, u32 from, const u8* data, std::size_t size, std::uniq
       }
       SetEvent(hHandshake2);
     } else {
-      // A resent frame: its acknowledgement was lost.
+      // A resent frame: its acknowledgement may have been lost.
       NetAckMsg ack = AckMsg;
       ack.slot = PlayerSlot;
       u8 bytes[NetAckSize];
@@ -321,9 +325,11 @@ void NetCheckAllAcked() {
   for (u32 i = 0; i < Players4(); ++i) {
     if (AckReceived[i] == 0) return;
   }
-  SetEvent(hHandshake6);
+  // Re-armed before the main thread is woken: once woken it may arm the
+  // next frame, whose acknowledgements a late re-arm would wipe out.
   for (u32 i = 0; i < Players4(); ++i) AckReceived[i] = Players[i].netSlotUsed == 0 ? 1 : 0;
   if (PlayerSlot < 4) AckReceived[PlayerSlot] = 1;
+  SetEvent(hHandshake6);
 }
 
 void NetReceiveThreadStart() {

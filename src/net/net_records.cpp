@@ -428,10 +428,14 @@ NetRacerStateMsg RacerStateOf(const Racer& r, u8 index) {
 bool ApplyRacerState(const NetRacerStateMsg& m, Racer& r) {
   if (!ResultsInRange(m.place, m.lap, m.balloons)) return false;
   if (m.pendingSound < -1 || m.pendingSound >= SoundSlotCount) return false;
-  if (m.animId >= AnimStateCount || m.animFrameIndex < 0 || m.animFrameIndex > AnimFrameMask) return false;
+  // 255 is the wire form of -1: the racer's animation has run out and its
+  // next frame chooses another; it has no place in a list.
+  const s16 animId = m.animId == 0xFF ? s16{-1} : s16{m.animId};
+  if (animId >= AnimStateCount || m.animFrameIndex < 0 || m.animFrameIndex > AnimFrameMask) return false;
   const s16* animPtr = nullptr;
   if (m.animPlace != NetAnimNone) {
-    const AnimList& list = RacerAnimList(r.type, m.animId);
+    if (animId < 0) return false;
+    const AnimList& list = RacerAnimList(r.type, animId);
     if (m.animPlace > static_cast<u32>(list.count)) return false;
     animPtr = list.entries + m.animPlace;
   }
@@ -467,7 +471,7 @@ bool ApplyRacerState(const NetRacerStateMsg& m, Racer& r) {
   r.lap = m.lap;
   r.place = m.place;
   r.balloons = m.balloons;
-  r.animId = m.animId;
+  r.animId = animId;
   r.onGround = m.onGround;
   r.offTrack = m.offTrack;
   r.speedFwd = m.speedFwd;

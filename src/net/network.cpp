@@ -1,7 +1,5 @@
 #include "net/network.h"
 
-#include "shell/unbuilt.h"
-
 namespace tarvex {
 
 NetGameInfo CurrentGameInfo;
@@ -30,11 +28,5 @@ s32 LastRaceWasNetwork = 0;
 s32 NetConnectResult = 0;
 HANDLE hHandshake4 = nullptr;
 HANDLE hMsgThreadHandle = nullptr;
-
-void StartNetGame() { Unbuilt("StartNetGame"); }
-void NetExchangePads() { Unbuilt("NetExchangePads"); }
-void NetSendPadAndPoll() { Unbuilt("NetSendPadAndPoll"); }
-void HostWaitAcks() { Unbuilt("HostWaitAcks"); }
-void NetBroadcastRaceState() { Unbuilt("NetBroadcastRaceState"); }
 
 }  // namespace tarvex

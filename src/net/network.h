@@ -81,9 +81,6 @@ extern HANDLE hMsgThreadHandle;
 s32 CreateHandshake();
 // The network lobby: 1 to start a network race, 0 when left, -1.
 s32 NetworkScreen();
-// Host, in the lobby with at least two players: builds and sends the player
-// table and sets NetGame, which starts the race.
-void StartNetGame();
 // Closes and releases the session; IsHost = 0. Close's result, or 0.
 HRESULT CloseSession();
 // Stops the message thread; 1, or 0.

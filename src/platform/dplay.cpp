@@ -600,6 +600,10 @@ class DirectPlayObject final : public IDirectPlay3A {
     std::lock_guard<std::mutex> lock(mutex_);
     return host_ != nullptr ? host_->address.port : 0;
   }
+  u64 BytesSent() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return host_ != nullptr ? host_->totalSentData : 0;
+  }
 
   // Answers a session query, or takes an answer; 1 when the datagram was
   // one of ours.
@@ -1094,5 +1098,7 @@ void DirectPlayVanishForTest(IDirectPlay3A* object) {
 }
 
 u16 DirectPlayPortForTest(IDirectPlay3A* object) { return static_cast<DirectPlayObject*>(object)->Port(); }
+
+u64 DirectPlayBytesSentForTest(IDirectPlay3A* object) { return static_cast<DirectPlayObject*>(object)->BytesSent(); }
 
 }  // namespace tarvex

@@ -189,8 +189,10 @@ HRESULT DirectPlayLobbyCreateA(GUID* reserved, IDirectPlayLobbyA** out, IUnknown
 // dropped. dropPercent of the unguaranteed datagrams are dropped on send
 // and on receipt (seeded by dropSeed). Read by each object when it is
 // created; the defaults come from TARVEX_NET_DROP and TARVEX_NET_SEED, and
-// the first port from TARVEX_NET_PORT (for tests that run sessions of their
-// own on a free span of ports).
+// the first port from TARVEX_NET_PORT (for tests that run the game's own
+// sessions on a free span of ports). The environment gives only the
+// defaults: a caller that sets the ports itself (the race runner's host
+// takes exactly its one port, or fails) is not moved by it.
 struct DirectPlaySettings {
   u16 basePort = 47624;
   u16 portSpan = 16;
@@ -210,5 +212,8 @@ void SetDirectPlaySettings(const DirectPlaySettings& settings);
 void DirectPlayVanishForTest(IDirectPlay3A* object);
 // Test interface: the UDP port the object's session or search listens on.
 u16 DirectPlayPortForTest(IDirectPlay3A* object);
+// Test interface: the UDP bytes the object's socket has sent, headers and
+// the session's own traffic included, while its session or search is open.
+u64 DirectPlayBytesSentForTest(IDirectPlay3A* object);
 
 }  // namespace tarvex

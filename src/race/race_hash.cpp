@@ -145,7 +145,9 @@ void DescribeRacer(Describer& d, s32 i, Racer& r) {
   TARVEX_RACER_FIELD(lean);
   TARVEX_RACER_FIELD(dropY);
   TARVEX_RACER_FIELD(animPrev);
-  TARVEX_RACER_FIELD(pendingSound);
+  // In a network race each machine plays only its own racer's sounds, so
+  // the others' pending sounds are its own business.
+  if (NetGame == 0) TARVEX_RACER_FIELD(pendingSound);
   TARVEX_RACER_FIELD(controlFlag);
   TARVEX_RACER_FIELD(type);
   TARVEX_RACER_FIELD(aiSpringFlight);

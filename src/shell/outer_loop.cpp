@@ -1,6 +1,7 @@
 // The outer loop over the logos, the title, the menus, the race set-up, the
 // race loop and the flow after a race.
 #include <cstring>
+#include <mutex>
 
 #include "assets/level_start.h"
 #include "devices/cd_music.h"
@@ -9,6 +10,7 @@
 #include "frontend/menu_vars.h"
 #include "frontend/save_block.h"
 #include "frontend/screens.h"
+#include "net/net_receive.h"
 #include "net/network.h"
 #include "platform/test_seams.h"
 #include "platform/timer.h"
@@ -107,7 +109,11 @@ bool GameInfoInRange(const NetGameInfo& info) {
 // from the game info (a client from the copy the host sent); false when the
 // game info is refused.
 bool TakeNetworkGameInfo() {
-  if (IsHost == 0) std::memcpy(&CurrentGameInfo, &ReceivedGameInfo, sizeof CurrentGameInfo);
+  if (IsHost == 0) {
+    // The message thread writes the received copy whenever settings arrive.
+    std::lock_guard<std::mutex> lock(NetLock);
+    std::memcpy(&CurrentGameInfo, &ReceivedGameInfo, sizeof CurrentGameInfo);
+  }
   if (!GameInfoInRange(CurrentGameInfo)) {
     DebugLog("NET->game info out of range (course %i, mode %i, weather %i, time %i)\n",
              CurrentGameInfo.Course, CurrentGameInfo.Mode, CurrentGameInfo.Weather,

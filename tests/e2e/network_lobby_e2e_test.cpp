@@ -2,8 +2,9 @@
 // loopback, each typed by its own input script on the frame clock. One
 // types a name and hosts (without searching the local network), the other
 // types 127.0.0.1 and joins; each sends a chat line, which both show (a grab
-// of each lobby), the host presses F1 with two players in its lobby, and
-// each leaves with Esc: network.inf keeps the typed names.
+// of each lobby), the host presses F1 with two players in its lobby, both
+// race (a grab of each race) and close their windows: network.inf keeps the
+// typed names.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -96,20 +97,23 @@ TEST(EndToEndNetworkLobby, TwoGamesMeetChatAndTheHostStarts) {
   // The two games run at their own speeds: each step of one comes long
   // enough after the steps of the other it needs. Host: name, TCP/IP,
   // create (F1 twice: no search runs on the frames between), the stored
-  // session name; a chat line at +1200, the start at +1800. The script types
+  // session name; a chat line at +1200, the start at +2400. The script types
   // small letters.
   const std::string host = LobbyWay + LobbyKeys(40, LobbyClearName) + LobbyKeys(90, LobbyLetters("hosty")) +
                            LobbyKeys(120, {"Return", "F2"}) + LobbyKeys(140, {"F1"}) + LobbyKeys(150, {"F1"}) +
                            LobbyKeys(160, {"Return"}) + LobbyKeys(1200, LobbyLetters("hello")) +
                            LobbyKeys(1230, {"Return"}) + "NetworkScreen+1700 grab host-chat\n" +
-                           LobbyKeys(1800, {"F1"}) + LobbyKeys(2000, {"Escape"}) + "NetworkScreen+2050 quit\n";
+                           LobbyKeys(2400, {"F1"}) + "Race+200 grab host-race\nRace+260 quit\n" +
+                           "NetworkScreen+4000 quit\n";
   // Client: name, TCP/IP, address, 127.0.0.1 at +600 (the host is in its
-  // lobby by then); a chat line at +1000; it stays until after the start.
+  // lobby by then); a chat line at +1000, its grab before the host starts;
+  // it races until the host has left. Either closes its window in the
+  // lobby should the race not come.
   const std::string client = LobbyWay + LobbyKeys(40, LobbyClearName) + LobbyKeys(90, LobbyLetters("visitor")) +
                              LobbyKeys(140, {"Return", "F2", "F2"}) + LobbyKeys(170, LobbyLetters("127.0.0.1")) +
                              LobbyKeys(600, {"Return"}) + LobbyKeys(1000, LobbyLetters("yo")) +
-                             LobbyKeys(1020, {"Return"}) + "NetworkScreen+2000 grab client-chat\n" +
-                             LobbyKeys(2600, {"Escape"}) + "NetworkScreen+2650 quit\n";
+                             LobbyKeys(1020, {"Return"}) + "NetworkScreen+1800 grab client-chat\n" +
+                             "Race+200 grab client-race\nRace+300 quit\nNetworkScreen+4000 quit\n";
 
   LobbyMachine hostMachine, clientMachine;
   hostMachine.Prepare();
@@ -133,8 +137,17 @@ TEST(EndToEndNetworkLobby, TwoGamesMeetChatAndTheHostStarts) {
       << clientRun.Describe();
   // The host never searched the local network.
   EXPECT_FALSE(AnyLineMatches(hostRun.lines, "NET->EnumSessions")) << hostRun.Describe();
-  // F1 with two players starts the race.
-  EXPECT_TRUE(AnyLineMatches(hostRun.rawLines, "unbuilt: StartNetGame")) << hostRun.Describe();
+  // F1 with two players starts the race on both machines.
+  EXPECT_TRUE(LinesInOrder(hostRun.lines, std::vector<std::string>{"NET->Assigned player slot 0", "MAIN GAME LOOP!"}))
+      << hostRun.Describe();
+  EXPECT_TRUE(LinesInOrder(clientRun.lines,
+                           std::vector<std::string>{"NET->Assigned player slot 1", "NET->Game Started", "MAIN GAME LOOP!"}))
+      << clientRun.Describe();
+  // Both drew their race, each from its own racer's camera.
+  for (const LobbyMachine* m : {&hostMachine, &clientMachine}) {
+    const fs::path grab = m->File(m == &hostMachine ? "host-race.ppm" : "client-race.ppm");
+    EXPECT_GE(LobbyBrightPixels(grab, 0, 0, 640, 480), 0) << grab;
+  }
 
   // Both chat lines show on both (chat lines 1 and 2 at y 422-442 and
   // 400-420).

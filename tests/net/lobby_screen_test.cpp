@@ -187,7 +187,14 @@ class LobbyScreenTest : public testing::SelectScreenTest {
     tape.Stroke({LobbyReturn});
   }
 
-  s32 Started() const { return static_cast<s32>(std::count(placeholders_.begin(), placeholders_.end(), "StartNetGame")); }
+  // The races the host started: each sends its player table, which logs
+  // the host's own slot.
+  s32 Started() const {
+    const std::vector<std::string> lines = NewLogLines();
+    return static_cast<s32>(std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.starts_with("NET->Assigned player slot");
+    }));
+  }
 
   std::vector<s32> states_;
   std::vector<std::string> placeholders_;

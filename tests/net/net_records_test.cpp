@@ -93,6 +93,26 @@ TEST(NetRecords, NarrowFieldsWidenAsTheirSign) {
   EXPECT_EQ(target.x, 5);
 }
 
+// A racer whose animation has just run out (animId -1, its next frame
+// chooses another) is sent and applied like any other.
+TEST(NetRecords, ARacerBetweenAnimationsTravelsToo) {
+  Racer sent = RecordsRacer();
+  sent.animId = -1;
+  u8 bytes[NetRacerStateSize];
+  EncodeRacerState(RacerStateOf(sent, 0), bytes);
+  NetRacerStateMsg m;
+  ASSERT_TRUE(DecodeRacerState(bytes, sizeof bytes, m));
+  Racer got = RecordsRacer();
+  got.x = 5;
+  ASSERT_TRUE(ApplyRacerState(m, got));
+  EXPECT_EQ(got.animId, -1);
+  EXPECT_EQ(got.x, sent.x);
+  // Without an animation there is no place in a list to name.
+  bytes[128] = bytes[129] = bytes[130] = bytes[131] = 0;
+  ASSERT_TRUE(DecodeRacerState(bytes, sizeof bytes, m));
+  EXPECT_FALSE(ApplyRacerState(m, got));
+}
+
 TEST(NetRecords, ARacerStateOutOfRangeIsNotApplied) {
   const std::vector<std::pair<std::string, std::function<void(u8*)>>> faults = {
       {"racer index 5", [](u8* b) { b[4] = 5; }},

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -13,6 +14,7 @@
 
 #include "net/net_receive.h"
 #include "net/net_session.h"
+#include "net/net_sync.h"
 #include "net/net_test_support.h"
 #include "platform/dplay_test_support.h"
 
@@ -242,6 +244,48 @@ TEST_F(NetSessionTest, AClientJoinsAndItsRaceStartsFromTheHostsTable) {
   EXPECT_EQ(ServerPlayerId, 1u);
 }
 
+// The host starts the race: a table of its session, slots in joining order,
+// every player's racer in the race, sent whole to every machine.
+TEST_F(NetSessionTest, TheHostStartsTheRaceWithATableOfItsSession) {
+  GameHost();
+  DplayMachine& ann = OtherJoins("Ann");
+  DplayMachine& bob = OtherJoins("Bob");
+  ASSERT_TRUE(WaitFor([] { return EnumeratePlayers() == 1 && ePlyrCount == 3; }));
+  CurrentGameInfo = NetGameInfo{};
+  CurrentGameInfo.type = NetGameInfoType;
+  CurrentGameInfo.Course = 3;
+  Players[3].status = Players[3].netSlotUsed = 1;
+  Players[4].netSlotUsed = 1;
+  NetLogSince log;
+  StartNetGame();
+  EXPECT_EQ(NetGame, 1u);
+  EXPECT_EQ(PlayerSlot, 0);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(Players[i].netSlotUsed, i < 3 ? 1 : 0) << "racer " << i;
+    if (i < 4) {
+      EXPECT_EQ(Players[i].status, i < 3 ? 1 : 0) << "racer " << i;
+    }
+  }
+  const std::string text = log.Text();
+  EXPECT_NE(text.find("NET->Assigned player slot 0\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("NET->Num:0  ID:1  SlotNum:0  HostFlag:1\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("NET->Num:2  ID:" + std::to_string(bob.id) + "  SlotNum:2  HostFlag:0\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("NET->ePlyrCount = 3\nNET->Host = 1\n"), std::string::npos) << text;
+  for (DplayMachine* m : {&ann, &bob}) {
+    std::optional<DplayMessage> got;
+    while ((got = m->WaitGame(3000ms)) && NetRecordType(got->bytes.data(), got->bytes.size()) != NetPlayerListType) {
+    }
+    ASSERT_TRUE(got.has_value());
+    NetPlayerListMsg table;
+    ASSERT_TRUE(DecodePlayerList(got->bytes.data(), got->bytes.size(), table));
+    EXPECT_EQ(table.count, 3u);
+    EXPECT_EQ(table.entries[1].ID, ann.id);
+    EXPECT_EQ(table.entries[2].SlotNum, 2);
+    EXPECT_EQ(table.gameInfo.Course, 3);
+  }
+}
+
 // --- the two threads at work --------------------------------------------------
 
 // A minute of lock-step frames (1800) between the game and two other
@@ -347,7 +391,9 @@ TEST_F(NetSessionTest, AMinuteOfLockStepFramesAsClient) {
         EncodeGameInfo(g, info.data());
         SendFrom(host, DPID_ALLPLAYERS, info);
       }
-      for (auto m = host.WaitGame(1ms); m.has_value(); m = host.WaitGame(0ms)) {
+      // Every 5 ms: a host sending faster than a slowed machine (a sanitiser's
+      // build) answers would bury each new frame under copies of the last.
+      for (auto m = host.WaitGame(5ms); m.has_value(); m = host.WaitGame(0ms)) {
         if (DplayWord(m->bytes, 0) == NetAckType && static_cast<u32>(m->bytes[6] | m->bytes[7] << 8) == (frame & 0xFFFF)) {
           ++frame;
           ++acks;

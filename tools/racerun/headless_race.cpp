@@ -95,6 +95,20 @@ void ChooseRace(const Options& o) {
   GameSettings.Difficulty = o.difficulty;
 }
 
+// What the network lobby leaves for a race: one view, every player of the
+// session a racer, the split-screen race mode; the course and the rest come
+// from the session's game settings.
+void ChooseNetworkRace(const Options& o) {
+  ResetView();
+  PlayState = 0;
+  NetGame = 1;
+  NetRace = 1;
+  GameMode = 1;
+  ViewCount = 1;
+  PlayerCount = RacerCount = static_cast<s32>(ePlyrCount > 4 ? 4 : ePlyrCount);
+  GameSettings.Difficulty = o.difficulty;
+}
+
 // The racers of the race by place, the leader first (RaceOrder).
 void PrintPlaces(std::FILE* out) {
   std::fputs("places", out);
@@ -144,6 +158,8 @@ const char* LeftReason(FrameOutcome outcome) {
   switch (outcome) {
     case FrameOutcome::Failed: return "failed";
     case FrameOutcome::RaceSetUp: return "restart";
+    // The network exchange gave up: the game would open its lobby.
+    case FrameOutcome::NetworkLobby: return "failed";
     default: return "left";
   }
 }
@@ -238,6 +254,14 @@ HeadlessRace::HeadlessRace(const Options& options, const PadScript& script, bool
     }
     // The demo's weather and time of day stand: a demo's set-up chooses none.
     RaceSetUp();
+  } else if (options.network) {
+    // The session and its player table are made: the race is entered as
+    // the outer loop enters it from the network lobby.
+    ChooseNetworkRace(options);
+    if (!RaceSetUp()) {
+      reason_ = "failed";
+      return;
+    }
   } else {
     ChooseRace(options);
     Chosen = &options;
@@ -367,6 +391,9 @@ int PrintRace(const Options& options, const PadScript& script, std::FILE* out) {
       std::fflush(out);
     } else if (race.Failed()) {
       std::fprintf(stderr, "racerun: the frame could not be presented (see tarvex.log)\n");
+      status = ExitFailed;
+    } else if (options.network && race.Reason() == "failed") {
+      std::fprintf(stderr, "racerun: the network race failed (see tarvex.log)\n");
       status = ExitFailed;
     }
     if (!grabFailed) {

@@ -8,6 +8,7 @@
 
 #include "frame_grab.h"
 #include "headless_race.h"
+#include "net_race.h"
 #include "options.h"
 #include "pad_script.h"
 
@@ -16,7 +17,7 @@ namespace {
 using namespace tarvex::racerun;
 
 int Usage(const std::string& error) {
-  std::fprintf(stderr, "racerun: %s\n%s", error.c_str(), UsageText());
+  std::fprintf(stderr, "racerun: %s\n%s%s", error.c_str(), UsageText(), NetworkUsageText());
   return ExitUsage;
 }
 
@@ -29,11 +30,17 @@ int main(int argc, char** argv) {
   setenv("ALSOFT_DRIVERS", "null", 0);
 
   Options options;
+  NetOptions net;
   std::string error;
-  if (!ParseOptions(argc, argv, &options, &error)) return Usage(error);
+  const bool network = IsNetworkCommandLine(argc, argv);
+  if (!(network ? ParseNetworkOptions(argc, argv, &options, &net, &error)
+                : ParseOptions(argc, argv, &options, &error))) {
+    return Usage(error);
+  }
+  // A network machine's script drives its own racer only.
   PadScript script;
-  if (!options.pads.empty() &&
-      (!script.Load(options.pads, &error) || !script.CheckPlayers(options.players, &error))) {
+  if (!options.pads.empty() && (!script.Load(options.pads, &error) ||
+                                !script.CheckPlayers(network ? 1 : options.players, &error))) {
     std::fprintf(stderr, "racerun: %s\n", error.c_str());
     return ExitUsage;
   }
@@ -50,6 +57,8 @@ int main(int argc, char** argv) {
   }
 
   static char buffer[1 << 16];
-  std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-  return RunHeadlessRace(options, script, stdout);
+  // A network machine's lines go out as they come, so that whoever watches
+  // the machines of a race sees where each one is.
+  std::setvbuf(stdout, buffer, network ? _IOLBF : _IOFBF, sizeof buffer);
+  return network ? RunNetworkRace(options, net, script, stdout) : RunHeadlessRace(options, script, stdout);
 }

@@ -28,6 +28,7 @@ struct Options {
   int grabEvery = 0;
   std::string recordFile;   // the demo file the race run is written to
   std::string demoFile;     // the demo file played back instead of a live race
+  bool network = false;     // a network race: the session's table and settings set it up
 };
 
 // Reads argv into the options. False with the reason in *error when the

@@ -1,0 +1,503 @@
+// Keeping a network race's machines in step, one machine at a time over a
+// session that keeps what is sent: the host's merged pad frames, its wait for
+// the acknowledgements and the dropping of the silent, a client's wait for
+// the host's frames and its time-outs, and the racer-state broadcast.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "devices/input.h"
+#include "net/net_receive.h"
+#include "net/net_session.h"
+#include "net/net_sync.h"
+#include "net/net_test_support.h"
+#include "net/network.h"
+#include "race/race_state.h"
+#include "race/saved_globals.h"
+#include "shell/loops.h"
+
+namespace tarvex {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The word the local pads give (before ReadNetworkPad adds its two bits).
+PadWord SyncLocalWord = 0;
+void SyncPadSource(PadWord (&pads)[PadCount]) { pads[0] = SyncLocalWord; }
+constexpr u16 kSyncOwnBits = PAD_SHIFT | PAD_PRESENT;
+
+u16 SyncFramePad(const std::vector<u8>& b, int slot) { return static_cast<u16>(b[6 + 2 * slot] | b[7 + 2 * slot] << 8); }
+u16 SyncFrameNumber(const std::vector<u8>& b) { return static_cast<u16>(b[4] | b[5] << 8); }
+u32 SyncType(const std::vector<u8>& b) { return NetRecordType(b.data(), b.size()); }
+
+std::vector<u8> SyncPadFrame(u32 frame, u16 p0, u16 p1, u16 p2 = 0, u16 p3 = 0) {
+  const u16 pads[4] = {p0, p1, p2, p3};
+  std::vector<u8> b(NetPadFrameSize);
+  EncodePadFrame(frame, pads, b.data());
+  return b;
+}
+std::vector<u8> SyncAck(u16 slot, u16 frame) {
+  std::vector<u8> b(NetAckSize);
+  EncodeAck({NetAckType, slot, frame}, b.data());
+  return b;
+}
+std::vector<u8> SyncPad(u32 slot, u16 pad) {
+  std::vector<u8> b(NetPadToHostSize);
+  EncodePadToHost({NetPadToHostType, slot, pad}, b.data());
+  return b;
+}
+
+class NetSyncTest : public NetGlobalsTest {
+ protected:
+  void SetUp() override {
+    NetGlobalsTest::SetUp();
+    saved_.KeepAll(PlayerPad, MenuPad, RaceCountdown, MirrorMode, NetTimeouts, FirstNetFrameDone, GoTimer,
+                   FrameCount, RaceEndReason, EndSequenceFrames, PlayerCount);
+    times_ = GetNetSyncTimes();
+    RaceCountdown = 0;
+    MirrorMode = 0;
+    RaceEndReason = 0;
+    EndSequenceFrames = 0;
+    NetTimeouts = 0;
+    FirstNetFrameDone = 1;
+    SyncLocalWord = 0;
+    SetPadSource(SyncPadSource);
+    fake_ = new NetFakeSession;
+    fake_->AddRef();
+    std::lock_guard<std::mutex> lock(NetLock);
+    lpDirectPlay3A = fake_;
+  }
+  void TearDown() override {
+    SetPadSource(nullptr);
+    SetNetSyncTimes(times_);
+    NetGlobalsTest::TearDown();
+    saved_.Restore();
+    fake_->Release();
+  }
+  // Waits of a few milliseconds, so that a time-out costs the test nothing.
+  void ShortWaits() { SetNetSyncTimes({5, 5, 5, 5}); }
+  std::vector<NetTestMessage> SentOfType(u32 type) {
+    std::vector<NetTestMessage> out;
+    for (const NetTestMessage& m : fake_->Sent()) {
+      if (SyncType(m.bytes) == type) out.push_back(m);
+    }
+    return out;
+  }
+
+  NetFakeSession* fake_ = nullptr;
+  testing::SavedGlobals saved_;
+  NetSyncTimes times_;
+};
+
+// --- the host's pad frame ----------------------------------------------------
+
+TEST_F(NetSyncTest, TheHostMergesThePadsOfTheFrameIntoOneFrameForEveryone) {
+  Table(3, 0, true);
+  // Last frame's words; slot 1 sent a new one, slot 2 nothing.
+  std::memcpy(PadFrameMsg, SyncPadFrame(6, 0x11, 0x22, 0x33).data(), NetPadFrameSize);
+  ASSERT_EQ(Handle(NetReceiver::kThread, 2, SyncPad(1, 0x0440)), 0);
+  SyncLocalWord = PAD_UP;
+  NetFrame = 7;
+  NetExchangePads();
+  const std::vector<NetTestMessage> sent = SentOfType(NetPadFrameType);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].to, DPID_ALLPLAYERS);
+  EXPECT_EQ(sent[0].bytes.size(), NetPadFrameSize);
+  EXPECT_EQ(SyncFrameNumber(sent[0].bytes), 7);
+  // The host's own word at once, the client's that arrived, and last
+  // frame's word for the one that sent nothing.
+  const u16 expected[3] = {static_cast<u16>(PAD_UP | kSyncOwnBits), 0x0440, 0x33};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(SyncFramePad(sent[0].bytes, i), expected[i]) << "slot " << i;
+    EXPECT_EQ(PlayerPad[i], expected[i]) << "slot " << i;
+    EXPECT_EQ(PadReceived[i], 0u);
+  }
+  // Every client owes its acknowledgement; the host does not.
+  EXPECT_EQ(AckReceived[0], 1u);
+  EXPECT_EQ(AckReceived[1], 0u);
+  EXPECT_EQ(AckReceived[2], 0u);
+  EXPECT_EQ(WaitForSingleObject(hHandshake1, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_EQ(MenuPad, 0);
+}
+
+TEST_F(NetSyncTest, ADroppedPlayersWordStaysAsItWasAndItOwesNoAcknowledgement) {
+  Table(2, 0, true);
+  std::memcpy(PadFrameMsg, SyncPadFrame(1, 0, 0x0888).data(), NetPadFrameSize);
+  {
+    std::lock_guard<std::mutex> lock(NetLock);
+    Players[1].status = 0;
+    Players[1].netSlotUsed = 0;
+  }
+  HostPads[1] = 0x0111;
+  PadReceived[1] = 1;
+  NetFrame = 2;
+  NetExchangePads();
+  EXPECT_EQ(PlayerPad[1], 0x0888);
+  EXPECT_EQ(AckReceived[1], 1u);
+}
+
+TEST_F(NetSyncTest, FrameNumbersTravelInSixteenBits) {
+  Table(2, 0, true);
+  for (u32 frame : {65535u, 65536u, 65537u + 4}) {
+    NetFrame = frame;
+    NetExchangePads();
+    EXPECT_EQ(SyncFrameNumber(SentOfType(NetPadFrameType).back().bytes), frame & 0xFFFF);
+  }
+}
+
+// --- the host's wait for the acknowledgements ---------------------------------
+
+TEST_F(NetSyncTest, AnAcknowledgedFrameEndsTheWaitAndDropsNobody) {
+  Table(2, 0, true);
+  NetFrame = 3;
+  NetExchangePads();
+  ASSERT_EQ(Handle(NetReceiver::kThread, 2, SyncAck(1, 3)), 0);
+  NetLogSince log;
+  HostWaitAcks();
+  EXPECT_EQ(log.Count("Destroyed"), 0);
+  EXPECT_EQ(SentOfType(NetPadFrameType).size(), 1u);
+  EXPECT_EQ(Players[1].netSlotUsed, 1);
+  EXPECT_EQ(WaitForSingleObject(hHandshake6, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  // Re-armed for the next frame.
+  EXPECT_EQ(AckReceived[1], 0u);
+}
+
+TEST_F(NetSyncTest, AnAcknowledgementFromTheWrongMachineOrFrameDoesNotCount) {
+  Table(3, 0, true);
+  NetFrame = 9;
+  NetExchangePads();
+  EXPECT_EQ(Handle(NetReceiver::kThread, 3, SyncAck(1, 9)), NetRefused);  // slot 1 is player 2's
+  EXPECT_EQ(Handle(NetReceiver::kThread, 2, SyncAck(1, 8)), NetRefused);  // last frame's
+  ASSERT_EQ(Handle(NetReceiver::kThread, 2, SyncAck(1, 9)), 0);
+  EXPECT_EQ(WaitForSingleObject(hHandshake6, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  ASSERT_EQ(Handle(NetReceiver::kThread, 3, SyncAck(2, 9)), 0);
+  EXPECT_EQ(WaitForSingleObject(hHandshake6, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+}
+
+TEST_F(NetSyncTest, ASilentPlayerIsSentTheFrameAgainThenDestroyed) {
+  ShortWaits();
+  Table(3, 0, true);
+  NetFrame = 4;
+  SyncLocalWord = PAD_A;
+  NetExchangePads();
+  ASSERT_EQ(Handle(NetReceiver::kThread, 3, SyncAck(2, 4)), 0);
+  NetLogSince log;
+  HostWaitAcks();
+  // Resent to the silent player alone.
+  const std::vector<NetTestMessage> frames = SentOfType(NetPadFrameType);
+  ASSERT_GE(frames.size(), 2u);
+  for (std::size_t k = 1; k < frames.size(); ++k) {
+    EXPECT_EQ(frames[k].to, 2u);
+    EXPECT_EQ(frames[k].bytes, frames[0].bytes);
+  }
+  EXPECT_EQ(log.Text(), "NET->Player 1 Destroyed\n");
+  EXPECT_EQ(Players[1].status, 0);
+  EXPECT_EQ(Players[1].netSlotUsed, 0);
+  EXPECT_EQ(Players[2].netSlotUsed, 1);
+  EXPECT_EQ(FirstNetFrameDone, 1u);
+  EXPECT_EQ(WaitForSingleObject(hHandshake6, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+
+  // The race goes on: the dropped racer holds its last word, whatever comes
+  // in for its slot, and only the player left owes acknowledgements.
+  const u16 held = SyncFramePad(frames[0].bytes, 1);
+  HostPads[1] = 0x7777;
+  NetFrame = 5;
+  NetExchangePads();
+  EXPECT_EQ(PlayerPad[1], held);
+  EXPECT_EQ(AckReceived[1], 1u);
+  EXPECT_EQ(AckReceived[2], 0u);
+  ASSERT_EQ(Handle(NetReceiver::kThread, 3, SyncAck(2, 5)), 0);
+  NetLogSince next;
+  HostWaitAcks();
+  EXPECT_EQ(next.Count("Destroyed"), 0);
+}
+
+// A resend lost, or its answer, does not drop the player: the frame goes
+// again while the host waits.
+TEST_F(NetSyncTest, ThePlayerWhoAnswersALaterResendStaysInTheRace) {
+  SetNetSyncTimes({5, 5, 20, 5});
+  Table(2, 0, true);
+  NetFrame = 8;
+  NetExchangePads();
+  SetNetSyncTimes({5, 5, 150, 5});
+  std::thread answer([this] {
+    // The answer to the second resend.
+    while (SentOfType(NetPadFrameType).size() < 3) std::this_thread::sleep_for(1ms);
+    Handle(NetReceiver::kThread, 2, SyncAck(1, 8));
+  });
+  NetLogSince log;
+  HostWaitAcks();
+  answer.join();
+  EXPECT_EQ(log.Count("Destroyed"), 0);
+  EXPECT_EQ(Players[1].netSlotUsed, 1);
+}
+
+// A lost acknowledgement costs a resend, not the frame's whole wait: the
+// frame goes again to the silent long before the first wait ends.
+TEST_F(NetSyncTest, TheFrameGoesAgainWhileTheFirstWaitRuns) {
+  SetNetSyncTimes({5, 5, 3000, 5});
+  Table(2, 0, true);
+  NetFrame = 8;
+  NetExchangePads();
+  bool resentEarly = false;
+  std::thread answer([&] {
+    const auto until = std::chrono::steady_clock::now() + 1s;
+    while (SentOfType(NetPadFrameType).size() < 2 && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(1ms);
+    }
+    resentEarly = SentOfType(NetPadFrameType).size() >= 2;
+    Handle(NetReceiver::kThread, 2, SyncAck(1, 8));
+  });
+  HostWaitAcks();
+  answer.join();
+  EXPECT_TRUE(resentEarly);
+  const std::vector<NetTestMessage> frames = SentOfType(NetPadFrameType);
+  ASSERT_GE(frames.size(), 2u);
+  EXPECT_EQ(frames[1].to, 2u);
+}
+
+// Each copy of a frame that reaches a client is answered; a copy of the
+// answer that comes in once the wait is over must not pass the next frame's
+// wait, which would send the frame after it to a client still without it.
+TEST_F(NetSyncTest, ALateCopyOfAnAcknowledgementDoesNotPassTheNextFramesWait) {
+  ShortWaits();
+  Table(2, 0, true);
+  NetFrame = 3;
+  NetExchangePads();
+  ASSERT_EQ(Handle(NetReceiver::kThread, 2, SyncAck(1, 3)), 0);
+  HostWaitAcks();
+  ASSERT_EQ(Handle(NetReceiver::kThread, 2, SyncAck(1, 3)), 0);
+  NetFrame = 4;
+  NetExchangePads();
+  NetLogSince log;
+  HostWaitAcks();
+  // Frame 4 was never acknowledged.
+  EXPECT_EQ(log.Text(), "NET->Player 1 Destroyed\n");
+}
+
+// The first frames wait long: their acknowledgements come after a client's
+// first frames, the slowest of its race. The ninth waits the frame's time.
+TEST_F(NetSyncTest, TheFirstFramesWaitLongerForTheirAcknowledgements) {
+  SetNetSyncTimes({5, 5, 5, 400});
+  Table(2, 0, true);
+  FirstNetFrameDone = 0;
+  for (u32 frame : {1u, 2u, 8u, 9u}) {
+    NetFrame = frame;
+    NetExchangePads();
+    std::thread late([this, frame] {
+      std::this_thread::sleep_for(100ms);
+      Handle(NetReceiver::kThread, 2, SyncAck(1, static_cast<u16>(frame)));
+    });
+    NetLogSince log;
+    HostWaitAcks();
+    late.join();
+    EXPECT_EQ(log.Count("Destroyed"), frame == 9 ? 1 : 0) << "frame " << frame;
+    EXPECT_EQ(FirstNetFrameDone, 1u);
+  }
+}
+
+// --- a client's frame -------------------------------------------------------
+
+TEST_F(NetSyncTest, AClientsFirstPadMessageIsIgnoredAndItsNextCarriesItsPad) {
+  ShortWaits();
+  Table(2, 1, false);
+  // The race's first frame: the host's frame is there.
+  {
+    std::lock_guard<std::mutex> lock(NetLock);
+    PadToHostMsg = NetPadToHostMsg{};
+    PadToHostMsg.type = 0;
+  }
+  NetFrame = 1;
+  ASSERT_EQ(Handle(NetReceiver::kThread, 1, SyncPadFrame(1, 0x0100, 0)), 0);
+  SyncLocalWord = PAD_UP;
+  NetExchangePads();
+  NetFrame = 2;
+  ASSERT_EQ(Handle(NetReceiver::kThread, 1, SyncPadFrame(2, 0x0100, 0)), 0);
+  NetExchangePads();
+  std::vector<NetTestMessage> toHost;
+  for (const NetTestMessage& m : fake_->Sent()) {
+    if (m.bytes.size() == NetPadToHostSize) toHost.push_back(m);
+  }
+  ASSERT_EQ(toHost.size(), 2u);
+  EXPECT_EQ(toHost[0].to, DPID_SERVERPLAYER);
+  EXPECT_EQ(SyncType(toHost[0].bytes), 0u);
+  // The host ignores it as it ignores any record of no type.
+  Table(2, 0, true);
+  EXPECT_EQ(Handle(NetReceiver::kThread, 2, toHost[0].bytes), NetRefused);
+  EXPECT_EQ(Handle(NetReceiver::kThread, 2, toHost[1].bytes), 0);
+  EXPECT_EQ(HostPads[1], PAD_UP | kSyncOwnBits);
+}
+
+TEST_F(NetSyncTest, AClientAcknowledgesTheFrameAndTakesItsPads) {
+  Table(3, 2, false);
+  NetFrame = 12;
+  ASSERT_EQ(Handle(NetReceiver::kThread, 1, SyncPadFrame(12, 0x0101, 0x0202, 0x0303)), 0);
+  ClientWaitHostPads();
+  const std::vector<NetTestMessage> acks = SentOfType(NetAckType);
+  ASSERT_EQ(acks.size(), 1u);
+  EXPECT_EQ(acks[0].to, DPID_SERVERPLAYER);
+  EXPECT_EQ(acks[0].bytes, SyncAck(2, 12));
+  EXPECT_EQ(PlayerPad[0], 0x0101);
+  EXPECT_EQ(PlayerPad[1], 0x0202);
+  EXPECT_EQ(PlayerPad[2], 0x0303);
+  EXPECT_EQ(WaitForSingleObject(hHandshake2, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  EXPECT_EQ(NetGameFailed, 0u);
+}
+
+// A resend of a frame already taken, overtaken by the next frame, leaves the
+// race where it is.
+TEST_F(NetSyncTest, AnOldFrameArrivingLateIsNotTakenAgain) {
+  Table(2, 1, false);
+  for (u32 frame : {65535u, 65536u}) {
+    NetFrame = frame;
+    ASSERT_EQ(Handle(NetReceiver::kThread, 1, SyncPadFrame(frame, static_cast<u16>(frame), 0)), 0);
+    ClientWaitHostPads();
+    ASSERT_EQ(NetGameFailed, 0u) << frame;
+  }
+  ASSERT_EQ(Handle(NetReceiver::kThread, 1, SyncPadFrame(65535, 0x0999, 0)), 0);
+  EXPECT_EQ(LastPadFrame, 0);
+  EXPECT_EQ(WaitForSingleObject(hHandshake2, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  NetFrame = 65537;
+  ASSERT_EQ(Handle(NetReceiver::kThread, 1, SyncPadFrame(65537, 0x0111, 0)), 0);
+  ClientWaitHostPads();
+  EXPECT_EQ(NetGameFailed, 0u);
+  EXPECT_EQ(PlayerPad[0], 0x0111);
+}
+
+TEST_F(NetSyncTest, AFrameOfTheWrongNumberFailsTheRace) {
+  Table(2, 1, false);
+  NetFrame = 20;
+  ASSERT_EQ(Handle(NetReceiver::kThread, 1, SyncPadFrame(19, 0x0101, 0)), 0);
+  NetLogSince log;
+  ClientWaitHostPads();
+  EXPECT_EQ(log.Text(), "NET->Session ID is wrong!\n");
+  EXPECT_EQ(NetGameFailed, 1u);
+  EXPECT_EQ(NetTimeouts, 1u);
+  EXPECT_TRUE(SentOfType(NetAckType).empty());
+  EXPECT_EQ(WaitForSingleObject(hHandshake2, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+}
+
+TEST_F(NetSyncTest, AClientGivesUpAfterFiveTimeOutsInARowOrOneBeforeTheFirstFrame) {
+  ShortWaits();
+  Table(2, 1, false);
+  PlayerPad[0] = 0x0123;
+  NetLogSince log;
+  for (u32 k = 1; k <= 4; ++k) {
+    ClientWaitHostPads();
+    EXPECT_EQ(NetGameFailed, 0u) << "time-out " << k;
+  }
+  // A frame that comes resets the count.
+  NetFrame = 30;
+  ASSERT_EQ(Handle(NetReceiver::kThread, 1, SyncPadFrame(30, 0x0321, 0)), 0);
+  ClientWaitHostPads();
+  EXPECT_EQ(NetTimeouts, 0u);
+  for (u32 k = 1; k <= 5; ++k) ClientWaitHostPads();
+  EXPECT_EQ(NetGameFailed, 1u);
+  EXPECT_EQ(log.Count("NET->net_game failed set!\n"), 9);
+  // The frames went on with the last pads.
+  EXPECT_EQ(PlayerPad[0], 0x0321);
+
+  NetGameFailed = 0;
+  NetTimeouts = 0;
+  FirstNetFrameDone = 0;
+  ClientWaitHostPads();
+  EXPECT_EQ(NetGameFailed, 1u);
+}
+
+// --- racer-state ------------------------------------------------------------
+
+TEST_F(NetSyncTest, GoMessagesGoEveryTenthFrameWhileHeldAtThreeAndJustAfterTheStart) {
+  Table(2, 1, false);
+  struct Case {
+    s32 countdown, goTimer, frame;
+    bool sent;
+  };
+  const Case cases[] = {{3, 0, 20, true},  {3, 0, 21, false}, {1, 0, 30, true},  {0, 40, 40, true},
+                        {0, 0, 50, false}, {4, 0, 60, false}, {60, 0, 70, false}};
+  for (const Case& c : cases) {
+    RaceCountdown = c.countdown;
+    GoTimer = c.goTimer;
+    FrameCount = c.frame;
+    const std::size_t before = SentOfType(NetGoType).size();
+    NetBroadcastRaceState();
+    const std::vector<NetTestMessage> go = SentOfType(NetGoType);
+    EXPECT_EQ(go.size() - before, c.sent ? 1u : 0u) << "countdown " << c.countdown << " frame " << c.frame;
+    if (c.sent && go.size() > before) {
+      NetGoMsg m;
+      ASSERT_TRUE(DecodeGo(go.back().bytes.data(), go.back().bytes.size(), m));
+      EXPECT_EQ(go.back().to, DPID_ALLPLAYERS);
+      EXPECT_EQ(m.playerId, LocalPlayerId);
+      EXPECT_EQ(m.slot, 1u);
+    }
+  }
+  // A client sends nothing else.
+  EXPECT_EQ(fake_->Sent().size(), SentOfType(NetGoType).size());
+}
+
+TEST_F(NetSyncTest, TheHostSendsTheStateOfEveryConnectedRacerThenTheResults) {
+  Table(3, 0, true);
+  PlayerCount = 3;
+  RaceCountdown = 0;
+  GoTimer = 0;
+  FrameCount = 1;
+  Players[2].status = 0;
+  NetBroadcastRaceState();
+  const std::vector<NetTestMessage> states = SentOfType(NetRacerStateType);
+  ASSERT_EQ(states.size(), 2u);
+  EXPECT_EQ(states[0].bytes.size(), NetRacerStateSize);
+  EXPECT_EQ(states[0].bytes[4], 0);
+  EXPECT_EQ(states[1].bytes[4], 1);
+
+  // Over: one results message a frame until the end sequence runs.
+  RaceEndReason = 1;
+  for (int i = 0; i < 3; ++i) {
+    Players[i].place = static_cast<s16>(3 - i);
+    Players[i].lap = static_cast<s16>(i + 1);
+  }
+  NetBroadcastRaceState();
+  NetBroadcastRaceState();
+  EndSequenceFrames = 1;
+  NetBroadcastRaceState();
+  const std::vector<NetTestMessage> ends = SentOfType(NetEndGameType);
+  ASSERT_EQ(ends.size(), 2u);
+  NetEndGameMsg m;
+  ASSERT_TRUE(DecodeEndGame(ends[0].bytes.data(), ends[0].bytes.size(), 3, m));
+  EXPECT_EQ(m.raceEndReason, 1);
+  EXPECT_EQ(m.places[0], 3);
+  EXPECT_EQ(m.laps[2], 3);
+  EXPECT_EQ(SentOfType(NetRacerStateType).size(), 2u);
+}
+
+TEST_F(NetSyncTest, RacerStatePadsTheHostTakesAndTheClientSends) {
+  Table(2, 0, true);
+  SyncLocalWord = PAD_A;
+  ASSERT_EQ(Handle(NetReceiver::kPoll, 2, SyncPad(1, 0x0880)), 0);
+  NetSendPadAndPoll();
+  EXPECT_EQ(PlayerPad[0], PAD_A | kSyncOwnBits);
+  EXPECT_EQ(PlayerPad[1], 0x0880);
+
+  // A client sends its pad once the countdown is below 3 and never sets
+  // the race's pads; nothing at all once the race is over.
+  Table(2, 1, false);
+  PlayerPad[0] = PlayerPad[1] = 0x0055;
+  for (s32 countdown : {60, 3, 2, 0}) {
+    RaceCountdown = countdown;
+    const std::size_t before = fake_->Sent().size();
+    NetSendPadAndPoll();
+    EXPECT_EQ(fake_->Sent().size() - before, countdown < 3 ? 1u : 0u) << "countdown " << countdown;
+  }
+  EXPECT_EQ(fake_->Sent().back().bytes, SyncPad(1, PAD_A | kSyncOwnBits));
+  EXPECT_EQ(PlayerPad[0], 0x0055);
+  EXPECT_EQ(PlayerPad[1], 0x0055);
+  RaceEndReason = 2;
+  const std::size_t before = fake_->Sent().size();
+  NetSendPadAndPoll();
+  EXPECT_EQ(fake_->Sent().size(), before);
+}
+
+}  // namespace
+}  // namespace tarvex

@@ -1,0 +1,404 @@
+// Network races of the runner on loopback: a host and its clients as
+// separate processes, each in a folder of its own that shows the sample
+// tree, each driven by its own pad script. In lock-step every machine
+// simulates every racer, so every machine prints the same frame lines; a
+// machine that goes silent is dropped by the host, a host that goes silent
+// ends its clients' races as failed.
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "support/test_paths.h"
+
+namespace tarvex {
+namespace {
+
+namespace fs = std::filesystem;
+using NetRunClock = std::chrono::steady_clock;
+
+constexpr auto NetRunTimeLimit = std::chrono::seconds(360);
+
+std::string NetRunRead(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> NetRunLines(const std::string& text, const std::string& prefix) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+  }
+  return lines;
+}
+
+// A UDP port nobody listens on at the moment.
+int NetRunFreePort() {
+  const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+  if (s < 0) return 0;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof a;
+  int port = 0;
+  if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &size) == 0) {
+    port = ntohs(a.sin_port);
+  }
+  ::close(s);
+  return port;
+}
+
+// Whether a process holds the UDP port (a socket of ours cannot have it).
+bool NetRunPortTaken(int port) {
+  const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+  if (s < 0) return false;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_ANY);
+  a.sin_port = htons(static_cast<in_port_t>(port));
+  const bool taken = ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0;
+  ::close(s);
+  return taken;
+}
+
+// One machine: a runner process in its own folder.
+struct NetRunMachine {
+  fs::path folder;
+  pid_t pid = -1;
+  bool exited = false;
+  int status = -1;
+
+  fs::path Out() const { return folder.string() + ".out"; }
+  fs::path Err() const { return folder.string() + ".err"; }
+  std::string OutText() const { return NetRunRead(Out()); }
+  std::string Log() const { return NetRunRead(folder / "tarvex.log"); }
+  std::string Describe() const {
+    return folder.filename().string() + ": exit status " + std::to_string(status) +
+           (exited ? "" : " (did not exit)") + "\n--- stderr ---\n" + NetRunRead(Err()) +
+           "--- last of stdout ---\n" + OutText().substr(OutText().size() > 400 ? OutText().size() - 400 : 0);
+  }
+
+  void Start(const std::vector<std::string>& args, const std::vector<std::pair<std::string, std::string>>& env) {
+    std::vector<std::string> strings = {tarvex::testing::RacerunPath()};
+    strings.insert(strings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : strings) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid = ::fork();
+    if (pid == 0) {
+      const int out = ::open(Out().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int err = ::open(Err().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
+      if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::chdir(folder.c_str()) != 0) {
+        ::_exit(127);
+      }
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+  }
+  bool Poll() {
+    if (pid <= 0) return true;
+    int w = 0;
+    if (::waitpid(pid, &w, WNOHANG) != pid) return false;
+    exited = WIFEXITED(w);
+    status = exited ? WEXITSTATUS(w) : -1;
+    pid = -1;
+    return true;
+  }
+  void Kill() {
+    if (pid <= 0) return;
+    ::kill(pid, SIGKILL);
+    int w = 0;
+    ::waitpid(pid, &w, 0);
+    pid = -1;
+  }
+};
+
+class NetRacerunTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string pattern = (fs::temp_directory_path() / "tarvex-netrun-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) root_ = new fs::path(pattern);
+  }
+  static void TearDownTestSuite() {
+    if (root_ == nullptr) return;
+    std::error_code ignored;
+    fs::remove_all(*root_, ignored);
+    delete root_;
+    root_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_NE(root_, nullptr);
+    ASSERT_TRUE(fs::is_directory(tarvex::testing::SampleTreePath())) << "no sample tree";
+  }
+  void TearDown() override {
+    for (NetRunMachine& m : machines_) m.Kill();
+  }
+
+  // A machine in a new folder that shows the sample tree (its own log).
+  NetRunMachine& Machine() {
+    const fs::path folder = *root_ / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                                      "-" + std::to_string(machines_.size()));
+    fs::create_directories(folder);
+    for (const fs::directory_entry& e : fs::directory_iterator(tarvex::testing::SampleTreePath())) {
+      if (e.path().filename() == "tarvex.log") continue;
+      std::error_code ignored;
+      fs::create_symlink(e.path(), folder / e.path().filename(), ignored);
+    }
+    machines_.emplace_back();
+    machines_.back().folder = folder;
+    return machines_.back();
+  }
+  std::string Script(const std::string& name, const std::string& text) {
+    const fs::path path = *root_ / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path.string();
+  }
+  // Waits until every machine has ended; false on the time limit.
+  bool WaitAll() {
+    const auto until = NetRunClock::now() + NetRunTimeLimit;
+    for (;;) {
+      bool all = true;
+      for (NetRunMachine& m : machines_) all = m.Poll() && all;
+      if (all) return true;
+      if (NetRunClock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  // Waits until the machine's output holds `text`; false once it ended
+  // without or on the time limit.
+  static bool WaitForOutput(NetRunMachine& m, const std::string& text) {
+    const auto until = NetRunClock::now() + NetRunTimeLimit;
+    while (NetRunClock::now() < until) {
+      if (m.OutText().find(text) != std::string::npos) return true;
+      if (m.Poll()) return m.OutText().find(text) != std::string::npos;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+  }
+
+  // A race of `peers` machines: the host and its clients started, each with
+  // a pad script of its own (its racer turns its own way).
+  void StartRace(int peers, int frames, const std::vector<std::string>& hostMore,
+                 const std::vector<std::string>& clientMore, const std::vector<std::pair<std::string, std::string>>& env) {
+    port_ = NetRunFreePort();
+    ASSERT_NE(port_, 0);
+    const std::string chars = std::string("3,1,4,0").substr(0, 2 * static_cast<std::size_t>(peers) - 1);
+    static const char* turns[] = {"0x4000", "0x8000", "0x0000", "0x4080"};
+    auto scriptOf = [&](int k) {
+      return Script("machine" + std::to_string(k) + ".pads",
+                    "60 899 0 0x1000\n" + std::to_string(100 + 40 * k) + " " + std::to_string(160 + 40 * k) +
+                        " 0 " + turns[k] + "\n400 401 0 0x0400\n");
+    };
+    std::vector<std::string> host = {"--host", std::to_string(port_), "--peers", std::to_string(peers),
+                                     "--course", "2", "--chars", chars, "--frames", std::to_string(frames),
+                                     "--weather", "0", "--time", "0", "--pads", scriptOf(0)};
+    host.insert(host.end(), hostMore.begin(), hostMore.end());
+    auto seeded = [&](int k) {
+      auto e = env;
+      e.emplace_back("TARVEX_NET_SEED", std::to_string(17 + k));
+      return e;
+    };
+    Machine().Start(host, seeded(0));
+    for (int k = 1; k < peers; ++k) {
+      std::vector<std::string> client = {"--join", "127.0.0.1:" + std::to_string(port_), "--frames",
+                                         std::to_string(frames), "--pads", scriptOf(k)};
+      client.insert(client.end(), clientMore.begin(), clientMore.end());
+      Machine().Start(client, seeded(k));
+    }
+  }
+
+  // Every machine ran `frames` frames, ended well and printed the same
+  // frame lines as the host.
+  void ExpectSameFrames(int frames) {
+    const std::vector<std::string> host = NetRunLines(machines_[0].OutText(), "frame ");
+    ASSERT_EQ(host.size(), static_cast<std::size_t>(frames)) << machines_[0].Describe();
+    for (NetRunMachine& m : machines_) {
+      EXPECT_TRUE(m.exited && m.status == 0) << m.Describe();
+      const std::string out = m.OutText();
+      EXPECT_NE(out.find("end frames frames " + std::to_string(frames) + "\n"), std::string::npos) << m.Describe();
+      const std::vector<std::string> lines = NetRunLines(out, "frame ");
+      ASSERT_EQ(lines.size(), host.size()) << m.Describe();
+      for (std::size_t k = 0; k < lines.size(); ++k) {
+        ASSERT_EQ(lines[k], host[k]) << m.folder.filename() << " differs from the host from frame " << k;
+      }
+    }
+  }
+
+  // Races of `peers` lock-step machines, without and with lost datagrams:
+  // every machine prints the host's frames.
+  void ExpectLockStepRaces(int peers) {
+    for (const char* drop : {"0", "10"}) {
+      SCOPED_TRACE(std::to_string(peers) + " machines, TARVEX_NET_DROP=" + drop);
+      for (NetRunMachine& m : machines_) m.Kill();
+      machines_.clear();
+      // Waits twice the game's: a machine this loaded may stall for more
+      // than the game's second now and then.
+      StartRace(peers, 900, {"--net-timeouts", "200"}, {"--net-timeouts", "200"}, {{"TARVEX_NET_DROP", drop}});
+      ASSERT_TRUE(WaitAll());
+      ExpectSameFrames(900);
+      if (HasFatalFailure()) return;
+      // The machines raced apart: the frames are not those of idle racers.
+      const std::vector<std::string> lines = NetRunLines(machines_[0].OutText(), "frame ");
+      ASSERT_EQ(lines.size(), 900u);
+      EXPECT_NE(lines[100].substr(lines[100].find(' ', 6)), lines[800].substr(lines[800].find(' ', 6)));
+    }
+  }
+
+  static inline fs::path* root_ = nullptr;
+  std::vector<NetRunMachine> machines_;
+  int port_ = 0;
+};
+
+TEST_F(NetRacerunTest, TwoLockStepMachinesPrintTheSameFrames) { ExpectLockStepRaces(2); }
+
+TEST_F(NetRacerunTest, FourLockStepMachinesPrintTheSameFrames) { ExpectLockStepRaces(4); }
+
+TEST_F(NetRacerunTest, AClientThatVanishesIsDroppedAndTheRaceGoesOn) {
+  // The host waits twice the game's time (a loaded machine may stall for
+  // more than the game's second now and then): it drops the silent machine
+  // two seconds after its frame, well before the session's keepalive.
+  StartRace(3, 900, {"--net-timeouts", "200"}, {"--net-timeouts", "200"}, {});
+  NetRunMachine& gone = machines_[1];
+  ASSERT_TRUE(WaitForOutput(gone, "frame 300 ")) << gone.Describe();
+  gone.Kill();
+  const auto killed = NetRunClock::now();
+  std::optional<double> seconds;
+  while (NetRunClock::now() - killed < std::chrono::seconds(20)) {
+    // Its slot is 1 or 2, as the machines happened to join.
+    const std::string log = machines_[0].Log();
+    if (log.find("NET->Player 1 Destroyed\n") != std::string::npos ||
+        log.find("NET->Player 2 Destroyed\n") != std::string::npos) {
+      seconds = std::chrono::duration<double>(NetRunClock::now() - killed).count();
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(seconds.has_value()) << machines_[0].Describe();
+  EXPECT_GT(*seconds, 1.0);
+  EXPECT_LT(*seconds, 4.8);
+  ASSERT_TRUE(WaitAll());
+  for (std::size_t k : {0u, 2u}) {
+    const NetRunMachine& m = machines_[k];
+    EXPECT_TRUE(m.exited && m.status == 0) << m.Describe();
+    EXPECT_NE(m.OutText().find("end frames frames 900\n"), std::string::npos) << m.Describe();
+  }
+  // The machines that stayed still agree.
+  EXPECT_EQ(NetRunLines(machines_[0].OutText(), "frame "), NetRunLines(machines_[2].OutText(), "frame "));
+}
+
+TEST_F(NetRacerunTest, AHostThatVanishesEndsItsClientsRacesAsFailed) {
+  // The clients wait half the game's time for each frame (a loaded machine
+  // may stall for more than a tenth's 0.3 s now and then); the host thrice.
+  StartRace(3, 900, {"--net-timeouts", "300"}, {"--net-timeouts", "50"}, {});
+  ASSERT_TRUE(WaitForOutput(machines_[0], "frame 300 ")) << machines_[0].Describe();
+  machines_[0].Kill();
+  ASSERT_TRUE(WaitAll());
+  for (std::size_t k : {1u, 2u}) {
+    const NetRunMachine& m = machines_[k];
+    EXPECT_TRUE(m.exited && m.status == 1) << m.Describe();
+    const std::vector<std::string> end = NetRunLines(m.OutText(), "end ");
+    ASSERT_EQ(end.size(), 1u) << m.Describe();
+    EXPECT_EQ(end[0].rfind("end failed frames ", 0), 0u) << end[0];
+    const int frames = std::atoi(end[0].c_str() + 18);
+    EXPECT_GE(frames, 300);
+    EXPECT_LT(frames, 340);
+    // Five waits in a row, then the race gives up.
+    const std::string log = m.Log();
+    std::size_t failed = 0;
+    for (std::size_t at = log.find("NET->net_game failed set!"); at != std::string::npos;
+         at = log.find("NET->net_game failed set!", at + 1)) {
+      ++failed;
+    }
+    EXPECT_EQ(failed, 5u) << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
+  }
+}
+
+TEST_F(NetRacerunTest, ARacerStateRaceRunsOnEveryMachine) {
+  StartRace(2, 300, {"--sync", "3"}, {}, {});
+  ASSERT_TRUE(WaitAll());
+  for (const NetRunMachine& m : machines_) {
+    EXPECT_TRUE(m.exited && m.status == 0) << m.Describe();
+    EXPECT_NE(m.OutText().find("end frames frames 300\n"), std::string::npos) << m.Describe();
+  }
+  EXPECT_NE(machines_[1].Log().find("NET->Received go message from player in slot 0"), std::string::npos);
+}
+
+TEST_F(NetRacerunTest, BadOrUnreachableAddressesFailWithAMessage) {
+  const std::string unused = "127.0.0.1:" + std::to_string(NetRunFreePort());
+  const struct {
+    const char* address;
+    const char* message;
+  } cases[] = {
+      {"127.0.0.1", "not an address and port"},
+      {"127.0.0.1:0", "not an address and port"},
+      {":4000", "not an address and port"},
+      {"127.0.0.1:99999", "not an address and port"},
+      {unused.c_str(), "no session answers at"},
+      {"no.such.host.invalid:4000", ""},
+  };
+  for (const auto& c : cases) {
+    machines_.clear();
+    NetRunMachine& m = Machine();
+    m.Start({"--join", c.address, "--frames", "10", "--net-timeouts", "10"}, {});
+    ASSERT_TRUE(WaitAll());
+    EXPECT_TRUE(m.exited && m.status == 1) << c.address << "\n" << m.Describe();
+    const std::string err = NetRunRead(m.Err());
+    EXPECT_EQ(err.rfind("racerun: ", 0), 0u) << c.address << "\n" << err;
+    EXPECT_NE(err.find(c.message), std::string::npos) << c.address << "\n" << err;
+    EXPECT_TRUE(NetRunLines(m.OutText(), "frame ").empty());
+  }
+}
+
+TEST_F(NetRacerunTest, AHostWhosePortIsTakenOrWhosePeersNeverComeFails) {
+  port_ = NetRunFreePort();
+  ASSERT_NE(port_, 0);
+  // Two hosts on one port, the second started once the first holds it;
+  // the first waits a fifth of the game's minute for a second machine that
+  // never comes. The span of ports the game's own sessions may take moves
+  // neither: the second is refused its port rather than given another.
+  std::vector<std::string> host = {"--host", std::to_string(port_), "--peers", "2", "--course", "2",
+                                   "--chars", "3,1", "--frames", "10", "--net-timeouts", "20"};
+  const int span = NetRunFreePort();
+  ASSERT_NE(span, 0);
+  NetRunMachine& first = Machine();
+  first.Start(host, {{"TARVEX_NET_PORT", std::to_string(span)}});
+  const auto until = NetRunClock::now() + NetRunTimeLimit;
+  while (!NetRunPortTaken(port_) && !first.Poll() && NetRunClock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(NetRunPortTaken(port_)) << first.Describe();
+  host.back() = "1";
+  Machine().Start(host, {{"TARVEX_NET_PORT", std::to_string(span)}});
+  ASSERT_TRUE(WaitAll());
+  // Whichever opened the port first waited in vain.
+  std::string errors;
+  for (const NetRunMachine& m : machines_) {
+    EXPECT_TRUE(m.exited && m.status == 1) << m.Describe();
+    errors += NetRunRead(m.Err());
+  }
+  EXPECT_NE(errors.find("racerun: only 1 of 2 machines joined the session"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("racerun: no session could be opened on port"), std::string::npos) << errors;
+}
+
+}  // namespace
+}  // namespace tarvex
