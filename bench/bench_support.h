@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ddraw.h"
 #include "platform/types.h"
 #include "softrender/draw_list.h"
 
@@ -103,6 +104,8 @@ void TimeFrames(benchmark::State& state, Build build, Draw draw) {
 inline std::string HeadlessGameFolder(const char* tag) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("ALSOFT_DRIVERS", "null", 0);
+  // The frames are drawn into the unseen window as into a seen one.
+  DDrawShowUnseenWindows(true);
   std::string pattern =
       (std::filesystem::temp_directory_path() / (std::string("tarvex-bench-") + tag + "-XXXXXX")).string();
   if (::mkdtemp(pattern.data()) == nullptr) std::abort();

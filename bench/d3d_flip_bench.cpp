@@ -87,6 +87,7 @@ struct D3DScreen {
 
   bool Open(s32 w, s32 h) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    DDrawShowUnseenWindows(true);  // the flip draws as into a seen window
     bench::InstallLargeScreenProfile();
     width = w;
     height = h;

@@ -62,6 +62,7 @@ class RaceBenchGame {
   RaceBenchGame(bool direct3d, s32 width, s32 height, int course)
       : direct3d_(direct3d), width_(width), height_(height), course_(course) {
     bench::InstallLargeScreenProfile();
+    DDrawShowUnseenWindows(true);  // each frame is shown as in a seen window
     started_ = racerun::StartGame(16, direct3d, width << 16 | height);
     if (!started_ || SWIDTH != width || SHEIGHT != height || (RenderMode == RENDER_D3D) != direct3d) {
       started_ = false;

@@ -50,6 +50,7 @@ struct Presenter {
 
   bool Open(s32 bpp, s32 windowWidth, s32 windowHeight) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    DDrawShowUnseenWindows(true);  // the flip draws as into a seen window
     static bool registered = false;
     if (!registered) {
       WNDCLASSEXA wc{};

@@ -459,6 +459,10 @@ void DDrawSetPresentTargetSize(s32 width, s32 height);
 // While on, each Flip into a window also reads the window's picture into the
 // presented image.
 void DDrawCaptureWindowPresents(bool on);
+// A window that no one can see (SDL's offscreen or dummy video driver) gets
+// no drawing of its frames, unless a test captures its presents as above or
+// this is on (the benchmarks of presentation).
+void DDrawShowUnseenWindows(bool on);
 // While on, presents drawn with OpenGL find the frame pixel of each window
 // pixel by integer arithmetic, as they do by themselves in windows too large
 // for the faster way.

@@ -39,6 +39,7 @@ u32 g_presentCount = 0;
 s32 g_targetWidth = 0;
 s32 g_targetHeight = 0;
 bool g_captureWindow = false;
+bool g_showUnseen = false;
 bool g_integerMapping = false;
 
 // Where a w x h frame lands in a tw x th target: the largest size with the
@@ -575,6 +576,16 @@ void SaveScriptGrabs(SurfaceObject* front) {
   }
 }
 
+// A window of SDL's offscreen (or dummy) video driver is never seen: a
+// headless run draws nothing into it, unless a test reads the window back or
+// a benchmark asks for the drawing. Drawing it would cost a software OpenGL
+// more than the game's own frame.
+bool UnseenWindow() {
+  if (g_captureWindow || g_showUnseen) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
 }  // namespace
 
 // A frame drawn with Direct3D is read back from OpenGL only where the CPU
@@ -583,7 +594,9 @@ void SaveScriptGrabs(SurfaceObject* front) {
 void PresentFront(SurfaceObject* front) {
   SaveScriptGrabs(front);
   SDL_Window* window = front->owner()->window() != nullptr ? SdlWindowOf(front->owner()->window()) : nullptr;
-  if (g_targetWidth > 0 && g_targetHeight > 0) {
+  if (window != nullptr && g_targetWidth <= 0 && UnseenWindow()) {
+    // Shown to no one.
+  } else if (g_targetWidth > 0 && g_targetHeight > 0) {
     front->SyncToCpu();
     ConvertFront(front, g_targetWidth, g_targetHeight, g_image);
   } else if (window == nullptr) {
@@ -611,6 +624,7 @@ void DDrawSetPresentTargetSize(s32 width, s32 height) {
   dd::g_targetHeight = height;
 }
 void DDrawCaptureWindowPresents(bool on) { dd::g_captureWindow = on; }
+void DDrawShowUnseenWindows(bool on) { dd::g_showUnseen = on; }
 void DDrawPresentWithIntegerMapping(bool on) { dd::g_integerMapping = on; }
 
 }  // namespace tarvex

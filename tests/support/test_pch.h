@@ -1,5 +1,5 @@
 // The headers nearly every test source reads, compiled once for the whole
-// test program when ./test builds it (TARVEX_TEST_UNITY): the test framework
+// test program when ./test builds it (TARVEX_FAST_TESTS): the test framework
 // and the standard library's common parts. Every test source still includes
 // what it uses itself, so it builds the same without this header.
 #pragma once
