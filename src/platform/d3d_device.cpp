@@ -285,6 +285,7 @@ HRESULT DeviceObject::Draw(D3DPRIMITIVETYPE type, D3DVERTEXTYPE vertexType, cons
     s.texHasAlpha = t->texture().hasAlpha;
     s.colourKey = t->texture().keyed && rs(D3DRENDERSTATE_COLORKEYENABLE) != 0;
     s.texBlend = rs(D3DRENDERSTATE_TEXTUREMAPBLEND);
+    s.pointSampled = PointSampled(rs(D3DRENDERSTATE_TEXTUREMAG)) && PointSampled(rs(D3DRENDERSTATE_TEXTUREMIN));
   }
   if (s.scissor.right > s.scissor.left && s.scissor.bottom > s.scissor.top) {
     DrawTriangles(s, static_cast<const D3DTLVERTEX*>(vertices), vertexCount, list, listCount);

@@ -66,8 +66,23 @@ uniform int uPerspective;
 uniform int uTexBlend;
 uniform int uTexHasAlpha;
 uniform int uColourKey;
+uniform int uPointSampled;
 uniform sampler2D uTexture;
 out vec4 oColour;
+// The coordinate a texture is sampled at. A point-sampled texture shows the
+// texel the coordinate lies in, and a coordinate on the edge between two
+// texels shows the one after the edge. Rectangles drawn at the texels' own
+// size put every pixel centre on such an edge, at twice their size every
+// other one; the interpolated coordinate carries rounding errors that fall
+// either side of the edge, and columns and rows of texels would come out
+// doubled or lost. So the coordinate is taken to a 256th of a texel (the
+// precision the device keeps) and to the middle of that step, where the
+// error can no longer carry it across an edge.
+vec2 SampledCoordinate(vec2 uv) {
+  if (uPointSampled == 0) return uv;
+  vec2 steps = vec2(textureSize(uTexture, 0)) * 256.0;
+  return (floor(uv * steps + 0.5) + 0.5) / steps;
+}
 bool Passes(int f, float a, float r) {
   if (f == 1) return false;
   if (f == 2) return a < r;
@@ -82,7 +97,7 @@ void main() {
   vec4 c = uFlat != 0 ? vFlatColour : vColour;
   vec4 s = uFlat != 0 ? vFlatSpecular : vSpecular;
   if (uTextured != 0) {
-    vec4 t = texture(uTexture, uPerspective != 0 ? vTexCoord : vTexCoordAffine);
+    vec4 t = texture(uTexture, SampledCoordinate(uPerspective != 0 ? vTexCoord : vTexCoordAffine));
     // Key texels are stored with alpha 0.
     if (uColourKey != 0 && t.a == 0.0) discard;
     if (uTexBlend == 1 || uTexBlend == 7) {
@@ -118,7 +133,7 @@ struct SentUniforms {
   bool known = false;
   float targetWidth = 0.0f, targetHeight = 0.0f;
   bool flat = false, specular = false, fog = false, alphaTest = false, perspective = false;
-  bool textured = false, texHasAlpha = false, colourKey = false;
+  bool textured = false, texHasAlpha = false, colourKey = false, pointSampled = false;
   u32 texBlend = 0;
   D3DCOLOR fogColour = 0;
   u32 alphaFunc = 0;
@@ -158,7 +173,7 @@ struct GlHost {
   GLuint readFramebuffer = 0;
   GLint uTargetSize = -1, uFlat = -1, uSpecular = -1, uFog = -1, uFogColour = -1,
         uAlphaTest = -1, uAlphaFunc = -1, uAlphaRef = -1, uTextured = -1, uPerspective = -1,
-        uTexBlend = -1, uTexHasAlpha = -1, uColourKey = -1, uTexture = -1;
+        uTexBlend = -1, uTexHasAlpha = -1, uColourKey = -1, uPointSampled = -1, uTexture = -1;
   SentUniforms uniforms;
   SentRaster raster;
   BoundTarget bound;
@@ -186,6 +201,7 @@ bool BuildProgram() {
   g_gl.uTexBlend = u("uTexBlend");
   g_gl.uTexHasAlpha = u("uTexHasAlpha");
   g_gl.uColourKey = u("uColourKey");
+  g_gl.uPointSampled = u("uPointSampled");
   g_gl.uTexture = u("uTexture");
 
   glGenVertexArrays(1, &g_gl.vao);
@@ -404,6 +420,7 @@ void SendUniforms(const DrawState& s) {
   if (Changed(u.texBlend, s.texBlend, known)) glUniform1i(g_gl.uTexBlend, static_cast<GLint>(s.texBlend));
   if (Changed(u.texHasAlpha, s.texHasAlpha, known)) glUniform1i(g_gl.uTexHasAlpha, s.texHasAlpha ? 1 : 0);
   if (Changed(u.colourKey, s.colourKey, known)) glUniform1i(g_gl.uColourKey, s.colourKey ? 1 : 0);
+  if (Changed(u.pointSampled, s.pointSampled, known)) glUniform1i(g_gl.uPointSampled, s.pointSampled ? 1 : 0);
   if (!known) glUniform1i(g_gl.uTexture, 0);
   u.known = true;
 }

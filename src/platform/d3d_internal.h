@@ -154,11 +154,14 @@ struct DrawState {
   bool textured;
   bool texHasAlpha;
   bool colourKey;   // key texels (alpha 0) are not drawn
+  bool pointSampled;  // both filters nearest: texel edges are resolved exactly
   u32 texBlend;     // D3DTEXTUREBLEND
 };
 
 // The texture surface behind a handle, or null (0, or a released texture).
 SurfaceObject* TextureOfHandle(D3DTEXTUREHANDLE handle);
+// True for a texture filter that samples the nearest texel.
+bool PointSampled(DWORD filter);
 // Binds the surface's OpenGL texture to unit 0 with these filters and
 // addressing, remaking it from the texels first when they changed.
 bool BindTexture(SurfaceObject* texture, DWORD magFilter, DWORD minFilter, DWORD address);

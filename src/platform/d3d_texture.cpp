@@ -115,6 +115,8 @@ GLint AddressOf(DWORD address) {
 
 }  // namespace
 
+bool PointSampled(DWORD filter) { return FilterOf(filter) == GL_NEAREST; }
+
 SurfaceObject* TextureOfHandle(D3DTEXTUREHANDLE handle) {
   auto it = Handles().find(handle);
   return it == Handles().end() ? nullptr : it->second;

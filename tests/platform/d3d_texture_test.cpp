@@ -281,6 +281,61 @@ TEST_F(TexD3D, FiltersAreThoseInForceAtEachDraw) {
   }
 }
 
+// Texel (x, y) of a 64 x 32 texture: green x, red y, so that a pixel names
+// the texel it shows.
+u32 TexNamedTexel(s32 x, s32 y) { return static_cast<u32>(y << 11 | x << 5); }
+
+TEST_F(TexD3D, PointSampledRectanglesShowEachTexelOnItsOwnPixels) {
+  // Rectangles drawn as the 2D emitters draw them: corners on whole pixels,
+  // texture coordinates texel / size, perspective on. At one and two pixels
+  // a texel the pixel centres fall on texel edges, where each texel must
+  // start: a column or row lost or doubled turns letters into other glyphs.
+  TexSurface t = MakeTexture(TexRgb(0xF800, 0x07E0, 0x001F, 0), 64, 32, TexNamedTexel);
+  textures_.push_back(t);
+  const D3DTEXTUREHANDLE h = HandleOf(t);
+  struct Case {
+    s32 x, y, scale;  // top-left pixel, pixels a texel
+    s32 u, v, tw, th;  // the texels shown
+  };
+  const Case cases[] = {
+      {0, 0, 1, 0, 0, 64, 32},       // the whole texture at its own size
+      {100, 40, 1, 17, 5, 40, 20},  // part of it, odd texels at even pixels
+      {0, 100, 2, 8, 4, 56, 24},    // twice the size, as the menus' pictures
+      {200, 300, 2, 13, 9, 28, 20},
+      {400, 40, 3, 3, 1, 20, 24},
+  };
+  Filter(D3DFILTER_NEAREST);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "at " << c.x << "," << c.y << " scale " << c.scale);
+    ASSERT_EQ(device_->BeginScene(), DD_OK);
+    Clear();
+    ASSERT_EQ(device_->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE, h), DD_OK);
+    const float left = static_cast<float>(c.x), top = static_cast<float>(c.y);
+    const float right = static_cast<float>(c.x + c.scale * c.tw), bottom = static_cast<float>(c.y + c.scale * c.th);
+    const float u0 = static_cast<float>(c.u) / 64.0f, u1 = static_cast<float>(c.u + c.tw) / 64.0f;
+    const float v0 = static_cast<float>(c.v) / 32.0f, v1 = static_cast<float>(c.v + c.th) / 32.0f;
+    D3DTLVERTEX v[4] = {{left, top, 0.5f, 0.2f, 0xFFFFFFFF, 0, u0, v0},
+                        {right, top, 0.5f, 0.2f, 0xFFFFFFFF, 0, u1, v0},
+                        {right, bottom, 0.5f, 0.2f, 0xFFFFFFFF, 0, u1, v1},
+                        {left, bottom, 0.5f, 0.2f, 0xFFFFFFFF, 0, u0, v1}};
+    WORD i[6] = {0, 1, 2, 0, 2, 3};
+    ASSERT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, D3DVT_TLVERTEX, v, 4, i, 6, D3DDP_WAIT), DD_OK);
+    ASSERT_EQ(device_->EndScene(), DD_OK);
+    int wrong = 0;
+    for (s32 py = 0; py < c.scale * c.th; ++py) {
+      for (s32 px = 0; px < c.scale * c.tw; ++px) {
+        const u32 want = TexNamedTexel(c.u + px / c.scale, c.v + py / c.scale);
+        const u16 got = At(c.x + px, c.y + py);
+        if (got != want && wrong++ < 4) {
+          ADD_FAILURE() << "pixel " << px << "," << py << " shows texel " << ((got >> 5) & 63) << ","
+                        << (got >> 11) << ", not " << c.u + px / c.scale << "," << c.v + py / c.scale;
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 TEST_F(TexD3D, ModulateAlphaScalesTheTexelsByTheVertexColour) {
   TexSurface white = MakeTexture(TexRgb(0xF800, 0x07E0, 0x001F, 0), 1, 1, [](s32, s32) { return kTexWhite; });
   // 4-4-4-4: white at alpha 8/15.
