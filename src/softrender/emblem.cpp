@@ -40,7 +40,7 @@ s32 Mul(s32 a, s32 b) { return static_cast<s32>((s64{a} * b) >> 12); }
 // The model axes in camera space: axis[0] where the model's x axis goes,
 // axis[1] its y, axis[2] its z. Column c of these rows gives camera x, y or
 // depth of a model point.
-struct Turn {
+struct EmblemTurn {
   s32 axis[3][3];
   s32 Apply(const s32 (&p)[3], int column) const {
     return static_cast<s32>((s64{p[0]} * axis[0][column] + s64{p[1]} * axis[1][column] +
@@ -49,11 +49,11 @@ struct Turn {
   }
 };
 
-Turn MakeTurn(s32 angleA, s32 angleB, s32 angleC) {
+EmblemTurn MakeTurn(s32 angleA, s32 angleB, s32 angleC) {
   const s32 sA = TableSinShifted(angleA, 2), cA = TableCosShifted(angleA, 2);
   const s32 sB = TableSinShifted(angleB, 2), cB = TableCosShifted(angleB, 2);
   const s32 sC = TableSinShifted(angleC, 2), cC = TableCosShifted(angleC, 2);
-  Turn t{};
+  EmblemTurn t{};
   t.axis[0][0] = Mul(cB, cC);
   t.axis[0][1] = Mul(Mul(cA, cB), sC) + Mul(sA, sB);
   t.axis[0][2] = Mul(Mul(sA, cB), sC) - Mul(cA, sB);
@@ -76,7 +76,7 @@ struct ProjectedVertex {
 
 // The environment-map texel of a turned normal: the centre of the map (64,
 // 64) for a normal facing the viewer, moving out as the normal turns away.
-void MapVertex(const EmblemVertex& in, const Turn& turn, ProjectedVertex& out) {
+void MapVertex(const EmblemVertex& in, const EmblemTurn& turn, ProjectedVertex& out) {
   const s32 n[3] = {in.nx, in.ny, in.nz};
   const s64 nx = turn.Apply(n, 0), ny = turn.Apply(n, 1), nz = turn.Apply(n, 2);
   const s64 k = std::max<s64>(4096 - 0x800000 / (2 * nz + 10448), 0);
@@ -123,7 +123,7 @@ void PXL_DrawEmblem(s32 x, s32 y, s32 z, s32 angleA, s32 angleB, s32 angleC, s32
   if (row < 0 || row >= EmblemRowCount) return;
   const EmblemRow& mesh = EmblemRows[row];
   const OverlayProjection overlay;
-  const Turn turn = MakeTurn(angleA, angleB, angleC);
+  const EmblemTurn turn = MakeTurn(angleA, angleB, angleC);
 
   // Row 0 is the larger of the two.
   ProjectedVertex projected[EmblemRow0Vertices];
