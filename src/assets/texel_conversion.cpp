@@ -25,7 +25,7 @@ constexpr FormBits kBits = F == TexelForm::RGB15    ? FormBits{0xF8, 1, 2}
                                                     : FormBits{0xFC, 0, 3};
 
 template <TexelForm F>
-inline u16 Texel(const u8* p) {
+inline u16 ConvertTexel(const u8* p) {
   constexpr FormBits bits = kBits<F>;
   return static_cast<u16>(((p[0] & 0xF8) << 8) >> bits.redShift | (p[1] & bits.greenMask) << bits.greenShift |
                           p[2] >> 3);
@@ -34,7 +34,7 @@ inline u16 Texel(const u8* p) {
 // A plain loop over contiguous pixels, which the compiler may vectorise.
 template <TexelForm F>
 void PlainLoop(const u8* __restrict rgb, std::size_t count, u16* __restrict out) {
-  for (std::size_t i = 0; i < count; ++i) out[i] = Texel<F>(rgb + 3 * i);
+  for (std::size_t i = 0; i < count; ++i) out[i] = ConvertTexel<F>(rgb + 3 * i);
 }
 
 #if TARVEX_TEXELS_AVX2
@@ -83,7 +83,7 @@ __attribute__((target("avx2"))) void AVX2Loop(const u8* rgb, std::size_t count, 
   if (count >= 16) {
     Step16<F>(rgb + 3 * (count - 16), out + count - 16);
   } else {
-    for (; i < count; ++i) out[i] = Texel<F>(rgb + 3 * i);
+    for (; i < count; ++i) out[i] = ConvertTexel<F>(rgb + 3 * i);
   }
 }
 

@@ -38,8 +38,8 @@ s32 ParallaxBufferSize = 0;
 
 namespace {
 
-enum Fault {
-  kTruncated,
+enum PageFault {
+  kPageTruncated,
   kBadPage,
   kNoColourMap,
   kNoPixels,
@@ -70,41 +70,41 @@ u8 Texel8(const u8* p) { return InverseColourMap[RGBTo15(p[0], p[1], p[2])]; }
 u8 Texel8Key(const u8* p) { return IsKeyColour(p[0], p[1], p[2]) ? 0 : Texel8(p); }
 
 // The conversion of a picture, chosen once per picture.
-enum class Converter { To15, To16, To565, To8, To8Key };
+enum class ConvertKind { To15, To16, To565, To8, To8Key };
 
 // The page form (pages, placed pictures, tiles, LoadTextureRAW): five bits
 // of green at 16 bits; the key to index 0 at 8 bits when keyToZero.
-Converter PageConverter(bool keyToZero) {
+ConvertKind PageConverter(bool keyToZero) {
   switch (SBPP) {
-    case 15: return Converter::To15;
-    case 8: return keyToZero ? Converter::To8Key : Converter::To8;
-    default: return Converter::To16;
+    case 15: return ConvertKind::To15;
+    case 8: return keyToZero ? ConvertKind::To8Key : ConvertKind::To8;
+    default: return ConvertKind::To16;
   }
 }
 
 // The wallpaper and sky form: true 565 at 16 bits, no key rule.
-Converter PictureConverter() {
+ConvertKind PictureConverter() {
   switch (SBPP) {
-    case 15: return Converter::To15;
-    case 8: return Converter::To8;
-    default: return Converter::To565;
+    case 15: return ConvertKind::To15;
+    case 8: return ConvertKind::To8;
+    default: return ConvertKind::To565;
   }
 }
 
-TexelForm FormOf(Converter convert) {
+TexelForm FormOf(ConvertKind convert) {
   switch (convert) {
-    case Converter::To15: return TexelForm::RGB15;
-    case Converter::To565: return TexelForm::RGB565;
+    case ConvertKind::To15: return TexelForm::RGB15;
+    case ConvertKind::To565: return TexelForm::RGB565;
     default: return TexelForm::RGB16;
   }
 }
 
-bool IsEightBit(Converter convert) { return convert == Converter::To8 || convert == Converter::To8Key; }
+bool IsEightBit(ConvertKind convert) { return convert == ConvertKind::To8 || convert == ConvertKind::To8Key; }
 
 // The 8-bit conversions into bytes or words.
 template <class Out>
-void ConvertEightBit(const u8* rgb, std::size_t count, Out* out, Converter convert) {
-  if (convert == Converter::To8Key) {
+void ConvertEightBit(const u8* rgb, std::size_t count, Out* out, ConvertKind convert) {
+  if (convert == ConvertKind::To8Key) {
     for (std::size_t i = 0; i < count; ++i) out[i] = Texel8Key(rgb + 3 * i);
   } else {
     for (std::size_t i = 0; i < count; ++i) out[i] = Texel8(rgb + 3 * i);
@@ -113,7 +113,7 @@ void ConvertEightBit(const u8* rgb, std::size_t count, Out* out, Converter conve
 
 // Converts count RGB pixels into consecutive texels of the current depth
 // (bytes at 8 bits, 16-bit words otherwise).
-void ConvertPixels(const u8* rgb, std::size_t count, void* out, Converter convert) {
+void ConvertPixels(const u8* rgb, std::size_t count, void* out, ConvertKind convert) {
   if (SBPP == 8) {
     ConvertEightBit(rgb, count, static_cast<u8*>(out), convert);
   } else if (IsEightBit(convert)) {
@@ -124,7 +124,7 @@ void ConvertPixels(const u8* rgb, std::size_t count, void* out, Converter conver
 }
 
 // The same into 16-bit values whatever the depth (temporary pictures).
-void ConvertToWords(const u8* rgb, std::size_t count, u16* out, Converter convert) {
+void ConvertToWords(const u8* rgb, std::size_t count, u16* out, ConvertKind convert) {
   if (IsEightBit(convert)) {
     ConvertEightBit(rgb, count, out, convert);
   } else {
@@ -151,7 +151,7 @@ void CopyTexels(const u16* src, std::size_t srcStride, void* dst, std::size_t ds
 bool ReadPicture(const char* name, std::size_t want, AssetBytes& bytes, AssetFaults& faults, bool zeroFill) {
   if (ReadAssetFile(name, want, bytes) == AssetRead::Missing) return false;
   if (bytes.size() < want) {
-    faults.Report(kTruncated, "is truncated");
+    faults.Report(kPageTruncated, "is truncated");
     if (zeroFill) {
       bytes.ZeroExtend(want);
     } else {
@@ -278,11 +278,11 @@ void LoadTPage256(const char* name, u8* buffer) {
   ByteReader in(bytes.data(), bytes.size());
   Page256Head head;
   if (!head.Read(in)) {
-    faults.Report(kTruncated, "is truncated");
+    faults.Report(kPageTruncated, "is truncated");
     return;
   }
   const std::size_t pixels = in.remaining();
-  if (pixels < static_cast<std::size_t>(TPagePixels)) faults.Report(kTruncated, "is truncated");
+  if (pixels < static_cast<std::size_t>(TPagePixels)) faults.Report(kPageTruncated, "is truncated");
   const u8* index = bytes.data() + Page256Head::kBytes;
   for (std::size_t i = 0; i < pixels; ++i) std::memcpy(buffer + i * 3, head.palette + index[i] * 3, 3);
   if (RenderMode == RENDER_D3D && d3d_alpha == 0 && std::strcmp(name, "general\\misc01.256") == 0) {
@@ -308,7 +308,7 @@ s32 LoadTPageFile(const char* name, u8* buffer, s32 pixelCount) {
     const int error = errno;
     DebugLog("ERROR : File %s error %s\n", name, std::strerror(error));
   } else if (got < want) {
-    AssetFaults("LoadTPageFile", name).Report(kTruncated, "is truncated");
+    AssetFaults("LoadTPageFile", name).Report(kPageTruncated, "is truncated");
   }
   if (RenderMode == RENDER_D3D && d3d_alpha == 0 && pixelCount == TPagePixels) {
     if (std::strcmp(name, "general\\misc00.raw") == 0) StippleWaterShield16(buffer);
@@ -336,7 +336,7 @@ void D3D_LoadTextureIntoTPageRGB(const char* name, u8* buffer, s32 w, s32 h, s32
   AssetBytes bytes;
   const std::size_t want = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3;
   if (ReadAssetFile(name, want, bytes) == AssetRead::Missing) return;
-  if (bytes.size() < want) faults.Report(kTruncated, "is truncated");
+  if (bytes.size() < want) faults.Report(kPageTruncated, "is truncated");
   // Row by row, each cut to the page; any pixel read that falls outside the
   // page makes the picture clipped.
   const s64 pixels = static_cast<s64>(bytes.size() / 3);
@@ -538,7 +538,7 @@ s32 LoadTPageRAW(s32 page, const char* name) {
   AssetBytes bytes;
   if (ReadAssetFile(name, TPageRGBBytes, bytes) == AssetRead::Missing) return 1;
   if (!CanConvert(faults)) return 1;
-  if (bytes.size() < TPageRGBBytes) faults.Report(kTruncated, "is truncated");
+  if (bytes.size() < TPageRGBBytes) faults.Report(kPageTruncated, "is truncated");
   const std::size_t pixels = bytes.size() / 3;
   ConvertPixels(bytes.data(), pixels, TPageSlot[page], PageConverter(true));
   return 2;
@@ -553,9 +553,9 @@ s32 PXL_LoadTextureIntoTPageRAW(const char* name, void* page, s32 w, s32 h, s32 
   const std::size_t want = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3;
   if (ReadAssetFile(name, want, bytes) == AssetRead::Missing) return 0;
   if (!CanConvert(faults)) return 1;
-  if (bytes.size() < want) faults.Report(kTruncated, "is truncated");
+  if (bytes.size() < want) faults.Report(kPageTruncated, "is truncated");
   const std::size_t pixels = bytes.size() / 3;
-  const Converter convert = PageConverter(true);
+  const ConvertKind convert = PageConverter(true);
   const std::size_t texel = SBPP == 8 ? 1 : 2;
   if (x < 0 || y < 0 || static_cast<s64>(x) + w > TPageWidth || static_cast<s64>(y) + h > TPageHeight) {
     faults.Report(kClipped, "does not fit its page; clipped");
@@ -583,7 +583,7 @@ void LoadTextureRAW(const char* name, void* pixels, s32 count) {
   const std::size_t want = static_cast<std::size_t>(count) * 3;
   if (ReadAssetFile(name, want, bytes) == AssetRead::Missing) return;
   if (!CanConvert(faults)) return;
-  if (bytes.size() < want) faults.Report(kTruncated, "is truncated");
+  if (bytes.size() < want) faults.Report(kPageTruncated, "is truncated");
   ConvertPixels(bytes.data(), bytes.size() / 3, pixels, PageConverter(false));
 }
 
@@ -603,7 +603,7 @@ void PXL_LoadWallpaper(const char* name) {
   constexpr std::size_t kPixels = static_cast<std::size_t>(WallpaperWidth) * WallpaperHeight;
   if (ReadAssetFile(name, kPixels * 3, bytes) == AssetRead::Missing) return;
   if (!CanConvert(faults)) return;
-  if (bytes.size() < kPixels * 3) faults.Report(kTruncated, "is truncated");
+  if (bytes.size() < kPixels * 3) faults.Report(kPageTruncated, "is truncated");
   std::vector<u16> picture(kPixels, 0);
   const std::size_t read = bytes.size() / 3;
   ConvertToWords(bytes.data(), read, picture.data(), PictureConverter());
@@ -691,13 +691,13 @@ void LoadAndScaleSky(const char* name, s32 width, s32 height) {
     std::memset(ParallaxBuffer, 0, want);
     return;
   }
-  if (bytes.size() < kStripBytes) faults.Report(kTruncated, "is truncated");
+  if (bytes.size() < kStripBytes) faults.Report(kPageTruncated, "is truncated");
 
   // Row by row: each strip row a sky row takes is converted once (pixels
   // the file did not hold are 0), and a sky row that takes the same strip
   // row as the one before is a copy of it.
   const std::size_t pixels = bytes.size() / 3;
-  const Converter convert = PictureConverter();
+  const ConvertKind convert = PictureConverter();
   const u64 xStep = (static_cast<u64>(SkyWidth) << 16) / static_cast<u64>(width);
   const u64 yStep = (static_cast<u64>(SkyHeight) << 16) / static_cast<u64>(height);
   std::vector<u32> columns;
@@ -756,11 +756,11 @@ void LoadPlayfieldTilesRGB(const char* name) {
   BuildPlayfieldSolidMask(read ? bytes.data() : nullptr, read ? bytes.size() : 0);
   if (!read) return;
   if (!CanConvert(faults)) return;
-  if (bytes.size() < kPixels * 3) faults.Report(kTruncated, "is truncated");
+  if (bytes.size() < kPixels * 3) faults.Report(kPageTruncated, "is truncated");
   // Row by row: each picture row converted once (the pixels the file did
   // not hold are 0) and cut into the ten tiles it crosses.
   const std::size_t pixels = bytes.size() / 3;
-  const Converter convert = PageConverter(true);
+  const ConvertKind convert = PageConverter(true);
   const std::size_t texel = SBPP == 8 ? 1 : 2;
   constexpr std::size_t kSize = PlayfieldTileSize;
   constexpr std::size_t kAcross = PlayfieldFileWidth / PlayfieldTileSize;

@@ -53,12 +53,12 @@ namespace {
 // Far above any real course; a longer file is read no further.
 constexpr std::size_t kGeometryMaxBytes = std::size_t{64} << 20;
 
-enum Fault {
-  kTruncated,
-  kNegativeCount,
-  kCapacity,
-  kBadIndex,
-  kBadPage,
+enum TrackFault {
+  kTrackTruncated,
+  kTrackNegativeCount,
+  kTrackCapacity,
+  kTrackBadIndex,
+  kTrackBadPage,
   kTooLong,
   kNoArrays,
   kBadSection,
@@ -69,13 +69,13 @@ enum Fault {
 
 s32 Negate(s32 v) { return WrapSub(0, v); }
 
-bool ReadCount(ByteReader& in, s32& count, AssetFaults& faults) {
+bool ReadTrackCount(ByteReader& in, s32& count, AssetFaults& faults) {
   if (!in.S32(count)) {
-    faults.Report(kTruncated, "is truncated");
+    faults.Report(kTrackTruncated, "is truncated");
     return false;
   }
   if (count < 0) {
-    faults.Report(kNegativeCount, "holds a negative count");
+    faults.Report(kTrackNegativeCount, "holds a negative count");
     return false;
   }
   return true;
@@ -90,10 +90,10 @@ struct RecordRun {
 
 template <class Record>
 bool ReadRun(ByteReader& in, RecordRun& run, AssetFaults& faults) {
-  if (!ReadCount(in, run.count, faults)) return false;
+  if (!ReadTrackCount(in, run.count, faults)) return false;
   if (static_cast<u64>(run.count) * Record::kBytes > in.remaining() ||
       !in.Take(static_cast<std::size_t>(run.count) * Record::kBytes, run.at)) {
-    faults.Report(kTruncated, "is truncated");
+    faults.Report(kTrackTruncated, "is truncated");
     return false;
   }
   return true;
@@ -112,12 +112,12 @@ class GeometryLoader {
     emerald_ = Course == 5;
     if (!ReadVisibilityRows()) return FinishPaths(false);
     s32 sections;
-    if (!ReadCount(in_, sections, faults_)) return FinishPaths(false);
+    if (!ReadTrackCount(in_, sections, faults_)) return FinishPaths(false);
     for (s32 i = 0; i < sections; ++i) {
       if (!ReadSection()) return FinishPaths(false);
     }
     s32 objects;
-    if (!ReadCount(in_, objects, faults_)) return FinishPaths(false);
+    if (!ReadTrackCount(in_, objects, faults_)) return FinishPaths(false);
     for (s32 i = 0; i < objects; ++i) {
       if (!ReadObject()) return FinishPaths(false);
     }
@@ -127,13 +127,13 @@ class GeometryLoader {
  private:
   bool ReadVisibilityRows() {
     s32 rows;
-    if (!ReadCount(in_, rows, faults_)) return false;
+    if (!ReadTrackCount(in_, rows, faults_)) return false;
     if (static_cast<u64>(rows) * GeoVisibilityRowBytes > in_.remaining()) {
-      faults_.Report(kTruncated, "is truncated");
+      faults_.Report(kTrackTruncated, "is truncated");
       return false;
     }
     const s32 kept = std::min(rows, VisibilityRowMax);
-    if (kept < rows) faults_.Report(kCapacity, "exceeds capacity");
+    if (kept < rows) faults_.Report(kTrackCapacity, "exceeds capacity");
     in_.Bytes(VisibilityRows, static_cast<std::size_t>(kept) * GeoVisibilityRowBytes);
     in_.Skip(static_cast<std::size_t>(rows - kept) * GeoVisibilityRowBytes);
     return true;
@@ -150,14 +150,14 @@ class GeometryLoader {
       return true;
     }
     full_ = true;
-    faults_.Report(kCapacity, "exceeds capacity");
+    faults_.Report(kTrackCapacity, "exceeds capacity");
     return false;
   }
 
   u8 Page(u16 word) {
     const u8 page = static_cast<u8>(word);
     if (page < pageLimit_) return page;
-    faults_.Report(kBadPage, "names a texture page out of range");
+    faults_.Report(kTrackBadPage, "names a texture page out of range");
     return 0;
   }
 
@@ -183,7 +183,7 @@ class GeometryLoader {
   bool ReadSection() {
     const u8* headBytes = nullptr;
     if (!in_.Take(GeoSectionHead::kBytes, headBytes)) {
-      faults_.Report(kTruncated, "is truncated");
+      faults_.Report(kTrackTruncated, "is truncated");
       return false;
     }
     const GeoSectionHead head = GeoSectionHead::Decode(headBytes);
@@ -197,13 +197,13 @@ class GeometryLoader {
     for (;;) {
       const u8* tag = nullptr;
       if (!in_.Take(4, tag)) {
-        faults_.Report(kTruncated, "is truncated");
+        faults_.Report(kTrackTruncated, "is truncated");
         return false;
       }
       if (pointCount == 0) points = tag;
       if (LoadS32(tag) == GeoPointTerminator) break;
       if (!in_.Skip(GeoPoint::kBytes - 4)) {
-        faults_.Report(kTruncated, "is truncated");
+        faults_.Report(kTrackTruncated, "is truncated");
         return false;
       }
       ++pointCount;
@@ -236,7 +236,7 @@ class GeometryLoader {
     std::size_t made = 0;
     for (std::size_t j = 0; j < static_cast<std::size_t>(quads.count); ++j) {
       if (2 * j + 3 >= vertexCount) {
-        faults_.Report(kBadIndex, "holds a polygon with a vertex index out of range");
+        faults_.Report(kTrackBadIndex, "holds a polygon with a vertex index out of range");
         continue;
       }
       const GeoSectionQuad q = GeoSectionQuad::Decode(quads.at + j * GeoSectionQuad::kBytes);
@@ -270,7 +270,7 @@ class GeometryLoader {
   bool ReadObject() {
     const u8* headBytes = nullptr;
     if (!in_.Take(GeoObjectHead::kBytes, headBytes)) {
-      faults_.Report(kTruncated, "is truncated");
+      faults_.Report(kTrackTruncated, "is truncated");
       return false;
     }
     const GeoObjectHead head = GeoObjectHead::Decode(headBytes);
@@ -308,7 +308,7 @@ class GeometryLoader {
     for (s32 i = 0; i < triangles.count; ++i) {
       const GeoTriangle t = GeoTriangle::Decode(triangles.at + static_cast<std::size_t>(i) * GeoTriangle::kBytes);
       if (t.a >= inObject || t.b >= inObject || t.c >= inObject) {
-        faults_.Report(kBadIndex, "holds a polygon with a vertex index out of range");
+        faults_.Report(kTrackBadIndex, "holds a polygon with a vertex index out of range");
         continue;
       }
       TrackPolygon& p = polygons[made++];
@@ -320,7 +320,7 @@ class GeometryLoader {
     for (s32 i = 0; i < quads.count; ++i) {
       const GeoQuad q = GeoQuad::Decode(quads.at + static_cast<std::size_t>(i) * GeoQuad::kBytes);
       if (q.a >= inObject || q.b >= inObject || q.c >= inObject || q.d >= inObject) {
-        faults_.Report(kBadIndex, "holds a polygon with a vertex index out of range");
+        faults_.Report(kTrackBadIndex, "holds a polygon with a vertex index out of range");
         continue;
       }
       TrackPolygon& p = polygons[made++];
@@ -350,19 +350,19 @@ class GeometryLoader {
       PathCount[n] = 0;
       if (!reading) continue;
       s32 count;
-      if (!ReadCount(in_, count, faults_)) {
+      if (!ReadTrackCount(in_, count, faults_)) {
         reading = false;
         continue;
       }
       const std::size_t size = n == 6 ? GeoPathPoint16::kBytes : GeoPathPoint::kBytes;
       s64 kept = count;
       if (static_cast<u64>(count) * size > in_.remaining()) {
-        faults_.Report(kTruncated, "is truncated");
+        faults_.Report(kTrackTruncated, "is truncated");
         kept = static_cast<s64>(in_.remaining() / size);
         reading = false;
       }
       if (kept > TrackPathPointMax - used) {
-        faults_.Report(kCapacity, "exceeds capacity");
+        faults_.Report(kTrackCapacity, "exceeds capacity");
         kept = TrackPathPointMax - used;
       }
       const u8* at = nullptr;
@@ -540,7 +540,7 @@ void LoadAIFromBytes(const char* name, const u8* data, std::size_t size) {
   if (whole) whole = in.Bytes(AIBlock, AIBlockBytes);
   if (whole) whole = in.Bytes(AICellGrid, AICellGridBytes);
   if (whole) whole = in.Bytes(AITail, std::min(AITailBytesForCourse(Course), AITailCapacity));
-  if (!whole) faults.Report(kTruncated, "is truncated");
+  if (!whole) faults.Report(kTrackTruncated, "is truncated");
 
   // The computer drivers index AILine, AISections and AITail with these.
   for (AISectionRecord& s : AISections) {
@@ -575,7 +575,7 @@ void LoadAI(const char* name) {
 void LoadMapFromBytes(const char* name, const u8* data, std::size_t size) {
   AssetFaults faults("LoadMap", name);
   const std::size_t n = std::min(size, CourseMapBytes);
-  if (n < CourseMapBytes) faults.Report(kTruncated, "is truncated");
+  if (n < CourseMapBytes) faults.Report(kTrackTruncated, "is truncated");
   // Usually every tile number is in range and the map is copied whole (the
   // scan goes in blocks of a fixed size, which the compiler turns into
   // vector code).

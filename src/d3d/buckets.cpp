@@ -4,6 +4,7 @@
 
 #include "assets/level_start.h"
 #include "assets/track.h"
+#include "d3d/quad_append.h"
 #include "display/errors.h"
 #include "display/framework.h"
 #include "platform/d3d.h"
@@ -23,7 +24,7 @@ static_assert(D3DTriangleFlushAbove + 3 < D3DBucketVertexMax, "a triangle always
 static_assert(D3DQuadFlushAbove + 4 < D3DBucketVertexMax, "a quad always fits after the check");
 static_assert(D3DBucketVertexMax * 3 / 2 <= D3DBucketIndexMax, "six indices for four vertices always fit");
 
-bool BucketPage(s32 page) { return page >= 0 && page < D3DBucketCount; }
+using d3d_quads::BucketPage;
 
 // A failed device call is logged with its text; drawing goes on.
 void Checked(HRESULT result, const char* call) {

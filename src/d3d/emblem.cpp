@@ -37,7 +37,7 @@ void D3D_DrawEmblem(s32 x, s32 y, s32 z, s32 angleX, s32 angleY, s32 angleZ, s32
   if (row < 0 || row >= EmblemRowCount) return;
   const EmblemRow& mesh = EmblemRows[row];
   const OverlayProjection overlay;
-  const Turn turn = MakeTurn(angleX, angleY, angleZ);
+  const EmblemTurn turn = MakeTurn(angleX, angleY, angleZ);
 
   // Row 0 is the larger of the two.
   ProjectedVertex projected[EmblemRow0Vertices];

@@ -14,13 +14,13 @@ namespace tarvex {
 namespace {
 
 // The largest channel value of the 13-fraction-bit scale (just under 256).
-constexpr s64 kChannelMax = (s64{1} << 21) - 1;
+constexpr s64 kClipChannelMax = (s64{1} << 21) - 1;
 // Texel coordinates in 16.16 over the page's 256 texels.
 constexpr float kTexelScale = 1.0f / 16777216.0f;
 
 s32 Tinted(s32 channel, int which) {
   if (!TintOn()) return channel;
-  return static_cast<s32>(std::min<s64>(s64{channel} + LightningLight[which], kChannelMax));
+  return static_cast<s32>(std::min<s64>(s64{channel} + LightningLight[which], kClipChannelMax));
 }
 
 ClipCorner SetUpCorner(const TrackVertex& vertex, const PolygonUV& uv) {

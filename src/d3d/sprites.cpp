@@ -57,9 +57,9 @@ bool CellCoords(s32 u, s32 v, s32 w, s32 h, SpriteLook& look) {
   return true;
 }
 
-bool PageReady(s32 page) { return BucketPage(page) && d3dappi.TextureStatus[page] == D3DTEXTURE_STATUS_READY; }
+bool SpritePageReady(s32 page) { return BucketPage(page) && d3dappi.TextureStatus[page] == D3DTEXTURE_STATUS_READY; }
 
-s32 EffectsPage() { return TPageRole[TPSLOT_EFFECTS]; }
+s32 SpriteEffectsPage() { return TPageRole[TPSLOT_EFFECTS]; }
 
 // Projects the sprite around camera-space point c and appends it to its
 // page's bucket unless it is behind the camera, beyond the far distance,
@@ -73,7 +73,7 @@ void EmitSprite(const ViewSpacePoint& c, const SpriteLook& look) {
   const s32 z = c.z - look.pull;
   if (z < 1) return;
   if (left > ViewClipRight || right < ViewClipLeft || top > ViewClipBottom || bottom < ViewClipTop) return;
-  if (!PageReady(look.page)) return;
+  if (!SpritePageReady(look.page)) return;
 
   const float sz = static_cast<float>(z) / (FarClipZf - static_cast<float>(look.bias));
   const float rhw = look.rhwFromDepth ? 1.0f / sz : 1.0f / static_cast<float>(z);
@@ -101,7 +101,7 @@ ViewSpacePoint RacerSpritePoint(const Racer& racer, s32 height) {
 }
 
 // A point stored in 1/256 world unit with y pointing down.
-ViewSpacePoint FixedPointInCameraSpace(s32 x, s32 y, s32 z) {
+ViewSpacePoint SpriteFixedPoint(s32 x, s32 y, s32 z) {
   return ToCameraSpace(CameraMatrix, CameraPos, x >> 8, static_cast<s32>((-s64{y}) >> 8), z >> 8);
 }
 
@@ -111,7 +111,7 @@ void D3D_DrawWorldSprite(s32 x, s32 y, s32 z) {
   // The ring's animation: column EffectCycle16 of the top row of 16 x 16
   // cells.
   const float tu0 = static_cast<float>(EffectCycle16) * 0.0625f;
-  const SpriteLook look = {12, 12, 0, 0, true, EffectsPage(), tu0, 0.0f, tu0 + 0.0625f, 0.0625f, 255};
+  const SpriteLook look = {12, 12, 0, 0, true, SpriteEffectsPage(), tu0, 0.0f, tu0 + 0.0625f, 0.0625f, 255};
   EmitSprite(ToCameraSpace(CameraMatrix, CameraPos, x, y, z), look);
 }
 
@@ -126,7 +126,7 @@ void D3D_DrawPointSprites(HomingCollectable* list) {
 void D3D_DrawRacerItemIcon(Racer* racer, s32 height, s32 item) {
   // 64 x 32 cells, four to a row from v 144.
   const s64 n = s64{item} - 1;
-  SpriteLook look = {32, 16, 72, 72, false, EffectsPage(), 0, 0, 0, 0, 255};
+  SpriteLook look = {32, 16, 72, 72, false, SpriteEffectsPage(), 0, 0, 0, 0, 255};
   if (!CellCoords(static_cast<s32>((n & 3) * 64), static_cast<s32>(144 + (n / 4) * 32), 64, 32, look)) return;
   EmitSprite(RacerSpritePoint(*racer, height), look);
 }
@@ -138,7 +138,7 @@ void D3D_DrawRacerStatusSprite(Racer* racer, s32 height, s32 count, s32 size) {
   s32 u, v;
   if (count < 0) {
     // A magnet kept until lost: the fixed cell.
-    look.page = EffectsPage();
+    look.page = SpriteEffectsPage();
     u = 128, v = 176;
     look.nearAlpha = 128;
   } else {
@@ -152,7 +152,7 @@ void D3D_DrawRacerStatusSprite(Racer* racer, s32 height, s32 count, s32 size) {
 }
 
 void D3D_DrawRacerSurfaceSprite(Racer* racer, s32 height, s32 type) {
-  SpriteLook look = {40, 40, 24, 24, false, EffectsPage(), 0, 0, 0, 0, 255};
+  SpriteLook look = {40, 40, 24, 24, false, SpriteEffectsPage(), 0, 0, 0, 0, 255};
   const s32 u = type == 9 ? 192 : 96 + 48 * type;
   const s32 v = type == 9 ? 96 : 48;
   if (!CellCoords(u, v, 48, 48, look)) return;
@@ -174,10 +174,10 @@ void D3D_DrawAnimSprites(Particle* pool) {
     // row of the effects page holds its Direct3D cells 64 texels further on.
     const s64 cell = p.frameStep != 0 ? p.frame / p.frameStep : 0;
     s64 u = p.firstU + cell * p.cellSize;
-    if (p.firstU == 0 && p.rowV == 96 && p.page == EffectsPage()) u += 64;
+    if (p.firstU == 0 && p.rowV == 96 && p.page == SpriteEffectsPage()) u += 64;
     if (u < 0 || u > 255) continue;
     if (!CellCoords(static_cast<s32>(u), p.rowV, p.cellSize, p.cellSize, look)) continue;
-    EmitSprite(FixedPointInCameraSpace(p.x, p.y, p.z), look);
+    EmitSprite(SpriteFixedPoint(p.x, p.y, p.z), look);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "assets/texture_pages.h"
 #include "display/errors.h"
 #include "display/presentation.h"
+#include "platform/com.h"
 #include "shell/debug_log.h"
 #include "shell/startup.h"
 
@@ -27,14 +28,6 @@ namespace {
 bool ValidPage(s32 page) { return page >= 0 && page < D3DTexturePageCount; }
 
 bool Direct3DMode() { return RenderMode == RENDER_D3D; }
-
-template <typename T>
-void ReleaseAndClear(T*& object) {
-  if (object != nullptr) {
-    object->Release();
-    object = nullptr;
-  }
-}
 
 void LogIfFailed(HRESULT result, const char* callText) {
   if (result != DD_OK) LogFailedCall(callText, result);

@@ -12,6 +12,7 @@
 #include "display/examine.h"
 #include "display/framework.h"
 #include "frontend/scene_loaders.h"
+#include "platform/com.h"
 #include "race/cameras/cameras.h"
 #include "race/sound_dispatch.h"
 #include "raster/palette.h"
@@ -35,14 +36,6 @@ constexpr s32 WidestMenuMode = 640;
 constexpr s32 SafeWidth = 640;
 constexpr s32 SafeHeight = 480;
 constexpr s32 SafeBpp = 16;
-
-template <typename T>
-void ReleaseAndClear(T*& object) {
-  if (object != nullptr) {
-    object->Release();
-    object = nullptr;
-  }
-}
 
 void Check(HRESULT result, const char* call) {
   if (result != DD_OK) LogFailedCall(call, result);

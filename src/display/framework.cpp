@@ -10,6 +10,7 @@
 #include "devices/cd_music.h"
 #include "display/errors.h"
 #include "display/examine.h"
+#include "platform/com.h"
 #include "shell/debug_log.h"
 
 namespace tarvex {
@@ -56,14 +57,6 @@ void ReadSystemPaletteEntries(PALETTEENTRY* entries) {
 }
 
 bool UsesD3DDevice() { return PC.bNativeSoftware == 0 && PC.D3D != nullptr; }
-
-template <typename T>
-void ReleaseAndClear(T*& object) {
-  if (object != nullptr) {
-    object->Release();
-    object = nullptr;
-  }
-}
 
 // Undoes a failed creation: everything made so far is released and the
 // display and cooperative level are given back; nothing may render.

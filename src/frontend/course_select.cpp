@@ -42,12 +42,12 @@ constexpr s32 PitchMax = 672;
 s32 StateOfCourse(s32 id) { return SaveBlock.courseState[id - 1]; }
 bool EmeraldOpen() { return StateOfCourse(5) != 0; }
 
-bool SmallCard() { return RenderMode == RENDER_D3D && PCVRAM == 4; }
+bool SelectSmallCard() { return RenderMode == RENDER_D3D && PCVRAM == 4; }
 
 // The entry's previews on a small card: the remembered item's, loaded once
 // the previous screen's pages are dropped and before this screen's own.
-void LoadEntryCoursePreview() {
-  if (SmallCard()) LoadCoursePreviewTPages(MenuVars[20]);
+void LoadSelectCoursePreview() {
+  if (SelectSmallCard()) LoadCoursePreviewTPages(MenuVars[20]);
 }
 
 }  // namespace
@@ -132,7 +132,7 @@ s32 CourseSelectScreen() {
   MenuVars[33] = 5;
   if (MenuVars[20] == 4 && !EmeraldOpen()) MenuVars[20] = 0;
   EnterScreen("CourseSelectScreen", 255, 0, 255, "bin\\option\\scrse00.raw", "bin\\option\\scrse01.raw",
-              LoadEntryCoursePreview);
+              LoadSelectCoursePreview);
   s32& item = WorkArea[10];
   item = MenuVars[20];
   LogScreenTextureTypes();
@@ -169,7 +169,7 @@ s32 CourseSelectScreen() {
         if (item != was) {
           PlaySoundEffect(1, 0, 0, 0);
           RestartScreenIdle();
-          if (SmallCard()) LoadCoursePreviewTPages(item);
+          if (SelectSmallCard()) LoadCoursePreviewTPages(item);
         }
         WorkArea[12] = ItemX[item];
       }

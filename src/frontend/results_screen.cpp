@@ -97,7 +97,7 @@ constexpr s32 SpinnerRadius[10] = {64, 64, 64, 80, 96, 64, 64, 64, 72, 80};
 // speeds, the entry time and whether the CD is still on the screen's track.
 s32 Layout = 0;
 s32& ChoiceSet = WorkArea[0];
-s32& Choice = WorkArea[1];
+s32& ResultChoice = WorkArea[1];
 s32 EmblemAngle[3] = {0, 0, 0};
 s32 EmblemSpeed[3] = {0, 0, 0};
 DWORD EntryTime = 0;
@@ -276,12 +276,12 @@ void DrawChoices() {
   }
 }
 
-s32 Players4() { return PlayerCount < 0 ? 0 : (PlayerCount > 4 ? 4 : PlayerCount); }
+s32 ResultPlayers4() { return PlayerCount < 0 ? 0 : (PlayerCount > 4 ? 4 : PlayerCount); }
 
 // The players' racers on the stage, turning (odd players the other way),
 // with their marker rings in the balloon game.
 void DrawStageRacers() {
-  const s32 players = Players4();
+  const s32 players = ResultPlayers4();
   for (s32 i = 0; i < players; ++i) {
     Racer& r = Players[i];
     const StagePlace& place = RacerPlaces[players][i];
@@ -455,7 +455,7 @@ void EnterResults(s32 layout) {
     EmblemAngle[k] = 0;
     EmblemSpeed[k] = speeds[k];
   }
-  const s32 players = Players4();
+  const s32 players = ResultPlayers4();
   for (s32 i = 0; i < players; ++i) {
     Racer& r = Players[i];
     if (i == 0 || GameMode == 1) r.animId = static_cast<s16>(StageAnimation(i));
@@ -469,8 +469,8 @@ void EnterResults(s32 layout) {
   HotKeyReady = 1;
 
   ChoiceSet = LastRaceWasNetwork != 0 ? 2 : (layout == 0 ? 0 : 1);
-  Choice = ChoiceSet;
-  WorkArea[11] = WorkArea[12] = WorkArea[13] = ChoiceX[ChoiceSet][Choice];
+  ResultChoice = ChoiceSet;
+  WorkArea[11] = WorkArea[12] = WorkArea[13] = ChoiceX[ChoiceSet][ResultChoice];
   MenuChoice = SCREEN_TIMEOUT;
   PlayCD(ResultsTrack);
   OnResultsTrack = true;
@@ -480,18 +480,18 @@ void EnterResults(s32 layout) {
 void ResultsInput() {
   if (AnimFrame <= 8 || FadeState != 0) return;
   const PadWord pad = MenuPad;
-  if ((pad & (PAD_A | PAD_C)) != 0 && ScreenCursorArrived()) EndScreen(Choice, 2);
+  if ((pad & (PAD_A | PAD_C)) != 0 && ScreenCursorArrived()) EndScreen(ResultChoice, 2);
   if (SecondsSince(EntryTime) > ResultsTimeOut) EndScreen(ChoiceLeave, 0);
   if (!ScreenCursorArrived()) return;
   const bool left = (pad & PAD_LEFT) != 0, right = (pad & PAD_RIGHT) != 0;
-  if (left && !right && Choice > ChoiceSet) {
-    --Choice;
+  if (left && !right && ResultChoice > ChoiceSet) {
+    --ResultChoice;
     PlaySoundEffect(1, 0, 0, 0);
-  } else if (right && !left && Choice < ChoiceLeave) {
-    ++Choice;
+  } else if (right && !left && ResultChoice < ChoiceLeave) {
+    ++ResultChoice;
     PlaySoundEffect(1, 0, 0, 0);
   }
-  WorkArea[12] = ChoiceX[ChoiceSet][Choice];
+  WorkArea[12] = ChoiceX[ChoiceSet][ResultChoice];
 }
 
 }  // namespace
@@ -621,7 +621,7 @@ s32 ResultsScreen(s32 layout) {
     CyclePhase[2] = (CyclePhase[2] + 115) & 4095;
     TurnEmblem();
     UpdateBlinkTimers(Players, RacerCount);
-    const s32 players = Players4();
+    const s32 players = ResultPlayers4();
     for (s32 i = 0; i < players; ++i) StepShowcaseAnimation(Players[i]);
 
     if (FadeState == 0) HandleViewportKeys();

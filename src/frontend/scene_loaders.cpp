@@ -71,7 +71,7 @@ const std::array<u8, 768> OptionsPalette = CubePalette(0);
 
 // The menu scene's pages 0 to 16: course previews, the menu picture, the
 // two character pages and the icon page.
-const char* const OptionPages[OptionPageCount] = {
+const char* const OptionPages[OptionScenePageCount] = {
     "ruin\\ruin00.raw",        "ruin\\ruin03.raw",        "ruin\\ruin01.raw",
     "factory\\fact00.raw",     "factory\\fact01.raw",     "factory\\fact02.raw",
     "island\\island01.raw",    "island\\island04.raw",    "island\\island03.raw",

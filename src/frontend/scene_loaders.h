@@ -15,8 +15,8 @@ extern const std::array<u8, 768> TitlePalette;
 extern const std::array<u8, 768> OptionsPalette;
 
 // The files of the menu scene's software pages 0 to 16.
-inline constexpr int OptionPageCount = 17;
-extern const char* const OptionPages[OptionPageCount];
+inline constexpr int OptionScenePageCount = 17;
+extern const char* const OptionPages[OptionScenePageCount];
 
 // Makes every object of the loaded scene a static model: type 2, pivot
 // (0, 0, 768), no turn, its position at the pivot.

@@ -11,6 +11,7 @@
 #include "frontend/screen_loop.h"
 #include "frontend/screens.h"
 #include "frontend/title_screens.h"
+#include "platform/com.h"
 #include "platform/timer.h"
 #include "race/cameras/cameras.h"
 #include "race/sound_dispatch.h"
@@ -30,12 +31,6 @@ SwitchDDRecord SwitchDD = {};
 const s32 SwitchOptionPos[2] = {318, 368};
 
 namespace {
-
-template <typename T>
-void ReleaseAndClear(T*& object) {
-  if (object != nullptr) object->Release();
-  object = nullptr;
-}
 
 // Locks the screen's back buffer into `desc`: a busy surface is tried again
 // and a lost one restored first, at most SwitchLockAttempts times in all.

@@ -12,7 +12,7 @@ namespace tarvex {
 namespace {
 
 // Digits and separators on Direct3D lie at depth 10.
-constexpr float HudDepth = 10.0f;
+constexpr float TimeHudDepth = 10.0f;
 
 // x offsets of the six digits of a large time, and of its two separators.
 constexpr s32 LargeDigitX[6] = {0, 16, 40, 56, 80, 96};
@@ -85,7 +85,7 @@ void D3D_DrawRaceTime(s32 x, s32 y, float depth, s32 ticks, s32 style) {
   Glyph glyphs[8];
   bool dashed[8];
   const s32 n = LargeTimeGlyphs(x, y, ticks, style, glyphs, dashed);
-  for (s32 i = 0; i < n; ++i) AddD3DGlyph(glyphs[i], dashed[i] ? depth : HudDepth);
+  for (s32 i = 0; i < n; ++i) AddD3DGlyph(glyphs[i], dashed[i] ? depth : TimeHudDepth);
 }
 
 void PXL_DrawRaceTime(s32 x, s32 y, s32 ticks, s32 style) {
@@ -108,7 +108,7 @@ void PXL_DrawMenuTime(s32 x, s32 y, s32 bucket, s32 ticks, s32 style) {
 void D3D_DrawLapTime(s32 x, s32 y, u32 lapTime) {
   Glyph glyphs[8];
   const s32 n = LapTimeGlyphs(x, y, lapTime, glyphs);
-  for (s32 i = 0; i < n; ++i) AddD3DGlyph(glyphs[i], HudDepth);
+  for (s32 i = 0; i < n; ++i) AddD3DGlyph(glyphs[i], TimeHudDepth);
 }
 
 void PXL_DrawLapTime(s32 x, s32 y, u32 lapTime) {

@@ -36,12 +36,12 @@ namespace tarvex {
 
 namespace {
 
-constexpr s32 ItemCount = 5;
+constexpr s32 RankingItemCount = 5;
 constexpr s32 EmeraldItem = 4;
 // By course item (island, city, ruin, factory, emerald): the record column
 // (course id - 1) and the course's model in the menu scene.
-constexpr s32 RecordColumn[ItemCount] = {0, 1, 3, 2, 4};
-constexpr s32 CourseModel[ItemCount] = {2, 3, 0, 1, 4};
+constexpr s32 RecordColumn[RankingItemCount] = {0, 1, 3, 2, 4};
+constexpr s32 RankingCourseModel[RankingItemCount] = {2, 3, 0, 1, 4};
 // The column of turning models, top to bottom.
 constexpr s32 ColumnModel[5] = {10, 6, 7, 8, 9};
 
@@ -57,10 +57,10 @@ s32& SideLatch = WorkArea[1];
 s32& Item = WorkArea[10];
 s32& PageLatch = WorkArea[11];
 
-bool SmallCard() { return RenderMode == RENDER_D3D && PCVRAM == 4; }
-bool EmeraldOpen() { return SaveBlock.courseState[4] != 0; }
-s32 LastItem() { return EmeraldOpen() ? EmeraldItem : EmeraldItem - 1; }
-bool Selectable(s32 character) {
+bool RankingSmallCard() { return RenderMode == RENDER_D3D && PCVRAM == 4; }
+bool RankingEmeraldOpen() { return SaveBlock.courseState[4] != 0; }
+s32 LastItem() { return RankingEmeraldOpen() ? EmeraldItem : EmeraldItem - 1; }
+bool RankingSelectable(s32 character) {
   return character >= 0 && character < SaveCharacterCount && SaveBlock.characterState[character] == 2;
 }
 
@@ -68,7 +68,7 @@ bool Selectable(s32 character) {
 s32 FindSelectable(s32 from, s32 to) {
   const s32 step = from <= to ? 1 : -1;
   for (s32 c = from; c != to + step; c += step) {
-    if (Selectable(c)) return c;
+    if (RankingSelectable(c)) return c;
   }
   return -1;
 }
@@ -148,7 +148,7 @@ void StepCourse(PadWord pad) {
   }
   if (Item != was) {
     PageLatch = 1;
-    if (SmallCard()) LoadCoursePreviewTPages(Item);
+    if (RankingSmallCard()) LoadCoursePreviewTPages(Item);
     PlaySoundEffect(1, 0, 0, 0);
     RestartScreenIdle();
   }
@@ -193,7 +193,7 @@ void DrawRankingArrows() {
 void DrawTimeRankingItems() {
   const bool d3d = RenderMode == RENDER_D3D;
   const s32 page = BackTPage() + 1;
-  const s32 item = Item >= 0 && Item < ItemCount ? Item : 0;
+  const s32 item = Item >= 0 && Item < RankingItemCount ? Item : 0;
   if (d3d) {
     D3D_DrawRankingModels();
   } else {
@@ -217,7 +217,7 @@ void DrawTimeRankingItems() {
   const s32 a = TurnAngle();
   // The emerald course's model draws with that course's colour waves.
   if (item == EmeraldItem) Course = 5;
-  DrawSceneModel(CourseModel[item], 215, -100, 512, 4095 - a, 4);
+  DrawSceneModel(RankingCourseModel[item], 215, -100, 512, 4095 - a, 4);
   if (item == EmeraldItem) Course = 0;
 
   Racer& r = Players[0];
@@ -230,14 +230,14 @@ void DrawTimeRankingItems() {
 }
 
 s32 TimeRankingScreen() {
-  if (MenuVars[24] < 0 || MenuVars[24] >= ItemCount || (MenuVars[24] == EmeraldItem && !EmeraldOpen())) {
+  if (MenuVars[24] < 0 || MenuVars[24] >= RankingItemCount || (MenuVars[24] == EmeraldItem && !RankingEmeraldOpen())) {
     MenuVars[24] = 0;
   }
   EnterScreen("TimeRankingScreen", 128, 64, 32, "bin\\option\\rank00.raw");
   if (GetCDTrack() != 5) PlayCD(5);
   Item = MenuVars[24];
-  if (SmallCard()) LoadCoursePreviewTPages(Item);
-  if (!Selectable(MenuVars[25])) MenuVars[25] = 0;
+  if (RankingSmallCard()) LoadCoursePreviewTPages(Item);
+  if (!RankingSelectable(MenuVars[25])) MenuVars[25] = 0;
   // A direction held on entry does nothing until released.
   SideLatch = PageLatch = 1;
   MenuChoice = 1;

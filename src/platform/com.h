@@ -49,4 +49,13 @@ struct IUnknown {
   ~IUnknown() = default;
 };
 
+// Releases the interface `object` points to, if any, and clears the pointer.
+template <typename T>
+void ReleaseAndClear(T*& object) {
+  if (object != nullptr) {
+    object->Release();
+    object = nullptr;
+  }
+}
+
 }  // namespace tarvex

@@ -14,16 +14,16 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/ascii_case.h"
+
 namespace tarvex {
 
 namespace {
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool SameIgnoringCase(const char* a, const std::string& b) {
   std::size_t i = 0;
   for (; a[i] != '\0'; ++i) {
-    if (i >= b.size() || Lower(a[i]) != Lower(b[i])) return false;
+    if (i >= b.size() || AsciiLower(a[i]) != AsciiLower(b[i])) return false;
   }
   return i == b.size();
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/ascii_case.h"
 #include "platform/win32.h"
 
 namespace tarvex {
@@ -27,7 +28,6 @@ std::string OwnExecutablePath() {
   }
 }
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 struct Territory {
@@ -114,7 +114,7 @@ LANGID GetUserDefaultLangID() {
   std::string language;
   std::string territory;
   const char* p = locale;
-  while (*p != '\0' && *p != '_' && *p != '.' && *p != '@') language += Lower(*p++);
+  while (*p != '\0' && *p != '_' && *p != '.' && *p != '@') language += AsciiLower(*p++);
   if (*p == '_') {
     ++p;
     while (*p != '\0' && *p != '.' && *p != '@') territory += Upper(*p++);

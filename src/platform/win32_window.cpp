@@ -67,7 +67,7 @@ struct WindowState {
   s32 cursorCount = 0;
 };
 
-WindowState& State() {
+WindowState& Windowing() {
   static WindowState state;
   return state;
 }
@@ -105,7 +105,7 @@ bool SameClassName(const std::string& a, const char* b) {
 
 WindowClass* FindClass(const char* name) {
   if (name == nullptr) return nullptr;
-  for (WindowClass& c : State().classes) {
+  for (WindowClass& c : Windowing().classes) {
     if (SameClassName(c.name, name)) return &c;
   }
   return nullptr;
@@ -114,7 +114,7 @@ WindowClass* FindClass(const char* name) {
 // The live window behind a handle, or null for a dead or foreign handle.
 WindowObject* LiveWindow(HWND hwnd) {
   if (hwnd == nullptr) return nullptr;
-  for (const auto& w : State().windows) {
+  for (const auto& w : Windowing().windows) {
     if (w.get() == hwnd) return w->alive ? w.get() : nullptr;
   }
   return nullptr;
@@ -122,7 +122,7 @@ WindowObject* LiveWindow(HWND hwnd) {
 
 HWND WindowOfSdlId(Uint32 id) {
   if (id == 0) return nullptr;
-  for (const auto& w : State().windows) {
+  for (const auto& w : Windowing().windows) {
     if (w->alive && w->sdl != nullptr && SDL_GetWindowID(w->sdl) == id) return w.get();
   }
   return nullptr;
@@ -132,8 +132,8 @@ HWND WindowOfSdlId(Uint32 id) {
 // focused one, else the newest live one.
 HWND KeyboardWindow(Uint32 id) {
   if (HWND w = WindowOfSdlId(id)) return w;
-  if (LiveWindow(State().focus) != nullptr) return State().focus;
-  for (auto it = State().windows.rbegin(); it != State().windows.rend(); ++it) {
+  if (LiveWindow(Windowing().focus) != nullptr) return Windowing().focus;
+  for (auto it = Windowing().windows.rbegin(); it != Windowing().windows.rend(); ++it) {
     if ((*it)->alive) return it->get();
   }
   return nullptr;
@@ -142,7 +142,7 @@ HWND KeyboardWindow(Uint32 id) {
 bool VideoStarted() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 
 void ApplyCursor() {
-  if (VideoStarted()) SDL_ShowCursor(State().cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+  if (VideoStarted()) SDL_ShowCursor(Windowing().cursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
 }
 
 bool StartVideo() {
@@ -157,9 +157,9 @@ bool StartVideo() {
   // context for the Direct3D stand-in and the library is not unloaded and
   // reloaded with every window. Loaded here also when the Direct3D stand-in
   // started video first.
-  if (!State().glTried) {
-    State().glTried = true;
-    State().glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
+  if (!Windowing().glTried) {
+    Windowing().glTried = true;
+    Windowing().glLoaded = SDL_GL_LoadLibrary(nullptr) == 0;
   }
   return true;
 }
@@ -207,7 +207,7 @@ WPARAM VirtualKeyOf(SDL_Keycode key) {
 }
 
 void Enqueue(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  std::deque<MSG>& queue = State().queue;
+  std::deque<MSG>& queue = Windowing().queue;
   if (queue.size() >= kQueueLimit) queue.pop_front();
   MSG msg{};
   msg.hwnd = hwnd;
@@ -226,7 +226,7 @@ void SendToProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 void HandleEvent(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
-      State().closeRequested = true;
+      Windowing().closeRequested = true;
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -244,12 +244,12 @@ void HandleEvent(const SDL_Event& e) {
     case SDL_WINDOWEVENT: {
       HWND hwnd = WindowOfSdlId(e.window.windowID);
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
-        State().closeRequested = true;
+        Windowing().closeRequested = true;
       } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && hwnd != nullptr) {
-        State().focus = hwnd;
+        Windowing().focus = hwnd;
         SendToProcedure(hwnd, WM_ACTIVATEAPP, TRUE, 0);
       } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && hwnd != nullptr) {
-        if (State().focus == hwnd) State().focus = nullptr;
+        if (Windowing().focus == hwnd) Windowing().focus = nullptr;
         SendToProcedure(hwnd, WM_ACTIVATEAPP, FALSE, 0);
       }
       break;
@@ -284,7 +284,7 @@ ATOM RegisterClassExA(const WNDCLASSEXA* wc) {
     c->procedure = wc->lpfnWndProc;
     return c->atom;
   }
-  WindowState& s = State();
+  WindowState& s = Windowing();
   if (s.nextAtom == 0) return 0;  // every atom used
   s.classes.push_back(WindowClass{wc->lpszClassName, wc->lpfnWndProc, s.nextAtom});
   return s.nextAtom++;
@@ -303,7 +303,7 @@ HWND CreateWindowExA(DWORD /*exStyle*/, const char* className, const char* title
   if (fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   const char* name = title != nullptr ? title : "";
   SDL_Window* sdl = nullptr;
-  if (State().glLoaded) sdl = SDL_CreateWindow(name, x, y, width, height, flags | SDL_WINDOW_OPENGL);
+  if (Windowing().glLoaded) sdl = SDL_CreateWindow(name, x, y, width, height, flags | SDL_WINDOW_OPENGL);
   if (sdl == nullptr) sdl = SDL_CreateWindow(name, x, y, width, height, flags);
   if (sdl == nullptr) {
     std::fprintf(stderr, "SDL window: %s\n", SDL_GetError());
@@ -315,8 +315,8 @@ HWND CreateWindowExA(DWORD /*exStyle*/, const char* className, const char* title
   window->procedure = procedure;
   window->alive = true;
   HWND hwnd = window.get();
-  State().windows.push_back(std::move(window));
-  State().closeRequested = false;
+  Windowing().windows.push_back(std::move(window));
+  Windowing().closeRequested = false;
 
   // As on Windows, a procedure answering WM_CREATE with -1 refuses the window.
   if (procedure(hwnd, WM_CREATE, 0, 0) == -1) {
@@ -343,16 +343,16 @@ BOOL UpdateWindow(HWND hwnd) { return LiveWindow(hwnd) != nullptr ? TRUE : FALSE
 HWND SetFocus(HWND hwnd) {
   WindowObject* w = LiveWindow(hwnd);
   if (w == nullptr) return nullptr;
-  HWND previous = LiveWindow(State().focus) != nullptr ? State().focus : nullptr;
+  HWND previous = LiveWindow(Windowing().focus) != nullptr ? Windowing().focus : nullptr;
   SDL_RaiseWindow(w->sdl);
-  State().focus = hwnd;
+  Windowing().focus = hwnd;
   return previous;
 }
 
 s32 ShowCursor(BOOL show) {
-  State().cursorCount += show ? 1 : -1;
+  Windowing().cursorCount += show ? 1 : -1;
   ApplyCursor();
-  return State().cursorCount;
+  return Windowing().cursorCount;
 }
 
 BOOL DestroyWindow(HWND hwnd) {
@@ -363,7 +363,7 @@ BOOL DestroyWindow(HWND hwnd) {
   w->alive = false;
   SDL_DestroyWindow(w->sdl);
   w->sdl = nullptr;
-  WindowState& s = State();
+  WindowState& s = Windowing();
   if (s.focus == hwnd) s.focus = nullptr;
   std::erase_if(s.queue, [hwnd](const MSG& m) { return m.hwnd == hwnd; });
   return TRUE;
@@ -391,7 +391,7 @@ BOOL TakeMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remov
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) HandleEvent(e);
   }
-  WindowState& s = State();
+  WindowState& s = Windowing();
   std::deque<MSG>& queue = s.queue;
   for (auto it = queue.begin(); it != queue.end(); ++it) {
     if (!MessageMatches(*it, hwnd, filterMin, filterMax)) continue;
@@ -426,8 +426,8 @@ BOOL GetMessageA(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax) {
 }
 
 void PostQuitMessage(s32 exitCode) {
-  State().quitPosted = true;
-  State().quitCode = exitCode;
+  Windowing().quitPosted = true;
+  Windowing().quitCode = exitCode;
 }
 
 BOOL TranslateMessage(const MSG* msg) {
@@ -500,7 +500,7 @@ s32 MessageBoxA(HWND hwnd, const char* text, const char* caption, UINT type) {
 }
 
 BOOL WindowCloseRequested() {
-  return State().closeRequested || ScriptCloseRequested() ||
+  return Windowing().closeRequested || ScriptCloseRequested() ||
                  gEndSignal.load(std::memory_order_relaxed) != 0
              ? TRUE
              : FALSE;

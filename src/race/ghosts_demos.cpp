@@ -74,7 +74,7 @@ void Put16(std::vector<u8>& b, u32 v) {
   b.push_back(static_cast<u8>(v));
   b.push_back(static_cast<u8>(v >> 8));
 }
-void Put32(std::vector<u8>& b, u32 v) {
+void AppendU32(std::vector<u8>& b, u32 v) {
   for (int k = 0; k < 4; ++k) b.push_back(static_cast<u8>(v >> (8 * k)));
 }
 
@@ -289,9 +289,9 @@ s32 SaveGhost() {
 
   std::vector<u8> bytes;
   bytes.reserve(static_cast<std::size_t>(GhostHeaderBytes + 2 * count));
-  Put32(bytes, total);
-  Put32(bytes, best);
-  Put32(bytes, static_cast<u32>(count));
+  AppendU32(bytes, total);
+  AppendU32(bytes, best);
+  AppendU32(bytes, static_cast<u32>(count));
   for (s32 k = 0; k < count; ++k) Put16(bytes, GhostSamples[k]);
   if (!ReplaceGameFile(path.c_str(), bytes.data(), bytes.size())) {
     DebugLog("ghost %s not saved\n", path.c_str());

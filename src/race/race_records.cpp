@@ -39,7 +39,7 @@ enum CharacterRow {
 };
 
 constexpr s32 CounterMax = 99;
-constexpr s32 Won = 2;
+constexpr s32 kWonState = 2;
 
 // Which rows a race's laps and total go to; -1 none.
 struct RecordRows {
@@ -88,17 +88,17 @@ void CompareTimes(s32 i, const RecordRows& rows, s32 (&table)[8][5], s32 column,
 // fifth course or character 4.
 void RecordWin(s32 c) {
   const s32 type = Players[0].type;
-  if (SaveBlock.courseState[c - 1] != Won) {
-    SaveBlock.courseState[c - 1] = Won;
+  if (SaveBlock.courseState[c - 1] != kWonState) {
+    SaveBlock.courseState[c - 1] = kWonState;
     SaveBlock.characterCourseWon[type][c - 1] = 1;
     // The count comes from a save file too: it stops at the largest count
     // rather than overflow.
     if (SaveBlock.characterWins[type] < std::numeric_limits<s32>::max()) ++SaveBlock.characterWins[type];
   }
-  if (SaveBlock.courseState[4] == Won) SaveBlock.characterState[4] = Won;
+  if (SaveBlock.courseState[4] == kWonState) SaveBlock.characterState[4] = kWonState;
   if (SaveBlock.courseState[4] == 0) {
     bool firstFour = true;
-    for (s32 k = 0; k < 4; ++k) firstFour = firstFour && SaveBlock.courseState[k] == Won;
+    for (s32 k = 0; k < 4; ++k) firstFour = firstFour && SaveBlock.courseState[k] == kWonState;
     if (firstFour) SaveBlock.courseState[4] = 1;
   }
 }
@@ -165,8 +165,8 @@ void UpdateRaceRecords() {
   AllComplete = 0;
   if (GameMode == 0) {
     bool all = true;
-    for (s32 state : SaveBlock.characterState) all = all && state == Won;
-    for (s32 state : SaveBlock.emeraldState) all = all && state == Won;
+    for (s32 state : SaveBlock.characterState) all = all && state == kWonState;
+    for (s32 state : SaveBlock.emeraldState) all = all && state == kWonState;
     AllComplete = all ? 1 : 0;
   }
 }

@@ -16,13 +16,13 @@ namespace tarvex {
 namespace {
 
 // A glyph's seven rows as 5-bit numbers (bit 4 the leftmost pixel).
-struct GlyphRows {
+struct GlyphSource {
   char code;
   u8 advance;
   u8 rows[7];
 };
 
-constexpr GlyphRows GlyphTable[] = {
+constexpr GlyphSource GlyphTable[] = {
     {' ', 2, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}}, {'!', 2, {0x10, 0x10, 0x10, 0x10, 0x00, 0x10, 0x00}},
     {'#', 6, {0x00, 0x0A, 0x1F, 0x0A, 0x1F, 0x0A, 0x00}}, {'\'', 2, {0x10, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00}},
     {'(', 3, {0x08, 0x10, 0x10, 0x10, 0x10, 0x10, 0x08}}, {')', 3, {0x10, 0x08, 0x08, 0x08, 0x08, 0x08, 0x10}},
@@ -77,7 +77,7 @@ constexpr DebugGlyph GlyphOf(u8 advance, const u8 (&rows)[7]) {
 
 constexpr std::array<DebugGlyph, DebugFontGlyphs> MakeDebugFont() {
   std::array<DebugGlyph, DebugFontGlyphs> font{};
-  for (const GlyphRows& g : GlyphTable) font[static_cast<u8>(g.code)] = GlyphOf(g.advance, g.rows);
+  for (const GlyphSource& g : GlyphTable) font[static_cast<u8>(g.code)] = GlyphOf(g.advance, g.rows);
   // Codes 0-9: a second set of digits, code 1 the single centre column.
   for (int d = 0; d < 10; ++d) font[d] = font['0' + d];
   constexpr u8 centre[7] = {0x04, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04};

@@ -47,7 +47,7 @@ void PXL_Textures16to8() {
 
 void PXL_ReLoadOptionTPages() {
   DebugLog("PXL_ReLoadOptionTPages\n");
-  for (s32 page = 0; page < OptionPageCount; ++page) LoadTPageRAW(page, OptionPages[page]);
+  for (s32 page = 0; page < OptionScenePageCount; ++page) LoadTPageRAW(page, OptionPages[page]);
   const s32 menu = TPageRole[TPSLOT_MENU];
   LoadTPageRAW(menu, "general\\tarvex.raw");
   PXL_TintTPage(MenuTintR, MenuTintG, MenuTintB);

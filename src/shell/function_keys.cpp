@@ -26,7 +26,7 @@ s32 GrabCount = 1;
 namespace {
 
 bool Down(int code) { return KeyState[code] != 0; }
-bool Software() { return RenderMode == RENDER_SOFT; }
+bool SoftwareMode() { return RenderMode == RENDER_SOFT; }
 void Toggle(s32& value) { value = (value + 1) & 1; }
 
 // One hot key: it matches while `key` is down and `unless` (when not -1) is
@@ -74,7 +74,7 @@ void RelayScreenViews() {
   KeySteps.ResetView();
 }
 
-bool InterlaceAllowed() { return Software() && SHEIGHT > 240; }
+bool InterlaceAllowed() { return SoftwareMode() && SHEIGHT > 240; }
 
 // Interlace on clears the skipped rows of both buffers over the next two
 // frames.
@@ -106,12 +106,12 @@ const HotKeyRow RaceKeys[] = {
        RelayRaceViews();
      }},
     {KEY_F10, -1, InterlaceAllowed, ToggleInterlace},
-    {KEY_F7, -1, Software,
+    {KEY_F7, -1, SoftwareMode,
      [] {
        Toggle(GameSettings.Translucency);
        KeySteps.ResetPolygonFunctionPointers();
      }},
-    {KEY_F6, -1, Software, [] { Toggle(GameSettings.Subdivide); }},
+    {KEY_F6, -1, SoftwareMode, [] { Toggle(GameSettings.Subdivide); }},
     {KEY_F3, -1, [] { return true; },
      [] {
        Toggle(ShowMiniMap);
@@ -188,7 +188,7 @@ std::vector<u8> ScreenToRGB(const void* pixels) {
 
 void GrabScreen() {
   // Only the software presenters have a locked buffer to read.
-  if (!Software()) return;
+  if (!SoftwareMode()) return;
   if (!Down(KEY_F8)) {
     GrabLatch = 0;
     return;

@@ -147,13 +147,13 @@ void SimulateRacers() {
 }
 
 // The local player's slot as an index of the four views.
-s32 LocalSlot() { return PlayerSlot < 4 ? PlayerSlot : 0; }
+s32 FrameLocalSlot() { return PlayerSlot < 4 ? PlayerSlot : 0; }
 
 void UpdateCameras() {
   if (GameMode == 3) {
     RaceSteps.UpdateChaseCamera(&Players[2], &ViewCameras[0], &CameraRecords[0]);
   } else if (NetGame != 0) {
-    const s32 slot = LocalSlot();
+    const s32 slot = FrameLocalSlot();
     RaceSteps.UpdateChaseCamera(&Players[slot], &ViewCameras[slot], &CameraRecords[slot]);
   } else {
     for (s32 v = 0; v < ViewCount && v < 4; ++v) {
@@ -353,7 +353,7 @@ FrameOutcome RaceFrame() {
   if (Course != 5) {
     RaceSteps.StepGroundEffects();
     if (NetGame != 0) {
-      RaceSteps.SpawnGroundEffect(LocalSlot());
+      RaceSteps.SpawnGroundEffect(FrameLocalSlot());
     } else {
       for (s32 v = 0; v < ViewCount && v < 4; ++v) RaceSteps.SpawnGroundEffect(v);
     }

@@ -41,11 +41,11 @@ s32 Mul(s32 a, s32 b) { return static_cast<s32>((s64{a} * b) >> 12); }
 
 }  // namespace
 
-Turn MakeTurn(s32 angleA, s32 angleB, s32 angleC) {
+EmblemTurn MakeTurn(s32 angleA, s32 angleB, s32 angleC) {
   const s32 sA = TableSinShifted(angleA, 2), cA = TableCosShifted(angleA, 2);
   const s32 sB = TableSinShifted(angleB, 2), cB = TableCosShifted(angleB, 2);
   const s32 sC = TableSinShifted(angleC, 2), cC = TableCosShifted(angleC, 2);
-  Turn t{};
+  EmblemTurn t{};
   t.axis[0][0] = Mul(cB, cC);
   t.axis[0][1] = Mul(Mul(cA, cB), sC) + Mul(sA, sB);
   t.axis[0][2] = Mul(Mul(sA, cB), sC) - Mul(cA, sB);
@@ -58,7 +58,7 @@ Turn MakeTurn(s32 angleA, s32 angleB, s32 angleC) {
   return t;
 }
 
-void ProjectRow(const EmblemRow& mesh, s32 x, s32 y, s32 z, const Turn& turn, ProjectedVertex* out) {
+void ProjectRow(const EmblemRow& mesh, s32 x, s32 y, s32 z, const EmblemTurn& turn, ProjectedVertex* out) {
   for (s32 i = 0; i < mesh.vertexCount; ++i) {
     const EmblemVertex& in = mesh.vertices[i];
     const s32 p[3] = {in.x / 8, -in.y / 8, in.z / 8};
@@ -73,7 +73,7 @@ void ProjectRow(const EmblemRow& mesh, s32 x, s32 y, s32 z, const Turn& turn, Pr
   }
 }
 
-void MapVertex(const EmblemVertex& in, const Turn& turn, ProjectedVertex& out) {
+void MapVertex(const EmblemVertex& in, const EmblemTurn& turn, ProjectedVertex& out) {
   const s32 n[3] = {in.nx, in.ny, in.nz};
   const s64 nx = turn.Apply(n, 0), ny = turn.Apply(n, 1), nz = turn.Apply(n, 2);
   const s64 k = std::max<s64>(4096 - 0x800000 / (2 * nz + 10448), 0);
@@ -92,7 +92,7 @@ void PXL_DrawEmblem(s32 x, s32 y, s32 z, s32 angleA, s32 angleB, s32 angleC, s32
   if (row < 0 || row >= EmblemRowCount) return;
   const EmblemRow& mesh = EmblemRows[row];
   const OverlayProjection overlay;
-  const Turn turn = MakeTurn(angleA, angleB, angleC);
+  const EmblemTurn turn = MakeTurn(angleA, angleB, angleC);
 
   // Row 0 is the larger of the two.
   ProjectedVertex projected[EmblemRow0Vertices];

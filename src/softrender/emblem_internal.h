@@ -12,7 +12,7 @@ namespace tarvex::emblem {
 // The model axes in camera space: axis[0] where the model's x axis goes,
 // axis[1] its y, axis[2] its z. Column c of these rows gives camera x, y or
 // depth of a model point.
-struct Turn {
+struct EmblemTurn {
   s32 axis[3][3];
   s32 Apply(const s32 (&p)[3], int column) const {
     return static_cast<s32>((s64{p[0]} * axis[0][column] + s64{p[1]} * axis[1][column] +
@@ -22,7 +22,7 @@ struct Turn {
 };
 
 // The turn by three 12-bit angles.
-Turn MakeTurn(s32 angleA, s32 angleB, s32 angleC);
+EmblemTurn MakeTurn(s32 angleA, s32 angleB, s32 angleC);
 
 // What one call works out for a vertex.
 struct ProjectedVertex {
@@ -41,11 +41,11 @@ inline s64 FacingArea(const ProjectedVertex& a, const ProjectedVertex& b, const 
 // Every vertex of `mesh` turned and placed at (x, y, z) of the current
 // projection: its depth and, in front of the eye, its screen position; the
 // map texels not worked out yet. `out` holds the row's vertexCount entries.
-void ProjectRow(const EmblemRow& mesh, s32 x, s32 y, s32 z, const Turn& turn, ProjectedVertex* out);
+void ProjectRow(const EmblemRow& mesh, s32 x, s32 y, s32 z, const EmblemTurn& turn, ProjectedVertex* out);
 
 // The environment-map texel of a turned normal: the centre of the map (64,
 // 64) for a normal facing the viewer, moving out as the normal turns away.
-void MapVertex(const EmblemVertex& in, const Turn& turn, ProjectedVertex& out);
+void MapVertex(const EmblemVertex& in, const EmblemTurn& turn, ProjectedVertex& out);
 
 // The overlay projection for the length of one drawing: the screen centre
 // and the game view's scales, the current view's put back afterwards.

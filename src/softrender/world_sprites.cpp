@@ -19,16 +19,16 @@ namespace {
 
 // The screen rectangle of a square of half size h around a camera-space
 // point at depth z >= 1.
-struct SpriteRect {
+struct WorldSpriteRect {
   s32 left, top, right, bottom;
 };
 
-SpriteRect SpriteAround(const ViewSpacePoint& c, s32 h) {
+WorldSpriteRect SpriteAround(const ViewSpacePoint& c, s32 h) {
   return {ProjectColumn(c.x - h, c.z), ProjectRow(c.y + h, c.z), ProjectColumn(c.x + h, c.z),
           ProjectRow(c.y - h, c.z)};
 }
 
-void SetSpriteCorners(DrawPoly* out, const SpriteRect& r, s32 u0, s32 v0, s32 u1, s32 v1) {
+void SetSpriteCorners(DrawPoly* out, const WorldSpriteRect& r, s32 u0, s32 v0, s32 u1, s32 v1) {
   SetSpriteCard(out, r.left, r.top, r.right, r.bottom, u0, v0, u1, v1);
 }
 
@@ -46,7 +46,7 @@ void PXL_DrawWorldSprite(s32 x, s32 y, s32 z) {
   if (c.z < 1) return;
   const s32 bucket = c.z >> 3;
   if (!BucketDrawn(bucket)) return;
-  const SpriteRect r = SpriteAround(c, 12);
+  const WorldSpriteRect r = SpriteAround(c, 12);
   if (r.left == r.right || r.top == r.bottom) return;
   if (SpriteOffView(r.left, r.top, r.right, r.bottom)) return;
   // The ring's animation cell: column EffectCycle16 of the top row of 16 x
@@ -79,7 +79,7 @@ void PXL_DrawAnimSprites(Particle* pool) {
     const s32 bucket = c.z >> 3;
     if (!BucketDrawn(bucket)) continue;
     const s32 h = p.halfSize;
-    const SpriteRect r = SpriteAround(c, h);
+    const WorldSpriteRect r = SpriteAround(c, h);
     if (r.left == r.right || r.top == r.bottom) continue;
     if (std::llabs(s64{r.left} - r.right) > h * cap) continue;
     if (SpriteOffView(r.left, r.top, r.right, r.bottom)) continue;

@@ -6,6 +6,7 @@
 
 #include "race/courses/course_machinery.h"
 #include "race/courses/course_scenery.h"
+#include "race/courses/scenery_units.h"
 #include "race/race_state.h"
 #include "race/courses/texture_animation.h"
 #include "shell/tables.h"
@@ -22,10 +23,10 @@ s32 ReelsStopped = 0;
 
 namespace {
 
-constexpr s32 kCourse = 2;
+constexpr s32 kCityCourse = 2;
 
-constexpr s32 Texels(s32 whole) { return whole << 16; }
-constexpr s32 kJustBelow32 = 0x1FFFFF;  // 31.99
+using scenery::Texels;
+using scenery::kJustBelow32;
 constexpr s32 kReelRight = Texels(ReelStripLeft + 32) - 1;  // 95.99
 
 // Spin-up, stop and top speed of the reels, and their frames.
@@ -71,7 +72,7 @@ void KickCityPieces() {
   }
 }
 
-s16 Turn(s16 angle, s32 spin) { return static_cast<s16>(WrapAdd(angle, spin) & 4095); }
+using scenery::Turn;
 
 void FlyCityPiece(s32 n) {
   CityPiece& p = CityPieces[n];
@@ -181,7 +182,7 @@ void InitSlotMachine() {
 }  // namespace
 
 void InitCityObjects() {
-  InitCourseShared(kCourse);
+  InitCourseShared(kCityCourse);
   CityPieces[0] = CityPiece{};
   CityPieces[1] = CityPiece{};
   for (s32 id : CityPieceObjects) {
@@ -192,7 +193,7 @@ void InitCityObjects() {
 }
 
 void UpdateCityObjects() {
-  UpdateCourseShared(kCourse);
+  UpdateCourseShared(kCityCourse);
   KickCityPieces();
   FlyCityPiece(0);
   FlyCityPiece(1);
@@ -201,7 +202,7 @@ void UpdateCityObjects() {
   UpdateCourseTextureAnimations();
 }
 
-void AnimateCityObjects() { AnimateCourseRoles(CourseRolesOf(kCourse)); }
+void AnimateCityObjects() { AnimateCourseRoles(CourseRolesOf(kCityCourse)); }
 
 void UpdateCityReels() {
   ReelFrame += 1;

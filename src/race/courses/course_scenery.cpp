@@ -1,4 +1,5 @@
 #include "race/courses/course_scenery.h"
+#include "race/courses/scenery_units.h"
 
 #include <bitset>
 
@@ -28,19 +29,19 @@ TrackObject* LastTriggerObject = nullptr;
 
 namespace {
 
-constexpr s32 kNone = -1;
+constexpr s32 kNoObject = -1;
 
-constexpr CourseRoles kNoRoles = {kNone,
-                                  {kNone, kNone, kNone},
-                                  {kNone, kNone, kNone, kNone, kNone},
-                                  {kNone, kNone},
-                                  {kNone, kNone},
-                                  {kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone}};
+constexpr CourseRoles kNoRoles = {kNoObject,
+                                  {kNoObject, kNoObject, kNoObject},
+                                  {kNoObject, kNoObject, kNoObject, kNoObject, kNoObject},
+                                  {kNoObject, kNoObject},
+                                  {kNoObject, kNoObject},
+                                  {kNoObject, kNoObject, kNoObject, kNoObject, kNoObject, kNoObject, kNoObject, kNoObject, kNoObject}};
 
 constexpr CourseRoles kRoles[6] = {
     kNoRoles,
     // island: one emerald, gem 0
-    {503, {601, 500, kNone}, {606, 607, 502, 604, 605}, {498, kNone}, {0, kNone},
+    {503, {601, 500, kNoObject}, {606, 607, 502, 604, 605}, {498, kNoObject}, {0, kNoObject},
      {547, 543, 541, 542, 545, 549, 548, 544, 546}},
     // city: gems 2 and 1
     {899, {992, 991, 707}, {1015, 1014, 1013, 1012, 898}, {896, 897}, {2, 1},
@@ -52,47 +53,47 @@ constexpr CourseRoles kRoles[6] = {
     {784, {780, 981, 982}, {783, 987, 988, 989, 990}, {807, 808}, {3, 4},
      {972, 973, 974, 975, 976, 977, 978, 979, 980}},
     // emerald: the pad alone
-    {830, {kNone, kNone, kNone}, {kNone, kNone, kNone, kNone, kNone}, {kNone, kNone}, {kNone, kNone},
+    {830, {kNoObject, kNoObject, kNoObject}, {kNoObject, kNoObject, kNoObject, kNoObject, kNoObject}, {kNoObject, kNoObject}, {kNoObject, kNoObject},
      {879, 880, 881, 882, 883, 884, 885, 886, 888}},
 };
 
 constexpr s32 kReach = 128;
-constexpr TriggerRow Row(s32 object, s32 action) { return {object, kReach, action == TRIGGER_DASH ? 1 : 0, action}; }
-constexpr TriggerRow kEnd = {kNone, 0, 0, 0};
+constexpr TriggerRow TriggerAt(s32 object, s32 action) { return {object, kReach, action == TRIGGER_DASH ? 1 : 0, action}; }
+constexpr TriggerRow kEnd = {kNoObject, 0, 0, 0};
 
 constexpr TriggerRow kNoTriggers[] = {kEnd};
 constexpr TriggerRow kIslandTriggers[] = {
-    Row(601, TRIGGER_BOX_1), Row(500, TRIGGER_BOX_2), Row(503, TRIGGER_DASH),      Row(606, TRIGGER_TOKEN),
-    Row(607, TRIGGER_TOKEN), Row(502, TRIGGER_TOKEN), Row(604, TRIGGER_TOKEN),     Row(605, TRIGGER_TOKEN),
-    Row(498, TRIGGER_EMERALD_1), kEnd};
+    TriggerAt(601, TRIGGER_BOX_1), TriggerAt(500, TRIGGER_BOX_2), TriggerAt(503, TRIGGER_DASH),      TriggerAt(606, TRIGGER_TOKEN),
+    TriggerAt(607, TRIGGER_TOKEN), TriggerAt(502, TRIGGER_TOKEN), TriggerAt(604, TRIGGER_TOKEN),     TriggerAt(605, TRIGGER_TOKEN),
+    TriggerAt(498, TRIGGER_EMERALD_1), kEnd};
 constexpr TriggerRow kCityTriggers[] = {
-    Row(992, TRIGGER_BOX_1),  Row(991, TRIGGER_BOX_2),  Row(707, TRIGGER_BOX_3),      Row(899, TRIGGER_DASH),
-    Row(1015, TRIGGER_TOKEN), Row(1014, TRIGGER_TOKEN), Row(1013, TRIGGER_TOKEN),     Row(1012, TRIGGER_TOKEN),
-    Row(898, TRIGGER_TOKEN),  Row(896, TRIGGER_EMERALD_1), Row(897, TRIGGER_EMERALD_2), kEnd};
+    TriggerAt(992, TRIGGER_BOX_1),  TriggerAt(991, TRIGGER_BOX_2),  TriggerAt(707, TRIGGER_BOX_3),      TriggerAt(899, TRIGGER_DASH),
+    TriggerAt(1015, TRIGGER_TOKEN), TriggerAt(1014, TRIGGER_TOKEN), TriggerAt(1013, TRIGGER_TOKEN),     TriggerAt(1012, TRIGGER_TOKEN),
+    TriggerAt(898, TRIGGER_TOKEN),  TriggerAt(896, TRIGGER_EMERALD_1), TriggerAt(897, TRIGGER_EMERALD_2), kEnd};
 constexpr TriggerRow kFactoryTriggers[] = {
-    Row(778, TRIGGER_BOX_1), Row(979, TRIGGER_BOX_2), Row(980, TRIGGER_BOX_3),      Row(780, TRIGGER_DASH),
-    Row(779, TRIGGER_TOKEN), Row(981, TRIGGER_TOKEN), Row(982, TRIGGER_TOKEN),      Row(983, TRIGGER_TOKEN),
-    Row(984, TRIGGER_TOKEN), Row(777, TRIGGER_EMERALD_2), Row(781, TRIGGER_EMERALD_1), kEnd};
+    TriggerAt(778, TRIGGER_BOX_1), TriggerAt(979, TRIGGER_BOX_2), TriggerAt(980, TRIGGER_BOX_3),      TriggerAt(780, TRIGGER_DASH),
+    TriggerAt(779, TRIGGER_TOKEN), TriggerAt(981, TRIGGER_TOKEN), TriggerAt(982, TRIGGER_TOKEN),      TriggerAt(983, TRIGGER_TOKEN),
+    TriggerAt(984, TRIGGER_TOKEN), TriggerAt(777, TRIGGER_EMERALD_2), TriggerAt(781, TRIGGER_EMERALD_1), kEnd};
 constexpr TriggerRow kRuinTriggers[] = {
-    Row(780, TRIGGER_BOX_1), Row(981, TRIGGER_BOX_2), Row(982, TRIGGER_BOX_3),      Row(784, TRIGGER_DASH),
-    Row(783, TRIGGER_TOKEN), Row(987, TRIGGER_TOKEN), Row(988, TRIGGER_TOKEN),      Row(989, TRIGGER_TOKEN),
-    Row(990, TRIGGER_TOKEN), Row(807, TRIGGER_EMERALD_1), Row(808, TRIGGER_EMERALD_2), kEnd};
-constexpr TriggerRow kEmeraldTriggers[] = {Row(830, TRIGGER_DASH), kEnd};
+    TriggerAt(780, TRIGGER_BOX_1), TriggerAt(981, TRIGGER_BOX_2), TriggerAt(982, TRIGGER_BOX_3),      TriggerAt(784, TRIGGER_DASH),
+    TriggerAt(783, TRIGGER_TOKEN), TriggerAt(987, TRIGGER_TOKEN), TriggerAt(988, TRIGGER_TOKEN),      TriggerAt(989, TRIGGER_TOKEN),
+    TriggerAt(990, TRIGGER_TOKEN), TriggerAt(807, TRIGGER_EMERALD_1), TriggerAt(808, TRIGGER_EMERALD_2), kEnd};
+constexpr TriggerRow kEmeraldTriggers[] = {TriggerAt(830, TRIGGER_DASH), kEnd};
 
-constexpr s32 kNoObjects[] = {kNone};
-constexpr s32 kIslandTimeAttack[] = {606, 607, 502, 604, 605, 498, 601, 500, kNone};
-constexpr s32 kCityTimeAttack[] = {1015, 1014, 1013, 1012, 898, 896, 897, 992, 991, 707, kNone};
-constexpr s32 kFactoryTimeAttack[] = {779, 981, 982, 983, 984, 777, 781, 778, 979, 980, kNone};
-constexpr s32 kRuinTimeAttack[] = {783, 987, 988, 989, 990, 807, 808, 780, 981, 982, kNone};
-constexpr s32 kIslandMultiplayer[] = {606, 607, 502, 604, 605, 498, kNone};
-constexpr s32 kCityMultiplayer[] = {1015, 1014, 1013, 1012, 898, 896, 897, kNone};
-constexpr s32 kFactoryMultiplayer[] = {779, 981, 982, 983, 984, 777, 781, kNone};
-constexpr s32 kRuinMultiplayer[] = {783, 987, 988, 989, 990, 807, 808, kNone};
-constexpr s32 kIslandBalloons[] = {547, 543, 541, 542, 545, 549, 548, 544, 546, kNone};
-constexpr s32 kCityBalloons[] = {981, 982, 983, 984, 985, 986, 987, 988, 989, kNone};
-constexpr s32 kFactoryBalloons[] = {838, 839, 840, 841, 842, 843, 844, 845, 846, kNone};
-constexpr s32 kRuinBalloons[] = {972, 973, 974, 975, 976, 977, 978, 979, 980, kNone};
-constexpr s32 kEmeraldBalloons[] = {879, 880, 881, 882, 883, 884, 885, 886, 888, kNone};
+constexpr s32 kNoObjects[] = {kNoObject};
+constexpr s32 kIslandTimeAttack[] = {606, 607, 502, 604, 605, 498, 601, 500, kNoObject};
+constexpr s32 kCityTimeAttack[] = {1015, 1014, 1013, 1012, 898, 896, 897, 992, 991, 707, kNoObject};
+constexpr s32 kFactoryTimeAttack[] = {779, 981, 982, 983, 984, 777, 781, 778, 979, 980, kNoObject};
+constexpr s32 kRuinTimeAttack[] = {783, 987, 988, 989, 990, 807, 808, 780, 981, 982, kNoObject};
+constexpr s32 kIslandMultiplayer[] = {606, 607, 502, 604, 605, 498, kNoObject};
+constexpr s32 kCityMultiplayer[] = {1015, 1014, 1013, 1012, 898, 896, 897, kNoObject};
+constexpr s32 kFactoryMultiplayer[] = {779, 981, 982, 983, 984, 777, 781, kNoObject};
+constexpr s32 kRuinMultiplayer[] = {783, 987, 988, 989, 990, 807, 808, kNoObject};
+constexpr s32 kIslandBalloons[] = {547, 543, 541, 542, 545, 549, 548, 544, 546, kNoObject};
+constexpr s32 kCityBalloons[] = {981, 982, 983, 984, 985, 986, 987, 988, 989, kNoObject};
+constexpr s32 kFactoryBalloons[] = {838, 839, 840, 841, 842, 843, 844, 845, 846, kNoObject};
+constexpr s32 kRuinBalloons[] = {972, 973, 974, 975, 976, 977, 978, 979, 980, kNoObject};
+constexpr s32 kEmeraldBalloons[] = {879, 880, 881, 882, 883, 884, 885, 886, 888, kNoObject};
 
 // The course number as an index of the tables: 0 for anything but 1-5.
 s32 CourseIndex(s32 course) { return course >= 1 && course <= 5 ? course : 0; }
@@ -190,13 +191,13 @@ void HideCourseObject(s32 id) {
 namespace {
 
 void HideList(const s32* list) {
-  for (; *list != kNone; ++list) HideCourseObject(*list);
+  for (; *list != kNoObject; ++list) HideCourseObject(*list);
 }
 
 // 16.16 texel coordinates.
-constexpr s32 Texels(s32 whole) { return whole << 16; }
+using scenery::Texels;
 constexpr s32 kJustBelow192 = 0xBFFFFF;  // 191.99
-constexpr s32 kJustBelow32 = 0x1FFFFF;   // 31.99
+using scenery::kJustBelow32;
 constexpr s32 kJustBelow64 = 0x3FFFFF;   // 63.99
 
 }  // namespace
@@ -364,7 +365,7 @@ void AnimateCourseRoles(const CourseRoles& roles) {
 
 s32 FindTriggerObject(const TriggerRow* list, s32 x, s32 y, s32 z) {
   if (list == nullptr) return 0;
-  for (const TriggerRow* row = list; row->object != kNone; ++row) {
+  for (const TriggerRow* row = list; row->object != kNoObject; ++row) {
     TrackObject* o = CourseObject(row->object);
     if (o == nullptr || o->radius == -1) continue;
     // Squares in 32 bits, compared unsigned.
@@ -386,7 +387,7 @@ s32 FindTriggerObject(const TriggerRow* list, s32 x, s32 y, s32 z) {
 
 namespace {
 
-void FaceReaction(Racer& r, u16 blink) {
+void SceneryFaceReaction(Racer& r, u16 blink) {
   r.faceState = 3;
   r.blinkTimer = blink;
 }
@@ -462,12 +463,12 @@ void HandleTriggers(const TriggerRow* list, s32 racer, s32 mode) {
         r.pendingSound = 27;
       }
       RequestPickupBurst(*o, 0);
-      FaceReaction(r, 1);
+      SceneryFaceReaction(r, 1);
     } else if (a == TRIGGER_EMERALD_1 || a == TRIGGER_EMERALD_2) {
       r.pendingSound = 28;
       RequestPickupBurst(*o, 50);
       o->radius = -1;
-      FaceReaction(r, 1);
+      SceneryFaceReaction(r, 1);
       EmeraldTaken |= a == TRIGGER_EMERALD_1 ? 1 : 2;
     }
   }
@@ -478,7 +479,7 @@ void HandleTriggers(const TriggerRow* list, s32 racer, s32 mode) {
     r.itemTimer = 90;
     ObjectPhases.boxRate[a - 1] = 256;
     if (mode < 2) r.pendingSound = 26;
-    FaceReaction(r, 1);
+    SceneryFaceReaction(r, 1);
   }
 
   // The ring dash starts on the pad, on the ground, with rings to spend (on
@@ -493,7 +494,7 @@ void HandleTriggers(const TriggerRow* list, s32 racer, s32 mode) {
       r.dashLength = 150;
       r.rings = static_cast<s16>(r.rings - 50);
     }
-    FaceReaction(r, 5);
+    SceneryFaceReaction(r, 5);
   }
 
   if (r.trailActive != 0) {

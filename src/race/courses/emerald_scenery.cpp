@@ -8,21 +8,21 @@
 namespace tarvex {
 
 namespace {
-constexpr s32 kCourse = 5;
+constexpr s32 kEmeraldCourse = 5;
 }  // namespace
 
 void InitEmeraldObjects() {
-  InitCourseShared(kCourse);
+  InitCourseShared(kEmeraldCourse);
   InitCourseTextureAnimations();
 }
 
 void UpdateEmeraldObjects() {
-  UpdateCourseShared(kCourse);
+  UpdateCourseShared(kEmeraldCourse);
   UpdateCourseTextureAnimations();
 }
 
 // The pad's bob and sway; the course has no boxes, tokens or emeralds.
-void AnimateEmeraldObjects() { AnimateCourseRoles(CourseRolesOf(kCourse)); }
+void AnimateEmeraldObjects() { AnimateCourseRoles(CourseRolesOf(kEmeraldCourse)); }
 
 void StepEmeraldTextures() {}
 

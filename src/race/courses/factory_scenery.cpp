@@ -5,6 +5,7 @@
 #include "race/items/collectables.h"
 #include "race/courses/course_machinery.h"
 #include "race/courses/course_scenery.h"
+#include "race/courses/scenery_units.h"
 #include "race/courses/factory_ruin_scenery.h"
 #include "race/ground/playfield_texel.h"
 #include "race/race_state.h"
@@ -25,7 +26,7 @@ s32 DebrisBob[FactoryDebrisCount];
 
 namespace {
 
-constexpr s32 kCourse = 3;
+constexpr s32 kFactoryCourse = 3;
 
 constexpr s32 kFirstEmerald = 781;
 constexpr s32 kSecondEmerald = 777;
@@ -56,7 +57,7 @@ constexpr s32 kTiltStep = 50;
 constexpr s32 kFloatHeight = 48;
 constexpr s32 kBobStep = 100;
 
-constexpr s32 Texels(s32 whole) { return whole << 16; }
+using scenery::Texels;
 constexpr s32 kTexelFraction = 0x3FFFFF;  // the offset inside a 64-texel tile
 
 // Moves v by `step` toward `target`, not past it.
@@ -311,7 +312,7 @@ void UpdateFactoryDebris() {
 }
 
 void InitFactoryObjects() {
-  InitCourseShared(kCourse);
+  InitCourseShared(kFactoryCourse);
   FactoryPanelStage = 0;
   FactoryJumpTimerA = FactoryJumpSpeedA = 0;
   FactoryJumpTimerB = 0;
@@ -321,7 +322,7 @@ void InitFactoryObjects() {
 }
 
 void UpdateFactoryObjects() {
-  UpdateCourseShared(kCourse);
+  UpdateCourseShared(kFactoryCourse);
   SpawnItemBoxSparkles(778, 979, 980);
   KickPieces();
   UpdateFactoryDebris();
@@ -336,7 +337,7 @@ void UpdateFactoryObjects() {
   UpdateCourseTextureAnimations();
 }
 
-void AnimateFactoryObjects() { AnimateCourseRoles(CourseRolesOf(kCourse)); }
+void AnimateFactoryObjects() { AnimateCourseRoles(CourseRolesOf(kFactoryCourse)); }
 
 void StepFactoryTextures() {
   for (s32 row : {8, 9, 10, 11}) StepTextureAnimation(row);

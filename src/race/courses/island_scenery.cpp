@@ -12,11 +12,11 @@ namespace tarvex {
 s32 IslandSpinAngle = 0;
 
 namespace {
-constexpr s32 kCourse = 1;
+constexpr s32 kIslandCourse = 1;
 }  // namespace
 
 void InitIslandObjects() {
-  InitCourseShared(kCourse);
+  InitCourseShared(kIslandCourse);
   IslandSpinAngle = 0;
   // Two polygons whose picture is laid upside down in the course data: each
   // corner takes the coordinates of the corner opposite it.
@@ -30,14 +30,14 @@ void InitIslandObjects() {
 }
 
 void UpdateIslandObjects() {
-  UpdateCourseShared(kCourse);
+  UpdateCourseShared(kIslandCourse);
   // The island has two boxes; the third sparkle slot repeats the first box.
   SpawnItemBoxSparkles(601, 500, 601);
   UpdateCourseTextureAnimations();
 }
 
 void AnimateIslandObjects() {
-  AnimateCourseRoles(CourseRolesOf(kCourse));
+  AnimateCourseRoles(CourseRolesOf(kIslandCourse));
   IslandSpinAngle += IslandSpinStep;
   if (IslandSpinAngle > 4094) IslandSpinAngle = 0;
   for (s32 id : IslandSpinners) {

@@ -4,6 +4,7 @@
 #include "assets/track.h"
 #include "race/courses/course_machinery.h"
 #include "race/courses/course_scenery.h"
+#include "race/courses/scenery_units.h"
 #include "race/courses/factory_ruin_scenery.h"
 #include "race/ground/terrain.h"
 #include "race/courses/texture_animation.h"
@@ -14,7 +15,7 @@ s32 RuinGateTimer[2];
 
 namespace {
 
-constexpr s32 kCourse = 4;
+constexpr s32 kRuinCourse = 4;
 
 // One piece of a gate: which angle it turns and which way, and which way
 // it flies once the gate bursts (the rise d a frame, the sideways h in x
@@ -47,9 +48,9 @@ constexpr s32 kGateLastFrame = 150;
 // The strips of the effects page's gradient (its rows 240 to 255) on the
 // first polygon of two objects.
 constexpr s32 kJustBelow256 = 0xFFFFFF;  // 255.99
-constexpr s32 kJustBelow32 = 0x1FFFFF;   // 31.99
+using scenery::kJustBelow32;
 constexpr s32 kJustBelow80 = 0x4FFFFF;   // 79.99
-constexpr s32 Texels(s32 whole) { return whole << 16; }
+using scenery::Texels;
 constexpr PolygonUV kGradientA[4] = {{0, kJustBelow256}, {kJustBelow32, Texels(248)}, {0, Texels(240)}, {0, Texels(240)}};
 constexpr PolygonUV kGradientB[4] = {{kJustBelow80, kJustBelow256},
                                      {Texels(48), Texels(248)},
@@ -63,7 +64,7 @@ void SetGradient(s32 object, const PolygonUV (&corners)[4]) {
   p->page = static_cast<u8>(TPageRole[TPSLOT_EFFECTS]);
 }
 
-s16 Turn(s16 angle, s32 by) { return static_cast<s16>((angle + by) & 4095); }
+using scenery::Turn;
 
 void StepGate(const Gate& g, s32& t) {
   if (CollSwitchState(g.collisionSwitch) == 0 && t == 0) t = 1;
@@ -93,7 +94,7 @@ void StepGate(const Gate& g, s32& t) {
 }  // namespace
 
 void InitRuinObjects() {
-  InitCourseShared(kCourse);
+  InitCourseShared(kRuinCourse);
   RuinGateTimer[0] = RuinGateTimer[1] = 0;
   SetGradient(797, kGradientA);
   SetGradient(1006, kGradientB);
@@ -106,14 +107,14 @@ void InitRuinObjects() {
 }
 
 void UpdateRuinObjects() {
-  UpdateCourseShared(kCourse);
+  UpdateCourseShared(kRuinCourse);
   SpawnItemBoxSparkles(780, 981, 982);
   StepGate(kGates[0], RuinGateTimer[0]);
   StepGate(kGates[1], RuinGateTimer[1]);
   UpdateCourseTextureAnimations();
 }
 
-void AnimateRuinObjects() { AnimateCourseRoles(CourseRolesOf(kCourse)); }
+void AnimateRuinObjects() { AnimateCourseRoles(CourseRolesOf(kRuinCourse)); }
 
 void StepRuinTextures() {
   StepTextureAnimation(7);

@@ -8,6 +8,7 @@
 
 #include "race/drivers/computer_racers.h"
 #include "race/racers/movement.h"
+#include "race/narrowing.h"
 #include "race/race_math.h"
 #include "race/racers/racer_control.h"
 #include "race/ground/terrain.h"
@@ -18,11 +19,11 @@ namespace tarvex {
 
 namespace {
 
-s16 S16(s32 v) { return static_cast<s16>(v); }
-s32 S32(s64 v) { return static_cast<s32>(v); }
+using narrowing::S16;
+using narrowing::S32;
 
-constexpr s32 kGravity = 0x3000;
-constexpr s32 kFallLimit = 0x25800;
+constexpr s32 kDriverGravity = 0x3000;
+constexpr s32 kDriverFallLimit = 0x25800;
 
 // The route forgotten when a tag-mode driver turns or wakes.
 void ResetTagRoute(Racer& r) {
@@ -122,7 +123,7 @@ void UpdateComputerRacer(Racer* racer) {
   if (AISpring(racer) == 0) JumpAndAirMove(r);
 
   // Gravity.
-  r.velY = std::min(WrapAdd(r.velY, kGravity), kFallLimit);
+  r.velY = std::min(WrapAdd(r.velY, kDriverGravity), kDriverFallLimit);
   r.y = WrapAdd(r.y, r.velY);
 
   // Limits.
@@ -249,7 +250,7 @@ s32 AISpring(Racer* racer) {
   Racer& r = *racer;
   if (Course == 3) return 0;
   if (r.aiSpringFlight != 0) {
-    r.velY = WrapAdd(r.velY, kGravity);
+    r.velY = WrapAdd(r.velY, kDriverGravity);
     r.y = WrapAdd(r.y, r.velY);
     if (r.onGround != 0) {
       r.airTime = 0;

@@ -12,6 +12,7 @@
 
 #include "race/drivers/computer_racers.h"
 #include "race/courses/course_scenery.h"
+#include "race/narrowing.h"
 #include "race/race_math.h"
 #include "race/racers/racer_control.h"
 #include "race/ground/terrain.h"
@@ -34,7 +35,7 @@ LanePoint PointAtLane(const AILineRecord& r, s32 lane) {
   return {x, r.y, z};
 }
 
-s16 S16(s32 v) { return static_cast<s16>(v); }
+using narrowing::S16;
 
 // A table air-move time scaled by the driver's speed.
 s16 AirMoveTime(const Racer& r, const s32 (&table)[10]) {

@@ -21,7 +21,7 @@ s32 FactoryCursor = 0;
 namespace {
 
 // A slot of the pool for a cursor that is kept to 0..63.
-AmbientParticle& Slot(s32 cursor) { return AmbientParticles[cursor & (AmbientParticleCount - 1)]; }
+AmbientParticle& ParticleSlot(s32 cursor) { return AmbientParticles[cursor & (AmbientParticleCount - 1)]; }
 
 // The flock members fill slots 0 .. AmbientCursor - 1 and the drifters the
 // rest; a cursor outside the pool is held to it.
@@ -112,7 +112,7 @@ void UpdateFactoryParticles() {
   const s32 row = ((AnimFrame % 150 + 150) % 150) / 30;
   const FactoryVent& e = FactoryVents[row];
   for (int n = 0; n < 2; ++n) {
-    AmbientParticle& p = Slot(FactoryCursor);
+    AmbientParticle& p = ParticleSlot(FactoryCursor);
     p.x = e.x * 256 + rand() - 16384;
     p.y = e.y * 256 + rand() - 16384;
     p.z = e.z * 256 + rand() - 16384;
@@ -170,7 +170,7 @@ const Racer* SparkleRacer() {
 
 void UpdateEmeraldParticles() {
   if (const Racer* r = SparkleRacer()) {
-    AmbientParticle& p = Slot(AnimFrame);
+    AmbientParticle& p = ParticleSlot(AnimFrame);
     p.x = (r->x >> 4) + 4 * rand() - 65534;
     p.y = static_cast<s32>((-s64{r->y}) >> 4) + 2 * rand() - 32767;
     p.z = (r->z >> 4) + 4 * rand() - 65534;
@@ -263,7 +263,7 @@ void InitTitleParticles() {
 
 void UpdateTitleParticles() {
   for (int n = 0; n < 2; ++n) {
-    AmbientParticle& p = Slot(AmbientCursor);
+    AmbientParticle& p = ParticleSlot(AmbientCursor);
     p.x = 3 * rand() - 78590;
     p.y = 2 * rand() - 13568;
     p.z = 4 * rand() + 65536;

@@ -360,7 +360,7 @@ bool InsideFloor(const CollFloor& f, s32 floor, s32 x, s32 z) {
   return true;
 }
 
-s64 Abs(s64 v) { return v < 0 ? -v : v; }
+s64 Abs64(s64 v) { return v < 0 ? -v : v; }
 
 s32 QuadHeight(const CollFloor& f, s32 quad, s32 x, s32 z) {
   const FloorQuad q = CollEdgeAt(f.firstQuad + quad);
@@ -384,16 +384,16 @@ s32 QuadHeight(const CollFloor& f, s32 quad, s32 x, s32 z) {
   const CollVertex& base = fromLow ? low : high;
   const CollVertex& e1 = fromLow ? mid : low;
   const CollVertex& e2 = fromLow ? high : mid;
-  const s64 dz = Abs(pz - base.z);
+  const s64 dz = Abs64(pz - base.z);
   s64 xA = s64{base.x} * 4096, yA = s64{base.y} * 4096;
   s64 xB = xA, yB = yA;
   if (dz != 0) {
-    const s64 d1 = Abs(s64{e1.z} - base.z);
+    const s64 d1 = Abs64(s64{e1.z} - base.z);
     if (d1 != 0) {
       xA = s64{base.x} * 4096 + ((s64{e1.x} - base.x) * 4096 / d1) * dz;
       yA = s64{base.y} * 4096 + ((s64{e1.y} - base.y) * 4096 / d1) * dz;
     }
-    const s64 d2 = Abs(s64{e2.z} - base.z);
+    const s64 d2 = Abs64(s64{e2.z} - base.z);
     if (d2 != 0) {
       xB = s64{base.x} * 4096 + ((s64{e2.x} - base.x) * 4096 / d2) * dz;
       yB = s64{base.y} * 4096 + ((s64{e2.y} - base.y) * 4096 / d2) * dz;
@@ -409,9 +409,9 @@ s32 QuadHeight(const CollFloor& f, s32 quad, s32 x, s32 z) {
   if (xA == xB) {
     height = (yA + yB) / 2;
   } else if (xA < xB) {
-    height = yA + ((yB - yA) / (xB - xA)) * Abs(px - xA);
+    height = yA + ((yB - yA) / (xB - xA)) * Abs64(px - xA);
   } else {
-    height = yB + ((yA - yB) / (xA - xB)) * Abs(px - xB);
+    height = yB + ((yA - yB) / (xA - xB)) * Abs64(px - xB);
   }
   return static_cast<s32>(height);
 }

@@ -24,7 +24,7 @@ constexpr s32 HomingLife = 300;
 constexpr s16 RingSound = 29;
 
 // The racer's face lights up at a pick-up.
-void FaceReaction(Racer& r) {
+void RingFaceReaction(Racer& r) {
   r.blinkTimer = 1;
   r.faceState = 3;
 }
@@ -111,7 +111,7 @@ void UpdateCollectables() {
         break;
       }
       if (!Within(dx, -50, 49) || !Within(dy, -100, 99) || !Within(dz, -50, 49)) continue;
-      FaceReaction(racer);
+      RingFaceReaction(racer);
       ++racer.rings;
       SetFixedPoint(RingBurstPos, c.x, c.y, c.z);
       c.respawnTimer = RingAwayFrames;
@@ -157,7 +157,7 @@ void UpdateMagnetCollectables() {
     MagnetBurstPos[1] = h.y;
     MagnetBurstPos[2] = h.z;
     racer.pendingSound = RingSound;
-    FaceReaction(racer);
+    RingFaceReaction(racer);
   }
 }
 

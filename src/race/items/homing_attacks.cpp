@@ -27,12 +27,12 @@ constexpr s32 kUnit = 256;  // one world unit in sprite units
 // Racer trails and the homing trails share the pool entries below this.
 constexpr s32 kTrailEntries = 60;
 
-u8 EffectsPage() { return static_cast<u8>(TPageRole[TPSLOT_EFFECTS]); }
+u8 HomingEffectsPage() { return static_cast<u8>(TPageRole[TPSLOT_EFFECTS]); }
 
 // One sprite of the effects page whose animation runs `cells` cells of
 // `cellSize` texels, `step` apart, one every `frameTime` frames.
 void SetSpriteCells(Particle& p, s32 step, s32 cells, s16 frameTime, s16 cellSize, u8 u, u8 v) {
-  SetParticleCells(p, step, step * cells, frameTime, cellSize, u, v, EffectsPage());
+  SetParticleCells(p, step, step * cells, frameTime, cellSize, u, v, HomingEffectsPage());
 }
 
 // The racers a homing character can lock: the first two in multiplayer,

@@ -148,13 +148,13 @@ void FindFloor(Racer* r) {
 
 namespace {
 
-struct Normal {
+struct SurfaceNormal {
   s32 x, y, z;
 };
 
 // The normal of the racer's floor quad; level when the pair does not name a
 // quad of the loaded block.
-Normal FloorNormal(const Racer* r) {
+SurfaceNormal FloorNormal(const Racer* r) {
   if (r->floorIndex >= 0 && r->floorIndex < CollFloorCount) {
     const CollFloor f = CollFloorAt(r->floorIndex);
     if (r->floorQuad >= 0 && r->floorQuad < f.quadCount) {
@@ -168,7 +168,7 @@ Normal FloorNormal(const Racer* r) {
 }  // namespace
 
 void CheckGroundContact(Racer* r) {
-  const Normal n = r->floorFound == 1 ? FloorNormal(r) : Normal{0, -4096, 0};
+  const SurfaceNormal n = r->floorFound == 1 ? FloorNormal(r) : SurfaceNormal{0, -4096, 0};
   if (r->airTime == 0) {
     if (r->y >= r->floorY) {
       r->onGround = 1;

@@ -91,12 +91,12 @@ s32 Priority(const u8 (&table)[AnimStateCount], s32 state) {
   return state >= 0 && state < AnimStateCount ? table[state] : 0;
 }
 
-s64 Magnitude(s32 v) { return v < 0 ? -static_cast<s64>(v) : v; }
+s64 AnimMagnitude(s32 v) { return v < 0 ? -static_cast<s64>(v) : v; }
 
 // The rules on the ground, in their order.
 s32 GroundState(Racer& r, s32 c, s32 a) {
   const s32 fwd = r.speedFwd, side = r.speedSide;
-  const bool forward = Magnitude(side) < Magnitude(fwd);
+  const bool forward = AnimMagnitude(side) < AnimMagnitude(fwd);
   // Landing.
   if (a == AnimRoll || a == AnimFall || (a == AnimAirMove && (c == 1 || c == 2))) {
     r.animClock = ForceStep;
@@ -126,7 +126,7 @@ s32 GroundState(Racer& r, s32 c, s32 a) {
     a = AnimUnleanLeft;
     if (r.animPrev == AnimLeanLeft) SwitchList(r, AnimUnleanLeft, 5 - CurrentIndex(r));
   }
-  if (Magnitude(fwd) < Magnitude(side) && r.brakeState != -1) {
+  if (AnimMagnitude(fwd) < AnimMagnitude(side) && r.brakeState != -1) {
     if (side > 0x4000) {
       a = AnimLeanRight;
     } else if (side < -0x4000) {

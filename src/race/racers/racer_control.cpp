@@ -15,6 +15,7 @@
 #include "race/racers/movement.h"
 #include "race/ground/terrain.h"
 #include "shell/settings.h"
+#include "race/narrowing.h"
 #include "race/race_math.h"
 #include "shell/tables.h"
 
@@ -43,8 +44,8 @@ s32 AuraSwingSpeed2 = 0;
 
 namespace {
 
-s16 S16(s32 value) { return static_cast<s16>(value); }
-s32 S32(s64 value) { return static_cast<s32>(value); }
+using narrowing::S16;
+using narrowing::S32;
 
 constexpr s32 kGravity = 0x2000;
 constexpr s32 kFallLimit = 0x25800;
