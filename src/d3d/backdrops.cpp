@@ -87,7 +87,7 @@ constexpr auto kTileVisible = [] {
   return table;
 }();
 
-bool PageReady(s32 page) { return BucketPage(page) && d3dappi.TextureStatus[page] == D3DTEXTURE_STATUS_READY; }
+using d3d_quads::PageReady;
 
 s32 SkyPage() { return TPageRole[TPSLOT_PARALLAX]; }
 

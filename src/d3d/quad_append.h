@@ -4,12 +4,17 @@
 #pragma once
 
 #include "d3d/buckets.h"
+#include "d3d/texture_pages.h"
+#include "display/framework.h"
 #include "platform/types.h"
 
 namespace tarvex::d3d_quads {
 
 // A page number that has a bucket.
 inline bool BucketPage(s32 page) { return page >= 0 && page < D3DBucketCount; }
+
+// A page with a bucket whose texture is loaded and ready to draw from.
+inline bool PageReady(s32 page) { return BucketPage(page) && d3dappi.TextureStatus[page] == D3DTEXTURE_STATUS_READY; }
 
 // Appends the quad to bucket `page` by the buckets' own rule (a bucket
 // holding more than 493 vertices is drawn first), or, with `checkFull` off,

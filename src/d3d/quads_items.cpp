@@ -36,12 +36,10 @@ namespace {
 // are.
 constexpr D3DCOLOR kFlatRGB = 0x00E0E0E0u;
 
-bool PageReady(s32 page) {
-  return d3d_quads::BucketPage(page) && d3dappi.TextureStatus[page] == D3DTEXTURE_STATUS_READY;
-}
+using d3d_quads::PageReady;
 
-s32 EffectsPage() { return TPageRole[TPSLOT_EFFECTS]; }
-s32 IconsPage() { return TPageRole[TPSLOT_ICONS]; }
+s32 QuadsEffectsPage() { return TPageRole[TPSLOT_EFFECTS]; }
+s32 QuadsIconsPage() { return TPageRole[TPSLOT_ICONS]; }
 
 // A quad corner: camera-space position and screen position.
 struct FlatCorner {
@@ -256,7 +254,7 @@ void FloorSquare(s64 nx, s64 ny, s64 nz, s32 heading, s32 halfX, s32 halfZ, s32 
 }  // namespace d3d_floor
 
 void D3D_DrawDecalQuads(GroundMarkHead* heads) {
-  const s32 page = EffectsPage();
+  const s32 page = QuadsEffectsPage();
   if (!PageReady(page)) return;
   // The shadow cell's 32 x 32 texels, each edge inside its texel.
   const CellUV cell = {{TexCoordTable[0], TexCoordTable[31], TexCoordTable[31], TexCoordTable[0]},
@@ -291,7 +289,7 @@ void D3D_DrawDecalQuads(GroundMarkHead* heads) {
 }
 
 void D3D_DrawWorldQuad(GroundQuad* quad) {
-  const s32 page = EffectsPage();
+  const s32 page = QuadsEffectsPage();
   if (quad == nullptr || !PageReady(page)) return;
   FlatCorner c[4];
   for (int k = 0; k < 4; ++k) {
@@ -312,7 +310,7 @@ void D3D_DrawWorldQuad(GroundQuad* quad) {
 void D3D_DrawCourseQuads() { DrawCourseShadows(D3D_DrawWorldQuad, D3D_DrawObjectShadow); }
 
 void D3D_DrawObjectShadow(s32 x, s32 y, s32 z, s32 halfSize) {
-  const s32 page = EffectsPage();
+  const s32 page = QuadsEffectsPage();
   if (!PageReady(page)) return;
   // Over no floor the shadow lies flat at height 0.
   const FloorUnderPoint floor = FindFloorUnder(x, y, z);
@@ -335,7 +333,7 @@ void D3D_DrawObjectShadow(s32 x, s32 y, s32 z, s32 halfSize) {
 }
 
 void D3D_DrawGroundQuads() {
-  const s32 page = IconsPage();
+  const s32 page = QuadsIconsPage();
   if (!PageReady(page)) return;
   for (int i = 0; i < GroundEffectCount; ++i) {
     if (GroundEffectLife[i] == 0) continue;

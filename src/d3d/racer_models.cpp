@@ -12,6 +12,7 @@
 #include "assets/level_start.h"
 #include "assets/texture_pages.h"
 #include "assets/track.h"
+#include "d3d/quad_append.h"
 #include "d3d/buckets.h"
 #include "d3d/tex_coords.h"
 #include "d3d/texture_pages.h"
@@ -37,12 +38,10 @@ namespace {
 constexpr s32 kRaceDepthPull = 32;
 // Beyond this level of detail a race model keeps only its limbs of more
 // than 3 polygons.
-constexpr s64 kFarDetail = 512;
-constexpr s32 kSmallLimbPolygons = 3;
+constexpr s64 kD3DFarDetail = 512;
+constexpr s32 kD3DSmallLimbPolygons = 3;
 
-bool PageReady(s32 page) {
-  return page >= 0 && page < D3DBucketCount && d3dappi.TextureStatus[page] == D3DTEXTURE_STATUS_READY;
-}
+using d3d_quads::PageReady;
 
 // How the race model and the model at a place test and pack their corners.
 struct FaceRules {
@@ -180,7 +179,7 @@ void D3D_DrawRacerModel(Racer* racer) {
   const s32 limbs = DrawnLimbCount(*model);
   for (s32 l = 0; l < limbs; ++l) {
     const ModelLimb& limb = ModelLimbs[model->firstLimb + l];
-    if (detail > kFarDetail && limb.polygonCount <= kSmallLimbPolygons) continue;
+    if (detail > kD3DFarDetail && limb.polygonCount <= kD3DSmallLimbPolygons) continue;
     if (!PoseRaceLimb(r, *model, l, pose[l], view)) {
       refused = true;
       continue;

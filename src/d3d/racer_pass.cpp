@@ -11,6 +11,7 @@
 #include "assets/level_start.h"
 #include "assets/texture_pages.h"
 #include "assets/track.h"
+#include "d3d/quad_append.h"
 #include "d3d/buckets.h"
 #include "d3d/racer_models.h"
 #include "d3d/rects_2d.h"
@@ -43,9 +44,7 @@ constexpr D3DCOLOR kMarkerRGB = 0x00FFFFFFu;
 constexpr s32 kShadowPull = 24;
 constexpr s32 kMarkerPull = 96;
 
-bool PageReady(s32 page) {
-  return page >= 0 && page < D3DBucketCount && d3dappi.TextureStatus[page] == D3DTEXTURE_STATUS_READY;
-}
+using d3d_quads::PageReady;
 
 // A 3 x 3 matrix at 4096 = 1.0, m[row][column], acting on column vectors.
 using Turn3 = s64[3][3];
@@ -122,11 +121,7 @@ D3DTLVERTEX EffectCorner(s32 sx, s32 sy, s64 z, float range, u32 nearAlpha, floa
   return v;
 }
 
-void AppendQuad(s32 page, const D3DTLVERTEX (&corner)[4]) {
-  D3DTLVERTEX* out = D3D_AppendQuad(page);
-  if (out == nullptr) return;
-  std::copy(std::begin(corner), std::end(corner), out);
-}
+using d3d_quads::AppendQuad;
 
 }  // namespace
 

@@ -18,7 +18,7 @@ using d3d_quads::BucketPage;
 
 namespace {
 
-bool PageReady(s32 page) { return BucketPage(page) && d3dappi.TextureStatus[page] == D3DTEXTURE_STATUS_READY; }
+using d3d_quads::PageReady;
 
 // The overlay quads sample a few texels in the middle of the first character
 // page and are coloured opaque black, so they draw black whatever it holds.

@@ -19,11 +19,11 @@ namespace tarvex {
 namespace {
 
 std::mutex TimesLock;
-NetSyncTimes Times;
+NetSyncTimes SyncTimes;
 
 NetSyncTimes CurrentTimes() {
   std::lock_guard<std::mutex> lock(TimesLock);
-  return Times;
+  return SyncTimes;
 }
 
 // Where the pad words sit in the 16-byte pad frame.
@@ -98,7 +98,7 @@ NetSyncTimes GetNetSyncTimes() { return CurrentTimes(); }
 
 void SetNetSyncTimes(const NetSyncTimes& times) {
   std::lock_guard<std::mutex> lock(TimesLock);
-  Times = times;
+  SyncTimes = times;
 }
 
 // --- the start of a race -----------------------------------------------------
