@@ -24,6 +24,7 @@
 #include "race/saved_globals.h"
 #include "shell/loops.h"
 #include "shell/startup.h"
+#include "shell/tables.h"
 #include "shell/unbuilt.h"
 
 namespace tarvex::flat_draw_test {
@@ -83,6 +84,8 @@ class FlatDrawTest : public ::testing::Test {
                   TexCoordTable, Vertice, Index, VerticeCount, IndexCount, EffectCycle16, AuraPhase,
                   FrameCounters, d3d_alpha, GameViewLeft, GameViewTop, GameViewWidth, GameViewHeight, SWIDTH,
                   SHEIGHT, ScreenCentreX, ScreenCentreY, ViewCount, SplitSideBySide, FadeLevel, FrameCount);
+    // The sine tables the drawers turn by, whatever ran before in the process.
+    InitSinTables();
     SetView(0, 0, 640, 480);
     for (auto& row : CameraMatrix) std::fill(std::begin(row), std::end(row), 0);
     for (int i = 0; i < 3; ++i) CameraMatrix[i][i] = 4096;
