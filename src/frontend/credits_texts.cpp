@@ -65,13 +65,20 @@ const s16 CreditsPagePos[CreditsPageCount][2] = {
 };
 
 const s32 CreditsLogoKind[CreditsPageCount] = {
-    3, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2,  // 0-11
-    1, 1, 1, 1, 1,                       // 12-16
-    2, 2, 2, 2, 2,                       // 17-21
-    3,                                   // 22
-    1, 1, 1, 1,                          // 23-26
-    2, 2, 2, 2, 2, 2, 2, 2, 2,           // 27-35
-    0,                                   // 36
+    // the opening title, the three team pages and the eight library pages
+    3, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2,
+    // the rest of the team
+    1, 1, 1, 1, 1,
+    // the tools
+    2, 2, 2, 2, 2,
+    // the cast's title
+    3,
+    // the four characters
+    1, 1, 1, 1,
+    // the pages between the cast and the closing caption
+    2, 2, 2, 2, 2, 2, 2, 2, 2,
+    // the closing caption
+    0,
 };
 
 }  // namespace tarvex

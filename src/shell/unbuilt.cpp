@@ -5,7 +5,6 @@
 #include <map>
 #include <set>
 
-#include "platform/unbuilt_notice.h"
 #include "shell/debug_log.h"
 
 namespace tarvex {
@@ -30,11 +29,6 @@ void Record(const char* name, const std::string& entry) {
   if (Trace != nullptr) Trace->push_back(entry);
   if (Hook()) Hook()(entry);
 }
-
-// The platform's stand-ins that wait for game code report their uses as
-// placeholders too, from the start of the program.
-[[maybe_unused]] const bool PlatformReportsUnbuilt =
-    (SetUnbuiltReporter([](const char* name) { Unbuilt(name); }), true);
 }  // namespace
 
 void Unbuilt(const char* name) { Record(name, name); }

@@ -70,23 +70,8 @@ class PlatformD3D : public ::testing::Test {
       z->Release();
       ASSERT_EQ(chain_.back->AddAttachedSurface(z_), DD_OK);
     }
-    IDirectDrawSurface* v1 = nullptr;
-    ASSERT_EQ(chain_.back->QueryInterface(IID_IDirectDrawSurface, reinterpret_cast<void**>(&v1)), DD_OK);
-    ASSERT_EQ(d3d_->CreateDevice(hal_, v1, &device_), DD_OK);
-    v1->Release();
-    ASSERT_EQ(d3d_->CreateViewport(&viewport_, nullptr), DD_OK);
-    ASSERT_EQ(device_->AddViewport(viewport_), DD_OK);
-    D3DVIEWPORT2 vp{};
-    vp.dwSize = sizeof vp;
-    vp.dwWidth = 640;
-    vp.dwHeight = 480;
-    vp.dvClipX = -1.0f;
-    vp.dvClipY = 0.75f;
-    vp.dvClipWidth = 2.0f;
-    vp.dvClipHeight = 1.5f;
-    vp.dvMaxZ = 1.0f;
-    ASSERT_EQ(viewport_->SetViewport2(&vp), DD_OK);
-    ASSERT_EQ(device_->SetCurrentViewport(viewport_), DD_OK);
+    ASSERT_EQ(ddtest::CreateDeviceOn(d3d_, hal_, chain_.back, &device_), DD_OK);
+    ASSERT_EQ(ddtest::AddScreenViewport(d3d_, device_, 640, 480, true, &viewport_), DD_OK);
     ASSERT_EQ(d3d_->CreateMaterial(&ground_, nullptr), DD_OK);
     SetBackground(0.0f, 0.0f, 1.0f);
     ASSERT_EQ(ground_->GetHandle(device_, &groundHandle_), DD_OK);

@@ -51,6 +51,40 @@ inline Chain CreateChain(IDirectDraw2* dd, DWORD extraCaps) {
   return c;
 }
 
+// The Direct3D device `guid` drawing into `back`, as the framework makes it.
+inline HRESULT CreateDeviceOn(IDirect3D2* d3d, const GUID& guid, IDirectDrawSurface3* back,
+                              IDirect3DDevice2** device) {
+  IDirectDrawSurface* target = nullptr;
+  const HRESULT asked = back->QueryInterface(IID_IDirectDrawSurface, reinterpret_cast<void**>(&target));
+  if (asked != DD_OK) return asked;
+  const HRESULT made = d3d->CreateDevice(guid, target, device);
+  target->Release();
+  return made;
+}
+
+// A viewport of the whole width x height screen, added to `device` and made
+// its current one; with `clipSpace` it also carries the clip-space
+// rectangle the framework gives it.
+inline HRESULT AddScreenViewport(IDirect3D2* d3d, IDirect3DDevice2* device, s32 width, s32 height,
+                                 bool clipSpace, IDirect3DViewport2** viewport) {
+  HRESULT r = d3d->CreateViewport(viewport, nullptr);
+  if (r != DD_OK) return r;
+  if ((r = device->AddViewport(*viewport)) != DD_OK) return r;
+  D3DVIEWPORT2 vp{};
+  vp.dwSize = sizeof vp;
+  vp.dwWidth = static_cast<DWORD>(width);
+  vp.dwHeight = static_cast<DWORD>(height);
+  if (clipSpace) {
+    vp.dvClipX = -1.0f;
+    vp.dvClipY = 0.75f;
+    vp.dvClipWidth = 2.0f;
+    vp.dvClipHeight = 1.5f;
+  }
+  vp.dvMaxZ = 1.0f;
+  if ((r = (*viewport)->SetViewport2(&vp)) != DD_OK) return r;
+  return device->SetCurrentViewport(*viewport);
+}
+
 // Fills every pixel of a 15/16-bit (or 8-bit) surface with value(x, y).
 template <typename F>
 void Fill(IDirectDrawSurface3* s, F value) {
