@@ -13,9 +13,6 @@
 //
 // BM_LockStepRace/N: N machines; BM_RaceAlone/N: one runner, N players.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +27,7 @@
 #include <vector>
 
 #include "sample_tree_folder.h"
+#include "support/runner_process.h"
 
 namespace tarvex {
 namespace {
@@ -38,64 +36,30 @@ namespace fs = std::filesystem;
 
 constexpr int kNetBenchFrames = 900;
 
-std::string NetBenchRead(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-int NetBenchFreePort() {
-  const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof a;
-  int port = 0;
-  if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &size) == 0) {
-    port = ntohs(a.sin_port);
-  }
-  ::close(s);
-  return port;
-}
-
 struct NetBenchRun {
   fs::path folder;
   pid_t pid = -1;
 };
 
-NetBenchRun NetBenchStart(const fs::path& folder, std::vector<std::string> args) {
+NetBenchRun NetBenchStart(const fs::path& folder, const std::vector<std::string>& args) {
   NetBenchRun run{folder};
-  fs::create_directories(folder);
-  for (const fs::directory_entry& e : fs::directory_iterator(fs::current_path())) {
-    if (e.is_directory() && e.path().filename().string().rfind("machine", 0) == 0) continue;
-    std::error_code ignored;
-    fs::create_symlink(e.path(), folder / e.path().filename(), ignored);
-  }
-  args.insert(args.begin(), TARVEX_RACERUN_PATH);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  run.pid = ::fork();
-  if (run.pid == 0) {
-    const int out = ::open((folder / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = ::open((folder / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::chdir(folder.c_str()) != 0) ::_exit(127);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
+  runner_process::LinkEntries(fs::current_path(), folder, [](const fs::directory_entry& e) {
+    return e.is_directory() && e.path().filename().string().rfind("machine", 0) == 0;
+  });
+  run.pid = runner_process::Start(TARVEX_RACERUN_PATH, args, folder, folder / "out", folder / "err");
   return run;
 }
 
 // Lines of a run's output that are frames of the loop (pre-roll and race).
 long NetBenchFrames(const NetBenchRun& run) {
-  std::istringstream in(NetBenchRead(run.folder / "out"));
+  std::istringstream in(runner_process::ReadText(run.folder / "out"));
   long n = 0;
   for (std::string line; std::getline(in, line);) n += line.rfind("frame ", 0) == 0 || line.rfind("pre ", 0) == 0;
   return n;
 }
 
 double NetBenchBytes(const NetBenchRun& run) {
-  const std::string err = NetBenchRead(run.folder / "err");
+  const std::string err = runner_process::ReadText(run.folder / "err");
   const std::size_t at = err.find("racerun: ");
   const std::size_t bytes = err.find(" bytes sent to the network");
   if (at == std::string::npos || bytes == std::string::npos) return 0;
@@ -122,7 +86,7 @@ void BM_LockStepRace(benchmark::State& state) {
   double msPerFrame = 0, bytesPerFrame = 0;
   int round = 0;
   for (auto _ : state) {
-    const int port = NetBenchFreePort();
+    const int port = runner_process::FreeLoopbackPort();
     const std::string chars = std::string("3,1,4,0").substr(0, 2 * static_cast<std::size_t>(peers) - 1);
     std::vector<NetBenchRun> runs;
     const auto start = std::chrono::steady_clock::now();

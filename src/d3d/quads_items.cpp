@@ -222,6 +222,14 @@ bool ItemCorners(const TrackPolygon& p, const TrackVertex* (&v)[4]) {
 
 namespace d3d_floor {
 
+void SquareCorners(const s64 (&centre)[3], const s64 (&xAxis)[3], const s64 (&zAxis)[3], s64 halfX, s64 halfZ,
+                   s64 (&corner)[4][3]) {
+  const s64 offset[4][2] = {{-halfX, halfZ}, {halfX, halfZ}, {halfX, -halfZ}, {-halfX, -halfZ}};
+  for (int k = 0; k < 4; ++k) {
+    for (int c = 0; c < 3; ++c) corner[k][c] = (centre[c] + offset[k][0] * xAxis[c] + offset[k][1] * zAxis[c]) / 4096;
+  }
+}
+
 void FloorSquare(s64 nx, s64 ny, s64 nz, s32 heading, s32 halfX, s32 halfZ, s32 x, s32 height, s32 z,
                  ViewSpacePoint (&corner)[4]) {
   // The tilt: A about x takes the vertical toward the normal's z, then B
@@ -238,16 +246,12 @@ void FloorSquare(s64 nx, s64 ny, s64 nz, s32 heading, s32 halfX, s32 halfZ, s32 
   s64 centre[3];
   for (int c = 0; c < 3; ++c) centre[c] = ((d[0] * m[0][c] + d[1] * m[1][c] + d[2] * m[2][c]) >> 12) * 4096;
 
-  const s64 offset[4][3] = {{-s64{halfX}, 0, halfZ}, {halfX, 0, halfZ}, {halfX, 0, -s64{halfZ}},
-                            {-s64{halfX}, 0, -s64{halfZ}}};
+  const s64 xAxis[3] = {turn.m[0][0], turn.m[1][0], turn.m[2][0]};
+  const s64 zAxis[3] = {turn.m[0][2], turn.m[1][2], turn.m[2][2]};
+  s64 placed[4][3];
+  SquareCorners(centre, xAxis, zAxis, halfX, halfZ, placed);
   for (int k = 0; k < 4; ++k) {
-    s32 out[3];
-    for (int c = 0; c < 3; ++c) {
-      const s64 sum = centre[c] + offset[k][0] * turn.m[c][0] + offset[k][1] * turn.m[c][1] +
-                      offset[k][2] * turn.m[c][2];
-      out[c] = static_cast<s32>(sum / 4096);
-    }
-    corner[k] = {out[0], out[1], out[2]};
+    corner[k] = {static_cast<s32>(placed[k][0]), static_cast<s32>(placed[k][1]), static_cast<s32>(placed[k][2])};
   }
 }
 

@@ -31,6 +31,14 @@ void D3D_DrawItems();
 
 namespace d3d_floor {
 
+// The corners (-halfX, +halfZ), (halfX, halfZ), (halfX, -halfZ),
+// (-halfX, -halfZ) of a square whose x and z axes lie along `xAxis` and
+// `zAxis` in camera space (4096 = 1.0) around a camera-space centre given
+// 4096 times over; each corner's coordinate is its sum over 4096, taken
+// toward zero.
+void SquareCorners(const s64 (&centre)[3], const s64 (&xAxis)[3], const s64 (&zAxis)[3], s64 halfX, s64 halfZ,
+                   s64 (&corner)[4][3]);
+
 // The camera-space corners of a square lying on the floor, as the Direct3D
 // shadows build it: corners (-halfX, 0, halfZ), (halfX, 0, halfZ),
 // (halfX, 0, -halfZ), (-halfX, 0, -halfZ) turned by `heading` about the

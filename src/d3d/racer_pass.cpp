@@ -13,6 +13,7 @@
 #include "assets/track.h"
 #include "d3d/quad_append.h"
 #include "d3d/buckets.h"
+#include "d3d/quads_items.h"
 #include "d3d/racer_models.h"
 #include "d3d/rects_2d.h"
 #include "d3d/sprites.h"
@@ -168,12 +169,12 @@ void D3D_DrawRacerShadow(Racer* racer) {
   const s64 s = r.type >= 0 && r.type < CharacterModelMax ? CharacterModels[r.type].shadowSize : 0;
   const s64 along = r.type == 3 ? s * 4 / 3 : s;
   const ViewSpacePoint centre = RacerPointInCameraSpace(r.x, r.floorY, r.z, /*shifted=*/true);
-  const s64 c[3] = {centre.x, centre.y, centre.z};
-  const s64 offsets[4][2] = {{-s, along}, {s, along}, {s, -along}, {-s, -along}};
+  const s64 c[3] = {s64{centre.x} * 4096, s64{centre.y} * 4096, s64{centre.z} * 4096};
+  s64 placed[4][3];
+  d3d_floor::SquareCorners(c, view[0], view[2], s, along, placed);
   PassCorner corner[4];
   for (int k = 0; k < 4; ++k) {
-    s64 p[3];
-    for (int m = 0; m < 3; ++m) p[m] = (c[m] * 4096 + offsets[k][0] * view[0][m] + offsets[k][1] * view[2][m]) / 4096;
+    const s64* p = placed[k];
     corner[k] = {p[0], p[1], p[2], 0, 0};
     if (p[2] < 1 || p[2] > FarClipZ) return;
   }

@@ -55,34 +55,60 @@ OptionsScreenState& S = OptionsState;
 // The value an item shows and how.
 enum class ValueKind { None, Cell, Volume, Number, Resolution };
 
-struct OptionItem {
-  s32 labelPage;  // 1 or 2: the picture page above the menu background
-  s32 u, v;       // the label's 128 x 16 cell
-  s32 w;          // half the label's drawn width
+// An item's label: its picture page (1 or 2 above the menu background), its
+// 128 x 16 cell and half its drawn width.
+struct OptionLabel {
+  s32 page, u, v, w;
+};
+// How an item shows its value; a cell value's 64 x 16 cell for value v lies
+// 16 v below the cell of value 0.
+struct OptionValue {
   ValueKind kind;
-  s32 cellPage, cellU, cellV;  // the value cell of value 0; value v is 16 v lower
+  s32 page, u, v;
+};
+struct OptionItem {
+  OptionLabel label;
+  OptionValue value;
 };
 
+// The main and controls pages' labels are narrow, the others' wide.
+constexpr OptionLabel Narrow(s32 page, s32 u, s32 v) { return {page, u, v, 64}; }
+constexpr OptionLabel Wide(s32 page, s32 u, s32 v) { return {page, u, v, 136}; }
+constexpr OptionValue Cells(s32 page, s32 u, s32 v) { return {ValueKind::Cell, page, u, v}; }
+constexpr OptionValue kNoValue = {ValueKind::None, 0, 0, 0};
+constexpr OptionValue kNumber = {ValueKind::Number, 0, 0, 0};
+constexpr OptionValue kOnOff = Cells(1, 192, 224);
+// The main page's item k, its labels one above the other.
+constexpr OptionItem MainItem(s32 k) { return {Narrow(1, 0, 64 + 16 * k), kNoValue}; }
+// Back to the main page from the game, sound and graphics pages.
+constexpr OptionItem kBackItem = {Wide(1, 128, 176), kNoValue};
+
 constexpr OptionItem OptionItems[OptionItemCount] = {
-    {1, 0, 64, 64, ValueKind::None, 0, 0, 0},        {1, 0, 80, 64, ValueKind::None, 0, 0, 0},
-    {1, 0, 96, 64, ValueKind::None, 0, 0, 0},        {1, 0, 112, 64, ValueKind::None, 0, 0, 0},
-    {1, 0, 128, 64, ValueKind::None, 0, 0, 0},       {1, 0, 144, 64, ValueKind::None, 0, 0, 0},
-    {1, 0, 160, 64, ValueKind::None, 0, 0, 0},       {1, 0, 176, 64, ValueKind::None, 0, 0, 0},
-    {1, 128, 64, 136, ValueKind::Cell, 2, 0, 0},     {1, 128, 80, 136, ValueKind::Cell, 1, 192, 224},
-    {1, 128, 96, 136, ValueKind::Cell, 1, 192, 0},   {1, 128, 112, 136, ValueKind::Cell, 1, 192, 224},
-    {1, 128, 128, 136, ValueKind::Cell, 1, 192, 224}, {1, 128, 144, 136, ValueKind::Cell, 1, 192, 224},
-    {1, 128, 160, 136, ValueKind::Cell, 1, 192, 192}, {1, 128, 176, 136, ValueKind::None, 0, 0, 0},
-    {0, 0, 0, 0, ValueKind::None, 0, 0, 0},  // belongs to no page
-    {2, 128, 16, 136, ValueKind::Number, 0, 0, 0},   {2, 128, 32, 136, ValueKind::Number, 0, 0, 0},
-    {2, 128, 48, 136, ValueKind::Cell, 1, 192, 224}, {2, 128, 64, 136, ValueKind::Volume, 0, 0, 0},
-    {2, 128, 80, 136, ValueKind::Cell, 1, 192, 224}, {1, 128, 176, 136, ValueKind::None, 0, 0, 0},
-    {2, 128, 96, 136, ValueKind::Resolution, 0, 0, 0}, {2, 128, 240, 136, ValueKind::Cell, 2, 0, 208},
-    {2, 128, 112, 136, ValueKind::Cell, 1, 192, 224}, {2, 128, 128, 136, ValueKind::Cell, 2, 0, 48},
-    {2, 128, 144, 136, ValueKind::Cell, 2, 0, 128},  {2, 128, 160, 136, ValueKind::Cell, 1, 192, 224},
-    {1, 0, 208, 136, ValueKind::Cell, 1, 192, 224},  {1, 128, 176, 136, ValueKind::None, 0, 0, 0},
-    {1, 0, 192, 136, ValueKind::Cell, 1, 128, 192},  {2, 128, 176, 64, ValueKind::None, 0, 0, 0},
-    {2, 128, 192, 64, ValueKind::None, 0, 0, 0},     {2, 128, 208, 64, ValueKind::None, 0, 0, 0},
-    {2, 128, 224, 64, ValueKind::None, 0, 0, 0},     {1, 0, 176, 64, ValueKind::None, 0, 0, 0},
+    // The main page: best times, load and save, graphics, sound, controls,
+    // game, quit, back.
+    MainItem(0), MainItem(1), MainItem(2), MainItem(3), MainItem(4), MainItem(5), MainItem(6), MainItem(7),
+    // The game page: difficulty, ghost, weather, catch-up, track sparkles,
+    // mini map, split direction, back.
+    {Wide(1, 128, 64), Cells(2, 0, 0)}, {Wide(1, 128, 80), kOnOff}, {Wide(1, 128, 96), Cells(1, 192, 0)},
+    {Wide(1, 128, 112), kOnOff}, {Wide(1, 128, 128), kOnOff}, {Wide(1, 128, 144), kOnOff},
+    {Wide(1, 128, 160), Cells(1, 192, 192)}, kBackItem,
+    // Belongs to no page.
+    {{0, 0, 0, 0}, kNoValue},
+    // The sound page: sound test, CD test, vocals, effects volume, CD
+    // music, back.
+    {Wide(2, 128, 16), kNumber}, {Wide(2, 128, 32), kNumber}, {Wide(2, 128, 48), kOnOff},
+    {Wide(2, 128, 64), {ValueKind::Volume, 0, 0, 0}}, {Wide(2, 128, 80), kOnOff}, kBackItem,
+    // The graphics page: resolution, colour depth, interlace, draw distance,
+    // view size, gouraud, translucency, back.
+    {Wide(2, 128, 96), {ValueKind::Resolution, 0, 0, 0}}, {Wide(2, 128, 240), Cells(2, 0, 208)},
+    {Wide(2, 128, 112), kOnOff}, {Wide(2, 128, 128), Cells(2, 0, 48)}, {Wide(2, 128, 144), Cells(2, 0, 128)},
+    {Wide(2, 128, 160), kOnOff}, {Wide(1, 0, 208), kOnOff}, kBackItem,
+    // The quit question.
+    {Wide(1, 0, 192), Cells(1, 128, 192)},
+    // The controls page: the key display, the two keyboard players, the
+    // game pad, back.
+    {Narrow(2, 128, 176), kNoValue}, {Narrow(2, 128, 192), kNoValue}, {Narrow(2, 128, 208), kNoValue},
+    {Narrow(2, 128, 224), kNoValue}, MainItem(7),
 };
 
 constexpr s32 IdleLimitSeconds = 60;
@@ -187,14 +213,15 @@ void DrawDigit(s32 x, s32 y, s32 d) {
 }
 
 void DrawOptionItem(s32 row, s32 item) {
-  const OptionItem& it = OptionItems[item];
+  const OptionValue& value = OptionItems[item].value;
   const s32 y = 2 * row;
-  Rect(320 - 2 * it.w, y, 256, 32, it.labelPage, it.u, it.v, 128, 16, DepthBand[8], 500.0f);
+  const OptionLabel& label = OptionItems[item].label;
+  Rect(320 - 2 * label.w, y, 256, 32, label.page, label.u, label.v, 128, 16, DepthBand[8], 500.0f);
   const s32 v = ShownValue(item);
-  switch (it.kind) {
+  switch (value.kind) {
     case ValueKind::None: break;
     case ValueKind::Cell:
-      Rect(328, y, 128, 32, it.cellPage, it.cellU, it.cellV + 16 * v, 64, 16, DepthBand[8], 500.0f);
+      Rect(328, y, 128, 32, value.page, value.u, value.v + 16 * v, 64, 16, DepthBand[8], 500.0f);
       break;
     case ValueKind::Volume:
       if (v == 0) {
@@ -315,7 +342,7 @@ void DrawOptionsFrame() {
   if (page < 0 || page >= OptionPageCount || OptionPageItems[page].first >= OptionItemCount) return;
   const OptionPageRange& r = OptionPageItems[page];
   for (s32 k = 0; k <= r.last - r.first; ++k) DrawOptionItem(S.listTop + 20 * k, r.first + k);
-  const s32 w = OptionItems[r.first].w;
+  const s32 w = OptionItems[r.first].label.w;
   if (d3d) {
     D3D_AddRect2D(320 - 2 * w - 4, 2 * S.cursorRow - 4, 190.0f, 264, 40, BackTPage() + 1, 0, 236, 132, 20, 0xFFE0E0E0);
   } else {

@@ -22,6 +22,7 @@
 #include "race/effects/weather.h"
 #include "shell/tables.h"
 #include "softrender/draw_list.h"
+#include "support/test_course.h"
 
 namespace tarvex {
 namespace {
@@ -31,9 +32,7 @@ constexpr u8 kWorldObjOtherPage = 6;
 constexpr s32 kWorldObjEffectsPage = 32;  // the fixture's effects page: rings
 constexpr s32 kWorldObjLight = 200 << 13;
 
-struct WorldObjPoint {
-  s32 x, y, z;
-};
+using WorldObjPoint = testing::CoursePoint;
 
 // The course builder over either kind of device: the flat-draw fixture's
 // (none, or one that records the draws) or the stand-in's with its trace.
@@ -65,19 +64,9 @@ class D3DWorldObjectsFixture : public Device {
     Device::TearDown();
   }
 
-  // An empty course with arrays of the game's sizes (so that a reach past
-  // one of them is a fault the sanitiser sees), empty buckets and counts.
+  // An empty course, empty buckets and counts.
   void Reset() {
-    visObj_.assign(VisObjMax, TrackObject{});
-    vertices_.assign(TrackVertexMax, TrackVertex{});
-    polygons_.assign(TrackPolygonMax, TrackPolygon{});
-    points_.assign(TrackPointMax, TrackPoint{});
-    VisObj = visObj_.data();
-    TrackVertices = vertices_.data();
-    TrackPolygons = polygons_.data();
-    TrackPoints = points_.data();
-    VisObjCount = 0;
-    vertexCount_ = polygonCount_ = pointCount_ = 0;
+    course_.Reset();
     ObjectsDrawnCount = 0;
     DrawDistance = 1000;
     FarClipZ = 8000;
@@ -91,51 +80,19 @@ class D3DWorldObjectsFixture : public Device {
   }
 
   TrackObject& AddObject(s16 type, WorldObjPoint centre, s16 radius = 5000) {
-    TrackObject& o = VisObj[VisObjCount++];
-    o = TrackObject{};
-    o.type = type;
-    o.radius = radius;
-    o.x = o.pivotX = centre.x;
-    o.y = o.pivotY = centre.y;
-    o.z = o.pivotZ = centre.z;
-    o.firstVertex = static_cast<u16>(vertexCount_);
-    o.firstPolygon = static_cast<u16>(polygonCount_);
-    o.firstPoint = static_cast<u16>(pointCount_);
-    return o;
+    return course_.AddObject(type, centre, radius);
   }
 
   // A face of the last object (a quad with four corners), on new vertices
   // at the given stored positions; corner k samples texel (10 + k, 20 + k).
-  TrackPolygon& AddFace(std::vector<WorldObjPoint> corners, u16 flags = 0, u8 page = kWorldObjPage) {
-    TrackObject& o = VisObj[VisObjCount - 1];
-    TrackPolygon& p = TrackPolygons[polygonCount_++];
-    p = TrackPolygon{};
-    const bool quad = corners.size() == 4;
-    for (int k = 0; k < 4; ++k) {
-      const WorldObjPoint& c = corners[std::min<std::size_t>(k, corners.size() - 1)];
-      TrackVertex& v = TrackVertices[vertexCount_];
-      v = TrackVertex{};
-      v.x = c.x;
-      v.y = c.y;
-      v.z = c.z;
-      v.r = v.g = v.b = kWorldObjLight;
-      p.vertex[k] = static_cast<u16>(vertexCount_);
-      if (k < static_cast<int>(corners.size())) ++vertexCount_;
-      p.uv[k] = {(10 + k) << 16 | 0x8000, (20 + k) << 16};
-    }
-    p.page = page;
+  TrackPolygon& AddFace(const std::vector<WorldObjPoint>& corners, u16 flags = 0, u8 page = kWorldObjPage) {
+    TrackPolygon& p = course_.AddPolygon(corners, flags, page, kWorldObjLight);
+    for (int k = 0; k < 4; ++k) p.uv[k] = {(10 + k) << 16 | 0x8000, (20 + k) << 16};
     p.texAnim = -1;
-    p.flags = static_cast<u16>(flags | (quad ? POLY_QUAD : 0));
-    o.vertexCount = static_cast<u16>(vertexCount_ - o.firstVertex);
-    o.polygonCount = static_cast<u16>(polygonCount_ - o.firstPolygon);
     return p;
   }
 
-  void AddRing(WorldObjPoint at, s32 respawnTimer = 0) {
-    TrackObject& o = VisObj[VisObjCount - 1];
-    TrackPoints[pointCount_++] = {at.x, at.y, at.z, respawnTimer};
-    o.pointCount = static_cast<u16>(pointCount_ - o.firstPoint);
-  }
+  void AddRing(WorldObjPoint at, s32 respawnTimer = 0) { course_.AddRing(at, respawnTimer); }
 
   // A 200-unit square facing the camera at depth z (clockwise on the screen).
   static std::vector<WorldObjPoint> Square(s32 z, s32 x = 0, s32 y = 0) {
@@ -151,11 +108,7 @@ class D3DWorldObjectsFixture : public Device {
   static float ScreenY(s32 y, s32 z) { return static_cast<float>(240 - y * 512 / z); }
 
   testing::SavedGlobals saved_;
-  std::vector<TrackObject> visObj_;
-  std::vector<TrackVertex> vertices_;
-  std::vector<TrackPolygon> polygons_;
-  std::vector<TrackPoint> points_;
-  int vertexCount_ = 0, polygonCount_ = 0, pointCount_ = 0;
+  testing::TestCourse course_;
 };
 
 using D3DWorldObjectsTest = D3DWorldObjectsFixture<flat_draw_test::FlatDrawTest>;

@@ -134,9 +134,7 @@ TEST_F(NetRaceTest, AfterEveryRecordAClientsRacersEqualTheHosts) {
     std::size_t seen = 0;
     while (race.Running() && race.RaceFrames() < 400) {
       // The other machine's pad, as it drives.
-      std::vector<u8> pad(NetPadToHostSize);
-      EncodePadToHost({NetPadToHostType, 1, static_cast<u16>(race.RaceFrames() > 60 ? 0x1000 : 0)}, pad.data());
-      fake_->Push(kNetRaceOtherId, pad);
+      fake_->Push(kNetRaceOtherId, NetPadToHostBytes(1, static_cast<u16>(race.RaceFrames() > 60 ? 0x1000 : 0)));
       race.Step();
       for (const NetTestMessage& m : NewlySent(&seen)) {
         if (NetRecordType(m.bytes.data(), m.bytes.size()) != NetRacerStateType) continue;

@@ -19,22 +19,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::vector<u8> ReceivePad(u32 slot, u16 pad) {
-  std::vector<u8> b(NetPadToHostSize);
-  EncodePadToHost({NetPadToHostType, slot, pad}, b.data());
-  return b;
-}
-std::vector<u8> ReceiveAck(u16 slot, u16 frame) {
-  std::vector<u8> b(NetAckSize);
-  EncodeAck({NetAckType, slot, frame}, b.data());
-  return b;
-}
-std::vector<u8> ReceivePadFrame(u32 frame, u16 a, u16 b2) {
-  const u16 pads[4] = {a, b2, 0x3333, 0x4444};
-  std::vector<u8> b(NetPadFrameSize);
-  EncodePadFrame(frame, pads, b.data());
-  return b;
-}
+// A pad frame whose last two slots carry words of their own.
+std::vector<u8> ReceivePadFrame(u32 frame, u16 a, u16 b) { return NetPadFrameBytes(frame, a, b, 0x3333, 0x4444); }
 std::vector<u8> ReceiveSystem(u32 code, u32 id, const char* name) {
   std::vector<u8> b(DPSYS_MSG_SIZE, 0);
   for (int i = 0; i < 4; ++i) {
@@ -81,11 +67,11 @@ class NetReceiveTest : public NetGlobalsTest {
 
 TEST_F(NetReceiveTest, RecordsOfNoUseHereChangeNothing) {
   Table(3, 0, true);
-  std::vector<u8> unknown = ReceivePad(1, 5);
+  std::vector<u8> unknown = NetPadToHostBytes(1, 5);
   unknown[0] = 0x42;
-  std::vector<u8> seven = ReceivePad(1, 5);
+  std::vector<u8> seven = NetPadToHostBytes(1, 5);
   seven[8] = 7;
-  std::vector<u8> shortPad = ReceivePad(1, 5);
+  std::vector<u8> shortPad = NetPadToHostBytes(1, 5);
   shortPad.pop_back();
   const std::vector<std::pair<std::string, std::vector<u8>>> cases = {
       {"unknown type word", unknown},
@@ -106,18 +92,18 @@ TEST_F(NetReceiveTest, RecordsOfNoUseHereChangeNothing) {
 
 TEST_F(NetReceiveTest, TheHostTakesPadsOnlyFromTheSlotsOwnPlayer) {
   Table(3, 0, true);
-  EXPECT_EQ(Handle(NetReceiver::kThread, 2, ReceivePad(1, 0x0102)), 0);
+  EXPECT_EQ(Handle(NetReceiver::kThread, 2, NetPadToHostBytes(1, 0x0102)), 0);
   EXPECT_EQ(HostPads[1], 0x0102);
   EXPECT_EQ(PadReceived[1], 1u);
   // Player 3 (slot 2) claiming slot 1 is refused; so is a dropped slot.
-  EXPECT_EQ(Handle(NetReceiver::kThread, 3, ReceivePad(1, 0x0BAD)), NetRefused);
+  EXPECT_EQ(Handle(NetReceiver::kThread, 3, NetPadToHostBytes(1, 0x0BAD)), NetRefused);
   Players[2].netSlotUsed = 0;
-  EXPECT_EQ(Handle(NetReceiver::kThread, 3, ReceivePad(2, 0x0BAD)), NetRefused);
-  EXPECT_EQ(Handle(NetReceiver::kPoll, 3, ReceivePad(2, 0x0BAD)), NetRefused);
+  EXPECT_EQ(Handle(NetReceiver::kThread, 3, NetPadToHostBytes(2, 0x0BAD)), NetRefused);
+  EXPECT_EQ(Handle(NetReceiver::kPoll, 3, NetPadToHostBytes(2, 0x0BAD)), NetRefused);
   EXPECT_EQ(HostPads[1], 0x0102);
   EXPECT_EQ(HostPads[2], 0);
   NetLogSince log;
-  EXPECT_EQ(Handle(NetReceiver::kPoll, 2, ReceivePad(1, 7)), 0);
+  EXPECT_EQ(Handle(NetReceiver::kPoll, 2, NetPadToHostBytes(1, 7)), 0);
   EXPECT_EQ(log.Text(), "NET->Received pad data from player 1\n");
 }
 
@@ -125,12 +111,12 @@ TEST_F(NetReceiveTest, TheLastAcknowledgementSetsHandshake6AndRearms) {
   Table(3, 0, true);
   NetFrame = 0x10005;
   for (u32 i = 0; i < 3; ++i) AckReceived[i] = 0;
-  EXPECT_EQ(Handle(NetReceiver::kThread, 2, ReceiveAck(1, 4)), NetRefused) << "another frame's";
-  EXPECT_EQ(Handle(NetReceiver::kThread, 3, ReceiveAck(1, 5)), NetRefused) << "another player's";
-  EXPECT_EQ(Handle(NetReceiver::kThread, 2, ReceiveAck(1, 5)), 0);
+  EXPECT_EQ(Handle(NetReceiver::kThread, 2, NetAckBytes(1, 4)), NetRefused) << "another frame's";
+  EXPECT_EQ(Handle(NetReceiver::kThread, 3, NetAckBytes(1, 5)), NetRefused) << "another player's";
+  EXPECT_EQ(Handle(NetReceiver::kThread, 2, NetAckBytes(1, 5)), 0);
   EXPECT_EQ(WaitForSingleObject(hHandshake6, 0), static_cast<DWORD>(WAIT_TIMEOUT));
   Players[2].netSlotUsed = 0;
-  EXPECT_EQ(Handle(NetReceiver::kThread, 3, ReceiveAck(2, 5)), 0);
+  EXPECT_EQ(Handle(NetReceiver::kThread, 3, NetAckBytes(2, 5)), 0);
   EXPECT_EQ(WaitForSingleObject(hHandshake6, 0), WAIT_OBJECT_0);
   EXPECT_EQ(AckReceived[0], 1u);
   EXPECT_EQ(AckReceived[1], 0u);
@@ -313,7 +299,7 @@ TEST_F(NetReceiveTest, TheThreadTakesTheFirstMessageAfterAskingItsSize) {
   NetFakeSession* fake = Fake();
   Table(3, 0, true);
   CreateMsgThread();
-  fake->Push(2, ReceivePad(1, 0x0F0F));
+  fake->Push(2, NetPadToHostBytes(1, 0x0F0F));
   EXPECT_TRUE(WaitFor([] { return PadReceived[1] == 1u; }));
   EXPECT_EQ(HostPads[1], 0x0F0F);
   const std::vector<std::string> receives = fake->Receives();
@@ -322,7 +308,7 @@ TEST_F(NetReceiveTest, TheThreadTakesTheFirstMessageAfterAskingItsSize) {
   EXPECT_EQ(receives[1], "message");
   // A pad arriving while the host merges waits for the merge to end.
   SetEvent(hHandshake1);
-  fake->Push(2, ReceivePad(1, 0x00AA));
+  fake->Push(2, NetPadToHostBytes(1, 0x00AA));
   EXPECT_TRUE(WaitFor([&] { return fake->Drained(); }));
   std::this_thread::sleep_for(30ms);
   EXPECT_EQ(HostPads[1], 0x0F0F);

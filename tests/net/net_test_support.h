@@ -119,6 +119,25 @@ class NetFakeSession final : public IDirectPlay3A {
   std::vector<std::string> receives_;
 };
 
+// A client's pad message to the host, its acknowledgement of a frame and
+// the host's pad frame, in their bytes on the wire.
+inline std::vector<u8> NetPadToHostBytes(u32 slot, u16 pad) {
+  std::vector<u8> b(NetPadToHostSize);
+  EncodePadToHost({NetPadToHostType, slot, pad}, b.data());
+  return b;
+}
+inline std::vector<u8> NetAckBytes(u16 slot, u16 frame) {
+  std::vector<u8> b(NetAckSize);
+  EncodeAck({NetAckType, slot, frame}, b.data());
+  return b;
+}
+inline std::vector<u8> NetPadFrameBytes(u32 frame, u16 p0, u16 p1, u16 p2 = 0, u16 p3 = 0) {
+  const u16 pads[4] = {p0, p1, p2, p3};
+  std::vector<u8> b(NetPadFrameSize);
+  EncodePadFrame(frame, pads, b.data());
+  return b;
+}
+
 // The debug log written since the object was made.
 class NetLogSince {
  public:

@@ -58,17 +58,7 @@ class PlatformD3D : public ::testing::Test {
     chain_ = CreateChain(dd_, DDSCAPS_3DDEVICE | DDSCAPS_VIDEOMEMORY);
     ASSERT_NE(chain_.back, nullptr);
     if (withZ) {
-      DDSURFACEDESC zd{};
-      zd.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_ZBUFFERBITDEPTH;
-      zd.dwWidth = 640;
-      zd.dwHeight = 480;
-      zd.dwZBufferBitDepth = 24;
-      zd.ddsCaps.dwCaps = DDSCAPS_ZBUFFER | DDSCAPS_VIDEOMEMORY;
-      IDirectDrawSurface* z = nullptr;
-      ASSERT_EQ(dd_->CreateSurface(&zd, &z, nullptr), DD_OK);
-      ASSERT_EQ(z->QueryInterface(IID_IDirectDrawSurface3, reinterpret_cast<void**>(&z_)), DD_OK);
-      z->Release();
-      ASSERT_EQ(chain_.back->AddAttachedSurface(z_), DD_OK);
+      ASSERT_EQ(ddtest::AttachZBuffer(dd_, chain_.back, 640, 480, 24, &z_), DD_OK);
     }
     ASSERT_EQ(ddtest::CreateDeviceOn(d3d_, hal_, chain_.back, &device_), DD_OK);
     ASSERT_EQ(ddtest::AddScreenViewport(d3d_, device_, 640, 480, true, &viewport_), DD_OK);

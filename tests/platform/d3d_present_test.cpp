@@ -74,27 +74,9 @@ class PlatformD3DPresent : public ::testing::Test {
     if (windowWidth > 0) SDL_SetWindowSize(SdlWindowOf(hwnd_), windowWidth, windowHeight);
     chain_ = CreateChain(dd_, DDSCAPS_3DDEVICE | DDSCAPS_VIDEOMEMORY);
     ASSERT_NE(chain_.back, nullptr);
-    DDSURFACEDESC zd{};
-    zd.dwSize = sizeof zd;
-    zd.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_ZBUFFERBITDEPTH;
-    zd.dwWidth = 640;
-    zd.dwHeight = 480;
-    zd.dwZBufferBitDepth = 16;
-    zd.ddsCaps.dwCaps = DDSCAPS_ZBUFFER | DDSCAPS_VIDEOMEMORY;
-    IDirectDrawSurface* z = nullptr;
-    ASSERT_EQ(dd_->CreateSurface(&zd, &z, nullptr), DD_OK);
-    ASSERT_EQ(z->QueryInterface(IID_IDirectDrawSurface3, reinterpret_cast<void**>(&z_)), DD_OK);
-    z->Release();
-    ASSERT_EQ(chain_.back->AddAttachedSurface(z_), DD_OK);
-    IDirectDrawSurface* target = nullptr;
-    ASSERT_EQ(chain_.back->QueryInterface(IID_IDirectDrawSurface, reinterpret_cast<void**>(&target)), DD_OK);
-    const HRESULT made = d3d_->CreateDevice(hal, target, &device_);
-    target->Release();
-    ASSERT_EQ(made, DD_OK);
-    ASSERT_EQ(d3d_->CreateViewport(&viewport_, nullptr), DD_OK);
-    ASSERT_EQ(device_->AddViewport(viewport_), DD_OK);
-    SetViewport(640, 480);
-    ASSERT_EQ(device_->SetCurrentViewport(viewport_), DD_OK);
+    ASSERT_EQ(ddtest::AttachZBuffer(dd_, chain_.back, 640, 480, 16, &z_), DD_OK);
+    ASSERT_EQ(ddtest::CreateDeviceOn(d3d_, hal, chain_.back, &device_), DD_OK);
+    ASSERT_EQ(ddtest::AddScreenViewport(d3d_, device_, 640, 480, true, &viewport_), DD_OK);
     ASSERT_EQ(d3d_->CreateMaterial(&ground_, nullptr), DD_OK);
     SetBackground(0.0f, 0.0f, 0.0f);
     D3DMATERIALHANDLE handle = 0;
@@ -121,18 +103,6 @@ class PlatformD3DPresent : public ::testing::Test {
     release(dd_);
     if (hwnd_ != nullptr) DestroyWindow(hwnd_);
     hwnd_ = nullptr;
-  }
-  void SetViewport(DWORD width, DWORD height) {
-    D3DVIEWPORT2 vp{};
-    vp.dwSize = sizeof vp;
-    vp.dwWidth = width;
-    vp.dwHeight = height;
-    vp.dvClipX = -1.0f;
-    vp.dvClipY = 0.75f;
-    vp.dvClipWidth = 2.0f;
-    vp.dvClipHeight = 1.5f;
-    vp.dvMaxZ = 1.0f;
-    ASSERT_EQ(viewport_->SetViewport2(&vp), DD_OK);
   }
   void SetBackground(float r, float g, float b) {
     D3DMATERIAL m{};

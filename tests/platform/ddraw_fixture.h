@@ -62,6 +62,26 @@ inline HRESULT CreateDeviceOn(IDirect3D2* d3d, const GUID& guid, IDirectDrawSurf
   return made;
 }
 
+// A video-memory Z-buffer of width x height at `bits` a pixel, attached to
+// `back` as the framework attaches its own.
+inline HRESULT AttachZBuffer(IDirectDraw2* dd, IDirectDrawSurface3* back, s32 width, s32 height, DWORD bits,
+                             IDirectDrawSurface3** z) {
+  DDSURFACEDESC zd{};
+  zd.dwSize = sizeof zd;
+  zd.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_ZBUFFERBITDEPTH;
+  zd.dwWidth = static_cast<DWORD>(width);
+  zd.dwHeight = static_cast<DWORD>(height);
+  zd.dwZBufferBitDepth = bits;
+  zd.ddsCaps.dwCaps = DDSCAPS_ZBUFFER | DDSCAPS_VIDEOMEMORY;
+  IDirectDrawSurface* made = nullptr;
+  HRESULT r = dd->CreateSurface(&zd, &made, nullptr);
+  if (r != DD_OK) return r;
+  r = made->QueryInterface(IID_IDirectDrawSurface3, reinterpret_cast<void**>(z));
+  made->Release();
+  if (r != DD_OK) return r;
+  return back->AddAttachedSurface(*z);
+}
+
 // A viewport of the whole width x height screen, added to `device` and made
 // its current one; with `clipSpace` it also carries the clip-space
 // rectangle the framework gives it.

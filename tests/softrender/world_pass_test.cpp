@@ -30,6 +30,7 @@
 #include "shell/settings.h"
 #include "shell/tables.h"
 #include "softrender/draw_list.h"
+#include "support/test_course.h"
 
 namespace tarvex {
 namespace {
@@ -38,9 +39,7 @@ constexpr u8 kWorldPassEffectsPage = 7;
 constexpr u8 kWorldPassIconsPage = 9;
 constexpr u8 kTrackPage = 5;
 
-struct Point {
-  s32 x, y, z;
-};
+using Point = testing::CoursePoint;
 struct WorldPassScreen {
   s32 x, y;
 };
@@ -68,18 +67,8 @@ class WorldPassTest : public ::testing::Test {
   // A fresh empty course, pool and view under the fixture's camera (the
   // table-driven tests start each case here).
   void Reset() {
-    vertexCount_ = polygonCount_ = pointCount_ = 0;
-
-    visObj_.assign(VisObjMax, TrackObject{});
-    vertices_.assign(4096, TrackVertex{});
-    polygons_.assign(256, TrackPolygon{});
-    points_.assign(64, TrackPoint{});
+    course_.Reset();
     pool_.assign(DrawPolyMax, DrawPoly{});
-    VisObj = visObj_.data();
-    TrackVertices = vertices_.data();
-    TrackPolygons = polygons_.data();
-    TrackPoints = points_.data();
-    VisObjCount = 0;
     DrawList = pool_.data();
     DrawPolyCount = 0;
     std::memset(DrawBucketBase, 0, sizeof DrawBucketBase);
@@ -120,49 +109,16 @@ class WorldPassTest : public ::testing::Test {
   }
 
   // An object of the given type around centre whose polygons follow.
-  TrackObject& AddObject(s16 type, Point centre, s16 radius = 3000) {
-    TrackObject& o = VisObj[VisObjCount++];
-    o = TrackObject{};
-    o.type = type;
-    o.radius = radius;
-    o.x = o.pivotX = centre.x;
-    o.y = o.pivotY = centre.y;
-    o.z = o.pivotZ = centre.z;
-    o.firstVertex = static_cast<u16>(vertexCount_);
-    o.firstPolygon = static_cast<u16>(polygonCount_);
-    o.firstPoint = static_cast<u16>(pointCount_);
-    return o;
-  }
+  TrackObject& AddObject(s16 type, Point centre, s16 radius = 3000) { return course_.AddObject(type, centre, radius); }
 
   // A polygon of the last object (quad when four corners), its vertices new.
-  TrackPolygon& AddPolygon(std::vector<Point> corners, u16 extraFlags = 0, s32 light = 128 * 8192 + 4096) {
-    TrackObject& o = VisObj[VisObjCount - 1];
-    TrackPolygon& p = TrackPolygons[polygonCount_++];
-    p = TrackPolygon{};
-    for (std::size_t k = 0; k < 4; ++k) {
-      const Point& c = corners[std::min<std::size_t>(k, corners.size() - 1)];
-      if (k < corners.size()) {
-        TrackVertex& v = TrackVertices[vertexCount_];
-        v = TrackVertex{};
-        v.x = c.x, v.y = c.y, v.z = c.z;
-        v.r = v.g = v.b = light;
-        p.vertex[k] = static_cast<u16>(vertexCount_++);
-        ++o.vertexCount;
-      } else {
-        p.vertex[k] = p.vertex[k - 1];
-      }
-      p.uv[k] = {static_cast<s32>(k) << 20, static_cast<s32>(k + 1) << 20};
-    }
-    p.page = kTrackPage;
-    p.flags = static_cast<u16>((corners.size() == 4 ? POLY_QUAD : 0) | extraFlags);
-    ++o.polygonCount;
+  TrackPolygon& AddPolygon(const std::vector<Point>& corners, u16 extraFlags = 0, s32 light = 128 * 8192 + 4096) {
+    TrackPolygon& p = course_.AddPolygon(corners, extraFlags, kTrackPage, light);
+    for (int k = 0; k < 4; ++k) p.uv[k] = {k << 20, (k + 1) << 20};
     return p;
   }
 
-  void AddRing(Point at) {
-    TrackPoints[pointCount_++] = {at.x, at.y, at.z, 0};
-    ++VisObj[VisObjCount - 1].pointCount;
-  }
+  void AddRing(Point at) { course_.AddRing(at); }
 
   // The records of bucket b of the current view, in drawing order.
   static std::vector<const DrawPoly*> Bucket(int b) {
@@ -191,12 +147,8 @@ class WorldPassTest : public ::testing::Test {
     return {{-100, 100, z}, {100, 100, z}, {100, -100, z}, {-100, -100, z}};
   }
 
-  std::vector<TrackObject> visObj_;
-  std::vector<TrackVertex> vertices_;
-  std::vector<TrackPolygon> polygons_;
-  std::vector<TrackPoint> points_;
+  testing::TestCourse course_;
   std::vector<DrawPoly> pool_;
-  int vertexCount_ = 0, polygonCount_ = 0, pointCount_ = 0;
   std::vector<std::function<void()>> restore_;
 };
 

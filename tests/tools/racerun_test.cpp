@@ -4,7 +4,6 @@
 // anything starts; a run prints a line per frame in a fixed shape, the same
 // lines every run, at every colour depth and in both renderers, with the
 // start countdown's pre-roll before frame 0.
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/runner_process.h"
 #include "support/test_paths.h"
 
 namespace tarvex {
@@ -33,11 +33,6 @@ constexpr auto RacerunRunTimeLimit = std::chrono::seconds(120);
 
 fs::path RacerunProgram() { return tarvex::testing::RacerunPath(); }
 fs::path RacerunMkDataProgram() { return fs::path(tarvex::testing::GameBinaryPath()).parent_path() / "mkdata"; }
-
-std::string RacerunReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::vector<std::string> RacerunSplitLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -69,23 +64,7 @@ RacerunRunResult RunRacerun(const fs::path& folder, const std::vector<std::strin
   RacerunRunResult result;
   const fs::path outPath = folder.string() + ".out";
   const fs::path errPath = folder.string() + ".err";
-  std::vector<std::string> argStrings = {RacerunProgram().string()};
-  argStrings.insert(argStrings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : argStrings) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
-        ::chdir(folder.c_str()) != 0) {
-      ::_exit(127);
-    }
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
+  const pid_t child = runner_process::Start(RacerunProgram().string(), args, folder, outPath, errPath);
   if (child < 0) {
     ADD_FAILURE() << "cannot start racerun";
     return result;
@@ -105,8 +84,8 @@ RacerunRunResult RunRacerun(const fs::path& folder, const std::vector<std::strin
   }
   result.exited = WIFEXITED(wstatus);
   result.status = result.exited ? WEXITSTATUS(wstatus) : -1;
-  result.out = RacerunReadText(outPath);
-  result.err = RacerunReadText(errPath);
+  result.out = runner_process::ReadText(outPath);
+  result.err = runner_process::ReadText(errPath);
   result.lines = RacerunSplitLines(result.out);
   return result;
 }
@@ -142,9 +121,9 @@ std::vector<std::string> RaceArgs(int frames, std::vector<std::string> more = {}
 class RacerunTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::string pattern = (fs::temp_directory_path() / "tarvex-racerun-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return;
-    root_ = new fs::path(pattern);
+    const fs::path folder = runner_process::TemporaryFolder("racerun");
+    if (folder.empty()) return;
+    root_ = new fs::path(folder);
     fs::create_directory(Tree());
     fs::create_directory(Empty());
     const std::string command =
@@ -562,8 +541,8 @@ TEST_F(RacerunTest, Direct3DRunsTheSoftwareRaceAndSavesItsGrabs) {
   const std::string head = "P6\n640 480\n255\n";
   for (const char* frame : {"frame0", "frame2"}) {
     SCOPED_TRACE(frame);
-    const std::string raw = RacerunReadText(folder / (std::string(frame) + ".raw"));
-    const std::string ppm = RacerunReadText(folder / (std::string(frame) + ".ppm"));
+    const std::string raw = runner_process::ReadText(folder / (std::string(frame) + ".raw"));
+    const std::string ppm = runner_process::ReadText(folder / (std::string(frame) + ".ppm"));
     EXPECT_EQ(raw.size(), 640u * 480u * 3u);
     ASSERT_EQ(ppm.compare(0, head.size(), head), 0) << ppm.substr(0, 20);
     EXPECT_TRUE(ppm.compare(head.size(), std::string::npos, raw) == 0);
@@ -604,7 +583,7 @@ TEST_F(RacerunTest, RecordedRaceIsADemoFileThatPlaysBack) {
     const RacerunRunResult live = RunInTree(
         RaceArgs(120, {"--pads", script, "--racer-state", "--difficulty", difficulty, "--record", "race.dem"}));
     ASSERT_TRUE(fs::exists(Tree() / "race.dem"));
-    const std::string bytes = RacerunReadText(Tree() / "race.dem");
+    const std::string bytes = runner_process::ReadText(Tree() / "race.dem");
     ASSERT_EQ(bytes.size(), 30u + 2 * 120);
     EXPECT_EQ(bytes[12], difficulty[0] - '0');
     EXPECT_FALSE(fs::exists(Tree() / "race.dem.tmp"));
@@ -638,7 +617,7 @@ TEST_F(RacerunTest, MissingTerrainFileGivesAnEmptyTerrain) {
   fs::rename(aside, terrain);
   EXPECT_TRUE(r.exited && r.status == 0 && r.Clean()) << r.Describe();
   EXPECT_EQ(CountOf(r.lines, Line::Frame), 3);
-  const std::string log = RacerunReadText(Tree() / "tarvex.log");
+  const std::string log = runner_process::ReadText(Tree() / "tarvex.log");
   EXPECT_NE(log.find("InitCollisionPointers: bin\\extras\\city.ter is missing; empty terrain"),
             std::string::npos)
       << log;
@@ -663,7 +642,7 @@ TEST_F(RacerunTest, DemoThatCannotBePlayedOrWrittenIsAFailure) {
     EXPECT_EQ(CountOf(r.lines, Line::Frame) + CountOf(r.lines, Line::Pre), 0);
     EXPECT_EQ(r.lines, std::vector<std::string>{"end refused frames 0"});
     if (c.logLine != nullptr) {
-      const std::string log = RacerunReadText(Tree() / "tarvex.log");
+      const std::string log = runner_process::ReadText(Tree() / "tarvex.log");
       EXPECT_NE(log.find(c.logLine), std::string::npos) << log;
     }
   }
@@ -728,8 +707,8 @@ TEST_F(RacerunTest, GrabSavesEveryNthDrawnFrameAsRawAndPpm) {
     EXPECT_EQ(FileNames(folder), wanted);
     for (int f : c.grabbed) {
       SCOPED_TRACE(f);
-      const std::string raw = RacerunReadText(folder / ("frame" + std::to_string(f) + ".raw"));
-      const std::string ppm = RacerunReadText(folder / ("frame" + std::to_string(f) + ".ppm"));
+      const std::string raw = runner_process::ReadText(folder / ("frame" + std::to_string(f) + ".raw"));
+      const std::string ppm = runner_process::ReadText(folder / ("frame" + std::to_string(f) + ".ppm"));
       // "P6", the width and height, the largest value 255, each followed by
       // one newline, then the pixels.
       std::istringstream header(ppm);
@@ -767,7 +746,7 @@ TEST_F(RacerunTest, ViewsOptionSplitsTheScreen) {
     const RacerunRunResult r = RunInTree({"--course", "1", "--chars", "0,1", "--racers", "2",
                                    "--players", "2", "--mode", "1", "--frames", "1", "--views",
                                    c.views, "--grab", folder.string()});
-    const std::string raw = RacerunReadText(folder / "frame0.raw");
+    const std::string raw = runner_process::ReadText(folder / "frame0.raw");
     ASSERT_EQ(raw.size(), std::size_t{640} * 480 * 3);
     int black = 0;
     for (std::size_t i = 238 * 640 * 3; i < 242 * 640 * 3; ++i) black += raw[i] == 0 ? 1 : 0;
@@ -826,7 +805,7 @@ double RacerunCellShown(const std::string& frame, const std::string& icons, int 
 // race time reads 00:00:00 at (512, 16) of its HUD units and its ring
 // counter 000 at (56, 16); a quarter of four views has half the scale.
 TEST_F(RacerunTest, GrabsShowTheHudOfEveryView) {
-  const std::string icons = RacerunReadText(Tree() / "general" / "icon01.raw");
+  const std::string icons = runner_process::ReadText(Tree() / "general" / "icon01.raw");
   ASSERT_EQ(icons.size(), std::size_t{256} * 256 * 3);
   struct View {
     int left, top;
@@ -848,7 +827,7 @@ TEST_F(RacerunTest, GrabsShowTheHudOfEveryView) {
         RunInTree({"--course", "2", "--chars", "0,1,2,3", "--racers", "4", "--players", "4", "--mode", "1",
                    "--frames", "1", "--views", c.views, "--grab", folder.string()});
     ASSERT_TRUE(r.exited && r.status == 0 && r.Clean()) << r.Describe();
-    const std::string frame = RacerunReadText(folder / "frame0.raw");
+    const std::string frame = runner_process::ReadText(folder / "frame0.raw");
     ASSERT_EQ(frame.size(), std::size_t{640} * 480 * 3);
     for (std::size_t v = 0; v < c.at.size(); ++v) {
       SCOPED_TRACE("view " + std::to_string(v));
@@ -894,10 +873,10 @@ TEST_F(RacerunTest, StartPausesTheRaceAndStartAgainResumesItUnchanged) {
   for (int f = 91; f < 140; ++f) EXPECT_EQ(b[f], a[f - 10]) << "frame " << f;
 
   // Frame 85 shows the pause menu with its first entry chosen; frame 0 none.
-  const std::string hud = RacerunReadText(Tree() / "general" / "icon00.raw");
+  const std::string hud = runner_process::ReadText(Tree() / "general" / "icon00.raw");
   ASSERT_EQ(hud.size(), std::size_t{256} * 256 * 3);
-  const std::string during = RacerunReadText(folder / "frame85.raw");
-  const std::string before = RacerunReadText(folder / "frame0.raw");
+  const std::string during = runner_process::ReadText(folder / "frame85.raw");
+  const std::string before = runner_process::ReadText(folder / "frame0.raw");
   ASSERT_EQ(during.size(), std::size_t{640} * 480 * 3);
   ASSERT_EQ(before.size(), std::size_t{640} * 480 * 3);
   EXPECT_GE(RacerunCellShown(during, hud, 266, 180, 108, 26, 120, 194, 54, 13), 0.95) << "the title";
@@ -915,12 +894,12 @@ TEST_F(RacerunTest, ADemoShowsTheBlinkingReplayLabel) {
   const RacerunRunResult r = RunInTree({"--demo", "label.dem", "--grab", folder.string(), "--grab-every", "5"});
   fs::remove(Tree() / "label.dem");
   ASSERT_TRUE(r.exited && r.status == 0 && r.Clean()) << r.Describe();
-  const std::string hud = RacerunReadText(Tree() / "general" / "icon00.raw");
-  const std::string icons = RacerunReadText(Tree() / "general" / "icon01.raw");
+  const std::string hud = runner_process::ReadText(Tree() / "general" / "icon00.raw");
+  const std::string icons = runner_process::ReadText(Tree() / "general" / "icon01.raw");
   ASSERT_EQ(hud.size(), std::size_t{256} * 256 * 3);
   std::vector<bool> shown;
   for (int f = 0; f < 60; f += 5) {
-    const std::string frame = RacerunReadText(folder / ("frame" + std::to_string(f) + ".raw"));
+    const std::string frame = runner_process::ReadText(folder / ("frame" + std::to_string(f) + ".raw"));
     ASSERT_EQ(frame.size(), std::size_t{640} * 480 * 3) << f;
     const double label = RacerunCellShown(frame, hud, 226, 214, 188, 52, 162, 24, 94, 26);
     EXPECT_TRUE(label >= 0.95 || label < 0.5) << "frame " << f << ": " << label;
