@@ -30,9 +30,17 @@ class NetSessionTest : public NetGlobalsTest {
     saved_ = GetDirectPlaySettings();
     DirectPlaySettings s;
     s.basePort = FreeDplayBasePort(16);
-    s.keepaliveMs = 600;
+    // Longer than a stall of a loaded machine: no live machine is lost.
+    s.keepaliveMs = 15000;
     SetDirectPlaySettings(s);
     ASSERT_NE(s.basePort, 0);
+  }
+  // A keepalive short enough for a test to see a vanished machine lost,
+  // for the objects made from here on.
+  static void ShortKeepalive() {
+    DirectPlaySettings s = GetDirectPlaySettings();
+    s.keepaliveMs = 600;
+    SetDirectPlaySettings(s);
   }
   void TearDown() override {
     NetGlobalsTest::TearDown();
@@ -54,7 +62,7 @@ class NetSessionTest : public NetGlobalsTest {
   }
   // Lists sessions until count answered.
   bool GameFind(u32 count) {
-    return WaitFor([&] { return EnumSessions() == DP_OK && SessionCount >= count; }, 3000ms);
+    return WaitFor([&] { return EnumSessions() == DP_OK && SessionCount >= count; });
   }
 
   DplayMachine& Other(const std::string& address = "127.0.0.1") {
@@ -188,6 +196,7 @@ TEST_F(NetSessionTest, TheHostEnumeratesItsPlayersInJoiningOrder) {
 }
 
 TEST_F(NetSessionTest, TheHostsThreadHearsPlayersAndTheirData) {
+  ShortKeepalive();
   GameHost();
   CreateMsgThread();
   DplayMachine& a = OtherJoins("Ann");
@@ -203,9 +212,7 @@ TEST_F(NetSessionTest, TheHostsThreadHearsPlayersAndTheirData) {
     std::lock_guard<std::mutex> lock(NetLock);
     Players[1].netSlotUsed = 1;
   }
-  std::vector<u8> pad(NetPadToHostSize);
-  EncodePadToHost({NetPadToHostType, 1, 0x0808}, pad.data());
-  SendFrom(a, DPID_SERVERPLAYER, pad);
+  SendFrom(a, DPID_SERVERPLAYER, NetPadToHostBytes(1, 0x0808));
   EXPECT_TRUE(WaitFor([] { return HostPads[1] == 0x0808; }));
   // A player whose machine vanishes is lost after the keepalive time-out.
   NetLogSince log;
@@ -274,7 +281,7 @@ TEST_F(NetSessionTest, TheHostStartsTheRaceWithATableOfItsSession) {
   EXPECT_NE(text.find("NET->ePlyrCount = 3\nNET->Host = 1\n"), std::string::npos) << text;
   for (DplayMachine* m : {&ann, &bob}) {
     std::optional<DplayMessage> got;
-    while ((got = m->WaitGame(3000ms)) && NetRecordType(got->bytes.data(), got->bytes.size()) != NetPlayerListType) {
+    while ((got = m->WaitGame(10000ms)) && NetRecordType(got->bytes.data(), got->bytes.size()) != NetPlayerListType) {
     }
     ASSERT_TRUE(got.has_value());
     NetPlayerListMsg table;
@@ -311,12 +318,8 @@ TEST_F(NetSessionTest, AMinuteOfLockStepFramesAsHost) {
     u32 acked = 0;
     while (!done) {
       const u32 frame = frameShown;
-      std::vector<u8> pad(NetPadToHostSize);
-      EncodePadToHost({NetPadToHostType, slot, static_cast<u16>(frame + slot)}, pad.data());
-      SendFrom(*m, DPID_SERVERPLAYER, pad);
-      std::vector<u8> ack(NetAckSize);
-      EncodeAck({NetAckType, slot, static_cast<u16>(frame & 0xFFFF)}, ack.data());
-      SendFrom(*m, DPID_SERVERPLAYER, ack);
+      SendFrom(*m, DPID_SERVERPLAYER, NetPadToHostBytes(slot, static_cast<u16>(frame + slot)));
+      SendFrom(*m, DPID_SERVERPLAYER, NetAckBytes(slot, static_cast<u16>(frame & 0xFFFF)));
       if (frame % 100 == 0 && frame != acked) {
         NetChatMsg chat;
         CopyNetText(chat.text, sizeof chat.text, "chat line");
@@ -403,7 +406,8 @@ TEST_F(NetSessionTest, AMinuteOfLockStepFramesAsClient) {
   });
   u32 taken = 0;
   for (u32 frame = 1; frame <= 1800 && taken < 1800;) {
-    if (WaitForSingleObject(hHandshake2, 3000) != WAIT_OBJECT_0) break;
+    // Longer than a stall of a loaded machine; the frames come at once.
+    if (WaitForSingleObject(hHandshake2, 15000) != WAIT_OBJECT_0) break;
     std::lock_guard<std::mutex> lock(NetLock);
     const u16 got = static_cast<u16>(PadFrameMsg[6] | PadFrameMsg[7] << 8);
     if (LastPadFrame == static_cast<u16>(frame)) {

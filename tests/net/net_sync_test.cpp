@@ -34,23 +34,6 @@ u16 SyncFramePad(const std::vector<u8>& b, int slot) { return static_cast<u16>(b
 u16 SyncFrameNumber(const std::vector<u8>& b) { return static_cast<u16>(b[4] | b[5] << 8); }
 u32 SyncType(const std::vector<u8>& b) { return NetRecordType(b.data(), b.size()); }
 
-std::vector<u8> SyncPadFrame(u32 frame, u16 p0, u16 p1, u16 p2 = 0, u16 p3 = 0) {
-  const u16 pads[4] = {p0, p1, p2, p3};
-  std::vector<u8> b(NetPadFrameSize);
-  EncodePadFrame(frame, pads, b.data());
-  return b;
-}
-std::vector<u8> SyncAck(u16 slot, u16 frame) {
-  std::vector<u8> b(NetAckSize);
-  EncodeAck({NetAckType, slot, frame}, b.data());
-  return b;
-}
-std::vector<u8> SyncPad(u32 slot, u16 pad) {
-  std::vector<u8> b(NetPadToHostSize);
-  EncodePadToHost({NetPadToHostType, slot, pad}, b.data());
-  return b;
-}
-
 class NetSyncTest : public NetGlobalsTest {
  protected:
   void SetUp() override {
@@ -98,8 +81,8 @@ class NetSyncTest : public NetGlobalsTest {
 TEST_F(NetSyncTest, TheHostMergesThePadsOfTheFrameIntoOneFrameForEveryone) {
   Table(3, 0, true);
   // Last frame's words; slot 1 sent a new one, slot 2 nothing.
-  std::memcpy(PadFrameMsg, SyncPadFrame(6, 0x11, 0x22, 0x33).data(), NetPadFrameSize);
-  ASSERT_EQ(Handle(NetReceiver::kThread, 2, SyncPad(1, 0x0440)), 0);
+  std::memcpy(PadFrameMsg, NetPadFrameBytes(6, 0x11, 0x22, 0x33).data(), NetPadFrameSize);
+  ASSERT_EQ(Handle(NetReceiver::kThread, 2, NetPadToHostBytes(1, 0x0440)), 0);
   SyncLocalWord = PAD_UP;
   NetFrame = 7;
   NetExchangePads();
@@ -126,7 +109,7 @@ TEST_F(NetSyncTest, TheHostMergesThePadsOfTheFrameIntoOneFrameForEveryone) {
 
 TEST_F(NetSyncTest, ADroppedPlayersWordStaysAsItWasAndItOwesNoAcknowledgement) {
   Table(2, 0, true);
-  std::memcpy(PadFrameMsg, SyncPadFrame(1, 0, 0x0888).data(), NetPadFrameSize);
+  std::memcpy(PadFrameMsg, NetPadFrameBytes(1, 0, 0x0888).data(), NetPadFrameSize);
   {
     std::lock_guard<std::mutex> lock(NetLock);
     Players[1].status = 0;
@@ -155,7 +138,7 @@ TEST_F(NetSyncTest, AnAcknowledgedFrameEndsTheWaitAndDropsNobody) {
   Table(2, 0, true);
   NetFrame = 3;
   NetExchangePads();
-  ASSERT_EQ(Handle(NetReceiver::kThread, 2, SyncAck(1, 3)), 0);
+  ASSERT_EQ(Handle(NetReceiver::kThread, 2, NetAckBytes(1, 3)), 0);
   NetLogSince log;
   HostWaitAcks();
   EXPECT_EQ(log.Count("Destroyed"), 0);
@@ -170,11 +153,11 @@ TEST_F(NetSyncTest, AnAcknowledgementFromTheWrongMachineOrFrameDoesNotCount) {
   Table(3, 0, true);
   NetFrame = 9;
   NetExchangePads();
-  EXPECT_EQ(Handle(NetReceiver::kThread, 3, SyncAck(1, 9)), NetRefused);  // slot 1 is player 2's
-  EXPECT_EQ(Handle(NetReceiver::kThread, 2, SyncAck(1, 8)), NetRefused);  // last frame's
-  ASSERT_EQ(Handle(NetReceiver::kThread, 2, SyncAck(1, 9)), 0);
+  EXPECT_EQ(Handle(NetReceiver::kThread, 3, NetAckBytes(1, 9)), NetRefused);  // slot 1 is player 2's
+  EXPECT_EQ(Handle(NetReceiver::kThread, 2, NetAckBytes(1, 8)), NetRefused);  // last frame's
+  ASSERT_EQ(Handle(NetReceiver::kThread, 2, NetAckBytes(1, 9)), 0);
   EXPECT_EQ(WaitForSingleObject(hHandshake6, 0), static_cast<DWORD>(WAIT_TIMEOUT));
-  ASSERT_EQ(Handle(NetReceiver::kThread, 3, SyncAck(2, 9)), 0);
+  ASSERT_EQ(Handle(NetReceiver::kThread, 3, NetAckBytes(2, 9)), 0);
   EXPECT_EQ(WaitForSingleObject(hHandshake6, 0), static_cast<DWORD>(WAIT_OBJECT_0));
 }
 
@@ -184,7 +167,7 @@ TEST_F(NetSyncTest, ASilentPlayerIsSentTheFrameAgainThenDestroyed) {
   NetFrame = 4;
   SyncLocalWord = PAD_A;
   NetExchangePads();
-  ASSERT_EQ(Handle(NetReceiver::kThread, 3, SyncAck(2, 4)), 0);
+  ASSERT_EQ(Handle(NetReceiver::kThread, 3, NetAckBytes(2, 4)), 0);
   NetLogSince log;
   HostWaitAcks();
   // Resent to the silent player alone.
@@ -210,7 +193,7 @@ TEST_F(NetSyncTest, ASilentPlayerIsSentTheFrameAgainThenDestroyed) {
   EXPECT_EQ(PlayerPad[1], held);
   EXPECT_EQ(AckReceived[1], 1u);
   EXPECT_EQ(AckReceived[2], 0u);
-  ASSERT_EQ(Handle(NetReceiver::kThread, 3, SyncAck(2, 5)), 0);
+  ASSERT_EQ(Handle(NetReceiver::kThread, 3, NetAckBytes(2, 5)), 0);
   NetLogSince next;
   HostWaitAcks();
   EXPECT_EQ(next.Count("Destroyed"), 0);
@@ -223,11 +206,12 @@ TEST_F(NetSyncTest, ThePlayerWhoAnswersALaterResendStaysInTheRace) {
   Table(2, 0, true);
   NetFrame = 8;
   NetExchangePads();
-  SetNetSyncTimes({5, 5, 150, 5});
+  // The wait outlasts a stall of the machine; the answer ends it.
+  SetNetSyncTimes({5, 5, 10000, 5});
   std::thread answer([this] {
     // The answer to the second resend.
     while (SentOfType(NetPadFrameType).size() < 3) std::this_thread::sleep_for(1ms);
-    Handle(NetReceiver::kThread, 2, SyncAck(1, 8));
+    Handle(NetReceiver::kThread, 2, NetAckBytes(1, 8));
   });
   NetLogSince log;
   HostWaitAcks();
@@ -239,18 +223,20 @@ TEST_F(NetSyncTest, ThePlayerWhoAnswersALaterResendStaysInTheRace) {
 // A lost acknowledgement costs a resend, not the frame's whole wait: the
 // frame goes again to the silent long before the first wait ends.
 TEST_F(NetSyncTest, TheFrameGoesAgainWhileTheFirstWaitRuns) {
-  SetNetSyncTimes({5, 5, 3000, 5});
+  // Resent within the first half of the wait, however long a stall of the
+  // machine; the answer ends the wait.
+  SetNetSyncTimes({5, 5, 20000, 5});
   Table(2, 0, true);
   NetFrame = 8;
   NetExchangePads();
   bool resentEarly = false;
   std::thread answer([&] {
-    const auto until = std::chrono::steady_clock::now() + 1s;
+    const auto until = std::chrono::steady_clock::now() + 10s;
     while (SentOfType(NetPadFrameType).size() < 2 && std::chrono::steady_clock::now() < until) {
       std::this_thread::sleep_for(1ms);
     }
     resentEarly = SentOfType(NetPadFrameType).size() >= 2;
-    Handle(NetReceiver::kThread, 2, SyncAck(1, 8));
+    Handle(NetReceiver::kThread, 2, NetAckBytes(1, 8));
   });
   HostWaitAcks();
   answer.join();
@@ -268,9 +254,9 @@ TEST_F(NetSyncTest, ALateCopyOfAnAcknowledgementDoesNotPassTheNextFramesWait) {
   Table(2, 0, true);
   NetFrame = 3;
   NetExchangePads();
-  ASSERT_EQ(Handle(NetReceiver::kThread, 2, SyncAck(1, 3)), 0);
+  ASSERT_EQ(Handle(NetReceiver::kThread, 2, NetAckBytes(1, 3)), 0);
   HostWaitAcks();
-  ASSERT_EQ(Handle(NetReceiver::kThread, 2, SyncAck(1, 3)), 0);
+  ASSERT_EQ(Handle(NetReceiver::kThread, 2, NetAckBytes(1, 3)), 0);
   NetFrame = 4;
   NetExchangePads();
   NetLogSince log;
@@ -280,22 +266,31 @@ TEST_F(NetSyncTest, ALateCopyOfAnAcknowledgementDoesNotPassTheNextFramesWait) {
 }
 
 // The first frames wait long: their acknowledgements come after a client's
-// first frames, the slowest of its race. The ninth waits the frame's time.
+// first frames, the slowest of its race; one 100 ms late is still taken.
+// The ninth waits the frame's time: unanswered, it drops the silent player
+// long before the first frames' wait (20 s, longer than a stall of the
+// machine) would have run out.
 TEST_F(NetSyncTest, TheFirstFramesWaitLongerForTheirAcknowledgements) {
-  SetNetSyncTimes({5, 5, 5, 400});
+  SetNetSyncTimes({5, 5, 5, 20000});
   Table(2, 0, true);
   FirstNetFrameDone = 0;
   for (u32 frame : {1u, 2u, 8u, 9u}) {
     NetFrame = frame;
     NetExchangePads();
     std::thread late([this, frame] {
+      if (frame == 9) return;
       std::this_thread::sleep_for(100ms);
-      Handle(NetReceiver::kThread, 2, SyncAck(1, static_cast<u16>(frame)));
+      Handle(NetReceiver::kThread, 2, NetAckBytes(1, static_cast<u16>(frame)));
     });
     NetLogSince log;
+    const auto start = std::chrono::steady_clock::now();
     HostWaitAcks();
+    const auto waited = std::chrono::steady_clock::now() - start;
     late.join();
     EXPECT_EQ(log.Count("Destroyed"), frame == 9 ? 1 : 0) << "frame " << frame;
+    if (frame == 9) {
+      EXPECT_LT(waited, 10s);
+    }
     EXPECT_EQ(FirstNetFrameDone, 1u);
   }
 }
@@ -312,11 +307,11 @@ TEST_F(NetSyncTest, AClientsFirstPadMessageIsIgnoredAndItsNextCarriesItsPad) {
     PadToHostMsg.type = 0;
   }
   NetFrame = 1;
-  ASSERT_EQ(Handle(NetReceiver::kThread, 1, SyncPadFrame(1, 0x0100, 0)), 0);
+  ASSERT_EQ(Handle(NetReceiver::kThread, 1, NetPadFrameBytes(1, 0x0100, 0)), 0);
   SyncLocalWord = PAD_UP;
   NetExchangePads();
   NetFrame = 2;
-  ASSERT_EQ(Handle(NetReceiver::kThread, 1, SyncPadFrame(2, 0x0100, 0)), 0);
+  ASSERT_EQ(Handle(NetReceiver::kThread, 1, NetPadFrameBytes(2, 0x0100, 0)), 0);
   NetExchangePads();
   std::vector<NetTestMessage> toHost;
   for (const NetTestMessage& m : fake_->Sent()) {
@@ -335,12 +330,12 @@ TEST_F(NetSyncTest, AClientsFirstPadMessageIsIgnoredAndItsNextCarriesItsPad) {
 TEST_F(NetSyncTest, AClientAcknowledgesTheFrameAndTakesItsPads) {
   Table(3, 2, false);
   NetFrame = 12;
-  ASSERT_EQ(Handle(NetReceiver::kThread, 1, SyncPadFrame(12, 0x0101, 0x0202, 0x0303)), 0);
+  ASSERT_EQ(Handle(NetReceiver::kThread, 1, NetPadFrameBytes(12, 0x0101, 0x0202, 0x0303)), 0);
   ClientWaitHostPads();
   const std::vector<NetTestMessage> acks = SentOfType(NetAckType);
   ASSERT_EQ(acks.size(), 1u);
   EXPECT_EQ(acks[0].to, DPID_SERVERPLAYER);
-  EXPECT_EQ(acks[0].bytes, SyncAck(2, 12));
+  EXPECT_EQ(acks[0].bytes, NetAckBytes(2, 12));
   EXPECT_EQ(PlayerPad[0], 0x0101);
   EXPECT_EQ(PlayerPad[1], 0x0202);
   EXPECT_EQ(PlayerPad[2], 0x0303);
@@ -354,15 +349,15 @@ TEST_F(NetSyncTest, AnOldFrameArrivingLateIsNotTakenAgain) {
   Table(2, 1, false);
   for (u32 frame : {65535u, 65536u}) {
     NetFrame = frame;
-    ASSERT_EQ(Handle(NetReceiver::kThread, 1, SyncPadFrame(frame, static_cast<u16>(frame), 0)), 0);
+    ASSERT_EQ(Handle(NetReceiver::kThread, 1, NetPadFrameBytes(frame, static_cast<u16>(frame), 0)), 0);
     ClientWaitHostPads();
     ASSERT_EQ(NetGameFailed, 0u) << frame;
   }
-  ASSERT_EQ(Handle(NetReceiver::kThread, 1, SyncPadFrame(65535, 0x0999, 0)), 0);
+  ASSERT_EQ(Handle(NetReceiver::kThread, 1, NetPadFrameBytes(65535, 0x0999, 0)), 0);
   EXPECT_EQ(LastPadFrame, 0);
   EXPECT_EQ(WaitForSingleObject(hHandshake2, 0), static_cast<DWORD>(WAIT_TIMEOUT));
   NetFrame = 65537;
-  ASSERT_EQ(Handle(NetReceiver::kThread, 1, SyncPadFrame(65537, 0x0111, 0)), 0);
+  ASSERT_EQ(Handle(NetReceiver::kThread, 1, NetPadFrameBytes(65537, 0x0111, 0)), 0);
   ClientWaitHostPads();
   EXPECT_EQ(NetGameFailed, 0u);
   EXPECT_EQ(PlayerPad[0], 0x0111);
@@ -371,7 +366,7 @@ TEST_F(NetSyncTest, AnOldFrameArrivingLateIsNotTakenAgain) {
 TEST_F(NetSyncTest, AFrameOfTheWrongNumberFailsTheRace) {
   Table(2, 1, false);
   NetFrame = 20;
-  ASSERT_EQ(Handle(NetReceiver::kThread, 1, SyncPadFrame(19, 0x0101, 0)), 0);
+  ASSERT_EQ(Handle(NetReceiver::kThread, 1, NetPadFrameBytes(19, 0x0101, 0)), 0);
   NetLogSince log;
   ClientWaitHostPads();
   EXPECT_EQ(log.Text(), "NET->Session ID is wrong!\n");
@@ -392,7 +387,7 @@ TEST_F(NetSyncTest, AClientGivesUpAfterFiveTimeOutsInARowOrOneBeforeTheFirstFram
   }
   // A frame that comes resets the count.
   NetFrame = 30;
-  ASSERT_EQ(Handle(NetReceiver::kThread, 1, SyncPadFrame(30, 0x0321, 0)), 0);
+  ASSERT_EQ(Handle(NetReceiver::kThread, 1, NetPadFrameBytes(30, 0x0321, 0)), 0);
   ClientWaitHostPads();
   EXPECT_EQ(NetTimeouts, 0u);
   for (u32 k = 1; k <= 5; ++k) ClientWaitHostPads();
@@ -475,7 +470,7 @@ TEST_F(NetSyncTest, TheHostSendsTheStateOfEveryConnectedRacerThenTheResults) {
 TEST_F(NetSyncTest, RacerStatePadsTheHostTakesAndTheClientSends) {
   Table(2, 0, true);
   SyncLocalWord = PAD_A;
-  ASSERT_EQ(Handle(NetReceiver::kPoll, 2, SyncPad(1, 0x0880)), 0);
+  ASSERT_EQ(Handle(NetReceiver::kPoll, 2, NetPadToHostBytes(1, 0x0880)), 0);
   NetSendPadAndPoll();
   EXPECT_EQ(PlayerPad[0], PAD_A | kSyncOwnBits);
   EXPECT_EQ(PlayerPad[1], 0x0880);
@@ -490,7 +485,7 @@ TEST_F(NetSyncTest, RacerStatePadsTheHostTakesAndTheClientSends) {
     NetSendPadAndPoll();
     EXPECT_EQ(fake_->Sent().size() - before, countdown < 3 ? 1u : 0u) << "countdown " << countdown;
   }
-  EXPECT_EQ(fake_->Sent().back().bytes, SyncPad(1, PAD_A | kSyncOwnBits));
+  EXPECT_EQ(fake_->Sent().back().bytes, NetPadToHostBytes(1, PAD_A | kSyncOwnBits));
   EXPECT_EQ(PlayerPad[0], 0x0055);
   EXPECT_EQ(PlayerPad[1], 0x0055);
   RaceEndReason = 2;

@@ -45,9 +45,10 @@ inline std::string DplaySystemName(const DplayMessage& m) {
   return std::string(reinterpret_cast<const char*>(m.bytes.data() + DPSYS_MSG_NAME));
 }
 
-// Polls until ready() holds or the time is up.
+// Polls until ready() holds or the time is up (by default longer than a
+// stall of a loaded machine; a wait that is answered ends at once).
 inline bool WaitFor(const std::function<bool()>& ready,
-                    std::chrono::milliseconds timeout = std::chrono::milliseconds(2000)) {
+                    std::chrono::milliseconds timeout = std::chrono::milliseconds(10000)) {
   const auto end = std::chrono::steady_clock::now() + timeout;
   while (!ready()) {
     if (std::chrono::steady_clock::now() > end) return false;

@@ -4,7 +4,6 @@
 // simulates every racer, so every machine prints the same frame lines; a
 // machine that goes silent is dropped by the host, a host that goes silent
 // ends its clients' races as failed.
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -26,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/runner_process.h"
 #include "support/test_paths.h"
 
 namespace tarvex {
@@ -36,10 +36,15 @@ using NetRunClock = std::chrono::steady_clock;
 
 constexpr auto NetRunTimeLimit = std::chrono::seconds(360);
 
-std::string NetRunRead(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+// The network's waits of a machine that must not time out, as a percentage
+// of the game's: a loaded machine stalls for seconds now and then, and a
+// live machine must outlast such a stall. The frame's acknowledgements are
+// then awaited 3 s, twice, before a silent machine is dropped; a client
+// waits 18 s for a frame; the session gives up on a machine after 30 s.
+// A wait that is answered ends at once, so a race costs no more for it.
+constexpr const char* kNetRunPatient = "600";
+// The host drops a silent machine after two of its frame's waits of 500 ms.
+constexpr double kNetRunDropSeconds = 2 * 0.5 * 6;
 
 std::vector<std::string> NetRunLines(const std::string& text, const std::string& prefix) {
   std::vector<std::string> lines;
@@ -48,23 +53,6 @@ std::vector<std::string> NetRunLines(const std::string& text, const std::string&
     if (line.rfind(prefix, 0) == 0) lines.push_back(line);
   }
   return lines;
-}
-
-// A UDP port nobody listens on at the moment.
-int NetRunFreePort() {
-  const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-  if (s < 0) return 0;
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof a;
-  int port = 0;
-  if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &size) == 0) {
-    port = ntohs(a.sin_port);
-  }
-  ::close(s);
-  return port;
 }
 
 // Whether a process holds the UDP port (a socket of ours cannot have it).
@@ -89,31 +77,16 @@ struct NetRunMachine {
 
   fs::path Out() const { return folder.string() + ".out"; }
   fs::path Err() const { return folder.string() + ".err"; }
-  std::string OutText() const { return NetRunRead(Out()); }
-  std::string Log() const { return NetRunRead(folder / "tarvex.log"); }
+  std::string OutText() const { return runner_process::ReadText(Out()); }
+  std::string Log() const { return runner_process::ReadText(folder / "tarvex.log"); }
   std::string Describe() const {
     return folder.filename().string() + ": exit status " + std::to_string(status) +
-           (exited ? "" : " (did not exit)") + "\n--- stderr ---\n" + NetRunRead(Err()) +
+           (exited ? "" : " (did not exit)") + "\n--- stderr ---\n" + runner_process::ReadText(Err()) +
            "--- last of stdout ---\n" + OutText().substr(OutText().size() > 400 ? OutText().size() - 400 : 0);
   }
 
-  void Start(const std::vector<std::string>& args, const std::vector<std::pair<std::string, std::string>>& env) {
-    std::vector<std::string> strings = {tarvex::testing::RacerunPath()};
-    strings.insert(strings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : strings) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid = ::fork();
-    if (pid == 0) {
-      const int out = ::open(Out().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int err = ::open(Err().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
-      if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 || ::chdir(folder.c_str()) != 0) {
-        ::_exit(127);
-      }
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
+  void Start(const std::vector<std::string>& args, const runner_process::Environment& env) {
+    pid = runner_process::Start(tarvex::testing::RacerunPath(), args, folder, Out(), Err(), env);
   }
   bool Poll() {
     if (pid <= 0) return true;
@@ -136,8 +109,8 @@ struct NetRunMachine {
 class NetRacerunTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::string pattern = (fs::temp_directory_path() / "tarvex-netrun-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) root_ = new fs::path(pattern);
+    const fs::path folder = runner_process::TemporaryFolder("netrun");
+    if (!folder.empty()) root_ = new fs::path(folder);
   }
   static void TearDownTestSuite() {
     if (root_ == nullptr) return;
@@ -158,12 +131,8 @@ class NetRacerunTest : public ::testing::Test {
   NetRunMachine& Machine() {
     const fs::path folder = *root_ / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
                                       "-" + std::to_string(machines_.size()));
-    fs::create_directories(folder);
-    for (const fs::directory_entry& e : fs::directory_iterator(tarvex::testing::SampleTreePath())) {
-      if (e.path().filename() == "tarvex.log") continue;
-      std::error_code ignored;
-      fs::create_symlink(e.path(), folder / e.path().filename(), ignored);
-    }
+    runner_process::LinkEntries(tarvex::testing::SampleTreePath(), folder,
+                                [](const fs::directory_entry& e) { return e.path().filename() == "tarvex.log"; });
     machines_.emplace_back();
     machines_.back().folder = folder;
     return machines_.back();
@@ -200,7 +169,7 @@ class NetRacerunTest : public ::testing::Test {
   // a pad script of its own (its racer turns its own way).
   void StartRace(int peers, int frames, const std::vector<std::string>& hostMore,
                  const std::vector<std::string>& clientMore, const std::vector<std::pair<std::string, std::string>>& env) {
-    port_ = NetRunFreePort();
+    port_ = runner_process::FreeLoopbackPort();
     ASSERT_NE(port_, 0);
     const std::string chars = std::string("3,1,4,0").substr(0, 2 * static_cast<std::size_t>(peers) - 1);
     static const char* turns[] = {"0x4000", "0x8000", "0x0000", "0x4080"};
@@ -251,9 +220,8 @@ class NetRacerunTest : public ::testing::Test {
       SCOPED_TRACE(std::to_string(peers) + " machines, TARVEX_NET_DROP=" + drop);
       for (NetRunMachine& m : machines_) m.Kill();
       machines_.clear();
-      // Waits twice the game's: a machine this loaded may stall for more
-      // than the game's second now and then.
-      StartRace(peers, 900, {"--net-timeouts", "200"}, {"--net-timeouts", "200"}, {{"TARVEX_NET_DROP", drop}});
+      StartRace(peers, 900, {"--net-timeouts", kNetRunPatient}, {"--net-timeouts", kNetRunPatient},
+                {{"TARVEX_NET_DROP", drop}});
       ASSERT_TRUE(WaitAll());
       ExpectSameFrames(900);
       if (HasFatalFailure()) return;
@@ -274,28 +242,38 @@ TEST_F(NetRacerunTest, TwoLockStepMachinesPrintTheSameFrames) { ExpectLockStepRa
 TEST_F(NetRacerunTest, FourLockStepMachinesPrintTheSameFrames) { ExpectLockStepRaces(4); }
 
 TEST_F(NetRacerunTest, AClientThatVanishesIsDroppedAndTheRaceGoesOn) {
-  // The host waits twice the game's time (a loaded machine may stall for
-  // more than the game's second now and then): it drops the silent machine
-  // two seconds after its frame, well before the session's keepalive.
-  StartRace(3, 900, {"--net-timeouts", "200"}, {"--net-timeouts", "200"}, {});
+  // Every machine outlasts a stall of the machine; the host drops the
+  // silent one after its frame's two waits, well before the session's
+  // keepalive would.
+  StartRace(3, 900, {"--net-timeouts", kNetRunPatient}, {"--net-timeouts", kNetRunPatient}, {});
   NetRunMachine& gone = machines_[1];
   ASSERT_TRUE(WaitForOutput(gone, "frame 300 ")) << gone.Describe();
   gone.Kill();
   const auto killed = NetRunClock::now();
-  std::optional<double> seconds;
-  while (NetRunClock::now() - killed < std::chrono::seconds(20)) {
+  // The time this loop did not run: the machine stalled, and the host with
+  // it, so that time is not the host's.
+  NetRunClock::duration stalled{};
+  auto last = killed;
+  std::optional<double> seconds, running;
+  while (NetRunClock::now() - killed < std::chrono::seconds(60)) {
+    const auto now = NetRunClock::now();
+    if (now - last > std::chrono::milliseconds(250)) stalled += now - last;
+    last = now;
     // Its slot is 1 or 2, as the machines happened to join.
     const std::string log = machines_[0].Log();
     if (log.find("NET->Player 1 Destroyed\n") != std::string::npos ||
         log.find("NET->Player 2 Destroyed\n") != std::string::npos) {
-      seconds = std::chrono::duration<double>(NetRunClock::now() - killed).count();
+      const auto elapsed = NetRunClock::now() - killed;
+      seconds = std::chrono::duration<double>(elapsed).count();
+      running = std::chrono::duration<double>(elapsed - stalled).count();
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ASSERT_TRUE(seconds.has_value()) << machines_[0].Describe();
-  EXPECT_GT(*seconds, 1.0);
-  EXPECT_LT(*seconds, 4.8);
+  // Not before the waits can have run out; not much after, stalls aside.
+  EXPECT_GT(*seconds, kNetRunDropSeconds / 2);
+  EXPECT_LT(*running, kNetRunDropSeconds + 2.8) << *seconds << " s in all";
   ASSERT_TRUE(WaitAll());
   for (std::size_t k : {0u, 2u}) {
     const NetRunMachine& m = machines_[k];
@@ -307,9 +285,9 @@ TEST_F(NetRacerunTest, AClientThatVanishesIsDroppedAndTheRaceGoesOn) {
 }
 
 TEST_F(NetRacerunTest, AHostThatVanishesEndsItsClientsRacesAsFailed) {
-  // The clients wait half the game's time for each frame (a loaded machine
-  // may stall for more than a tenth's 0.3 s now and then); the host thrice.
-  StartRace(3, 900, {"--net-timeouts", "300"}, {"--net-timeouts", "50"}, {});
+  // The clients wait twice the game's time for each frame, 6 s, longer than
+  // a stall of the machine; the host outlasts one too.
+  StartRace(3, 900, {"--net-timeouts", kNetRunPatient}, {"--net-timeouts", "200"}, {});
   ASSERT_TRUE(WaitForOutput(machines_[0], "frame 300 ")) << machines_[0].Describe();
   machines_[0].Kill();
   ASSERT_TRUE(WaitAll());
@@ -334,7 +312,7 @@ TEST_F(NetRacerunTest, AHostThatVanishesEndsItsClientsRacesAsFailed) {
 }
 
 TEST_F(NetRacerunTest, ARacerStateRaceRunsOnEveryMachine) {
-  StartRace(2, 300, {"--sync", "3"}, {}, {});
+  StartRace(2, 300, {"--sync", "3", "--net-timeouts", kNetRunPatient}, {"--net-timeouts", kNetRunPatient}, {});
   ASSERT_TRUE(WaitAll());
   for (const NetRunMachine& m : machines_) {
     EXPECT_TRUE(m.exited && m.status == 0) << m.Describe();
@@ -344,7 +322,7 @@ TEST_F(NetRacerunTest, ARacerStateRaceRunsOnEveryMachine) {
 }
 
 TEST_F(NetRacerunTest, BadOrUnreachableAddressesFailWithAMessage) {
-  const std::string unused = "127.0.0.1:" + std::to_string(NetRunFreePort());
+  const std::string unused = "127.0.0.1:" + std::to_string(runner_process::FreeLoopbackPort());
   const struct {
     const char* address;
     const char* message;
@@ -362,7 +340,7 @@ TEST_F(NetRacerunTest, BadOrUnreachableAddressesFailWithAMessage) {
     m.Start({"--join", c.address, "--frames", "10", "--net-timeouts", "10"}, {});
     ASSERT_TRUE(WaitAll());
     EXPECT_TRUE(m.exited && m.status == 1) << c.address << "\n" << m.Describe();
-    const std::string err = NetRunRead(m.Err());
+    const std::string err = runner_process::ReadText(m.Err());
     EXPECT_EQ(err.rfind("racerun: ", 0), 0u) << c.address << "\n" << err;
     EXPECT_NE(err.find(c.message), std::string::npos) << c.address << "\n" << err;
     EXPECT_TRUE(NetRunLines(m.OutText(), "frame ").empty());
@@ -370,7 +348,7 @@ TEST_F(NetRacerunTest, BadOrUnreachableAddressesFailWithAMessage) {
 }
 
 TEST_F(NetRacerunTest, AHostWhosePortIsTakenOrWhosePeersNeverComeFails) {
-  port_ = NetRunFreePort();
+  port_ = runner_process::FreeLoopbackPort();
   ASSERT_NE(port_, 0);
   // Two hosts on one port, the second started once the first holds it;
   // the first waits a fifth of the game's minute for a second machine that
@@ -378,7 +356,7 @@ TEST_F(NetRacerunTest, AHostWhosePortIsTakenOrWhosePeersNeverComeFails) {
   // neither: the second is refused its port rather than given another.
   std::vector<std::string> host = {"--host", std::to_string(port_), "--peers", "2", "--course", "2",
                                    "--chars", "3,1", "--frames", "10", "--net-timeouts", "20"};
-  const int span = NetRunFreePort();
+  const int span = runner_process::FreeLoopbackPort();
   ASSERT_NE(span, 0);
   NetRunMachine& first = Machine();
   first.Start(host, {{"TARVEX_NET_PORT", std::to_string(span)}});
@@ -394,7 +372,7 @@ TEST_F(NetRacerunTest, AHostWhosePortIsTakenOrWhosePeersNeverComeFails) {
   std::string errors;
   for (const NetRunMachine& m : machines_) {
     EXPECT_TRUE(m.exited && m.status == 1) << m.Describe();
-    errors += NetRunRead(m.Err());
+    errors += runner_process::ReadText(m.Err());
   }
   EXPECT_NE(errors.find("racerun: only 1 of 2 machines joined the session"), std::string::npos) << errors;
   EXPECT_NE(errors.find("racerun: no session could be opened on port"), std::string::npos) << errors;

@@ -191,7 +191,8 @@ const char* NetworkUsageText() {
          "  --sync S        1 lock-step (default), 3 the host sends the racers' state\n"
          "  --join A:P      join the race of the host at address A, port P; the host\n"
          "                  chooses the race; --frames defaults to the whole race\n"
-         "  --net-timeouts  the network's waits as a percentage of the game's (default 100)\n"
+         "  --net-timeouts  the network's waits as a percentage of the game's (default 100):\n"
+         "                  for the frames, the acknowledgements, joining and silent machines\n"
          "A network machine's pad script drives its own racer: player 0.\n";
 }
 
@@ -312,8 +313,10 @@ int RunNetworkRace(const Options& options, const NetOptions& net, const PadScrip
   settings.basePort = static_cast<u16>(port);
   settings.portSpan = 1;
   // Joining (the connection, the session and the player, each answered by
-  // the host) is one of the network's waits.
+  // the host) is one of the network's waits, and so is the session's wait
+  // for a silent machine.
   settings.connectTimeoutMs = Scaled(settings.connectTimeoutMs, percent);
+  settings.keepaliveMs = Scaled(settings.keepaliveMs, percent);
   SetDirectPlaySettings(settings);
 
   // The message thread receives only while the screen is not locked for
