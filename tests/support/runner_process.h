@@ -84,11 +84,21 @@ inline void LinkEntries(const std::filesystem::path& from, const std::filesystem
   }
 }
 
-// A new temporary folder named after `tag`; empty when none could be made.
-inline std::filesystem::path TemporaryFolder(const std::string& tag) {
+// A new temporary folder named after `tag`, for a suite to keep; null when
+// none could be made.
+inline std::filesystem::path* NewTemporaryFolder(const std::string& tag) {
   std::string pattern = (std::filesystem::temp_directory_path() / ("tarvex-" + tag + "-XXXXXX")).string();
-  if (::mkdtemp(pattern.data()) == nullptr) return {};
-  return pattern;
+  if (::mkdtemp(pattern.data()) == nullptr) return nullptr;
+  return new std::filesystem::path(pattern);
+}
+
+// Removes a folder NewTemporaryFolder made, with all in it, and forgets it.
+inline void RemoveTemporaryFolder(std::filesystem::path*& folder) {
+  if (folder == nullptr) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(*folder, ignored);
+  delete folder;
+  folder = nullptr;
 }
 
 }  // namespace tarvex::runner_process

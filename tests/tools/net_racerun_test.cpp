@@ -39,12 +39,12 @@ constexpr auto NetRunTimeLimit = std::chrono::seconds(360);
 // The network's waits of a machine that must not time out, as a percentage
 // of the game's: a loaded machine stalls for seconds now and then, and a
 // live machine must outlast such a stall. The frame's acknowledgements are
-// then awaited 3 s, twice, before a silent machine is dropped; a client
-// waits 18 s for a frame; the session gives up on a machine after 30 s.
+// then awaited 5 s, twice, before a silent machine is dropped; a client
+// waits 30 s for a frame; the session gives up on a machine after 50 s.
 // A wait that is answered ends at once, so a race costs no more for it.
-constexpr const char* kNetRunPatient = "600";
+constexpr const char* kNetRunPatient = "1000";
 // The host drops a silent machine after two of its frame's waits of 500 ms.
-constexpr double kNetRunDropSeconds = 2 * 0.5 * 6;
+constexpr double kNetRunDropSeconds = 2 * 0.5 * 10;
 
 std::vector<std::string> NetRunLines(const std::string& text, const std::string& prefix) {
   std::vector<std::string> lines;
@@ -109,16 +109,9 @@ struct NetRunMachine {
 class NetRacerunTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const fs::path folder = runner_process::TemporaryFolder("netrun");
-    if (!folder.empty()) root_ = new fs::path(folder);
+    root_ = runner_process::NewTemporaryFolder("netrun");
   }
-  static void TearDownTestSuite() {
-    if (root_ == nullptr) return;
-    std::error_code ignored;
-    fs::remove_all(*root_, ignored);
-    delete root_;
-    root_ = nullptr;
-  }
+  static void TearDownTestSuite() { runner_process::RemoveTemporaryFolder(root_); }
   void SetUp() override {
     ASSERT_NE(root_, nullptr);
     ASSERT_TRUE(fs::is_directory(tarvex::testing::SampleTreePath())) << "no sample tree";
@@ -187,7 +180,14 @@ class NetRacerunTest : public ::testing::Test {
       e.emplace_back("TARVEX_NET_SEED", std::to_string(17 + k));
       return e;
     };
-    Machine().Start(host, seeded(0));
+    NetRunMachine& hosting = Machine();
+    hosting.Start(host, seeded(0));
+    // The clients look for the session once it is open: a loaded machine
+    // may take longer to start the host than a client looks for it.
+    const auto until = NetRunClock::now() + NetRunTimeLimit;
+    while (!NetRunPortTaken(port_) && !hosting.Poll() && NetRunClock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     for (int k = 1; k < peers; ++k) {
       std::vector<std::string> client = {"--join", "127.0.0.1:" + std::to_string(port_), "--frames",
                                          std::to_string(frames), "--pads", scriptOf(k)};
@@ -349,33 +349,51 @@ TEST_F(NetRacerunTest, BadOrUnreachableAddressesFailWithAMessage) {
 
 TEST_F(NetRacerunTest, AHostWhosePortIsTakenOrWhosePeersNeverComeFails) {
   port_ = runner_process::FreeLoopbackPort();
-  ASSERT_NE(port_, 0);
-  // Two hosts on one port, the second started once the first holds it;
-  // the first waits a fifth of the game's minute for a second machine that
-  // never comes. The span of ports the game's own sessions may take moves
-  // neither: the second is refused its port rather than given another.
-  std::vector<std::string> host = {"--host", std::to_string(port_), "--peers", "2", "--course", "2",
-                                   "--chars", "3,1", "--frames", "10", "--net-timeouts", "20"};
+  const int lonelyPort = runner_process::FreeLoopbackPort();
   const int span = runner_process::FreeLoopbackPort();
+  ASSERT_NE(port_, 0);
+  ASSERT_NE(lonelyPort, 0);
   ASSERT_NE(span, 0);
-  NetRunMachine& first = Machine();
-  first.Start(host, {{"TARVEX_NET_PORT", std::to_string(span)}});
+  auto hostOn = [](int port, const char* percent) {
+    return std::vector<std::string>{"--host", std::to_string(port), "--peers", "2", "--course", "2",
+                                    "--chars", "3,1", "--frames", "10", "--net-timeouts", percent};
+  };
+  // The span of ports the game's own sessions may take moves no host: a
+  // host is refused its port rather than given another.
+  const runner_process::Environment env = {{"TARVEX_NET_PORT", std::to_string(span)}};
+  machines_.reserve(3);  // the three machines stay where they are
+  // A host that waits a fifth of the game's minute for a second machine
+  // that never comes.
+  NetRunMachine& lonely = Machine();
+  lonely.Start(hostOn(lonelyPort, "20"), env);
+  // Two hosts on one port, the second started once the first holds it; the
+  // first waits the game's minute, longer than the second takes to start
+  // however loaded the machine, and is ended once the second has failed.
+  NetRunMachine& holder = Machine();
+  holder.Start(hostOn(port_, "100"), env);
   const auto until = NetRunClock::now() + NetRunTimeLimit;
-  while (!NetRunPortTaken(port_) && !first.Poll() && NetRunClock::now() < until) {
+  while (!NetRunPortTaken(port_) && !holder.Poll() && NetRunClock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  ASSERT_TRUE(NetRunPortTaken(port_)) << first.Describe();
-  host.back() = "1";
-  Machine().Start(host, {{"TARVEX_NET_PORT", std::to_string(span)}});
-  ASSERT_TRUE(WaitAll());
-  // Whichever opened the port first waited in vain.
-  std::string errors;
-  for (const NetRunMachine& m : machines_) {
-    EXPECT_TRUE(m.exited && m.status == 1) << m.Describe();
-    errors += runner_process::ReadText(m.Err());
+  ASSERT_TRUE(NetRunPortTaken(port_)) << holder.Describe();
+  NetRunMachine& refused = Machine();
+  refused.Start(hostOn(port_, "1"), env);
+  while (!(refused.Poll() && lonely.Poll()) && NetRunClock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  EXPECT_NE(errors.find("racerun: only 1 of 2 machines joined the session"), std::string::npos) << errors;
-  EXPECT_NE(errors.find("racerun: no session could be opened on port"), std::string::npos) << errors;
+  EXPECT_FALSE(holder.Poll()) << "the port's holder ended before the second host was refused\n" << holder.Describe();
+  holder.Kill();
+  for (const NetRunMachine* m : {&lonely, &refused}) {
+    EXPECT_TRUE(m->exited && m->status == 1) << m->Describe();
+  }
+  const std::string lonelyErr = runner_process::ReadText(lonely.Err());
+  const std::string refusedErr = runner_process::ReadText(refused.Err());
+  EXPECT_NE(lonelyErr.find("racerun: only 1 of 2 machines joined the session on port " + std::to_string(lonelyPort)),
+            std::string::npos)
+      << lonelyErr;
+  EXPECT_NE(refusedErr.find("racerun: no session could be opened on port " + std::to_string(port_)),
+            std::string::npos)
+      << refusedErr;
 }
 
 }  // namespace

@@ -121,22 +121,15 @@ std::vector<std::string> RaceArgs(int frames, std::vector<std::string> more = {}
 class RacerunTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const fs::path folder = runner_process::TemporaryFolder("racerun");
-    if (folder.empty()) return;
-    root_ = new fs::path(folder);
+    root_ = runner_process::NewTemporaryFolder("racerun");
+    if (root_ == nullptr) return;
     fs::create_directory(Tree());
     fs::create_directory(Empty());
     const std::string command =
         "'" + RacerunMkDataProgram().string() + "' '" + Tree().string() + "' > /dev/null";
     treeMade_ = std::system(command.c_str()) == 0;
   }
-  static void TearDownTestSuite() {
-    if (root_ == nullptr) return;
-    std::error_code ignored;
-    fs::remove_all(*root_, ignored);
-    delete root_;
-    root_ = nullptr;
-  }
+  static void TearDownTestSuite() { runner_process::RemoveTemporaryFolder(root_); }
   void SetUp() override {
     ASSERT_NE(root_, nullptr) << "no temporary folder";
   }
