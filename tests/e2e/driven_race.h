@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "e2e/game_run.h"
 #include "pad_script.h"
 #include "platform/types.h"
+#include "shell/settings.h"
 #include "support/test_paths.h"
 
 namespace tarvex::e2e {
@@ -34,28 +36,43 @@ struct DrivenRace {
   std::string output;               // the runner's lines, for messages
 };
 
-// Runs `race` (the runner's race options: course, characters, weather...)
-// with the follower in `folder` (made, with the sample tree linked in).
-inline DrivenRace DriveRace(const fs::path& folder, const std::string& race) {
-  DrivenRace driven;
+// A folder (made) with the sample tree linked in; false when there is no
+// tree.
+inline bool DrivenRaceFolder(const fs::path& folder) {
   fs::create_directories(folder);
   const fs::path& tree = tarvex::testing::SampleTree::Root();
-  if (tree.empty()) {
-    ADD_FAILURE() << "no sample tree";
-    return driven;
-  }
+  if (tree.empty()) return false;
   for (const fs::directory_entry& entry : fs::directory_iterator(tree)) {
     if (!fs::exists(folder / entry.path().filename())) fs::create_symlink(entry.path(), folder / entry.path().filename());
   }
+  return true;
+}
+
+// Runs `race` (the runner's race options: course, characters, weather...)
+// with the follower in `folder`. With `joiner`, the options of a second
+// runner started beside it in a folder of its own (a machine that joins a
+// network race the first hosts, its racer driven by no pads).
+inline DrivenRace DriveRace(const fs::path& folder, const std::string& race, const std::string& joiner = "") {
+  DrivenRace driven;
+  const fs::path joinerFolder = folder / "joiner";
+  if (!DrivenRaceFolder(folder) || (!joiner.empty() && !DrivenRaceFolder(joinerFolder))) {
+    ADD_FAILURE() << "no sample tree";
+    return driven;
+  }
+  const std::string program = std::string("'") + tarvex::testing::RacerunPath() + "' ";
   const fs::path pads = folder / "driven.pads";
   const fs::path out = folder / "driven.out";
-  const std::string command = "cd '" + folder.string() + "' && '" + tarvex::testing::RacerunPath() + "' " + race +
-                              " --follow --racer-state --pads-out '" + pads.string() + "' > '" + out.string() +
-                              "' 2>&1";
+  std::string command = "cd '" + folder.string() + "' && ";
+  if (!joiner.empty()) {
+    command += "{ (cd '" + joinerFolder.string() + "' && exec " + program + joiner + " > joiner.out 2>&1) & } && ";
+  }
+  command += program + race + " --follow --racer-state --pads-out '" + pads.string() + "' > '" + out.string() + "' 2>&1";
+  if (!joiner.empty()) command += "; status=$?; wait; exit $status";
   const int status = std::system(command.c_str());
   driven.output = ReadText(out);
   if (status != 0) {
-    ADD_FAILURE() << command << " ended with " << status << "\n" << driven.output;
+    ADD_FAILURE() << command << " ended with " << status << "\n" << driven.output
+                  << (joiner.empty() ? "" : "\n--- joiner ---\n" + ReadText(joinerFolder / "joiner.out"));
     return driven;
   }
   s64 frames = 0;
@@ -87,6 +104,19 @@ inline DrivenRace DriveRace(const fs::path& folder, const std::string& race) {
   for (s64 f = 0; f < frames; ++f) driven.pads.push_back(script.Word(f, 0));
   driven.ran = true;
   return driven;
+}
+
+// A settings file (tarvex.inf) of the defaults with clear weather: the race
+// the runner drives has it, and the game would otherwise draw its weather
+// from its random numbers.
+inline void WriteClearWeatherSettings(const fs::path& path) {
+  const GameSettingsBlock saved = GameSettings;
+  InitOptionDefaults();
+  GameSettings.WeatherSetting = 1;
+  u8 image[GameSettingsSize];
+  GameSettingsToBytes(GameSettings, image);
+  GameSettings = saved;
+  WriteBytes(path, std::vector<u8>(std::begin(image), std::end(image)));
 }
 
 // Keyboard 1's keys for the pad bits the follower holds, as the game binds

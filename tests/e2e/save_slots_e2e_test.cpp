@@ -15,7 +15,6 @@
 #include "e2e/driven_race.h"
 #include "e2e/game_run.h"
 #include "frontend/save_block.h"
-#include "shell/settings.h"
 
 namespace tarvex::e2e {
 namespace {
@@ -176,13 +175,7 @@ class EndToEndDrivenRace : public EndToEndSaveSlots {
  protected:
   void SetUp() override {
     EndToEndSaveSlots::SetUp();
-    const GameSettingsBlock saved = GameSettings;
-    InitOptionDefaults();
-    GameSettings.WeatherSetting = 1;
-    u8 image[GameSettingsSize];
-    GameSettingsToBytes(GameSettings, image);
-    GameSettings = saved;
-    WriteBytes(GameFile("tarvex.inf"), std::vector<u8>(std::begin(image), std::end(image)));
+    WriteClearWeatherSettings(GameFile("tarvex.inf"));
   }
 };
 
