@@ -134,13 +134,13 @@ TEST(EndToEndNetworkLobby, TwoGamesMeetChatAndTheHostStarts) {
   // The two games run at their own speeds: each step of one comes long
   // enough after the steps of the other it needs. Host: name, TCP/IP,
   // create (F1 twice: no search runs on the frames between), the stored
-  // session name; a chat line at +1200, the start at +2400. The script types
+  // session name; a chat line at +1800, the start at +2900. The script types
   // small letters.
   const std::string host = LobbyWay + LobbyKeys(40, LobbyClearName) + LobbyKeys(90, LobbyLetters("hosty")) +
                            LobbyKeys(120, {"Return", "F2"}) + LobbyKeys(140, {"F1"}) + LobbyKeys(150, {"F1"}) +
-                           LobbyKeys(160, {"Return"}) + LobbyKeys(1200, LobbyLetters("hello")) +
-                           LobbyKeys(1230, {"Return"}) + "NetworkScreen+1700 grab host-chat\n" +
-                           LobbyKeys(2400, {"F1"}) + "Race+200 grab host-race\n" + DrivenRaceScript(race) +
+                           LobbyKeys(160, {"Return"}) + LobbyKeys(1800, LobbyLetters("hello")) +
+                           LobbyKeys(1830, {"Return"}) + "NetworkScreen+2300 grab host-chat\n" +
+                           LobbyKeys(2900, {"F1"}) + "Race+200 grab host-race\n" + DrivenRaceScript(race) +
                            LobbyAfterRace("host");
   // Client: name, TCP/IP, address, 127.0.0.1 at +600 (the host is in its
   // lobby by then); a chat line at +1000, its grab before the host starts;
@@ -148,7 +148,7 @@ TEST(EndToEndNetworkLobby, TwoGamesMeetChatAndTheHostStarts) {
   const std::string client = LobbyWay + LobbyKeys(40, LobbyClearName) + LobbyKeys(90, LobbyLetters("visitor")) +
                              LobbyKeys(140, {"Return", "F2", "F2"}) + LobbyKeys(170, LobbyLetters("127.0.0.1")) +
                              LobbyKeys(600, {"Return"}) + LobbyKeys(1000, LobbyLetters("yo")) +
-                             LobbyKeys(1020, {"Return"}) + "NetworkScreen+1800 grab client-chat\n" +
+                             LobbyKeys(1020, {"Return"}) + "NetworkScreen+2300 grab client-chat\n" +
                              "Race+200 grab client-race\n" + LobbyAfterRace("client");
 
   RunResult hostRun, clientRun;
