@@ -305,6 +305,10 @@ Step RaceLoop() {
   // (a live race and its replay count down from different starts).
   bool counting = false;
   s32 counted = 0;
+  // Test scripts may also count from the frame on which a race's start
+  // countdown ends: a network race's countdown waits for every machine, so
+  // its racers start after a number of frames no script can know.
+  bool countingDown = RaceCountdown != 0 && EndSequenceFrames == 0;
   if (TestTraceOn()) DebugLog("race player 1 character %i\n", static_cast<s32>(Players[0].type));
   while (RaceEndReason == 0 || FadeState != 0) {
     if (RaceCountdown <= 60) counting = true;
@@ -312,6 +316,10 @@ Step RaceLoop() {
       case FrameOutcome::Continue:
         if (counting && TestTraceOn()) {
           DebugLog("race frame %i hash %016llx\n", counted++, static_cast<unsigned long long>(RaceStateHash()));
+        }
+        if (countingDown && RaceCountdown == 0) {
+          countingDown = false;
+          NoteScriptAnchor("RaceGo");
         }
         break;
       case FrameOutcome::Failed: return Step::Return;

@@ -3,8 +3,14 @@
 // types a name and hosts (without searching the local network), the other
 // types 127.0.0.1 and joins; each sends a chat line, which both show (a grab
 // of each lobby), the host presses F1 with two players in its lobby, both
-// race (a grab of each race) and close their windows: network.inf keeps the
-// typed names.
+// race (a grab of each race) to the race's end, the host's racer driven by
+// keys the race runner's follower held in the same network race
+// (e2e/driven_race.h), the visitor's standing on the grid; both leave their
+// results for the lobby (a grab of each) and close their windows there:
+// network.inf keeps the typed names. The visitor's racer stands because the
+// host takes a visitor's latest pad word without waiting for it: only a
+// visitor whose word never changes gives the same race in every run. A
+// whole race: the suite is among the long ones.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "e2e/driven_race.h"
 #include "e2e/game_run.h"
 #include "platform/dplay_test_support.h"
 #include "shell/settings.h"
@@ -31,7 +38,8 @@ class LobbyMachine : public EndToEnd {
   RunResult RunScript(const std::string& script) {
     RunOptions options;
     options.script = script;
-    options.timeLimit = std::chrono::seconds(240);
+    options.trace = true;
+    options.timeLimit = std::chrono::seconds(600);
     return Run(options);
   }
   fs::path File(const char* name) const { return GameFile(name); }
@@ -89,7 +97,36 @@ std::string LobbyNameIn(const fs::path& inf) {
   return std::string(reinterpret_cast<const char*>(bytes.data()));
 }
 
+// The race the lobby's defaults give two machines (the island, both of the
+// first character), the host's racer driven by the follower, with the clear
+// weather the host's settings ask for.
+DrivenRace LobbyDrivenRace(const fs::path& folder) {
+  const u16 port = FreeDplayBasePort(1);
+  if (port == 0) {
+    ADD_FAILURE() << "no free port for the runner's race";
+    return {};
+  }
+  const std::string p = std::to_string(port);
+  return DriveRace(folder, "--host " + p + " --peers 2 --course 1 --chars 0,0 --frames 9000 --weather 0 --time 0",
+                   "--join 127.0.0.1:" + p);
+}
+
+// After the race: the results (after a network race only their leave
+// choice), then the lobby, whose grab is taken and whose window is closed
+// before the lobby's own lines (counted from each of its entries) act again.
+std::string LobbyAfterRace(const std::string& who) {
+  return "RaceResultsScreen+80 press Space\nRaceResultsScreen+170 grab " + who + "-back\nRaceResultsScreen+175 quit\n";
+}
+
 TEST(EndToEndNetworkLobby, TwoGamesMeetChatAndTheHostStarts) {
+  LobbyMachine hostMachine, clientMachine;
+  hostMachine.Prepare();
+  clientMachine.Prepare();
+  const DrivenRace race = LobbyDrivenRace(hostMachine.File("runner"));
+  ASSERT_TRUE(race.ran);
+  ASSERT_GT(race.finishFrame, 0) << "the follower did not finish the race\n" << race.output;
+  WriteClearWeatherSettings(hostMachine.File("tarvex.inf"));
+
   const u16 base = FreeDplayBasePort(GetDirectPlaySettings().portSpan);
   ASSERT_NE(base, 0);
   ASSERT_EQ(::setenv("TARVEX_NET_PORT", std::to_string(base).c_str(), 1), 0);
@@ -97,27 +134,23 @@ TEST(EndToEndNetworkLobby, TwoGamesMeetChatAndTheHostStarts) {
   // The two games run at their own speeds: each step of one comes long
   // enough after the steps of the other it needs. Host: name, TCP/IP,
   // create (F1 twice: no search runs on the frames between), the stored
-  // session name; a chat line at +1200, the start at +2400. The script types
+  // session name; a chat line at +1800, the start at +2900. The script types
   // small letters.
   const std::string host = LobbyWay + LobbyKeys(40, LobbyClearName) + LobbyKeys(90, LobbyLetters("hosty")) +
                            LobbyKeys(120, {"Return", "F2"}) + LobbyKeys(140, {"F1"}) + LobbyKeys(150, {"F1"}) +
-                           LobbyKeys(160, {"Return"}) + LobbyKeys(1200, LobbyLetters("hello")) +
-                           LobbyKeys(1230, {"Return"}) + "NetworkScreen+1700 grab host-chat\n" +
-                           LobbyKeys(2400, {"F1"}) + "Race+200 grab host-race\nRace+260 quit\n" +
-                           "NetworkScreen+4000 quit\n";
+                           LobbyKeys(160, {"Return"}) + LobbyKeys(1800, LobbyLetters("hello")) +
+                           LobbyKeys(1830, {"Return"}) + "NetworkScreen+2300 grab host-chat\n" +
+                           LobbyKeys(2900, {"F1"}) + "Race+200 grab host-race\n" + DrivenRaceScript(race) +
+                           LobbyAfterRace("host");
   // Client: name, TCP/IP, address, 127.0.0.1 at +600 (the host is in its
   // lobby by then); a chat line at +1000, its grab before the host starts;
-  // it races until the host has left. Either closes its window in the
-  // lobby should the race not come.
+  // it races to the race's end.
   const std::string client = LobbyWay + LobbyKeys(40, LobbyClearName) + LobbyKeys(90, LobbyLetters("visitor")) +
                              LobbyKeys(140, {"Return", "F2", "F2"}) + LobbyKeys(170, LobbyLetters("127.0.0.1")) +
                              LobbyKeys(600, {"Return"}) + LobbyKeys(1000, LobbyLetters("yo")) +
-                             LobbyKeys(1020, {"Return"}) + "NetworkScreen+1800 grab client-chat\n" +
-                             "Race+200 grab client-race\nRace+300 quit\nNetworkScreen+4000 quit\n";
+                             LobbyKeys(1020, {"Return"}) + "NetworkScreen+2300 grab client-chat\n" +
+                             "Race+200 grab client-race\n" + LobbyAfterRace("client");
 
-  LobbyMachine hostMachine, clientMachine;
-  hostMachine.Prepare();
-  clientMachine.Prepare();
   RunResult hostRun, clientRun;
   std::thread hostThread([&] { hostRun = hostMachine.RunScript(host); });
   std::thread clientThread([&] { clientRun = clientMachine.RunScript(client); });
@@ -143,10 +176,24 @@ TEST(EndToEndNetworkLobby, TwoGamesMeetChatAndTheHostStarts) {
   EXPECT_TRUE(LinesInOrder(clientRun.lines,
                            std::vector<std::string>{"NET->Assigned player slot 1", "NET->Game Started", "MAIN GAME LOOP!"}))
       << clientRun.Describe();
-  // Both drew their race, each from its own racer's camera.
+  // Both raced the same race frame by frame to its end, its results and
+  // back to the lobby.
+  const std::vector<std::string> hostHashes = FirstRaceHashes(hostRun.rawLines);
+  EXPECT_GT(hostHashes.size(), static_cast<std::size_t>(race.finishFrame));
+  EXPECT_EQ(FirstRaceHashes(clientRun.rawLines), hostHashes);
+  for (const RunResult* run : {&hostRun, &clientRun}) {
+    EXPECT_TRUE(LinesInOrder(run->lines, std::vector<std::string>{"MAIN GAME LOOP!", "results: RaceCount %i, records %s",
+                                                                  "NetworkScreen"}))
+        << run->Describe();
+    EXPECT_FALSE(AnyLineMatches(run->lines, "NET->net_game failed set!")) << run->Describe();
+  }
+  // Both drew their race, each from its own racer's camera, and the lobby
+  // they came back to.
   for (const LobbyMachine* m : {&hostMachine, &clientMachine}) {
-    const fs::path grab = m->File(m == &hostMachine ? "host-race.ppm" : "client-race.ppm");
-    EXPECT_GE(LobbyBrightPixels(grab, 0, 0, 640, 480), 0) << grab;
+    for (const char* name : {"race", "back"}) {
+      const fs::path grab = m->File("") / ((m == &hostMachine ? "host-" : "client-") + std::string(name) + ".ppm");
+      EXPECT_GE(LobbyBrightPixels(grab, 0, 0, 640, 480), 0) << grab;
+    }
   }
 
   // Both chat lines show on both (chat lines 1 and 2 at y 422-442 and

@@ -599,6 +599,36 @@ TEST_F(RacerunTest, RecordedRaceIsADemoFileThatPlaysBack) {
   fs::remove(Tree() / "race.dem");
 }
 
+// --follow steers player 0 along the racing line once the start countdown
+// has ended, which "go N" follows the line of frame N to say, and
+// --pads-out writes the words it held as a pad script: given back with
+// --pads, the script drives the same race line for line.
+TEST_F(RacerunTest, FollowedRaceWrittenAsAPadScriptDrivesTheSameRace) {
+  const RacerunRunResult followed =
+      RunInTree(RaceArgs(400, {"--follow", "--racer-state", "--pads-out", "followed.pads"}));
+  ASSERT_EQ(followed.status, 0) << followed.Describe();
+  std::vector<std::string> race;
+  for (std::size_t i = 0; i < followed.lines.size(); ++i) {
+    if (followed.lines[i].rfind("go ", 0) != 0) {
+      race.push_back(followed.lines[i]);
+      continue;
+    }
+    EXPECT_EQ(followed.lines[i], "go 59");
+    ASSERT_GT(i, 0u);
+    EXPECT_EQ(followed.lines[i - 1].rfind("frame 59 ", 0), 0u) << followed.lines[i - 1];
+  }
+  EXPECT_EQ(race.size() + 1, followed.lines.size()) << "one go line";
+  // It steered both ways.
+  const std::string pads = RacerunReadText(Tree() / "followed.pads");
+  EXPECT_NE(pads.find(" 0 0x5000\n"), std::string::npos) << pads;
+  EXPECT_NE(pads.find(" 0 0x9000\n"), std::string::npos) << pads;
+
+  const RacerunRunResult replayed = RunInTree(RaceArgs(400, {"--pads", "followed.pads", "--racer-state"}));
+  ASSERT_EQ(replayed.status, 0) << replayed.Describe();
+  EXPECT_EQ(replayed.lines, race);
+  fs::remove(Tree() / "followed.pads");
+}
+
 // Without the course's terrain file the race runs, as the game runs it, on
 // an empty terrain, and the log says so.
 TEST_F(RacerunTest, MissingTerrainFileGivesAnEmptyTerrain) {

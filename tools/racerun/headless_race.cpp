@@ -1,11 +1,14 @@
 #include "headless_race.h"
 
 #include "frame_grab.h"
+#include "path_follower.h"
 
+#include <array>
 #include <atomic>
 #include <cinttypes>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "assets/file_formats.h"
 #include "assets/level_start.h"
@@ -46,13 +49,56 @@ DWORD RunnerClock() { return ClockNow.fetch_add(1, std::memory_order_relaxed); }
 const PadScript* Script = nullptr;
 s64 PadFrame = -1;
 
+// With --follow, player 0's words come from the follower, once a race frame;
+// with --pads-out, every race frame's words are kept, by frame and player.
+PathFollower* Follower = nullptr;
+std::vector<std::array<u16, 4>>* HeldWords = nullptr;
+
+// The racer device word 0 drives: the local machine's slot in a network
+// race, else player 1's racer.
+const Racer& FollowedRacer() { return Players[NetGame != 0 && PlayerSlot < 4 ? PlayerSlot : 0]; }
+
 // Player p's words come from device word p: keyboard 1, keyboard 2, game
 // pad 0, game pad 1. A one-player race reads every device at once, so a
 // word of a player not in the race would reach racer 0: only the race's
 // players are given theirs.
 void ScriptedPadWords(PadWord (&pads)[PadCount]) {
   if (Script == nullptr || PadFrame < 0) return;
-  for (int p = 0; p < PlayerCount && p < 4; ++p) pads[p] = Script->Word(PadFrame, p);
+  // A frame may read the devices more than once: the follower chooses on
+  // the first reading and every reading of the frame gives the same words.
+  const bool known = HeldWords != nullptr && PadFrame < static_cast<s64>(HeldWords->size());
+  for (int p = 0; p < PlayerCount && p < 4; ++p) {
+    if (known) {
+      pads[p] = (*HeldWords)[static_cast<std::size_t>(PadFrame)][static_cast<std::size_t>(p)];
+    } else {
+      pads[p] = p == 0 && Follower != nullptr ? Follower->Pad(FollowedRacer()) : Script->Word(PadFrame, p);
+    }
+  }
+  if (HeldWords != nullptr && !known) {
+    HeldWords->resize(static_cast<std::size_t>(PadFrame) + 1);
+    std::array<u16, 4>& words = HeldWords->back();
+    for (int p = 0; p < PlayerCount && p < 4; ++p) words[static_cast<std::size_t>(p)] = pads[p];
+  }
+}
+
+// The words held, as a pad script: a rule for each run of frames in which a
+// player held the same non-zero word.
+bool WritePadScript(const std::string& path, const std::vector<std::array<u16, 4>>& words) {
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) return false;
+  std::fprintf(out, "# the pad words the players held, frame by frame\n");
+  const s64 frames = static_cast<s64>(words.size());
+  for (std::size_t p = 0; p < 4; ++p) {
+    s64 from = 0;
+    for (s64 f = 1; f <= frames; ++f) {
+      const u16 word = words[static_cast<std::size_t>(from)][p];
+      if (f < frames && words[static_cast<std::size_t>(f)][p] == word) continue;
+      if (word != 0) std::fprintf(out, "%" PRId64 " %" PRId64 " %zu 0x%04X\n", from, f - 1, p, word);
+      from = f;
+    }
+  }
+  const bool written = std::ferror(out) == 0;
+  return std::fclose(out) == 0 && written;
 }
 
 // The weather and time of day the command line gave; the game's choice for
@@ -356,7 +402,12 @@ int PrintRace(const Options& options, const PadScript& script, std::FILE* out) {
                    "and frame 0 is the first frame\n",
                    RaceCountdown);
     }
+    PathFollower follower;
+    std::vector<std::array<u16, 4>> held;
+    Follower = options.follow ? &follower : nullptr;
+    HeldWords = options.padsOut.empty() && !options.follow ? nullptr : &held;
     s64 preRoll = 0;
+    bool started = false;
     const bool grab = !options.grabFolder.empty();
     const s64 grabEvery = options.grabEvery > 0 ? options.grabEvery : 1;
     s64 drawn = 0;  // frames drawn since race frame 0
@@ -381,6 +432,12 @@ int PrintRace(const Options& options, const PadScript& script, std::FILE* out) {
       // played to its end, on its last recorded frame) has no line.
       if (!race.Ran()) break;
       std::fprintf(out, "%s %" PRId64 " %016" PRIx64 "\n", isRace ? "frame" : "pre", number, hash);
+      // The follower's drive is replayed from the start signal on: the
+      // frame on which the start countdown ended.
+      if (options.follow && !started && RaceCountdown == 0) {
+        started = true;
+        std::fprintf(out, "go %" PRId64 "\n", number);
+      }
       if (options.places) PrintPlaces(out);
       if (options.racerState) PrintRacers(out);
       if (grabFailed) break;
@@ -400,6 +457,12 @@ int PrintRace(const Options& options, const PadScript& script, std::FILE* out) {
       const std::string reason = race.Reason().empty() ? "frames" : race.Reason();
       std::fprintf(out, "end %s frames %" PRId64 "\n", reason.c_str(), race.RaceFrames());
       std::fflush(out);
+    }
+    Follower = nullptr;
+    HeldWords = nullptr;
+    if (!options.padsOut.empty() && !WritePadScript(options.padsOut, held)) {
+      std::fprintf(stderr, "racerun: the pad script could not be written to %s\n", options.padsOut.c_str());
+      status = ExitFailed;
     }
     // The race run as a demo file: its set-up and every pad word recorded.
     if (!options.recordFile.empty() && SaveDemoAs(options.recordFile.c_str()) == 0) {

@@ -48,8 +48,8 @@ constexpr std::string_view NetValueOptions[] = {"--host", "--peers", "--join", "
 // Race options a network race sets itself.
 constexpr std::string_view SetByTheSession[] = {"--racers", "--players", "--mode", "--views", "--demo", "--record"};
 // What a joining machine may choose: the race is the host's.
-constexpr std::string_view JoinerOptions[] = {"--pads",  "--frames", "--racer-state", "--places",
-                                              "--soft",  "--grab",   "--grab-every"};
+constexpr std::string_view JoinerOptions[] = {"--pads", "--frames", "--racer-state", "--places",    "--soft",
+                                              "--grab", "--grab-every", "--follow",   "--pads-out"};
 
 template <std::size_t N>
 bool Among(const std::string_view (&list)[N], std::string_view name) {
@@ -184,7 +184,8 @@ bool IsNetworkCommandLine(int argc, char** argv) {
 const char* NetworkUsageText() {
   return "       racerun --host PORT --peers N --course N --chars A,B,... --frames N\n"
          "               [--sync 1|3] [race options] [--net-timeouts PERCENT]\n"
-         "       racerun --join ADDR:PORT [--pads FILE] [--frames N] [--net-timeouts PERCENT]\n"
+         "       racerun --join ADDR:PORT [--pads FILE] [--frames N] [--follow] [--pads-out FILE]\n"
+         "               [--net-timeouts PERCENT]\n"
          "  --host PORT     open a network race on PORT and wait (60 s) for N - 1 machines\n"
          "  --peers N       the machines of the race, 2 to 4, the host included; --chars\n"
          "                  gives one character for each, by slot (the host first)\n"

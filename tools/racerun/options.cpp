@@ -64,7 +64,7 @@ constexpr std::string_view KnownOptions[] = {
     "--course", "--chars", "--racers",      "--players", "--views",      "--frames",
     "--mode",   "--submode", "--difficulty", "--pads",   "--weather",    "--time",
     "--racer-state", "--places", "--soft",  "--d3d",     "--grab",       "--grab-every",
-    "--record", "--demo",
+    "--record", "--demo", "--follow", "--pads-out",
 };
 
 }  // namespace
@@ -72,7 +72,7 @@ constexpr std::string_view KnownOptions[] = {
 const char* UsageText() {
   return "usage: racerun --course N --chars A,B,... --racers N --players N --frames N\n"
          "               [--mode M --submode S] [--difficulty D] [--pads FILE] [--weather W]\n"
-         "               [--time T]\n"
+         "               [--time T] [--follow] [--pads-out FILE]\n"
          "               [--racer-state] [--places] [--soft 8|15|16 | --d3d]\n"
          "               [--grab DIR [--grab-every N]] [--record FILE] [--views 1|2|4]\n"
          "       racerun --demo FILE [--frames N] [--racer-state] [--places] [--soft 8|15|16 | --d3d]\n"
@@ -90,6 +90,10 @@ const char* UsageText() {
          "  --difficulty D  0 easy, 1 normal, 2 hard (default 1)\n"
          "  --pads FILE     pad script: lines FROM TO PLAYER 0xWORD, # comments;\n"
          "                  PLAYER one of the race's players\n"
+         "  --follow        player 0 steers along the course's racing line and accelerates\n"
+         "                  (its lines of --pads are not used); \"go N\" follows the line of\n"
+         "                  frame N, on which the start countdown ended\n"
+         "  --pads-out FILE write the pad words the players held as a pad script\n"
          "  --weather W     0 clear, 1 rain, 2 snow (default: the game's choice)\n"
          "  --time T        time of day 0 to 3 (default: the game's choice)\n"
          "  --racer-state   each racer's x y z heading speedFwd lap place after each frame\n"
@@ -187,6 +191,11 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
     } else if (name == "--pads") {
       if (!value(&text)) return false;
       o->pads = text;
+    } else if (name == "--follow") {
+      o->follow = true;
+    } else if (name == "--pads-out") {
+      if (!value(&text)) return false;
+      o->padsOut = text;
     } else if (name == "--weather") {
       int w = 0;
       if (!number(0, 2, "0 (clear), 1 (rain) or 2 (snow)", &w)) return false;
@@ -229,9 +238,10 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
   if (!o->demoFile.empty()) {
     // The demo file's header sets the race up; its streams drive it.
     if (haveCourse || haveChars || haveRacers || havePlayers || haveMode || haveDifficulty ||
-        o->views != 0 || o->weather || o->timeOfDay || !o->pads.empty()) {
+        o->views != 0 || o->weather || o->timeOfDay || !o->pads.empty() || o->follow) {
       *error = "--demo takes the race from the demo file: give no --course, --chars, --racers, "
-               "--players, --views, --mode, --submode, --difficulty, --weather, --time or --pads "
+               "--players, --views, --mode, --submode, --difficulty, --weather, --time, --pads or "
+               "--follow "
                "with it";
       return false;
     }
