@@ -68,19 +68,21 @@ PixelRegion ClampedRegion(PixelRegion region, const RgbPicture& p) {
   return {left, top, right - left, bottom - top};
 }
 
-}  // namespace
-
-BlockComparison CompareBlocks(const RgbPicture& first, const RgbPicture& second, const BlockTolerance& tolerance,
-                              PixelRegion region) {
+// Cuts the region into blocks, takes each block's averages in both
+// pictures and lets `differs` judge it (setting its `channel`); the
+// differing blocks sorted, the largest difference first, and the map.
+template <typename Judge>
+BlockComparison WalkBlocks(const RgbPicture& first, const RgbPicture& second, int block, double share,
+                           PixelRegion region, Judge differs) {
   BlockComparison result;
-  result.allowed = tolerance.share;
+  result.allowed = share;
   if (!Comparable(first, second, result)) return result;
   const PixelRegion r = ClampedRegion(region, first);
-  const int left = r.x, top = r.y, right = r.x + r.width, bottom = r.y + r.height;
-  const int side = std::max(1, tolerance.block);
-  for (int y = top; y < bottom; y += side) {
+  const int right = r.x + r.width, bottom = r.y + r.height;
+  const int side = std::max(1, block);
+  for (int y = r.y; y < bottom; y += side) {
     std::string row;
-    for (int x = left; x < right; x += side) {
+    for (int x = r.x; x < right; x += side) {
       BlockDifference d;
       d.x = x;
       d.y = y;
@@ -88,11 +90,10 @@ BlockComparison CompareBlocks(const RgbPicture& first, const RgbPicture& second,
       d.height = std::min(side, bottom - y);
       BlockAverage(first, x, y, x + d.width, y + d.height, d.first);
       BlockAverage(second, x, y, x + d.width, y + d.height, d.second);
-      for (int k = 0; k < 3; ++k) d.channel = std::max(d.channel, std::abs(d.first[k] - d.second[k]));
       ++result.blocks;
-      const bool differs = d.channel > tolerance.channel;
-      row += differs ? '#' : '.';
-      if (differs) {
+      const bool bad = differs(d);
+      row += bad ? '#' : '.';
+      if (bad) {
         ++result.differing;
         result.worst.push_back(d);
       }
@@ -102,6 +103,16 @@ BlockComparison CompareBlocks(const RgbPicture& first, const RgbPicture& second,
   std::stable_sort(result.worst.begin(), result.worst.end(),
                    [](const BlockDifference& a, const BlockDifference& b) { return a.channel > b.channel; });
   return result;
+}
+
+}  // namespace
+
+BlockComparison CompareBlocks(const RgbPicture& first, const RgbPicture& second, const BlockTolerance& tolerance,
+                              PixelRegion region) {
+  return WalkBlocks(first, second, tolerance.block, tolerance.share, region, [&](BlockDifference& d) {
+    for (int k = 0; k < 3; ++k) d.channel = std::max(d.channel, std::abs(d.first[k] - d.second[k]));
+    return d.channel > tolerance.channel;
+  });
 }
 
 namespace {
@@ -159,69 +170,46 @@ double Rms(const std::vector<double>& v) {
 
 BlockComparison CompareBlockStructure(const RgbPicture& first, const RgbPicture& second,
                                       const StructureTolerance& tolerance, PixelRegion region) {
-  BlockComparison result;
-  result.allowed = tolerance.share;
-  if (!Comparable(first, second, result)) return result;
-  const PixelRegion r = ClampedRegion(region, first);
-  const int left = r.x, top = r.y, right = r.x + r.width, bottom = r.y + r.height;
-  const int side = std::max(1, tolerance.block);
-  const int cell = std::clamp(tolerance.cell, 1, side);
-  const LumaPlane firstLuma = LumaOf(first), secondLuma = LumaOf(second);
-  for (int y = top; y < bottom; y += side) {
-    std::string row;
-    for (int x = left; x < right; x += side) {
-      BlockDifference d;
-      d.x = x;
-      d.y = y;
-      d.width = std::min(side, right - x);
-      d.height = std::min(side, bottom - y);
-      BlockAverage(first, x, y, x + d.width, y + d.height, d.first);
-      BlockAverage(second, x, y, x + d.width, y + d.height, d.second);
-      double excess = 0;
-      for (int k = 0; k < 3; ++k) {
-        const double low = tolerance.lowGain * d.first[k] - tolerance.slack;
-        const double high = tolerance.highGain * d.first[k] + tolerance.slack;
-        excess = std::max({excess, low - d.second[k], d.second[k] - high});
-      }
-      const std::vector<double> a = CellPattern(firstLuma, x, y, x + d.width, y + d.height, cell);
-      const double contrastA = Rms(a);
-      // The second picture's block may lie up to `shift` pixels off in
-      // either direction: the best placement counts.
-      double shortfall = 1e9;
-      for (int dy = -tolerance.shift; dy <= tolerance.shift; ++dy) {
-        for (int dx = -tolerance.shift; dx <= tolerance.shift; ++dx) {
-          const int bx = std::clamp(x + dx, 0, first.width - d.width);
-          const int by = std::clamp(y + dy, 0, first.height - d.height);
-          const std::vector<double> b = CellPattern(secondLuma, bx, by, bx + d.width, by + d.height, cell);
-          const double contrastB = Rms(b);
-          double miss = 0;
-          if (std::max(contrastA, contrastB) >= tolerance.flat) {
-            double dot = 0;
-            for (std::size_t i = 0; i < a.size(); ++i) dot += a[i] * b[i];
-            const double r = contrastA > 0 && contrastB > 0
-                                 ? dot / (contrastA * contrastB * static_cast<double>(a.size()))
-                                 : 0.0;
-            const double ratio = contrastA > 0 ? contrastB / contrastA : 1e9;
-            miss = std::max(0.0, tolerance.correlation - r);
-            if (ratio < tolerance.lowContrast || ratio > tolerance.highContrast) miss = std::max(miss, 0.01);
-          }
-          shortfall = std::min(shortfall, miss);
+  const int cell = std::clamp(tolerance.cell, 1, std::max(1, tolerance.block));
+  LumaPlane firstLuma, secondLuma;
+  if (first.width == second.width && first.height == second.height) {
+    firstLuma = LumaOf(first);
+    secondLuma = LumaOf(second);
+  }
+  return WalkBlocks(first, second, tolerance.block, tolerance.share, region, [&](BlockDifference& d) {
+    double excess = 0;
+    for (int k = 0; k < 3; ++k) {
+      const double low = tolerance.lowGain * d.first[k] - tolerance.slack;
+      const double high = tolerance.highGain * d.first[k] + tolerance.slack;
+      excess = std::max({excess, low - d.second[k], d.second[k] - high});
+    }
+    const std::vector<double> a = CellPattern(firstLuma, d.x, d.y, d.x + d.width, d.y + d.height, cell);
+    const double contrastA = Rms(a);
+    // The second picture's block may lie up to `shift` pixels off in
+    // either direction: the best placement counts.
+    double shortfall = 1e9;
+    for (int dy = -tolerance.shift; dy <= tolerance.shift; ++dy) {
+      for (int dx = -tolerance.shift; dx <= tolerance.shift; ++dx) {
+        const int bx = std::clamp(d.x + dx, 0, first.width - d.width);
+        const int by = std::clamp(d.y + dy, 0, first.height - d.height);
+        const std::vector<double> b = CellPattern(secondLuma, bx, by, bx + d.width, by + d.height, cell);
+        const double contrastB = Rms(b);
+        double miss = 0;
+        if (std::max(contrastA, contrastB) >= tolerance.flat) {
+          double dot = 0;
+          for (std::size_t i = 0; i < a.size(); ++i) dot += a[i] * b[i];
+          const double r =
+              contrastA > 0 && contrastB > 0 ? dot / (contrastA * contrastB * static_cast<double>(a.size())) : 0.0;
+          const double ratio = contrastA > 0 ? contrastB / contrastA : 1e9;
+          miss = std::max(0.0, tolerance.correlation - r);
+          if (ratio < tolerance.lowContrast || ratio > tolerance.highContrast) miss = std::max(miss, 0.01);
         }
-      }
-      d.channel = static_cast<int>(std::ceil(std::max(excess, 100 * shortfall)));
-      ++result.blocks;
-      const bool differs = d.channel > 0;
-      row += differs ? '#' : '.';
-      if (differs) {
-        ++result.differing;
-        result.worst.push_back(d);
+        shortfall = std::min(shortfall, miss);
       }
     }
-    result.map.push_back(row);
-  }
-  std::stable_sort(result.worst.begin(), result.worst.end(),
-                   [](const BlockDifference& a, const BlockDifference& b) { return a.channel > b.channel; });
-  return result;
+    d.channel = static_cast<int>(std::ceil(std::max(excess, 100 * shortfall)));
+    return d.channel > 0;
+  });
 }
 
 std::string BlockComparison::Summary() const {

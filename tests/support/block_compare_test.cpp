@@ -16,24 +16,31 @@ namespace {
 constexpr int BlockCompareWidth = 64;
 constexpr int BlockCompareHeight = 48;
 
-// Colour gradients under a checker of 3-pixel squares: every block has
-// detail that a shift moves.
-RgbPicture BlockComparePattern(int shift = 0) {
+// A picture whose pixel (x, y) is paint(x - shift, y) (clamped at the left
+// edge), in R G B.
+template <typename Paint>
+RgbPicture BlockComparePainted(int shift, Paint paint) {
   RgbPicture p;
   p.width = BlockCompareWidth;
   p.height = BlockCompareHeight;
   p.rgb.resize(3u * BlockCompareWidth * BlockCompareHeight);
   for (int y = 0; y < p.height; ++y) {
     for (int x = 0; x < p.width; ++x) {
-      const int sx = std::max(0, x - shift);
-      const bool light = ((sx / 3) + (y / 3)) % 2 == 0;
-      u8* c = &p.rgb[3u * (static_cast<unsigned>(y) * BlockCompareWidth + static_cast<unsigned>(x))];
-      c[0] = static_cast<u8>(light ? 255 : sx * 3);
-      c[1] = static_cast<u8>(light ? 200 : y * 4);
-      c[2] = static_cast<u8>(light ? 40 : 160);
+      paint(std::max(0, x - shift), y, &p.rgb[3u * (static_cast<unsigned>(y) * BlockCompareWidth + static_cast<unsigned>(x))]);
     }
   }
   return p;
+}
+
+// Colour gradients under a checker of 3-pixel squares: every block has
+// detail that a shift moves.
+RgbPicture BlockComparePattern(int shift = 0) {
+  return BlockComparePainted(shift, [](int sx, int y, u8* c) {
+    const bool light = ((sx / 3) + (y / 3)) % 2 == 0;
+    c[0] = static_cast<u8>(light ? 255 : sx * 3);
+    c[1] = static_cast<u8>(light ? 200 : y * 4);
+    c[2] = static_cast<u8>(light ? 40 : 160);
+  });
 }
 
 RgbPicture BlockCompareWithBlackBlock(int bx, int by) {
@@ -146,20 +153,11 @@ TEST(BlockCompare, PicturesThatCannotBeComparedFail) {
 // to the right and every channel scaled by gain / 256: glyph-sized detail
 // that a move of a few pixels changes.
 RgbPicture BlockCompareSquares(int shift, int gain = 256) {
-  RgbPicture p;
-  p.width = BlockCompareWidth;
-  p.height = BlockCompareHeight;
-  p.rgb.resize(3u * BlockCompareWidth * BlockCompareHeight);
-  for (int y = 0; y < p.height; ++y) {
-    for (int x = 0; x < p.width; ++x) {
-      const int sx = std::max(0, x - shift);
-      const bool light = ((sx / 8) + (y / 8)) % 2 == 0;
-      const int rgb[3] = {light ? 250 : 40, light ? 200 : 40 + y, light ? 40 : 160};
-      u8* c = &p.rgb[3u * (static_cast<unsigned>(y) * BlockCompareWidth + static_cast<unsigned>(x))];
-      for (int k = 0; k < 3; ++k) c[k] = static_cast<u8>(rgb[k] * gain / 256);
-    }
-  }
-  return p;
+  return BlockComparePainted(shift, [gain](int sx, int y, u8* c) {
+    const bool light = ((sx / 8) + (y / 8)) % 2 == 0;
+    const int rgb[3] = {light ? 250 : 40, light ? 200 : 40 + y, light ? 40 : 160};
+    for (int k = 0; k < 3; ++k) c[k] = static_cast<u8>(rgb[k] * gain / 256);
+  });
 }
 
 TEST(BlockCompare, StructureAllowsAGainAndAPixelButNotAMoveOrAMissingPicture) {
