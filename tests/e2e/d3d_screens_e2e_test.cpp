@@ -34,9 +34,12 @@ using testing::RgbPicture;
 // from the Direct3D ones. So a Direct3D block shows the software block's
 // pattern at a gain between 0.55 and 1.05, up to a pixel off; a few blocks
 // differ where the models are lit (software adds its light to a texel,
-// Direct3D multiplies) and where the sparks blend.
+// Direct3D multiplies) and where the sparks blend (Direct3D draws them at
+// three quarters over the picture, software adds them: their contrast in
+// Direct3D falls to a third of the software one).
 const testing::StructureTolerance D3DScreensTolerance{.lowContrast = 0.3, .share = 0.02};
 
+// The box painted in one colour.
 void D3DScreensFill(RgbPicture& p, const testing::PixelRegion& box, const u8 (&colour)[3]) {
   for (int y = std::max(box.y, 0); y < std::min(box.y + box.height, p.height); ++y) {
     for (int x = std::max(box.x, 0); x < std::min(box.x + box.width, p.width); ++x) {
