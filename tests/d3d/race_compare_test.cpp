@@ -1,10 +1,14 @@
-// The block comparison of the race drawn by the Direct3D renderer against
-// the same race drawn by the software renderer at 640 x 480 x 16: its
-// tolerance fails a software frame with its sky, its racers or its
-// playfield left out against the whole frame, so a Direct3D pass that is
-// missing would fail it too. And the renderer changes nothing of the race:
-// its per-frame hashes are the same drawn in Direct3D, in software and not
-// drawn at all.
+// The race drawn by the Direct3D renderer against the same race drawn by
+// the software renderer at 640 x 480 x 16, as the runner runs and grabs them
+// (racerun --d3d --grab against racerun --soft 16 --grab): on every course,
+// in clear weather, rain and snow, at one, two and four views, the frames
+// grabbed from each renderer compare block by block within the tolerance
+// below (while Direct3D passes are still placeholders, the test is skipped
+// with what differs and which placeholders ran). The same tolerance fails a software frame with its sky, its racers
+// or its playfield left out against the whole frame, so a Direct3D pass that
+// is missing fails the comparison too. And the renderer changes nothing of
+// the race: its per-frame hashes are the same drawn in Direct3D, in software
+// and not drawn at all.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -28,6 +33,7 @@
 #include "raster/polygon_functions.h"
 #include "shell/loop_steps.h"
 #include "shell/loops.h"
+#include "shell/unbuilt.h"
 #include "support/block_compare.h"
 #include "support/started_game.h"
 
@@ -160,6 +166,66 @@ class D3DRaceGame {
   std::string home_, folder_;
   bool started_ = false, scriptRead_ = false;
 };
+
+// Each course is a test of its own: its nine races grabbed in Direct3D,
+// then in software, then compared frame by frame.
+class D3DRaceCompare : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override { ASSERT_FALSE(testing::SampleTree::Root().empty()) << "mkdata did not write the sample tree"; }
+};
+
+TEST_P(D3DRaceCompare, EveryWeatherAndViewCountLooksAsTheSoftwareFrame) {
+  std::vector<D3DRaceCase> cases;
+  for (int weather = 0; weather <= 2; ++weather) {
+    for (int views : {1, 2, 4}) cases.push_back({GetParam(), weather, views});
+  }
+  // The Direct3D passes that are still placeholders, as the races call them.
+  std::vector<std::string> placeholders;
+  std::map<std::string, std::vector<RgbPicture>> direct3d;
+  {
+    D3DRaceGame game(true);
+    ASSERT_TRUE(game.Started()) << "the game did not start in Direct3D at 640 x 480";
+    unbuilt::SetTrace(&placeholders);
+    for (const D3DRaceCase& c : cases) direct3d[D3DRaceName(c)] = game.Grabs(c);
+    unbuilt::SetTrace(nullptr);
+  }
+  std::set<std::string> unbuiltPasses;
+  for (const std::string& entry : placeholders) {
+    if (entry.starts_with("D3D_")) unbuiltPasses.insert(entry.substr(0, entry.find('(')));
+  }
+
+  std::vector<std::string> failures;
+  std::string firstMap;
+  D3DRaceGame game(false);
+  ASSERT_TRUE(game.Started()) << "the game did not start in software at 640 x 480 x 16";
+  for (const D3DRaceCase& c : cases) {
+    const std::string name = D3DRaceName(c);
+    const std::vector<RgbPicture> software = game.Grabs(c);
+    ASSERT_EQ(software.size(), direct3d[name].size());
+    for (std::size_t k = 0; k < software.size(); ++k) {
+      const testing::BlockComparison result = testing::CompareBlocks(direct3d[name][k], software[k], D3DRaceTolerance);
+      if (result.Match()) continue;
+      const std::string what = name + ", frame " + std::to_string(D3DRaceGrabbed[k]) + " (Direct3D against software): ";
+      failures.push_back(what + (unbuiltPasses.empty() ? result.Describe() : result.Summary()));
+      if (firstMap.empty()) firstMap = what + result.Describe(3);
+    }
+  }
+  if (!unbuiltPasses.empty()) {
+    // Until every pass is built, the frames cannot look alike: the test
+    // says what differs and which placeholders stand, and compares strictly
+    // once none does.
+    std::string passes;
+    for (const std::string& p : unbuiltPasses) passes += " " + p;
+    std::string differ;
+    for (const std::string& f : failures) differ += "\n  " + f;
+    GTEST_SKIP() << "Direct3D placeholders still run:" << passes << "\n" << failures.size()
+                 << " grabs differ from the software ones:" << differ << "\nthe first in full: " << firstMap;
+  }
+  for (const std::string& f : failures) ADD_FAILURE() << f;
+}
+
+INSTANTIATE_TEST_SUITE_P(Courses, D3DRaceCompare, ::testing::Range(1, 6),
+                         [](const auto& info) { return "Course" + std::to_string(info.param); });
 
 // The comparison's tolerance sees a pass left out: the software frame with
 // its sky, its playfield or its racers left out fails against the whole

@@ -75,6 +75,35 @@ struct BlockComparison {
 BlockComparison CompareBlocks(const RgbPicture& first, const RgbPicture& second, const BlockTolerance& tolerance,
                               PixelRegion region = {});
 
+// What a comparison of two renderers' pictures allows when the renderers
+// shade the same pictures differently (one modulating every texel by a grey
+// vertex colour, or by a depth-dependent level, the other copying it): a
+// block of the second picture may be darker or lighter than the first's by
+// a gain within [lowGain, highGain] plus `slack` per channel, and it must
+// show the same pattern: the luminance of its sub-cells, less the block's
+// average, correlates with the first's by at least `correlation` and its
+// contrast lies within [lowContrast, highContrast] times the first's (blocks
+// flat in both pass), placed up to `shift` pixels off (edges a pixel apart).
+// A picture left out, moved by a few pixels or taken from another place
+// changes the pattern where a level would still fit.
+struct StructureTolerance {
+  int block = 16;
+  int cell = 4;              // side of the sub-cells whose pattern is compared
+  double lowGain = 0.55, highGain = 1.05;
+  int slack = 24;            // per channel, 0 to 255
+  int flat = 6;              // below this RMS contrast (0 to 255) a block is flat
+  double correlation = 0.6;
+  double lowContrast = 0.4, highContrast = 1.5;
+  int shift = 1;             // pixels the second picture's pattern may lie off
+  double share = 0.05;
+};
+
+// `first` is the picture `second` is held against (the software one). A
+// differing block's `channel` is the larger of the level's excess over the
+// allowed band and 100 x the shortfall of the pattern's correlation.
+BlockComparison CompareBlockStructure(const RgbPicture& first, const RgbPicture& second,
+                                      const StructureTolerance& tolerance, PixelRegion region = {});
+
 // For EXPECT_TRUE: success when the pictures match within the tolerance;
 // the failure describes the comparison, `what` naming the pictures.
 ::testing::AssertionResult BlocksMatch(const RgbPicture& first, const RgbPicture& second,

@@ -16,24 +16,31 @@ namespace {
 constexpr int BlockCompareWidth = 64;
 constexpr int BlockCompareHeight = 48;
 
-// Colour gradients under a checker of 3-pixel squares: every block has
-// detail that a shift moves.
-RgbPicture BlockComparePattern(int shift = 0) {
+// A picture whose pixel (x, y) is paint(x - shift, y) (clamped at the left
+// edge), in R G B.
+template <typename Paint>
+RgbPicture BlockComparePainted(int shift, Paint paint) {
   RgbPicture p;
   p.width = BlockCompareWidth;
   p.height = BlockCompareHeight;
   p.rgb.resize(3u * BlockCompareWidth * BlockCompareHeight);
   for (int y = 0; y < p.height; ++y) {
     for (int x = 0; x < p.width; ++x) {
-      const int sx = std::max(0, x - shift);
-      const bool light = ((sx / 3) + (y / 3)) % 2 == 0;
-      u8* c = &p.rgb[3u * (static_cast<unsigned>(y) * BlockCompareWidth + static_cast<unsigned>(x))];
-      c[0] = static_cast<u8>(light ? 255 : sx * 3);
-      c[1] = static_cast<u8>(light ? 200 : y * 4);
-      c[2] = static_cast<u8>(light ? 40 : 160);
+      paint(std::max(0, x - shift), y, &p.rgb[3u * (static_cast<unsigned>(y) * BlockCompareWidth + static_cast<unsigned>(x))]);
     }
   }
   return p;
+}
+
+// Colour gradients under a checker of 3-pixel squares: every block has
+// detail that a shift moves.
+RgbPicture BlockComparePattern(int shift = 0) {
+  return BlockComparePainted(shift, [](int sx, int y, u8* c) {
+    const bool light = ((sx / 3) + (y / 3)) % 2 == 0;
+    c[0] = static_cast<u8>(light ? 255 : sx * 3);
+    c[1] = static_cast<u8>(light ? 200 : y * 4);
+    c[2] = static_cast<u8>(light ? 40 : 160);
+  });
 }
 
 RgbPicture BlockCompareWithBlackBlock(int bx, int by) {
@@ -140,6 +147,69 @@ TEST(BlockCompare, PicturesThatCannotBeComparedFail) {
   EXPECT_EQ(sizes.error, "the sizes differ: 64 x 48 against 64 x 47");
   EXPECT_FALSE(CompareBlocks(pattern, RgbPicture{}, {}).Match());
   EXPECT_FALSE(CompareBlocks(RgbPicture{}, RgbPicture{}, {}).Match());
+}
+
+// Squares of 8 pixels, light on a coloured ground, offset by `shift` pixels
+// to the right and every channel scaled by gain / 256: glyph-sized detail
+// that a move of a few pixels changes.
+RgbPicture BlockCompareSquares(int shift, int gain = 256) {
+  return BlockComparePainted(shift, [gain](int sx, int y, u8* c) {
+    const bool light = ((sx / 8) + (y / 8)) % 2 == 0;
+    const int rgb[3] = {light ? 250 : 40, light ? 200 : 40 + y, light ? 40 : 160};
+    for (int k = 0; k < 3; ++k) c[k] = static_cast<u8>(rgb[k] * gain / 256);
+  });
+}
+
+TEST(BlockCompare, StructureAllowsAGainAndAPixelButNotAMoveOrAMissingPicture) {
+  const StructureTolerance strict{.share = 0.0};
+  const RgbPicture squares = BlockCompareSquares(0);
+  RgbPicture flattened = squares;
+  for (int y = 16; y < 32; ++y) {
+    for (int x = 32; x < 48; ++x) {
+      u8* c = &flattened.rgb[3u * (static_cast<unsigned>(y) * BlockCompareWidth + static_cast<unsigned>(x))];
+      c[0] = 145;
+      c[1] = 140;
+      c[2] = 100;
+    }
+  }
+  RgbPicture swapped = squares;
+  for (std::size_t i = 0; i < swapped.rgb.size(); i += 3) std::swap(swapped.rgb[i], swapped.rgb[i + 2]);
+  struct Case {
+    const char* name;
+    RgbPicture second;
+    bool match;
+    int differing;
+  };
+  const Case cases[] = {
+      {"the same picture", squares, true, 0},
+      // Direct3D's light grey: 224 / 256.
+      {"darker by a grey modulation", BlockCompareSquares(0, 224), true, 0},
+      {"darker by the background's farthest level", BlockCompareSquares(0, 160), true, 0},
+      {"a pixel to the right", BlockCompareSquares(1), true, 0},
+      {"a pixel to the right and darker", BlockCompareSquares(1, 200), true, 0},
+      // Far darker than any modulation: every block's level is out.
+      {"a third as bright", BlockCompareSquares(0, 80), false, -1},
+      // Moved by half a square: the pattern no longer lines up.
+      {"four pixels to the right", BlockCompareSquares(4), false, -1},
+      // A picture missing over its average colour: a flat block where the
+      // first shows detail, at a level that would fit.
+      {"one block flat", flattened, false, 1},
+      {"red and blue swapped", swapped, false, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const BlockComparison result = CompareBlockStructure(squares, c.second, strict);
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(result.Match(), c.match) << result.Describe();
+    if (c.differing >= 0) {
+      EXPECT_EQ(result.differing, c.differing) << result.Describe();
+    }
+  }
+  const BlockComparison flat = CompareBlockStructure(squares, flattened, strict);
+  ASSERT_EQ(flat.worst.size(), 1u);
+  EXPECT_EQ(flat.worst[0].x, 32);
+  EXPECT_EQ(flat.worst[0].y, 16);
+  EXPECT_FALSE(CompareBlockStructure(squares, RgbPicture{}, strict).Match());
 }
 
 }  // namespace

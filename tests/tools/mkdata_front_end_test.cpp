@@ -18,6 +18,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assets/asset_fixture.h"
@@ -358,6 +359,26 @@ std::set<u32> FrontEndModelColours(int model) {
     }
   }
   return colours;
+}
+
+// The title's sparks: software adds its cells (u 128) to the picture, so
+// their ground is black; Direct3D blends its cells (u 192), so their ground
+// is the key. A spark cell on any other ground draws as a box.
+TEST(MkDataFrontEnd, TitleSparksLieOnBlackForSoftwareAndOnTheKeyForDirect3D) {
+  const FrontEndPicture page("bin\\titles\\titles00.raw");
+  const auto brightness = [](RGBPixel p) { return p.r + p.g + p.b; };
+  for (int a = 0; a < 4; ++a) {
+    SCOPED_TRACE(a);
+    const int soft = 128 + 16 * a, d3d = 192 + 16 * a;
+    for (const auto& [u, v] : {std::pair{0, 0}, std::pair{15, 0}, std::pair{0, 15}, std::pair{15, 15}}) {
+      const RGBPixel ground = page.At(soft + u, 176 + v);
+      EXPECT_EQ(brightness(ground), 0);
+      EXPECT_TRUE(page.Key(d3d + u, 176 + v));
+    }
+    EXPECT_GT(brightness(page.At(soft + 8, 184)), 400);
+    EXPECT_FALSE(page.Key(d3d + 8, 184));
+    EXPECT_EQ(brightness(page.At(d3d + 8, 184)), brightness(page.At(soft + 8, 184)));
+  }
 }
 
 TEST(MkDataFrontEnd, PortraitsWearTheColoursOfTheirCharactersModels) {

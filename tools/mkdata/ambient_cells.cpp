@@ -20,4 +20,20 @@ void PaintVentPuffs(Canvas& page) {
   }
 }
 
+void PaintTitleSparks(Canvas& page) {
+  constexpr Rgb Glow{255, 236, 170};
+  for (int a = 0; a < 4; ++a) {
+    for (const int u : {128, 192}) {
+      const int x = u + 16 * a, y = 176;
+      page.FillRect(x, y, 16, 16, u == 128 ? Rgb{0, 0, 0} : KeyColour);
+      // A star of two strokes round a core, shrinking and dimming with age.
+      const int arm = 7 - a;
+      const Rgb c = Shade(Glow, 256 - 40 * a);
+      page.Line(x + 8 - arm, y + 8, x + 8 + arm, y + 8, 1, c);
+      page.Line(x + 8, y + 8 - arm, x + 8, y + 8 + arm, 1, c);
+      page.Disc(x + 8, y + 8, 3 - a / 2, Mix(c, Rgb{255, 255, 255}, 128));
+    }
+  }
+}
+
 }  // namespace tarvex::mkdata

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "ambient_cells.h"
 #include "course_geometry.h"
 #include "mesh.h"
 
@@ -656,6 +657,7 @@ Canvas TitleScenePage() {
   }
   p.FillRect(0, 96, 256, 104, Rgb{30, 30, 56});
   p.TextCentred(128, 148, "TITLES00", 2, Rgb{120, 120, 160});
+  PaintTitleSparks(p);
   // The title card (0, 200)-(224, 256): the game's name on a light card,
   // which the screen shades with its drifting corner colours.
   p.FillRect(0, 200, 224, 56, Rgb{236, 236, 236});
