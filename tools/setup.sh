@@ -10,7 +10,7 @@ packages=(
   libopenal-dev libsndfile1-dev
   libenet-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   xvfb xdotool
 )
 

@@ -537,9 +537,9 @@ void DescribeRaceState(std::vector<RaceStateField>& fields) {
   // Later parts of the race add their state here, in the order of the frame.
 }
 
-void SnapshotRaceState(std::vector<u8>& bytes) {
-  std::vector<RaceStateField> fields;
-  DescribeRaceState(fields);
+namespace {
+
+void AppendSnapshot(const std::vector<RaceStateField>& fields, std::vector<u8>& bytes) {
   for (const RaceStateField& f : fields) {
     switch (f.kind) {
       case Kind::Int:
@@ -565,9 +565,24 @@ void SnapshotRaceState(std::vector<u8>& bytes) {
   }
 }
 
+}  // namespace
+
+void SnapshotRaceState(std::vector<u8>& bytes) {
+  std::vector<RaceStateField> fields;
+  DescribeRaceState(fields);
+  AppendSnapshot(fields, bytes);
+}
+
 u64 RaceStateHash() {
-  std::vector<u8> bytes;
-  SnapshotRaceState(bytes);
+  // Taken every frame: the field list and the snapshot keep their storage
+  // from one hash to the next instead of growing anew from empty (several
+  // thousand fields, each growth a fresh allocation).
+  thread_local std::vector<RaceStateField> fields;
+  thread_local std::vector<u8> bytes;
+  fields.clear();
+  bytes.clear();
+  DescribeRaceState(fields);
+  AppendSnapshot(fields, bytes);
   return Fnv1a64(bytes.data(), bytes.size());
 }
 

@@ -412,6 +412,26 @@ TEST_F(RaceHashTest, SnapshotIsTheFieldsBackToBackWithPointersAsIndices) {
   EXPECT_NE(c, d);
 }
 
+// The hash keeps its field list and snapshot storage from one call to the
+// next: after a larger and a smaller state it is still the FNV-1a of the
+// snapshot as it stands.
+TEST_F(RaceHashTest, HashIsTheSnapshotOfTheStateAsItStandsAfterLargerAndSmallerOnes) {
+  auto snapshotHash = [] {
+    std::vector<u8> bytes;
+    SnapshotRaceState(bytes);
+    return Fnv1a64(bytes.data(), bytes.size());
+  };
+  const u64 five = RaceStateHash();
+  EXPECT_EQ(five, snapshotHash());
+  RacerCount = 2;
+  const u64 two = RaceStateHash();
+  EXPECT_EQ(two, snapshotHash());
+  EXPECT_NE(two, five);
+  EXPECT_EQ(RaceStateHash(), two);
+  RacerCount = 5;
+  EXPECT_EQ(RaceStateHash(), five);
+}
+
 // Every switch's state and alternate masks and every wall's level mask
 // take part; firing a switch, a state or a mask changed alone, and a broken
 // or removed wall each change the hash, and loading the course again (as

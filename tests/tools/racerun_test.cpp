@@ -18,6 +18,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -116,8 +117,11 @@ std::vector<std::string> RaceArgs(int frames, std::vector<std::string> more = {}
   return args;
 }
 
-// The sample tree is written once for the suite; an empty folder stands for
-// a folder without data.
+// The sample tree is set up once for the suite, as a copy of the one the
+// build wrote with mkdata (each test runs in a process of its own in ./test,
+// and a run of the generator costs many times a copy), or written by mkdata
+// where that tree is missing; an empty folder stands for a folder without
+// data.
 class RacerunTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -125,9 +129,17 @@ class RacerunTest : public ::testing::Test {
     if (root_ == nullptr) return;
     fs::create_directory(Tree());
     fs::create_directory(Empty());
-    const std::string command =
-        "'" + RacerunMkDataProgram().string() + "' '" + Tree().string() + "' > /dev/null";
-    treeMade_ = std::system(command.c_str()) == 0;
+    std::error_code e;
+    const fs::path written = tarvex::testing::SampleTreePath();
+    if (fs::exists(written.string() + ".stamp", e)) {
+      fs::copy(written, Tree(), fs::copy_options::recursive, e);
+      treeMade_ = !e;
+    }
+    if (!treeMade_) {
+      const std::string command =
+          "'" + RacerunMkDataProgram().string() + "' '" + Tree().string() + "' > /dev/null";
+      treeMade_ = std::system(command.c_str()) == 0;
+    }
   }
   static void TearDownTestSuite() { runner_process::RemoveTemporaryFolder(root_); }
   void SetUp() override {
