@@ -631,7 +631,7 @@ TEST_F(RacerunTest, FollowedRaceWrittenAsAPadScriptDrivesTheSameRace) {
   }
   EXPECT_EQ(race.size() + 1, followed.lines.size()) << "one go line";
   // It steered both ways.
-  const std::string pads = RacerunReadText(Tree() / "followed.pads");
+  const std::string pads = runner_process::ReadText(Tree() / "followed.pads");
   EXPECT_NE(pads.find(" 0 0x5000\n"), std::string::npos) << pads;
   EXPECT_NE(pads.find(" 0 0x9000\n"), std::string::npos) << pads;
 
