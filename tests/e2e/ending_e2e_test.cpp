@@ -5,7 +5,8 @@
 // this course and replayed here key by key), and leaving its results runs
 // the ending: the gem picture, the winning character's picture, the 37
 // credits pages in order, each for its seconds (one skipped with START),
-// the closing picture, and then the logos of a new start.
+// the closing picture, and then the logos of a new start; START with
+// accept stops the credits on the page it is pressed on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -106,6 +107,10 @@ class EndToEndEnding : public EndToEnd {
     fs::create_directory(GameFile("save"));
     WriteBytes(GameFile("save/r01.sav"), EndingSaveSlot());
   }
+
+  // The win and the results left, then `credits` (lines for the ending):
+  // the run, with the test trace on.
+  RunResult RunEnding(const std::string& credits);
 };
 
 // The read of the window messages, after the race's entry, on which the
@@ -139,7 +144,7 @@ std::string EndingDriveScript() {
 constexpr int EndingSkippedPage = 2;
 constexpr int EndingSkipRead = 640;
 
-TEST_F(EndToEndEnding, AWinOnTheEmeraldCourseRunsTheEndingThenTheLogos) {
+RunResult EndToEndEnding::RunEnding(const std::string& credits) {
   // The easy difficulty, the rest as the options' defaults.
   {
     const GameSettingsBlock kept = GameSettings;
@@ -174,15 +179,20 @@ TEST_F(EndToEndEnding, AWinOnTheEmeraldCourseRunsTheEndingThenTheLogos) {
       EndingDriveScript() +
       // The results left (two steps right from the replay, accept).
       "RaceResultsScreen+80 press Right\nRaceResultsScreen+130 press Right\n"
-      "RaceResultsScreen+180 press Space\n"
-      // The two pictures, a credits page, START on page 2; the logo of
-      // the new start (its last entry's grab is kept); the close button in
-      // the title that follows.
-      "CreditsScreen+60 grab gems\nCreditsScreen+220 grab character\nCreditsScreen+380 grab page\n"
-      "CreditsScreen+" + std::to_string(EndingSkipRead) + " press Return\n"
-      "OrviLogoScreen+40 grab logo\n"
-      "CreditsScreen+6800 quit\n";
-  const RunResult run = Run({.script = script, .trace = true, .timeLimit = EndingRunTime});
+      "RaceResultsScreen+180 press Space\n" +
+      credits;
+  return Run({.script = script, .trace = true, .timeLimit = EndingRunTime});
+}
+
+TEST_F(EndToEndEnding, AWinOnTheEmeraldCourseRunsTheEndingThenTheLogos) {
+  // The two pictures, a credits page, START on page 2; the logo of the new
+  // start (its last entry's grab is kept); the close button in the title
+  // that follows.
+  const RunResult run = RunEnding("CreditsScreen+60 grab gems\nCreditsScreen+220 grab character\n"
+                                         "CreditsScreen+380 grab page\n"
+                                         "CreditsScreen+" + std::to_string(EndingSkipRead) + " press Return\n"
+                                         "OrviLogoScreen+40 grab logo\n"
+                                         "CreditsScreen+6800 quit\n");
   ExpectCleanEnd(run);
   ASSERT_TRUE(LinesInOrder(run.lines, {"LoadTrack3(emerald\\%s)", "MAIN GAME LOOP!", "results: %s",
                                        "ending picture 0: %s", "ending picture 11: %s", "OrviLogoScreen",
@@ -230,6 +240,29 @@ TEST_F(EndToEndEnding, AWinOnTheEmeraldCourseRunsTheEndingThenTheLogos) {
   EXPECT_FALSE(EndingShows(characterGrab, gems));
   EXPECT_FALSE(EndingShows(EndingReadPpm(GameFile("page.ppm")), brisko));
   EXPECT_TRUE(EndingShows(EndingReadPpm(GameFile("logo.ppm")), ReadBytes(GameFile("bin/titles/orvilogo.raw"))));
+}
+
+// START with accept on page 5, once its fade-in is over: the page fades out
+// with the result that stops the sequence, no page or closing picture
+// follows, and the logos of a new start come next.
+TEST_F(EndToEndEnding, StartWithAcceptStopsTheCredits) {
+  const int read = 150 + 149 + 5 * 149 + 40;
+  const RunResult run = RunEnding("CreditsScreen+" + std::to_string(read) + " down Return\n"
+                                         "CreditsScreen+" + std::to_string(read) + " down Space\n"
+                                         "CreditsScreen+" + std::to_string(read + 3) + " up Return\n"
+                                         "CreditsScreen+" + std::to_string(read + 3) + " up Space\n"
+                                         "CreditsScreen+1500 quit\n");
+  ExpectCleanEnd(run);
+  const std::vector<EndingShown> shown = EndingSequence(run.lines);
+  ASSERT_EQ(shown.size(), 2u + 6u) << run.Describe();
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(shown[i].what, i < 2 ? "ending picture" : "credits page");
+    EXPECT_EQ(shown[i].number, i < 2 ? static_cast<int>(i) : static_cast<int>(i) - 2);
+    EXPECT_EQ(shown[i].result, i + 1 < shown.size() ? 1 : 0);
+  }
+  EXPECT_LT(shown.back().frames, 4 * 30);
+  EXPECT_TRUE(LinesInOrder(run.lines, {"credits page 5: %s, result 0", "OrviLogoScreen"})) << run.Describe();
 }
 
 }  // namespace
