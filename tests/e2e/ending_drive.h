@@ -2,11 +2,12 @@
 // the easy difficulty with the first character against the four computer
 // racers: racer 0's pad word (PAD_UP, PAD_LEFT, PAD_RIGHT) from each race
 // frame on, counted from the frame on which the start countdown reaches 60,
-// until the next entry. It was worked out once in the race runner by
-// steering racer 0 towards the racing line six nodes ahead (a turn whenever
-// the heading is more than 64 units off) at full speed; the race ends after
-// about 2650 frames with racer 0 a lap ahead. A change to that course or to
-// the racers' motion needs the drive worked out again.
+// until the next entry. These are the "pads" lines of
+//   racerun --course 5 --chars 0,1,2,3,4 --racers 5 --players 1
+//           --frames 4000 --difficulty 0 --follow-line
+// kept where the word changes; the race ends after 2650 frames with racer 0
+// a lap ahead. A change to that course or to the racers' motion needs them
+// written again.
 #pragma once
 
 #include "platform/types.h"

@@ -933,5 +933,50 @@ TEST_F(RacerunTest, ADemoShowsTheBlinkingReplayLabel) {
   for (std::size_t i = 0; i + 6 < shown.size(); ++i) EXPECT_EQ(shown[i], shown[i + 6]) << "frame " << 5 * i;
 }
 
+// --follow-line drives player 0 by itself, full speed and steering, and
+// prints after each frame line the word it held; those words given back as
+// a pad script drive the same race, frame for frame.
+TEST_F(RacerunTest, AFollowedLineIsADriveAPadScriptRepeats) {
+  const RacerunRunResult followed = RunInTree(RaceArgs(400, {"--follow-line"}));
+  std::vector<std::string> hashes;
+  std::string script;
+  bool steered = false;
+  for (std::size_t at = 0; at < followed.lines.size(); ++at) {
+    const long f = Number(followed.lines[at], Line::Frame);
+    if (f < 0) {
+      const std::vector<std::string> w = RacerunWords(followed.lines[at]);
+      if (!w.empty()) {
+        EXPECT_NE(w[0], "pads") << "a pads line not after a frame line";
+      }
+      continue;
+    }
+    hashes.push_back(followed.lines[at]);
+    ASSERT_LT(at + 1, followed.lines.size());
+    const std::vector<std::string> w = RacerunWords(followed.lines[++at]);
+    ASSERT_EQ(w.size(), 3u) << followed.lines[at];
+    EXPECT_EQ(w[0], "pads");
+    EXPECT_EQ(w[1], std::to_string(f));
+    const unsigned word = static_cast<unsigned>(std::stoul(w[2], nullptr, 16));
+    EXPECT_EQ(word & 0x1000u, 0x1000u) << followed.lines[at];
+    EXPECT_NE(word & 0xC000u, 0xC000u) << followed.lines[at];
+    steered = steered || (word & 0xC000u) != 0;
+    script += w[1] + " " + w[1] + " 0 " + w[2] + "\n";
+  }
+  ASSERT_EQ(hashes.size(), 400u) << followed.out;
+  EXPECT_TRUE(steered);
+
+  const RacerunRunResult repeated = RunInTree(RaceArgs(400, {"--pads", WriteScript("followed.pads", script)}));
+  const RacerunRunResult standing = RunInTree(RaceArgs(400));
+  std::vector<std::string> again, still;
+  for (const std::string& line : repeated.lines) {
+    if (Number(line, Line::Frame) >= 0) again.push_back(line);
+  }
+  for (const std::string& line : standing.lines) {
+    if (Number(line, Line::Frame) >= 0) still.push_back(line);
+  }
+  EXPECT_EQ(again, hashes);
+  EXPECT_NE(still, hashes);
+}
+
 }  // namespace
 }  // namespace tarvex

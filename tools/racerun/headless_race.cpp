@@ -3,12 +3,15 @@
 #include "frame_grab.h"
 
 #include <atomic>
+#include <cmath>
 #include <cinttypes>
 #include <cstdlib>
+#include <numbers>
 #include <string>
 
 #include "assets/file_formats.h"
 #include "assets/level_start.h"
+#include "assets/track.h"
 #include "devices/cd_music.h"
 #include "devices/input.h"
 #include "devices/sound.h"
@@ -23,6 +26,7 @@
 #include "race/race_hash.h"
 #include "race/race_rules.h"
 #include "race/race_state.h"
+#include "race/racers/racer_control.h"
 #include "shell/loop_steps.h"
 #include "shell/loops.h"
 #include "shell/settings.h"
@@ -50,9 +54,35 @@ s64 PadFrame = -1;
 // pad 0, game pad 1. A one-player race reads every device at once, so a
 // word of a player not in the race would reach racer 0: only the race's
 // players are given theirs.
+// --follow-line: player 0's word, and the one it was last given.
+bool FollowLine = false;
+u16 FollowedWord = 0;
+
+// Full speed, and a turn towards the racing line's node six ahead of the
+// nearest whenever the heading is more than 64 units (of 4096) off it.
+u16 FollowLineWord() {
+  constexpr s32 Ahead = 6;
+  constexpr s32 Slack = 64;
+  const Racer& r = Players[0];
+  const TrackPathPoint* line = PathList[3];
+  const s32 length = TrackPathLength;
+  u16 word = PAD_UP;
+  if (line == nullptr || length <= 0) return word;
+  const s32 n = FindNearest3D(line, r.x >> 12, WrapSub(0, r.y) >> 12, r.z >> 12, length);
+  const TrackPathPoint& to = line[(n + Ahead) % length];
+  const double dx = to.x - (r.x >> 12);
+  const double dz = to.z - (r.z >> 12);
+  const s32 want = static_cast<s32>(std::atan2(dx, dz) / (2 * std::numbers::pi) * 4096.0);
+  const s32 off = ((want - r.heading) % 4096 + 4096 + 2048) % 4096 - 2048;
+  if (off > Slack) word |= PAD_RIGHT;
+  if (off < -Slack) word |= PAD_LEFT;
+  return word;
+}
+
 void ScriptedPadWords(PadWord (&pads)[PadCount]) {
   if (Script == nullptr || PadFrame < 0) return;
   for (int p = 0; p < PlayerCount && p < 4; ++p) pads[p] = Script->Word(PadFrame, p);
+  if (FollowLine) pads[0] = FollowedWord = FollowLineWord();
 }
 
 // The weather and time of day the command line gave; the game's choice for
@@ -273,12 +303,15 @@ HeadlessRace::HeadlessRace(const Options& options, const PadScript& script, bool
   RaceLoopEntry();
   Script = &script_;
   PadFrame = -1;
+  FollowLine = options.followLine && !replay && options.demoFile.empty();
+  FollowedWord = 0;
   SetPadSource(ScriptedPadWords);
 }
 
 HeadlessRace::~HeadlessRace() {
   SetPadSource(nullptr);
   Script = nullptr;
+  FollowLine = false;
   // The race loop's end stops the loops that may still play, and a demo's
   // end puts the player's difficulty back, as the attract mode does however
   // its demo ends.
@@ -383,6 +416,7 @@ int PrintRace(const Options& options, const PadScript& script, std::FILE* out) {
       std::fprintf(out, "%s %" PRId64 " %016" PRIx64 "\n", isRace ? "frame" : "pre", number, hash);
       if (options.places) PrintPlaces(out);
       if (options.racerState) PrintRacers(out);
+      if (FollowLine && isRace) std::fprintf(out, "pads %" PRId64 " 0x%04X\n", number, static_cast<unsigned>(FollowedWord));
       if (grabFailed) break;
     }
     if (grabFailed) {

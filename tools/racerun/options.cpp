@@ -64,7 +64,7 @@ constexpr std::string_view KnownOptions[] = {
     "--course", "--chars", "--racers",      "--players", "--views",      "--frames",
     "--mode",   "--submode", "--difficulty", "--pads",   "--weather",    "--time",
     "--racer-state", "--places", "--soft",  "--d3d",     "--grab",       "--grab-every",
-    "--record", "--demo",
+    "--record", "--demo", "--follow-line",
 };
 
 }  // namespace
@@ -75,6 +75,7 @@ const char* UsageText() {
          "               [--time T]\n"
          "               [--racer-state] [--places] [--soft 8|15|16 | --d3d]\n"
          "               [--grab DIR [--grab-every N]] [--record FILE] [--views 1|2|4]\n"
+         "               [--follow-line]\n"
          "       racerun --demo FILE [--frames N] [--racer-state] [--places] [--soft 8|15|16 | --d3d]\n"
          "               [--grab DIR [--grab-every N]]\n"
          "  --course N      course 1 to 5\n"
@@ -94,6 +95,10 @@ const char* UsageText() {
          "  --time T        time of day 0 to 3 (default: the game's choice)\n"
          "  --racer-state   each racer's x y z heading speedFwd lap place after each frame\n"
          "  --places        the racers' numbers in place order, the leader first, after each frame\n"
+         "  --follow-line   player 0 accelerates and steers towards the racing line six nodes\n"
+         "                  ahead (its pad script is not read); after each frame the line\n"
+         "                  \"pads N 0xWORD\" gives the word it held, so that a script can drive\n"
+         "                  the same race\n"
          "  --soft D        software renderer at D bits per pixel (default 16)\n"
          "  --d3d           the Direct3D renderer\n"
          "  --grab DIR      save drawn frames into DIR (made if missing) as frame<n>.raw,\n"
@@ -199,6 +204,8 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       o->racerState = true;
     } else if (name == "--places") {
       o->places = true;
+    } else if (name == "--follow-line") {
+      o->followLine = true;
     } else if (name == "--soft") {
       if (!value(&text)) return false;
       if (text != "8" && text != "15" && text != "16") {

@@ -22,6 +22,9 @@ struct Options {
   std::optional<int> timeOfDay;  // 0..3; else the game's choice
   bool racerState = false;  // a racer line per racer after each frame line
   bool places = false;      // a line of the racers in place order after each frame line
+  // Player 0 driven at full speed towards the racing line ahead, in place
+  // of its pad script; a line of the pad word it held after each frame line.
+  bool followLine = false;
   int depth = 16;           // software renderer bits per pixel: 8, 15 or 16
   bool direct3d = false;
   std::string grabFolder;
