@@ -14,6 +14,7 @@
 
 #include "assets/texture_pages.h"
 #include "display/errors.h"
+#include "display/examine.h"
 #include "display/presentation.h"
 #include "platform/com.h"
 #include "shell/debug_log.h"
@@ -204,6 +205,18 @@ bool WriteRgb(IDirectDrawSurface3* surface, const DDSURFACEDESC& locked, s32 pag
   DDCOLORKEY ckey = {key, key};
   LogIfFailed(surface->SetColorKey(DDCKEY_SRCBLT, &ckey), "lpDDS->SetColorKey(0x00000008l, &ckey)");
   return true;
+}
+
+// The chosen driver's listed mode of that size at the depth of PC.Mode;
+// none when the list holds no such mode.
+ModeRecord* ListedModeOfSize(s32 w, s32 h) {
+  if (PC.DD == nullptr || PC.Mode == nullptr) return nullptr;
+  const s32 n = std::clamp(PC.DD->NumModes, 0, MaxDisplayModes);
+  for (s32 i = 0; i < n; ++i) {
+    ModeRecord& m = PC.DD->ModeList[i];
+    if (m.w == w && m.h == h && m.bpp == PC.Mode->bpp) return &m;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -475,6 +488,8 @@ void D3DGenerateMaterials() {
 
 s32 RestartD3D() {
   DebugLog("RestartD3D\n");
+  const s32 showingW = d3dappi.ClientWidth;
+  const s32 showingH = d3dappi.ClientHeight;
   for (s32 page = 0; page < D3DTexturePageCount; ++page) {
     if (d3dappi.TextureStatus[page] != D3DTEXTURE_STATUS_READY) continue;
     DebugLog("RestartD3D : Keeping tpage %d.\n", page);
@@ -503,11 +518,30 @@ s32 RestartD3D() {
   ReleaseAndClear(d3dappi.lpD3D);
   ReleaseAndClear(d3dappi.lpDD);
 
-  if (PC.Mode != nullptr) DebugLog("D3DRESTART : Switching to mode %dx%d.\n", PC.Mode->w, PC.Mode->h);
-  if (CreateD3DApp(myglobs.lpCmdLine) == 0) {
-    // The failed creation has released what it made and said why; nothing
-    // is left to draw with, so the game ends as when the creation fails at
-    // start-up.
+  // A mode that cannot be made gives way to the one that was showing, and
+  // that to the mode every machine shows; PC.Mode ends on the mode made.
+  bool made = false;
+  if (PC.Mode == nullptr) {
+    made = CreateD3DApp(myglobs.lpCmdLine) != 0;
+  } else {
+    ModeRecord* const tries[3] = {PC.Mode, ListedModeOfSize(showingW, showingH), ListedModeOfSize(640, 480)};
+    const ModeRecord* failed = nullptr;
+    for (s32 t = 0; t < 3 && !made; ++t) {
+      ModeRecord* mode = tries[t];
+      if (mode == nullptr || std::find(tries, tries + t, mode) != tries + t) continue;
+      if (failed != nullptr) {
+        DebugLog("RestartD3D : %dx%d cannot be shown, trying %dx%d.\n", failed->w, failed->h, mode->w, mode->h);
+      }
+      PC.Mode = mode;
+      DebugLog("D3DRESTART : Switching to mode %dx%d.\n", PC.Mode->w, PC.Mode->h);
+      made = CreateD3DApp(myglobs.lpCmdLine) != 0;
+      failed = mode;
+    }
+  }
+  if (!made) {
+    // The failed creations have released what they made and said why;
+    // nothing is left to draw with, so the game ends as when the creation
+    // fails at start-up.
     DebugLog("RestartD3D : CreateD3DApp failed.\n");
     RestoreCDAutoRun();
     ExitProcess(0);

@@ -47,7 +47,9 @@ void D3D_DestroyLevelTextures(s32 first);
 // material.
 void D3DGenerateMaterials();
 // Rebuilds the Direct3D framework in the display mode PC.Mode names and
-// brings back every page that was ready; always 1.
+// brings back every page that was ready; always 1. When that mode cannot be
+// made, the mode that was showing is made again (then 640 x 480), and
+// PC.Mode is left on the mode made; when none can be, the game ends.
 s32 RestartD3D();
 
 }  // namespace tarvex

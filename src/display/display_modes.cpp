@@ -254,6 +254,17 @@ s32 AdjustResolution(s32 step) {
     ScreenClearCount = 2;
     PC.Mode = &mode;
     RestartD3D();
+    // A mode that could not be made left another showing: the sizes, the
+    // index and the settings follow the one that is.
+    if (PC.Mode != &mode && PC.Mode != nullptr) {
+      SWIDTH = PC.Mode->w;
+      SHEIGHT = PC.Mode->h;
+      SetScreenDimensions();
+      SetViewportSize();
+      StoreGameViewport();
+      GameSettings.CurrentMode = SWIDTH << 16 | SHEIGHT;
+      FindCurrentMode();
+    }
     SetViewport(&GameViewRecord);
   } else {
     PXL_SetResolution(mode.w, mode.h, CurrentClass());

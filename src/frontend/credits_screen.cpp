@@ -22,12 +22,14 @@
 #include "frontend/screens.h"
 #include "frontend/showcase_racer.h"
 #include "frontend/title_screens.h"
+#include "platform/test_seams.h"
 #include "platform/timer.h"
 #include "platform/win32.h"
 #include "race/race_records.h"
 #include "race/race_state.h"
 #include "race/racers/racer_animation.h"
 #include "raster/palette.h"
+#include "shell/debug_log.h"
 #include "shell/loops.h"
 #include "shell/tables.h"
 #include "softrender/presentation.h"
@@ -115,6 +117,12 @@ void CreditsInput(s32 seconds, s32 limit, s32& result) {
   if ((MenuPad & PAD_START) == 0) return;
   FadeState = 2;
   result = (MenuPad & (PAD_A | PAD_C)) != 0 ? 0 : 1;
+}
+
+// Test runs log each picture and page as it ends: the frames it was drawn
+// for, the seconds it counted and its result.
+void TraceCreditsShown(const char* what, s32 number, s32 frames, s32 seconds, s32 result) {
+  if (TestTraceOn()) DebugLog("%s %i: %i frames, %i seconds, result %i\n", what, number, frames, seconds, result);
 }
 
 // Draws and shows one frame through the active renderer; false when the
@@ -256,11 +264,14 @@ s32 ShowEndingPicture(s32 index) {
   StartFadeIn();
   const DWORD start = timeGetTime();
   s32 result = 1;
-  for (;;) {
+  for (s32 frames = 0;; ++frames) {
     const s32 seconds = BeginCreditsFrame(start);
     if (CreditsMusicOn == 1 && GetCDTrack() != CreditsTrack) PlayCD(CreditsTrack);
     if (FadeState != 0) StepScreenFade();
-    if (FadeLevel == -256) return result;
+    if (FadeLevel == -256) {
+      TraceCreditsShown("ending picture", index, frames, seconds, result);
+      return result;
+    }
     CreditsInput(seconds, ShowSeconds, result);
     if (!PresentCreditsFrame([] { PXL_DrawWallpaper(); }, [] { D3D_DrawWallpaper(); })) return SCREEN_FAILED;
   }
@@ -279,11 +290,14 @@ s32 RunCreditsPage(s32 page) {
   s32 result = 1;
   SetPageActors(page);
   const s32 limit = page == CreditsLastPage ? LastPageSeconds : ShowSeconds;
-  for (;;) {
+  for (s32 frames = 0;; ++frames) {
     const s32 seconds = BeginCreditsFrame(start);
     if (GetCDTrack() != CreditsTrack) PlayCD(CreditsTrack);
     if (FadeState != 0) StepScreenFade();
-    if (FadeLevel == -256) return result;
+    if (FadeLevel == -256) {
+      TraceCreditsShown("credits page", page, frames, seconds, result);
+      return result;
+    }
     CreditsInput(seconds, limit, result);
     MoveActors(page, ring);
     if (!PresentCreditsFrame(DrawPageSoft, DrawPageD3D)) return SCREEN_FAILED;

@@ -309,7 +309,15 @@ Step RaceLoop() {
   // countdown ends: a network race's countdown waits for every machine, so
   // its racers start after a number of frames no script can know.
   bool countingDown = RaceCountdown != 0 && EndSequenceFrames == 0;
-  if (TestTraceOn()) DebugLog("race player 1 character %i\n", static_cast<s32>(Players[0].type));
+  if (TestTraceOn()) {
+    DebugLog("race player 1 character %i\n", static_cast<s32>(Players[0].type));
+    DebugLog("race weather %i, time of day %i\n", Weather, TimeOfDay);
+    // The volume the sound buffer of a plainly played effect (the menus'
+    // accept) holds as the race starts, in hundredths of a decibel.
+    LONG volume = DSBVOLUME_MIN;
+    if (SoundLoaded[2] != 0 && SoundBuffer[2] != nullptr) SoundBuffer[2]->GetVolume(&volume);
+    DebugLog("race effects volume %i, sound buffers at %i\n", GameSettings.SFXVolume, static_cast<s32>(volume));
+  }
   while (RaceEndReason == 0 || FadeState != 0) {
     if (RaceCountdown <= 60) counting = true;
     switch (LoopSteps.RaceFrame()) {

@@ -108,11 +108,12 @@ inline DrivenRace DriveRace(const fs::path& folder, const std::string& race, con
 
 // A settings file (tarvex.inf) of the defaults with clear weather: the race
 // the runner drives has it, and the game would otherwise draw its weather
-// from its random numbers.
-inline void WriteClearWeatherSettings(const fs::path& path) {
+// from its random numbers. A difficulty of 0 to 2 replaces the default's.
+inline void WriteClearWeatherSettings(const fs::path& path, int difficulty = -1) {
   const GameSettingsBlock saved = GameSettings;
   InitOptionDefaults();
   GameSettings.WeatherSetting = 1;
+  if (difficulty >= 0) GameSettings.Difficulty = static_cast<decltype(GameSettings.Difficulty)>(difficulty);
   u8 image[GameSettingsSize];
   GameSettingsToBytes(GameSettings, image);
   GameSettings = saved;

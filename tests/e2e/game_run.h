@@ -60,6 +60,30 @@ inline void WriteBytes(const fs::path& path, const std::vector<u8>& bytes) {
             static_cast<std::streamsize>(bytes.size()));
 }
 
+// A grab (a binary PPM, 8 bits a channel): its size and RGB rows, top first;
+// 0 x 0 and no rows when the file is missing or not a whole picture.
+struct GrabPicture {
+  int width = 0, height = 0;
+  std::vector<u8> rgb;
+};
+
+inline GrabPicture ReadGrab(const fs::path& path) {
+  const std::vector<u8> bytes = ReadBytes(path);
+  std::size_t at = 2;  // past "P6"
+  int fields[3] = {};
+  for (int& field : fields) {
+    while (at < bytes.size() && (bytes[at] < '0' || bytes[at] > '9')) ++at;
+    while (at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9') field = field * 10 + (bytes[at++] - '0');
+  }
+  ++at;
+  GrabPicture p;
+  if (at + 3u * fields[0] * fields[1] != bytes.size()) return p;
+  p.width = fields[0];
+  p.height = fields[1];
+  p.rgb.assign(bytes.begin() + static_cast<long>(at), bytes.end());
+  return p;
+}
+
 inline std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);

@@ -12,8 +12,10 @@
 // options screen's own lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -28,13 +30,19 @@ namespace {
 // to 640 x 480 under the sanitizers.
 constexpr auto OptionsRaceTime = std::chrono::seconds(300);
 
-// Software, the title, then the mode menu's fifth item (the options).
-const std::string OptionsFromStart =
-    "SwitchDriverScreen+30 press Up\nSwitchDriverScreen+40 press Space\n"
+// The title, then the mode menu's fifth item (the options).
+const std::string OptionsFromTitle =
     "TitleScreen+60 press Return\n"
     "TitleScreen+160 press Right\nTitleScreen+190 press Right\n"
     "TitleScreen+220 press Right\nTitleScreen+250 press Right\n"
     "TitleScreen+280 press Space\n";
+
+// Software, then the options.
+const std::string OptionsFromStart =
+    "SwitchDriverScreen+30 press Up\nSwitchDriverScreen+40 press Space\n" + OptionsFromTitle;
+
+// Direct3D (the renderer choice's highlighted item), then the options.
+const std::string OptionsFromStartD3D = AcceptTheRenderer + OptionsFromTitle;
 
 // Script lines that press the keys one after the other on the options
 // screen's reads, `gap` reads apart from `at` on; `at` ends past the last.
@@ -78,19 +86,11 @@ struct OptionsGrabSize {
 };
 
 OptionsGrabSize ReadOptionsGrab(const fs::path& path) {
-  const std::vector<u8> bytes = ReadBytes(path);
+  const GrabPicture grab = ReadGrab(path);
   OptionsGrabSize g;
-  std::size_t at = 2;
-  int fields[3] = {};
-  for (int& field : fields) {
-    while (at < bytes.size() && (bytes[at] < '0' || bytes[at] > '9')) ++at;
-    while (at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9') field = field * 10 + (bytes[at++] - '0');
-  }
-  ++at;
-  if (bytes.size() != at + 3u * fields[0] * fields[1]) return {};
-  g.width = fields[0];
-  g.height = fields[1];
-  for (std::size_t i = at; i < bytes.size() && g.blank; ++i) g.blank = bytes[i] == 0;
+  g.width = grab.width;
+  g.height = grab.height;
+  g.blank = std::all_of(grab.rgb.begin(), grab.rgb.end(), [](u8 c) { return c == 0; });
   return g;
 }
 
@@ -130,6 +130,21 @@ TEST_F(EndToEndOptions, SettingsChangedAreKeptAndSurviveARestart) {
   EXPECT_EQ(saved.Difficulty, 2);
   EXPECT_EQ(saved.WeatherSetting, 2);
   EXPECT_EQ(saved.SFXVolume, 7);
+
+  // And they are in force: the first race after another restart is run in
+  // the rain (weather setting 2) with the effects at volume 7 in the sound
+  // buffers (-2500 + 312 x 7 hundredths of a decibel; the default 8 would
+  // give -4).
+  const RunResult race = Run({.script = "SwitchDriverScreen+30 press Up\nSwitchDriverScreen+40 press Space\n"
+                                        "TitleScreen+60 press Return\nModeSelectScreen+40 press Space\n"
+                                        "CharacterSelectScreen+40 press Space\nCourseSelectScreen+40 press Space\n"
+                                        "Race+70 quit\n",
+                              .trace = true,
+                              .timeLimit = OptionsRaceTime});
+  ExpectCleanEnd(race);
+  EXPECT_TRUE(LinesInOrder(race.lines, {"MAIN GAME LOOP!", "race weather 1, time of day %i",
+                                        "race effects volume 7, sound buffers at -316"}))
+      << race.Describe();
 }
 
 TEST_F(EndToEndOptions, TheQuitItemWritesTheSettingsAndEndsTheGame) {
@@ -208,6 +223,7 @@ struct OptionsModeCase {
   std::string machine;
   int width, height, bpp;
   bool refused;  // the mode asked for cannot be shown
+  bool d3d = false;  // the game runs in Direct3D (the depth is then its 16 bits)
 };
 
 void PrintTo(const OptionsModeCase& c, std::ostream* os) { *os << c.name; }
@@ -217,7 +233,7 @@ class EndToEndOptionsModes : public EndToEndOptions, public ::testing::WithParam
 TEST_P(EndToEndOptionsModes, TheNextMenuAndRaceDrawAtTheModeShown) {
   const OptionsModeCase& c = GetParam();
   int at = 40;
-  std::string script = OptionsFromStart;
+  std::string script = c.d3d ? OptionsFromStartD3D : OptionsFromStart;
   script += OptionsPresses(at, {"Down", "Down", "Space"});
   at += 10;
   // A depth change fades the new palette in: the next press waits for it.
@@ -232,8 +248,20 @@ TEST_P(EndToEndOptionsModes, TheNextMenuAndRaceDrawAtTheModeShown) {
   ExpectCleanEnd(run);
   EXPECT_TRUE(LinesInOrder(run.lines, {"OptionsScreen", "Adjust%s", "ModeSelectScreen", "MAIN GAME LOOP!"}))
       << run.Describe();
-  EXPECT_TRUE(AnyLineMatches(run.lines, "SBPP=" + std::to_string(c.bpp))) << run.Describe();
-  EXPECT_EQ(AnyLineMatches(run.lines, "PXL_SetResolution: %s cannot be shown%s"), c.refused) << run.Describe();
+  if (c.d3d) {
+    // The last switch is to the mode shown; a refused one came before it.
+    std::optional<std::vector<s64>> last;
+    for (const std::string& line : run.lines) {
+      if (auto m = MatchLine("D3DRESTART : Switching to mode %ix%i.", line)) last = m;
+    }
+    ASSERT_TRUE(last.has_value()) << run.Describe();
+    EXPECT_EQ(*last, (std::vector<s64>{c.width, c.height})) << run.Describe();
+    EXPECT_EQ(AnyLineMatches(run.lines, "RestartD3D : %s cannot be shown%s"), c.refused) << run.Describe();
+    EXPECT_FALSE(AnyLineMatches(run.lines, "RestartD3D : CreateD3DApp failed.")) << run.Describe();
+  } else {
+    EXPECT_TRUE(AnyLineMatches(run.lines, "SBPP=" + std::to_string(c.bpp))) << run.Describe();
+    EXPECT_EQ(AnyLineMatches(run.lines, "PXL_SetResolution: %s cannot be shown%s"), c.refused) << run.Describe();
+  }
   for (const char* name : {"options", "race"}) {
     SCOPED_TRACE(name);
     const OptionsGrabSize grab = ReadOptionsGrab(GameFolder() / (std::string(name) + ".ppm"));
@@ -243,12 +271,17 @@ TEST_P(EndToEndOptionsModes, TheNextMenuAndRaceDrawAtTheModeShown) {
   }
   const GameSettingsBlock saved = OptionsSettingsFile(GameFile("tarvex.inf"));
   EXPECT_EQ(saved.CurrentMode, c.width << 16 | c.height);
-  EXPECT_EQ(saved.SoftMode, c.width << 16 | c.height);
-  EXPECT_EQ(saved.SoftBpp, c.bpp);
+  if (c.d3d) {
+    EXPECT_EQ(saved.D3DMode, c.width << 16 | c.height);
+  } else {
+    EXPECT_EQ(saved.SoftMode, c.width << 16 | c.height);
+    EXPECT_EQ(saved.SoftBpp, c.bpp);
+  }
 }
 
-// The game starts at 320 x 240 x 16; the 16-bit run up to 640 wide is
-// 320 x 200, 320 x 240, 400 x 300, 512 x 384, 640 x 400, 640 x 480.
+// The software renderer starts at 320 x 240 x 16, Direct3D at 640 x 480;
+// the 16-bit run up to 640 wide is 320 x 200, 320 x 240, 400 x 300,
+// 512 x 384, 640 x 400, 640 x 480.
 INSTANTIATE_TEST_SUITE_P(
     Modes, EndToEndOptionsModes,
     ::testing::Values(
@@ -259,7 +292,10 @@ INSTANTIATE_TEST_SUITE_P(
         // 8 bits and back to 16 at 640 x 480.
         OptionsModeCase{"At640x480x16FromEight", {"Down", "Left", "Up", "Right", "Right", "Right", "Right", "Down", "Right"},
                         "", 640, 480, 16, false},
-        OptionsModeCase{"RefusedModeFallsBack", {"Right", "Right"}, "refuse=512x384x16", 400, 300, 16, true}),
+        OptionsModeCase{"RefusedModeFallsBack", {"Right", "Right"}, "refuse=512x384x16", 400, 300, 16, true},
+        OptionsModeCase{"D3DAt512x384", {"Left", "Left"}, "", 512, 384, 16, false, true},
+        OptionsModeCase{"D3DAt320x240", {"Left", "Left", "Left", "Left"}, "", 320, 240, 16, false, true},
+        OptionsModeCase{"D3DRefusedModeFallsBack", {"Left", "Left"}, "refuse=512x384x16", 640, 400, 16, true, true}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

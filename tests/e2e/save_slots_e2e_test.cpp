@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/driven_race.h"
@@ -86,20 +87,11 @@ struct SaveSlotsPicture {
 };
 
 SaveSlotsPicture SaveSlotsReadPpm(const fs::path& path) {
-  const std::vector<u8> bytes = ReadBytes(path);
+  GrabPicture grab = ReadGrab(path);
   SaveSlotsPicture p;
-  std::size_t at = 2;  // past "P6"
-  int fields[3] = {};
-  for (int& field : fields) {
-    while (at < bytes.size() && (bytes[at] < '0' || bytes[at] > '9')) ++at;
-    while (at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9') field = field * 10 + (bytes[at++] - '0');
-  }
-  ++at;
-  p.width = fields[0];
-  p.height = fields[1];
-  if (at + 3u * p.width * p.height <= bytes.size()) {
-    p.rgb.assign(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + 3u * p.width * p.height));
-  }
+  p.width = grab.width;
+  p.height = grab.height;
+  p.rgb = std::move(grab.rgb);
   return p;
 }
 
