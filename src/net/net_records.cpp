@@ -61,8 +61,9 @@ std::size_t NetRecordSize(u32 type) {
 u32 NetRecordType(const u8* data, std::size_t size) { return size >= 4 ? LoadU32(data) : 0; }
 
 void CopyNetText(char* field, std::size_t size, const char* text) {
+  if (size == 0) return;
   std::memset(field, 0, size);
-  if (text != nullptr) std::strncpy(field, text, size - 1);
+  if (text != nullptr) std::memcpy(field, text, strnlen(text, size - 1));
 }
 
 // --- pads, acknowledgements, go ---------------------------------------------
