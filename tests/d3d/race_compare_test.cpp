@@ -27,6 +27,7 @@
 #include "headless_race.h"
 #include "pad_script.h"
 #include "race/cameras/cameras.h"
+#include "race/courses/texture_animation.h"
 #include "race/race_hash.h"
 #include "race/race_state.h"
 #include "race/saved_globals.h"
@@ -46,11 +47,18 @@ using testing::RgbPicture;
 
 // What the two renderers may differ by: the Direct3D renderer filters the
 // sky, corrects the texture perspective and sorts by depth per pixel, so
-// its edges and texels may fall a pixel or two from the software ones. The
-// averages of 16 x 16 blocks must stay within 32 of each other, but in 2 %
-// of the blocks; the tolerance check below shows that this still catches a
-// missing sky, playfield or racers.
-constexpr BlockTolerance D3DRaceTolerance{.block = 16, .channel = 32, .share = 0.02};
+// its edges and texels may fall a pixel or two from the software ones. And
+// it modulates every texel of the scene by its vertex colour, where the
+// software renderer adds the light to the texel: the course set-up raises
+// the track's and the characters' colours by 96 for Direct3D, so a corner at
+// the software's neutral light shows at 192 of 255, the sky at 224, the
+// floor at 208. The Direct3D scene is the software one darkened, its hue
+// kept, by a factor from about 3/4 to 1 (the 2D overlays are not dimmed).
+// So the averages of 16 x 16 blocks must stay within 32 of each other, the
+// Direct3D ones against the software ones scaled by any factor down to 0.7,
+// but in 2 % of the blocks; the tolerance check below shows that this still
+// catches a missing sky, playfield or racers.
+constexpr BlockTolerance D3DRaceTolerance{.block = 16, .channel = 32, .share = 0.02, .dimmest = 0.7};
 
 // The frames grabbed: the countdown over (racers setting off, the chase
 // cameras behind them), a few drawn frames before the first so that the
@@ -116,6 +124,8 @@ class D3DRaceGame {
     if (!home_.empty() && chdir(home_.c_str()) != 0) home_.clear();
   }
   bool Started() const { return started_ && scriptRead_; }
+  // For each frame of the last Grabs, whether a lightning flash lit it.
+  const std::vector<bool>& Flashes() const { return flashes_; }
 
   // The race of `c` run to the grabbed frames, undrawn up to a few frames
   // before the first; each grabbed frame as the runner saves it. `during`,
@@ -123,7 +133,11 @@ class D3DRaceGame {
   // before it, false after), to leave a pass out.
   std::vector<RgbPicture> Grabs(const D3DRaceCase& c, const std::function<void(bool)>& during = {}) {
     std::vector<RgbPicture> grabs;
-    kept_.KeepAll(Players, PlayerCount, SkipFrames);
+    flashes_.clear();
+    // The texture animations' rows run on from race to race: each race
+    // starts them where the first did, so that both renderers' races show
+    // the same frames of them.
+    kept_.KeepAll(Players, PlayerCount, SkipFrames, TexAnimRows);
     {
       racerun::HeadlessRace race(D3DRaceOptions(c), pads_);
       SkipFrames = 0x3FFFFFFF;
@@ -139,6 +153,7 @@ class D3DRaceGame {
         EXPECT_TRUE(race.Running()) << race.Reason();
         EXPECT_TRUE(racerun::GrabPresentedFrame(folder_, frame, &error)) << error;
         grabs.push_back(testing::ReadPpmPicture(fs::path(folder_) / ("frame" + std::to_string(frame) + ".ppm")));
+        flashes_.push_back(TintOn());
       }
     }
     kept_.Restore();
@@ -163,6 +178,7 @@ class D3DRaceGame {
   testing::StartedGame game_;
   testing::SavedGlobals kept_;
   racerun::PadScript pads_;
+  std::vector<bool> flashes_;
   std::string home_, folder_;
   bool started_ = false, scriptRead_ = false;
 };
@@ -182,11 +198,15 @@ TEST_P(D3DRaceCompare, EveryWeatherAndViewCountLooksAsTheSoftwareFrame) {
   // The Direct3D passes that are still placeholders, as the races call them.
   std::vector<std::string> placeholders;
   std::map<std::string, std::vector<RgbPicture>> direct3d;
+  std::map<std::string, std::vector<bool>> direct3dFlashes;
   {
     D3DRaceGame game(true);
     ASSERT_TRUE(game.Started()) << "the game did not start in Direct3D at 640 x 480";
     unbuilt::SetTrace(&placeholders);
-    for (const D3DRaceCase& c : cases) direct3d[D3DRaceName(c)] = game.Grabs(c);
+    for (const D3DRaceCase& c : cases) {
+      direct3d[D3DRaceName(c)] = game.Grabs(c);
+      direct3dFlashes[D3DRaceName(c)] = game.Flashes();
+    }
     unbuilt::SetTrace(nullptr);
   }
   std::set<std::string> unbuiltPasses;
@@ -196,14 +216,24 @@ TEST_P(D3DRaceCompare, EveryWeatherAndViewCountLooksAsTheSoftwareFrame) {
 
   std::vector<std::string> failures;
   std::string firstMap;
+  int compared = 0, total = 0;
   D3DRaceGame game(false);
   ASSERT_TRUE(game.Started()) << "the game did not start in software at 640 x 480 x 16";
   for (const D3DRaceCase& c : cases) {
     const std::string name = D3DRaceName(c);
     const std::vector<RgbPicture> software = game.Grabs(c);
     ASSERT_EQ(software.size(), direct3d[name].size());
+    ASSERT_EQ(game.Flashes().size(), software.size());
     for (std::size_t k = 0; k < software.size(); ++k) {
-      const testing::BlockComparison result = testing::CompareBlocks(direct3d[name][k], software[k], D3DRaceTolerance);
+      // The lightning strikes when the standard random generator says so,
+      // and the weather's particles draw on it as often as their renderer
+      // finds them on screen: the two races flash in frames of their own,
+      // and a frame lit by a flash in either is not compared.
+      ++total;
+      if (game.Flashes()[k] || direct3dFlashes[name][k]) continue;
+      ++compared;
+      const testing::BlockComparison result =
+          testing::CompareBlocks(direct3d[name][k], software[k], D3DRaceTolerance);
       if (result.Match()) continue;
       const std::string what = name + ", frame " + std::to_string(D3DRaceGrabbed[k]) + " (Direct3D against software): ";
       failures.push_back(what + (unbuiltPasses.empty() ? result.Describe() : result.Summary()));
@@ -222,6 +252,8 @@ TEST_P(D3DRaceCompare, EveryWeatherAndViewCountLooksAsTheSoftwareFrame) {
                  << " grabs differ from the software ones:" << differ << "\nthe first in full: " << firstMap;
   }
   for (const std::string& f : failures) ADD_FAILURE() << f;
+  // Flashes are rare: most frames are compared.
+  EXPECT_GE(compared * 4, total * 3) << compared << " of " << total << " frames compared";
 }
 
 INSTANTIATE_TEST_SUITE_P(Courses, D3DRaceCompare, ::testing::Range(1, 6),
@@ -271,23 +303,29 @@ TEST(D3DRaceCompareTolerance, AFrameWithAPassLeftOutFails) {
   struct LeftOut {
     const char* pass;
     const std::function<void(bool)>* during;
+    int course;
     bool inSnow;
   };
-  // In snow the playfield shows in few blocks of this course's frames (19 of
-  // 1200, under the share): a comparison cannot tell it missing there.
-  const LeftOut leftOut[] = {
-      {"the sky", &noSky, true}, {"the playfield", &noPlayfield, false}, {"the racers", &noRacers, true}};
-  for (int weather = 0; weather <= 2; ++weather) {
-    const D3DRaceCase c{2, weather, 1};
-    const std::vector<RgbPicture> whole = game.Grabs(c);
-    for (const LeftOut& l : leftOut) {
-      if (weather == 2 && !l.inSnow) continue;
-      SCOPED_TRACE(D3DRaceName(c) + " without " + l.pass);
-      const std::vector<RgbPicture> without = game.Grabs(c, *l.during);
-      ASSERT_EQ(without.size(), whole.size());
-      for (std::size_t k = 0; k < whole.size(); ++k) {
-        const testing::BlockComparison result = testing::CompareBlocks(whole[k], without[k], D3DRaceTolerance);
-        EXPECT_FALSE(result.Match()) << result.Describe();
+  // Each pass on a course whose frames show it in many blocks: course 2's
+  // floor shows in a few blocks at its edge only (1 to 6 of 1200, under the
+  // share), course 1's fills the bottom of the view; in snow the racers of
+  // course 2 and course 1's floor show in too few blocks to be told missing.
+  const LeftOut leftOut[] = {{"the sky", &noSky, 2, true},
+                             {"the playfield", &noPlayfield, 1, false},
+                             {"the racers", &noRacers, 2, false}};
+  for (int course : {1, 2}) {
+    for (int weather = 0; weather <= 2; ++weather) {
+      const D3DRaceCase c{course, weather, 1};
+      const std::vector<RgbPicture> whole = game.Grabs(c);
+      for (const LeftOut& l : leftOut) {
+        if (l.course != course || (weather == 2 && !l.inSnow)) continue;
+        SCOPED_TRACE(D3DRaceName(c) + " without " + l.pass);
+        const std::vector<RgbPicture> without = game.Grabs(c, *l.during);
+        ASSERT_EQ(without.size(), whole.size());
+        for (std::size_t k = 0; k < whole.size(); ++k) {
+          const testing::BlockComparison result = testing::CompareBlocks(without[k], whole[k], D3DRaceTolerance);
+          EXPECT_FALSE(result.Match()) << result.Describe();
+        }
       }
     }
   }

@@ -1,6 +1,7 @@
 #include "support/block_compare.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -44,6 +45,14 @@ void BlockAverage(const RgbPicture& p, int x0, int y0, int x1, int y1, int (&out
   for (int k = 0; k < 3; ++k) out[k] = static_cast<int>((sum[k] + n / 2) / n);
 }
 
+// The largest channel difference of `first` against `second` scaled by
+// gain / 256.
+int ScaledDifference(const int (&first)[3], const int (&second)[3], int gain) {
+  int worst = 0;
+  for (int k = 0; k < 3; ++k) worst = std::max(worst, std::abs(first[k] - (second[k] * gain + 128) / 256));
+  return worst;
+}
+
 }  // namespace
 
 BlockComparison CompareBlocks(const RgbPicture& first, const RgbPicture& second, const BlockTolerance& tolerance,
@@ -64,8 +73,10 @@ BlockComparison CompareBlocks(const RgbPicture& first, const RgbPicture& second,
   const int right = std::clamp(region.x + region.width, left, first.width);
   const int bottom = std::clamp(region.y + region.height, top, first.height);
   const int side = std::max(1, tolerance.block);
+  std::vector<BlockDifference> blocks;
+  std::vector<int> rowStarts;
   for (int y = top; y < bottom; y += side) {
-    std::string row;
+    rowStarts.push_back(static_cast<int>(blocks.size()));
     for (int x = left; x < right; x += side) {
       BlockDifference d;
       d.x = x;
@@ -74,7 +85,33 @@ BlockComparison CompareBlocks(const RgbPicture& first, const RgbPicture& second,
       d.height = std::min(side, bottom - y);
       BlockAverage(first, x, y, x + d.width, y + d.height, d.first);
       BlockAverage(second, x, y, x + d.width, y + d.height, d.second);
-      for (int k = 0; k < 3; ++k) d.channel = std::max(d.channel, std::abs(d.first[k] - d.second[k]));
+      blocks.push_back(d);
+    }
+  }
+  // A block's difference: the averages as they are, or with the second's
+  // scaled by the picture's one dimming factor where that fits better. The
+  // factor (in 1/256, from the dimmest allowed to 1) is the one under which
+  // the most blocks match.
+  auto difference = [&](const BlockDifference& d, int gain) {
+    return std::min(ScaledDifference(d.first, d.second, 256), ScaledDifference(d.first, d.second, gain));
+  };
+  const int lowest = std::clamp(static_cast<int>(std::ceil(tolerance.dimmest * 256)), 0, 256);
+  int gain = 256, mostMatching = -1;
+  for (int g = 256; g >= lowest; --g) {
+    int matching = 0;
+    for (const BlockDifference& d : blocks) matching += difference(d, g) <= tolerance.channel ? 1 : 0;
+    if (matching > mostMatching) {
+      mostMatching = matching;
+      gain = g;
+    }
+  }
+  result.dimming = gain / 256.0;
+  for (std::size_t r = 0; r < rowStarts.size(); ++r) {
+    const std::size_t end = r + 1 < rowStarts.size() ? static_cast<std::size_t>(rowStarts[r + 1]) : blocks.size();
+    std::string row;
+    for (std::size_t i = static_cast<std::size_t>(rowStarts[r]); i < end; ++i) {
+      BlockDifference& d = blocks[i];
+      d.channel = difference(d, gain);
       ++result.blocks;
       const bool differs = d.channel > tolerance.channel;
       row += differs ? '#' : '.';
@@ -92,8 +129,14 @@ BlockComparison CompareBlocks(const RgbPicture& first, const RgbPicture& second,
 
 std::string BlockComparison::Summary() const {
   if (!error.empty()) return error;
-  return std::to_string(differing) + " of " + std::to_string(blocks) + " blocks differ (" +
-         std::to_string(static_cast<int>(allowed * blocks)) + " allowed)";
+  std::string out = std::to_string(differing) + " of " + std::to_string(blocks) + " blocks differ (" +
+                    std::to_string(static_cast<int>(allowed * blocks)) + " allowed)";
+  if (dimming < 1) {
+    char factor[64];
+    std::snprintf(factor, sizeof factor, ", the second's blocks also dimmed by %.3f", dimming);
+    out += factor;
+  }
+  return out;
 }
 
 std::string BlockComparison::Describe(std::size_t worstShown) const {
