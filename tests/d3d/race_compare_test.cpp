@@ -260,8 +260,9 @@ INSTANTIATE_TEST_SUITE_P(Courses, D3DRaceCompare, ::testing::Range(1, 6),
                          [](const auto& info) { return "Course" + std::to_string(info.param); });
 
 // The comparison's tolerance sees a pass left out: the software frame with
-// its sky, its playfield or its racers left out fails against the whole
-// frame, in each weather.
+// its sky, its playfield or its racers left out, standing in for the frame
+// that may be dimmed, fails against the whole frame, in the weathers in
+// which the pass shows.
 TEST(D3DRaceCompareTolerance, AFrameWithAPassLeftOutFails) {
   ASSERT_FALSE(testing::SampleTree::Root().empty()) << "mkdata did not write the sample tree";
   D3DRaceGame game(false);
