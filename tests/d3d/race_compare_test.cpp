@@ -76,9 +76,10 @@ constexpr BlockTolerance D3DRaceTolerance{.block = 16, .channel = 32, .share = 0
 // The player's racer fills about as few blocks of the whole frame as the
 // renderers' edges differ in (some 28 of 1200), so in a single view the
 // blocks where the chase camera keeps it compare apart, and tighter: the
-// renderers differ in up to 5 of these 120, a frame without racers in 25.
+// renderers differ in up to 5 of these 120, a frame without racers in 14 or
+// more (a Direct3D one against software; 25 with software on both sides).
 constexpr testing::PixelRegion D3DRacePlayerRegion{.x = 240, .y = 224, .width = 160, .height = 192};
-constexpr BlockTolerance D3DRacePlayerTolerance{.block = 16, .channel = 32, .share = 0.1, .dimmest = 0.7};
+constexpr BlockTolerance D3DRacePlayerTolerance{.block = 16, .channel = 32, .share = 0.075, .dimmest = 0.7};
 
 // Likewise the top rows of a single view, where course 1's playfield shows
 // beyond the horizon while the racers set off: the renderers differ in up to
