@@ -1,5 +1,6 @@
 #include "d3d/buckets.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "assets/level_start.h"
@@ -73,7 +74,7 @@ constexpr u16 kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
 constexpr u16 kTriangleIndices[3] = {0, 1, 2};
 
 u32 TintedChannel(s32 channel, int which) {
-  u32 value = static_cast<u32>(channel >> 13);
+  u32 value = D3D_ChannelByte(channel);
   if (TintOn()) {
     value += static_cast<u32>(LightningRGB[which]);
     if (value > 255) value = 255;
@@ -143,6 +144,8 @@ u32 D3D_DepthFadeAlpha(float sz, u32 alpha) {
   if (depth > 0.7) return static_cast<u32>(std::abs(std::trunc((depth - 0.9) * 1275.0)));
   return alpha;
 }
+
+u32 D3D_ChannelByte(s32 channel) { return static_cast<u32>(std::clamp(channel >> 13, 0, 255)); }
 
 D3DCOLOR D3D_PackColour(s32 red, s32 green, s32 blue, u32 alpha) {
   return alpha << 24 | TintedChannel(red, 0) << 16 | TintedChannel(green, 1) << 8 | TintedChannel(blue, 2);

@@ -64,9 +64,14 @@ D3DTLVERTEX* D3D_AppendTriangle(s32 page);
 // The alpha of a scene corner at depth sz (0 at the eye, 1 at the far clip):
 // `alpha` up to 0.7, fading from 255 at 0.7 to 0 at 0.9, 0 beyond.
 u32 D3D_DepthFadeAlpha(float sz, u32 alpha);
+// One colour byte of a channel with 13 fraction bits, held to 0..255: a
+// channel at full light and a little more (the emerald course's colour
+// cycle reaches 256 << 13 at its crest) shows full, never wrapped to 0 or
+// carried into the next byte.
+u32 D3D_ChannelByte(s32 channel);
 // alpha << 24 | red << 16 | green << 8 | blue from channels with 13 fraction
-// bits; while the lightning tint is on it is added to each channel, each sum
-// limited to 255.
+// bits, each held to 255; while the lightning tint is on it is added to each
+// channel, each sum limited to 255.
 D3DCOLOR D3D_PackColour(s32 red, s32 green, s32 blue, u32 alpha);
 
 // --- the generic emitters of models and items --------------------------------------

@@ -108,7 +108,7 @@ void D3D_ClipEdgeNearZ(const ClipCorner* behind, const ClipCorner* front, D3DTLV
   out->tv = va + t * (static_cast<float>(b.v) * kTexelScale - va);
   auto channel = [t](s32 ca, s32 cb) {
     const float from = static_cast<float>(ca) / 8192.0f;
-    return static_cast<u32>(static_cast<s32>(from + t * (static_cast<float>(cb) / 8192.0f - from)));
+    return static_cast<u32>(std::clamp(static_cast<s32>(from + t * (static_cast<float>(cb) / 8192.0f - from)), 0, 255));
   };
   out->color = alpha << 24 | channel(a.r, b.r) << 16 | channel(a.g, b.g) << 8 | channel(a.b, b.b);
   out->specular = 0;
@@ -130,8 +130,8 @@ void D3D_AddTriangleMixed(const void* a, const void* b, const void* c, u32 flags
     v.sy = static_cast<float>(corner.sy);
     v.sz = z / FarClipZf;
     v.rhw = 1.0f / z;
-    v.color = D3D_DepthFadeAlpha(v.sz, alpha) << 24 | static_cast<u32>(corner.r >> 13) << 16 |
-              static_cast<u32>(corner.g >> 13) << 8 | static_cast<u32>(corner.b >> 13);
+    v.color = D3D_DepthFadeAlpha(v.sz, alpha) << 24 | D3D_ChannelByte(corner.r) << 16 |
+              D3D_ChannelByte(corner.g) << 8 | D3D_ChannelByte(corner.b);
     v.specular = 0;
     v.tu = static_cast<float>(corner.u >> 16) / 255.0f;
     v.tv = static_cast<float>(corner.v >> 16) / 255.0f;

@@ -78,8 +78,7 @@ D3DTLVERTEX ModelCorner(const TrackVertex& v, float tu, float tv, const FaceRule
   out.sz = z / DepthRange(rules);
   out.rhw = 1.0f / z;
   const u32 alpha = D3D_DepthFadeAlpha(out.sz, 255);
-  auto channel = [](s32 light) { return static_cast<u32>(light >> 13) & 0xFFu; };
-  out.color = alpha << 24 | channel(v.r) << 16 | channel(v.g) << 8 | channel(v.b);
+  out.color = alpha << 24 | D3D_ChannelByte(v.r) << 16 | D3D_ChannelByte(v.g) << 8 | D3D_ChannelByte(v.b);
   out.tu = tu;
   out.tv = tv;
   return out;

@@ -305,6 +305,35 @@ TEST_F(BucketsTest, TheLightningTintIsAddedAndLimitedOnlyWhileItIsOn) {
   }
 }
 
+// The emerald course's colour cycle peaks at (256 << 13) + 32: the channel
+// shows at full light, not wrapped to 0 with its carry in the byte above.
+TEST_F(BucketsTest, AChannelPastFullLightPacksAsFullWithOrWithoutTheTint) {
+  LightningRGB[0] = 40;
+  LightningRGB[1] = LightningRGB[2] = 0;
+  const s32 crest = (256 << 13) + 32;
+  struct Case {
+    s32 flash, red, green, blue;
+    D3DCOLOR packed;
+  };
+  const Case cases[] = {
+      {0, crest, 128 << 13, 0, 0x80FF8000u},
+      {0, crest, crest, crest, 0x80FFFFFFu},
+      {0, 300 << 13, -1, 255 << 13, 0x80FF00FFu},
+      {3, crest, 0, 0, 0x80FF0000u},
+  };
+  for (const Case& c : cases) {
+    LightningFrames = c.flash;
+    EXPECT_EQ(D3D_PackColour(c.red, c.green, c.blue, 0x80), c.packed) << c.flash << " " << c.red;
+  }
+  TrackPolygon polygon{};
+  polygon.page = 20;
+  LightningFrames = 0;
+  const TrackVertex c0 = Corner(0, 0, 100, crest, 0, crest);
+  const std::vector<D3DTraceEvent> draws = SceneDraws([&] { D3D_AddTriangle(&polygon, &c0, &c0, &c0, 255); });
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].vertices[0].color, 0xFFFF00FFu);
+}
+
 // A device whose every call fails, and which keeps the arrays each draw was
 // given.
 class BucketsFailingDevice final : public IDirect3DDevice2 {

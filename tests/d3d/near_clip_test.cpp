@@ -244,6 +244,20 @@ TEST_F(NearClipTest, TheLightningTintReachesCornersAndCutPointsLimitedTo255) {
   }
 }
 
+// A clipped face at the crest of the emerald colour cycle: its own corners
+// and the cut points between them show full red, not 0.
+TEST_F(NearClipTest, ChannelsPastFullLightStayFullInCornersAndCutPoints) {
+  TrackPolygon polygon{};
+  polygon.page = 2;
+  polygon.flags = kNearClipTwoSided;
+  LightningFrames = 0;
+  const s32 crest = (256 << 13) + 32;
+  std::vector<TrackVertex> v = {At(0, 0, -1, crest, 0, 0), At(2, 0, 3, crest, 0, 0), At(2, 2, 3, crest, 0, 0)};
+  const std::vector<D3DTraceEvent> draws = Triangle(polygon, v);
+  ASSERT_EQ(draws.size(), 1u);
+  for (const D3DTLVERTEX& vertex : draws[0].vertices) EXPECT_EQ(vertex.color & 0x00FFFFFFu, 0x00FF0000u);
+}
+
 TEST_F(NearClipTest, FacesLookingAwayAreDroppedAndTheMirrorSwapsThem) {
   // A floor below the camera reaching behind it, wound towards the camera
   // (or away, reversed); an edge-on face has a zero cross product.

@@ -105,14 +105,49 @@ BlockComparison WalkBlocks(const RgbPicture& first, const RgbPicture& second, in
   return result;
 }
 
+// The largest channel difference of `first` against `second` scaled by
+// gain / 256.
+int ScaledDifference(const int (&first)[3], const int (&second)[3], int gain) {
+  int worst = 0;
+  for (int k = 0; k < 3; ++k) worst = std::max(worst, std::abs(first[k] - (second[k] * gain + 128) / 256));
+  return worst;
+}
+
 }  // namespace
 
 BlockComparison CompareBlocks(const RgbPicture& first, const RgbPicture& second, const BlockTolerance& tolerance,
                               PixelRegion region) {
-  return WalkBlocks(first, second, tolerance.block, tolerance.share, region, [&](BlockDifference& d) {
-    for (int k = 0; k < 3; ++k) d.channel = std::max(d.channel, std::abs(d.first[k] - d.second[k]));
+  // A block's difference: the averages as they are, or with the second's
+  // scaled by the picture's one dimming factor where that fits better. The
+  // factor (in 1/256, from the dimmest allowed to 1) is the one under which
+  // the most blocks match.
+  const auto difference = [](const BlockDifference& d, int gain) {
+    return std::min(ScaledDifference(d.first, d.second, 256), ScaledDifference(d.first, d.second, gain));
+  };
+  const int lowest = std::clamp(static_cast<int>(std::ceil(tolerance.dimmest * 256)), 0, 256);
+  int gain = 256;
+  if (lowest < 256) {
+    std::vector<BlockDifference> blocks;
+    WalkBlocks(first, second, tolerance.block, tolerance.share, region, [&](BlockDifference& d) {
+      blocks.push_back(d);
+      return false;
+    });
+    int mostMatching = -1;
+    for (int g = 256; g >= lowest; --g) {
+      int matching = 0;
+      for (const BlockDifference& d : blocks) matching += difference(d, g) <= tolerance.channel ? 1 : 0;
+      if (matching > mostMatching) {
+        mostMatching = matching;
+        gain = g;
+      }
+    }
+  }
+  BlockComparison result = WalkBlocks(first, second, tolerance.block, tolerance.share, region, [&](BlockDifference& d) {
+    d.channel = difference(d, gain);
     return d.channel > tolerance.channel;
   });
+  result.dimming = gain / 256.0;
+  return result;
 }
 
 namespace {

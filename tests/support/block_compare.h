@@ -40,6 +40,14 @@ struct BlockTolerance {
   int block = 16;           // side of a block in pixels
   int channel = 24;         // largest difference of a channel's block averages, 0 to 255
   double share = 0.05;      // share of blocks that may differ by more
+  // The first picture may show its scene darker than the second by one
+  // factor for the whole picture and its three channels, down to this one
+  // (a renderer that modulates its texels by vertex colours below full
+  // light draws the same scene darker, hue kept, and its 2D overlays as they
+  // are): each block then compares either as it is or against the second's
+  // average scaled by that factor, the one of the factors from this one to 1
+  // under which the most blocks match. 1 compares the averages as they are.
+  double dimmest = 1.0;
 };
 
 // A rectangle of the pictures, in pixels; a zero width takes the whole
@@ -61,6 +69,7 @@ struct BlockComparison {
   int blocks = 0;      // blocks compared
   int differing = 0;   // blocks over the channel tolerance
   double allowed = 0;  // the share of blocks that may differ
+  double dimming = 1;  // the factor the second picture's blocks were scaled by where that fit better
   std::vector<BlockDifference> worst;  // the differing blocks, the largest difference first
   std::vector<std::string> map;        // one row of blocks a line: '.' alike, '#' differs
 

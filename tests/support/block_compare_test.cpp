@@ -137,6 +137,44 @@ TEST(BlockCompare, TheWorstBlocksComeFirstAndEdgeBlocksAreTheirOwnSize) {
   EXPECT_EQ(c.worst[1].channel, 25);
 }
 
+// A picture darkened by one factor, in whole or in part, matches when the
+// tolerance allows that dimming, but not a picture with its hue changed, nor
+// one darkened beyond it, nor a brighter one.
+TEST(BlockCompare, ADimmedPictureMatchesWithinTheDimmingAllowed) {
+  const RgbPicture pattern = BlockComparePattern();
+  auto scaled = [&](double r, double g, double b, int columns = BlockCompareWidth) {
+    RgbPicture p = pattern;
+    for (std::size_t i = 0; i < p.rgb.size(); i += 3) {
+      if (static_cast<int>(i / 3) % BlockCompareWidth >= columns) continue;
+      p.rgb[i] = static_cast<u8>(std::min(255.0, p.rgb[i] * r));
+      p.rgb[i + 1] = static_cast<u8>(std::min(255.0, p.rgb[i + 1] * g));
+      p.rgb[i + 2] = static_cast<u8>(std::min(255.0, p.rgb[i + 2] * b));
+    }
+    return p;
+  };
+  const BlockTolerance plain{.block = 16, .channel = 24, .share = 0.0};
+  const BlockTolerance dimming{.block = 16, .channel = 24, .share = 0.0, .dimmest = 0.7};
+  struct Case {
+    const char* name;
+    RgbPicture first;
+    bool plainMatch, dimmingMatch;
+  };
+  const Case cases[] = {
+      {"the same", pattern, true, true},
+      {"at 3/4", scaled(0.75, 0.75, 0.75), false, true},
+      {"at 0.7", scaled(0.7, 0.7, 0.7), false, true},
+      {"the left half at 3/4, the rest as it is", scaled(0.75, 0.75, 0.75, 32), false, true},
+      {"at a half", scaled(0.5, 0.5, 0.5), false, false},
+      {"red at a half alone", scaled(0.5, 1.0, 1.0), false, false},
+      {"brighter by 1.3", scaled(1.3, 1.3, 1.3), false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CompareBlocks(c.first, pattern, plain).Match(), c.plainMatch);
+    EXPECT_EQ(CompareBlocks(c.first, pattern, dimming).Match(), c.dimmingMatch);
+  }
+}
+
 TEST(BlockCompare, PicturesThatCannotBeComparedFail) {
   const RgbPicture pattern = BlockComparePattern();
   RgbPicture smaller = pattern;
