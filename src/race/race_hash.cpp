@@ -152,8 +152,13 @@ void DescribeRacer(Describer& d, s32 i, Racer& r) {
   TARVEX_RACER_FIELD(type);
   TARVEX_RACER_FIELD(aiSpringFlight);
   TARVEX_RACER_FIELD(abilityState);
-  TARVEX_RACER_FIELD(markerHeight);
-  TARVEX_RACER_FIELD(auraSize);
+  // The item icon's height and the aura's size are set each frame by the
+  // item-box step, which time attack does not run: there they hold whatever
+  // the last race left, and nothing reads them.
+  if (GameMode != 2) {
+    TARVEX_RACER_FIELD(markerHeight);
+    TARVEX_RACER_FIELD(auraSize);
+  }
 
   TARVEX_RACER_FIELD(aiTopSpeed);
   TARVEX_RACER_FIELD(aiAccel);

@@ -13,6 +13,7 @@
 #include "display/errors.h"
 #include "display/examine.h"
 #include "display/framework.h"
+#include "platform/ddraw.h"
 #include "platform/machine_profile.h"
 #include "shell/debug_log.h"
 #include "shell/scratch_folder.h"
@@ -27,6 +28,9 @@ class DisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = {RenderMode, SBPP, TWIDTH, TPITCH};
+    // Objects a suite before left alive (a device shared for the whole
+    // program) are not this test's: what it releases is counted from here.
+    liveBefore = DDrawLiveObjectCount();
     FirstLogMessage = 1;
     InstallDefaultMachineProfile();
     ResetRecords();
@@ -118,6 +122,7 @@ class DisplayTest : public ::testing::Test {
     return ::testing::AssertionSuccess();
   }
 
+  s32 liveBefore = 0;  // DDrawLiveObjectCount() when the test began
   std::vector<std::string> boxes;
   std::vector<std::string> captions;
 

@@ -105,7 +105,7 @@ TEST_F(ExamineTest, ChoicesFollowTheMachine) {
     EXPECT_TRUE(LinesInOrder(c.lines));
     EXPECT_EQ(myglobs.hWndMain, nullptr);
     // The probe's interfaces never outlive it.
-    EXPECT_EQ(DDrawLiveObjectCount(), 0);
+    EXPECT_EQ(DDrawLiveObjectCount(), liveBefore);
     for (const DDDriverRecord& dd : PC.DDDriver) {
       EXPECT_EQ(dd.DDDevice, nullptr);
       EXPECT_EQ(dd.D3DDevice, nullptr);

@@ -55,7 +55,7 @@ TEST_F(FrameworkTest, SoftwareCreationStepsAndTeardown) {
   FirstLogMessage = 1;
   EXPECT_EQ(D3DAppDestroy(), 1);
   EXPECT_EQ(LogLines(), DestroyLines());
-  EXPECT_EQ(DDrawLiveObjectCount(), 0);
+  EXPECT_EQ(DDrawLiveObjectCount(), liveBefore);
   EXPECT_EQ(d3dappi.lpDD, nullptr);
   EXPECT_EQ(d3dappi.bRenderingIsOK, 0);
   EXPECT_EQ(d3dappi.hwnd, nullptr);
@@ -76,7 +76,7 @@ TEST_F(FrameworkTest, CleanUpAndQuitReleasesEverythingAndPostsTheQuit) {
   AppCleanUpAndQuit();
   EXPECT_EQ(myglobs.bQuit, 1);
   EXPECT_EQ(d3dappi.lpDD, nullptr);
-  EXPECT_EQ(DDrawLiveObjectCount(), 0);
+  EXPECT_EQ(DDrawLiveObjectCount(), liveBefore);
   EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), 0);
   EXPECT_EQ(msg.message, WM_QUIT);
   EXPECT_EQ(msg.wParam, WPARAM{0});
@@ -143,7 +143,7 @@ TEST_F(FrameworkTest, Direct3DCreationStepsAndTeardown) {
   FirstLogMessage = 1;
   D3DAppDestroy();
   EXPECT_EQ(LogLines(), DestroyLines());
-  EXPECT_EQ(DDrawLiveObjectCount(), 0);
+  EXPECT_EQ(DDrawLiveObjectCount(), liveBefore);
   EXPECT_EQ(d3dappi.lpD3D, nullptr);
   EXPECT_EQ(d3dappi.lpD3DViewport, nullptr);
 }
@@ -184,7 +184,7 @@ TEST_F(FrameworkTest, BackBufferFormatGivesTheSoftwareDepthAndPitch) {
     EXPECT_EQ(lpPalette != nullptr, c.palettised == 1);
     EXPECT_TRUE(HasLine(c.shifts));
     D3DAppDestroy();
-    EXPECT_EQ(DDrawLiveObjectCount(), 0);
+    EXPECT_EQ(DDrawLiveObjectCount(), liveBefore);
     ReleaseAll();
   }
 }
@@ -243,9 +243,9 @@ TEST_F(FrameworkTest, FailedCreationReleasesEverythingAndReports) {
     EXPECT_EQ(d3dappi.lpBackBuffer, nullptr);
     EXPECT_EQ(d3dappi.lpZBuffer, nullptr);
     EXPECT_EQ(d3dappi.bRenderingIsOK, 0);
-    EXPECT_EQ(DDrawLiveObjectCount(), 0);
+    EXPECT_EQ(DDrawLiveObjectCount(), liveBefore);
     ReleaseAll();
-    EXPECT_EQ(DDrawLiveObjectCount(), 0);
+    EXPECT_EQ(DDrawLiveObjectCount(), liveBefore);
   }
 }
 

@@ -288,7 +288,7 @@ TEST_F(CharacterSelectTest, Direct3DLogsTheTextureTypesAndRuns) {
 // dropped and before its background and pictures.
 TEST_F(CourseSelectTest, SmallCardLoadsTheEntryPreviewBeforeTheScreensPages) {
   testing::SavedGlobals saved;
-  saved.KeepAll(RenderMode, d3dappi.TextureType, d3dappi.TextureStatus);
+  saved.KeepAll(RenderMode, PCVRAM, d3dappi.TextureType, d3dappi.TextureStatus);
   RenderMode = RENDER_D3D;
   PCVRAM = 4;
   MenuVars[20] = 1;  // the city

@@ -145,7 +145,7 @@ TEST_F(TimeRankingTest, DrawsTheRecordAsDigitCellsAndLightsTheArrows) {
 // entry, the city's after a step up), and the screen runs to its back.
 TEST_F(TimeRankingTest, Direct3DOnASmallCardSwapsTheCoursePreviewPages) {
   testing::SavedGlobals saved;
-  saved.KeepAll(RenderMode, d3dappi.TextureStatus, d3dappi.TextureType);
+  saved.KeepAll(RenderMode, PCVRAM, d3dappi.TextureStatus, d3dappi.TextureType);
   RenderMode = RENDER_D3D;
   PCVRAM = 4;
   for (s32 page = 0; page <= 12; ++page) d3dappi.TextureStatus[page] = D3DTEXTURE_STATUS_READY;

@@ -93,6 +93,9 @@ class FactoryRuinTest : public ::testing::Test {
     }
     VisObj = objects_.data();
     VisObjCount = VisObjMax;
+    // The last trigger object found is none of this course's (a race before
+    // may have left it pointing into arrays since freed).
+    LastTriggerObject = nullptr;
     TrackPolygons = polygons_.get();
     TrackPolygonCount = total;
 

@@ -9,10 +9,12 @@
 // A race the runner recorded (--record) and played back from its demo file
 // (--demo) prints the live race's lines, hashes included, from race frame 0
 // on, in both builds. A race whose rand() stream is disturbed gives the
-// same hashes, in every game mode and sub-mode.
+// same hashes, in every game mode and sub-mode. Races run one after another
+// in one process hash as each does in a fresh process.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -297,6 +299,77 @@ TEST_F(FrameSkipTest, SkippedFramesAreSimulatedAlike) {
     ASSERT_EQ(other->size(), drawn.size());
     for (std::size_t i = 0; i < drawn.size(); ++i) {
       ASSERT_EQ((*other)[i], drawn[i]) << "frame " << static_cast<long>(i) - 150;
+    }
+  }
+}
+
+// A race in a process that has run other races before simulates as the
+// same race in a fresh process: every per-race word the simulation (or the
+// hash) reads is set by the race set-up, not left from the race before. The
+// races run one after another in this process, each after a different one
+// (a time attack after races with item boxes, a race after time attacks),
+// and each gives, frame for frame from the first pre-roll frame, the hashes
+// of the runner started afresh for it alone. The last two repeat earlier
+// races with the frame skip on, so their frames are simulated undrawn. The
+// balloon game has four players: with fewer, which balloons come out is
+// drawn from rand(), which the game keeps running from race to race.
+class RaceDeterminismCarryOverTest : public testing::HeadlessGameTest {
+ protected:
+  void TearDown() override { SkipFrames = SkipRender = 0; }
+};
+
+// The hashes of the "pre" and "frame" lines of the runner's output.
+std::vector<u64> RunnerHashes(const std::vector<std::string>& lines) {
+  std::vector<u64> hashes;
+  for (const std::string& line : lines) {
+    if (line.rfind("pre ", 0) != 0 && line.rfind("frame ", 0) != 0) continue;
+    hashes.push_back(std::stoull(line.substr(line.rfind(' ') + 1), nullptr, 16));
+  }
+  return hashes;
+}
+
+TEST_F(RaceDeterminismCarryOverTest, EachRaceOfAProcessHashesAsInAFreshOne) {
+  struct Case {
+    const char* what;
+    int course, mode, submode, racers, players;
+    const char* chars;
+    bool skip;
+  };
+  const Case cases[] = {
+      {"single race", 1, 0, 0, 5, 1, "0,1,2,3,4", false},
+      {"time attack", 4, 2, 0, 1, 1, "3", false},
+      {"multiplayer race", 5, 1, 0, 2, 2, "9,3", false},
+      {"time attack reversed", 2, 2, 1, 1, 1, "1", false},
+      {"time attack, five racers", 3, 2, 2, 5, 1, "2,0,4,6,8", false},
+      {"multiplayer balloon game", 1, 1, 3, 4, 4, "0,7,5,9", false},
+      {"single race again, undrawn", 1, 0, 0, 5, 1, "0,1,2,3,4", true},
+      {"time attack again, undrawn", 4, 2, 0, 1, 1, "3", true},
+  };
+  constexpr int Frames = 240;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string script = c.players == 1 ? "drive-solo.pads" : "drive.pads";
+    std::array<int, 5> chars{};
+    std::stringstream list(c.chars);
+    std::size_t n = 0;
+    for (std::string item; std::getline(list, item, ',') && n < chars.size();) chars[n++] = std::stoi(item);
+    racerun::Options o = testing::RaceOptions(c.course, c.mode, c.racers, c.players, chars);
+    o.submode = c.submode;
+    SkipFrames = c.skip ? 1 : 0;
+    const RecordedRace here(o, testing::LoadScript(script), Frames);
+    SkipFrames = SkipRender = 0;
+    const std::vector<u64> fresh = RunnerHashes(RunRunner(
+        tarvex::testing::RacerunPath(),
+        {"--course", std::to_string(c.course), "--mode", std::to_string(c.mode), "--submode",
+         std::to_string(c.submode), "--racers", std::to_string(c.racers), "--players",
+         std::to_string(c.players), "--chars", c.chars, "--frames", std::to_string(Frames), "--pads",
+         testing::ScriptPath(script), "--weather", "0", "--time", "0"},
+        "fresh"));
+    const std::vector<u64> hashes = here.Hashes();
+    ASSERT_EQ(here.frames.size(), static_cast<std::size_t>(Frames)) << here.reason;
+    ASSERT_EQ(hashes.size(), fresh.size());
+    for (std::size_t i = 0; i < hashes.size(); ++i) {
+      ASSERT_EQ(hashes[i], fresh[i]) << "frame " << static_cast<long>(i) - static_cast<long>(here.preRoll.size());
     }
   }
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/texture_pages.h"
 #include "d3d/backdrops.h"
 #include "display/framework.h"
 #include "net/network.h"
@@ -23,11 +24,13 @@ class RenderRaceD3DTest : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = {RenderMode, ViewCount, PlayState,  Course,  SubMode, EndSequenceFrames, SkipRender,
-              FadeLevel,  static_cast<s32>(NetGame), NetRace, RacerCount, AnimFrame, GameMode, Paused, Weather};
+              FadeLevel,  static_cast<s32>(NetGame), NetRace, RacerCount, AnimFrame, GameMode, Paused, Weather,
+              PCVRAM};
     std::copy(std::begin(RipplePhases), std::end(RipplePhases), saved_ripple_);
     saved_device_ = d3dappi.lpD3DDevice;
     d3dappi.lpD3DDevice = nullptr;
     RenderMode = RENDER_D3D;
+    PCVRAM = 8;  // a card that holds the sky's four pages, whatever a test before left
     NetGame = 0;
     NetRace = 0;
     SubMode = 0;
@@ -58,6 +61,7 @@ class RenderRaceD3DTest : public ::testing::Test {
     GameMode = saved_[12];
     Paused = saved_[13];
     Weather = saved_[14];
+    PCVRAM = saved_[15];
     std::copy(std::begin(saved_ripple_), std::end(saved_ripple_), RipplePhases);
   }
 

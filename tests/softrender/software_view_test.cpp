@@ -66,7 +66,8 @@ std::string KindOf(const DrawPoly& p) {
 class SoftwareViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_.KeepAll(RenderMode, ViewCount, NetGame, NetRace, PlayerSlot, PlayState, SkipRender, SubMode, GameMode);
+    saved_.KeepAll(RenderMode, ViewCount, NetGame, NetRace, PlayerSlot, PlayState, SkipRender, SubMode, GameMode,
+                   PlayerCount);
     saved_.KeepAll(Course, Weather, EndSequenceFrames, RacerCount, AnimFrame, MirrorMode, SplitSideBySide);
     saved_.KeepAll(ViewRecords, GameViewRecord, CameraRecords, ViewHorizons, PlayfieldQuad);
     saved_.KeepAll(DrawList, DrawPolyCount, DrawPolyMax, DrawBucketBase, DrawBuckets, DrawDistance, FarClipZ, FarClipZf,
@@ -97,7 +98,10 @@ class SoftwareViewTest : public ::testing::Test {
     Course = 1;
     Weather = 1;
     EndSequenceFrames = 0;
+    // No racers and no players (whose name labels a network race draws):
+    // only the kinds laid out below draw.
     RacerCount = 0;
+    PlayerCount = 0;
     AnimFrame = 65;
     MirrorMode = 0;
     SWIDTH = 640;

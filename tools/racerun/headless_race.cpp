@@ -12,6 +12,7 @@
 
 #include "assets/file_formats.h"
 #include "assets/level_start.h"
+#include "assets/track.h"
 #include "devices/cd_music.h"
 #include "devices/input.h"
 #include "devices/sound.h"
@@ -253,6 +254,9 @@ void StopGame() {
   // What the start allocated goes as the shut-down frees it, so a program
   // that starts the game again (a test program) does not leak the first.
   FreeTrackArrays();
+  // The counts go with the arrays, so that nothing run after the stop (a
+  // later test's drawing or hash) walks a freed array.
+  VisObjCount = TrackVertexCount = TrackPolygonCount = TrackPointCount = 0;
   std::free(ParallaxBuffer);
   ParallaxBuffer = nullptr;
   std::free(ParallaxBuffer2);
