@@ -47,6 +47,9 @@ class D3DRacerPassTest : public flat_draw_test::FlatDrawTest {
     for (int c = 0; c < CharacterModelMax; ++c) CharacterModels[c].shadowSize = 22;
     MODELFRAMECOUNT = 0;  // no model poses: the racers' models draw nothing
     std::memset(Players, 0, sizeof Players);
+    // The trails as a fresh game holds them: a test sets only the points it
+    // names, and an earlier suite's race leaves the others anywhere.
+    std::memset(RacerTrails, 0, sizeof RacerTrails);
     for (Racer& r : Players) {
       r.markerHeight = r.auraSize = kRacerPassNone;
       r.normalY = -4096;  // a level floor
