@@ -349,16 +349,22 @@ class DirectPlayObject final : public IDirectPlay3A {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (host_ == nullptr || role_ != Role::kNone) return DPERR_UNINITIALIZED;
+      const auto now = std::chrono::steady_clock::now();
       std::vector<u8> query(kQuery, kQuery + 4);
       PutGuid(query, desc->guidApplication);
       for (const ENetAddress& to : targets_) {
         ENetBuffer buffer{query.data(), query.size()};
         enet_socket_send(host_->socket, &to, &buffer, 1);
       }
-      const auto now = std::chrono::steady_clock::now();
+      // A session goes from the list once it is old and has not answered
+      // the last search before this one: a game that searches less often
+      // than the age limit (a slow machine's frames) still sees the answers
+      // to its previous search.
+      const auto previous = lastQuery_;
+      lastQuery_ = now;
       const auto stale = std::chrono::milliseconds(settings_.sessionStaleMs);
       for (auto it = found_.begin(); it != found_.end();) {
-        if (now - it->second.heard > stale) {
+        if (now - it->second.heard > stale && it->second.heard < previous) {
           it = found_.erase(it);
           continue;
         }
@@ -676,6 +682,7 @@ class DirectPlayObject final : public IDirectPlay3A {
     players_.clear();
     accepted_.clear();
     found_.clear();
+    lastQuery_ = {};
     targets_.clear();
     openState_ = OpenState::kFailed;
     createdId_ = 0;
@@ -1013,6 +1020,7 @@ class DirectPlayObject final : public IDirectPlay3A {
   Role role_ = Role::kNone;
   std::vector<ENetAddress> targets_;
   std::map<GuidKey, FoundSession> found_;
+  std::chrono::steady_clock::time_point lastQuery_{};  // when the last search was sent
   GUID instance_{};
   GUID application_{};
   std::string sessionName_;

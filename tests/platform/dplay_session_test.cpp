@@ -125,6 +125,28 @@ TEST_F(DplaySessionTest, AnAddressWithAPortQueriesThatPortOnly) {
   EXPECT_EQ(found.front().name, "First");
 }
 
+// A game whose searches come further apart than the age limit (a slow
+// machine's frames) still lists a session that answered its last search;
+// one that no longer answers goes once it is old and missed a search.
+TEST_F(DplaySessionTest, ASearchListsTheAnswersToThePreviousSearchHoweverOld) {
+  DirectPlaySettings s = GetDirectPlaySettings();
+  s.sessionStaleMs = 50;
+  SetDirectPlaySettings(s);
+  DplayMachine& host = NewHost("Slow");
+  DplayMachine& seeker = NewMachine();
+  const auto searchOnce = [&] { return seeker.FindSessions(DplayTestApp, 1, nullptr, 0, 0ms).size(); };
+  EXPECT_EQ(searchOnce(), 0u);  // the first search: no answer yet
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(searchOnce(), 1u) << "the answer to the first search, heard long before this one";
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(searchOnce(), 1u);
+  ASSERT_EQ(host.dp->Close(), DP_OK);
+  std::this_thread::sleep_for(300ms);
+  searchOnce();  // answered before the host closed
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(searchOnce(), 0u) << "a session that missed a search and is old";
+}
+
 TEST_F(DplaySessionTest, MessagesReachTheirPlayersThroughTheHost) {
   DplayMachine& host = NewHost("Talk");
   DplayMachine& a = NewClient("Talk", "Ann");

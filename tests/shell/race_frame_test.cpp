@@ -189,6 +189,7 @@ class RaceFrameTest : public testing::DisplayTest {
     NetStateBroadcast = 0;
     NetGameFailed = 0;
     PlayerSlot = 0;
+    LocalPlayerId = 0;  // the host's own id, which its pad frames are sent from
     MenuVars[35] = 2;
     MenuPad = 0;
     for (u16& pad : PlayerPad) pad = 0;
