@@ -219,7 +219,7 @@ TEST_F(MkDataPagesTest, EffectsPagesHoldTheCellsTheRacePassDrawsFrom) {
   const int flakeTop = effects.Inked(224, 224, 32, 16), flakeBottom = effects.Inked(224, 240, 32, 16);
   EXPECT_GT(flakeTop, 20);
   EXPECT_LE(std::abs(flakeTop - flakeBottom), flakeTop / 4) << flakeTop << " above, " << flakeBottom << " below";
-  EXPECT_EQ(effects.Inked(224, 224, 32, 32), effects.Inked(230, 230, 21, 21)) << "the flake reaches its cell's edge";
+  EXPECT_EQ(effects.Inked(224, 224, 32, 32), effects.Inked(225, 225, 30, 30)) << "the flake reaches its cell's edge";
   // Those rows hold the strip only where the course set-up draws it
   // (columns 0-127); the rest of them belong to the cells above.
   EXPECT_EQ(effects.Inked(0, 240, 128, 16), 128 * 16);

@@ -150,7 +150,7 @@ Canvas EffectsPage() {
   for (int j = 224; j < 256; ++j) {
     for (int i = 224; i < 256; ++i) {
       const double d = std::hypot(i - 239.5, j - 239.5);
-      if (d <= 6.5) p.Set(i, j, d <= 3.5 ? White : Rgb{210, 220, 236});
+      if (d <= 14.5) p.Set(i, j, d <= 8 ? White : Rgb{200, 210, 228});
     }
   }
   for (int c = 0; c < 6; ++c) {  // a splash: drops thrown up and out
