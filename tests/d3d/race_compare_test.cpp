@@ -9,13 +9,10 @@
 // the whole frame, so a Direct3D pass that is missing fails the comparison
 // too.
 //
-// Compared: courses 1 to 4, clear weather and rain, at one, two and four
-// views. Not compared yet, the two renderers drawing these apart:
+// Compared: courses 1 to 4, clear weather, rain and snow, at one, two and
+// four views. Not compared yet, the two renderers drawing these apart:
 // - course 5: its emerald colour waves add their light to the texels in
 //   software and multiply them in Direct3D, so half the frame differs;
-// - snow: the flake's cell of the effects page (224, 224, 32 x 32) reaches
-//   into rows 240-255, where the game draws its gradient strip, so half of
-//   each Direct3D flake shows orange (25 to 44 blocks differ);
 // - the racers' shadows: an alpha disc in Direct3D, a subtractive blob in
 //   software; they differ in a few blocks under each racer, which the share
 //   below allows for. And the renderer changes nothing of
@@ -232,7 +229,7 @@ class D3DRaceCompare : public ::testing::TestWithParam<int> {
 
 TEST_P(D3DRaceCompare, EveryWeatherAndViewCountLooksAsTheSoftwareFrame) {
   std::vector<D3DRaceCase> cases;
-  for (int weather = 0; weather <= 1; ++weather) {
+  for (int weather = 0; weather <= 2; ++weather) {
     for (int views : {1, 2, 4}) cases.push_back({GetParam(), weather, views});
   }
   // The Direct3D passes that are still placeholders, as the races call them.

@@ -213,6 +213,17 @@ TEST_F(MkDataPagesTest, EffectsPagesHoldTheCellsTheRacePassDrawsFrom) {
     EXPECT_EQ(corner.r + corner.g + corner.b, 0);
     EXPECT_GT(middle.r, 0);
   }
+  // The Direct3D snow flake fills its 32 x 32 cell at (224, 224) about its
+  // middle, so its lower half (the page's rows 240-255) is flake as much as
+  // its upper half, and keyed where the flake is not.
+  const int flakeTop = effects.Inked(224, 224, 32, 16), flakeBottom = effects.Inked(224, 240, 32, 16);
+  EXPECT_GT(flakeTop, 20);
+  EXPECT_LE(std::abs(flakeTop - flakeBottom), flakeTop / 4) << flakeTop << " above, " << flakeBottom << " below";
+  EXPECT_EQ(effects.Inked(224, 224, 32, 32), effects.Inked(225, 225, 30, 30)) << "the flake reaches its cell's edge";
+  // Those rows hold the strip only where the course set-up draws it
+  // (columns 0-127); the rest of them belong to the cells above.
+  EXPECT_EQ(effects.Inked(0, 240, 128, 16), 128 * 16);
+  EXPECT_EQ(effects.Inked(128, 240, 96, 16), 0);
   const PageImage misc = Page("misc01.raw");
   for (int f = 0; f < 8; ++f) EXPECT_GT(misc.Inked((f % 4) * 64, (f / 4) * 64, 64, 64), 300) << "aura " << f;
   for (int row = 0; row < 4; ++row)

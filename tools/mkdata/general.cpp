@@ -71,10 +71,13 @@ void EllipseRing(Canvas& p, double cx, double cy, double rx, double ry, double t
 //   (96, 208) 32 x 32: the racers' and the pick-ups' shadow (also the
 //     software snow flake), a soft blob on black: drawn subtractive without
 //     the colour key, the key would take the green out of the floor;
-//   (192, 208) 32 x 32 and (224, 208) 32 x 16: a rain drop; (224, 224): a
-//     flake;
+//   (192, 208) 32 x 32 and (224, 208) 32 x 16: a rain drop;
+//   (224, 224) 32 x 32: the Direct3D snow flake, reaching into the page's
+//     last rows;
 //   (16c, 224) 16 x 16, c 0-5: a splash;
-//   rows 240-255: the gradient strip the course set-up draws over them.
+//   (0, 240) 128 x 16: the gradient strip the course set-up draws over it
+//     (eight blocks of 16 columns; the columns right of it are the flake's
+//     and the key's).
 Canvas EffectsPage() {
   Canvas p(256, 256, KeyColour);
   const Rgb gold{250, 200, 40}, goldDark{180, 120, 20};
@@ -142,13 +145,21 @@ Canvas EffectsPage() {
   p.Line(211, 210, 203, 237, 5, Rgb{150, 170, 210});
   p.FillRect(224, 208, 32, 16, Rgb{0, 0, 0});
   p.Line(242, 209, 236, 222, 1, Rgb{150, 170, 210});
-  p.Line(240, 228, 240, 236, 1, White);  // a flake at (224, 224)
-  p.Line(236, 232, 244, 232, 1, White);
+  // The Direct3D flake, a pale disc with a white core about the middle of
+  // its 32 x 32 cell at (224, 224), on the key.
+  for (int j = 224; j < 256; ++j) {
+    for (int i = 224; i < 256; ++i) {
+      const double d = std::hypot(i - 239.5, j - 239.5);
+      if (d <= 14.5) p.Set(i, j, d <= 8 ? White : Rgb{200, 210, 228});
+    }
+  }
   for (int c = 0; c < 6; ++c) {  // a splash: drops thrown up and out
     const int x = c * 16 + 8;
     for (int k = -1; k <= 1; ++k) p.Disc(x + k * (1 + c), 236 - (c < 3 ? c * 2 : (5 - c) * 2) - (k == 0 ? c / 2 : 0), 1, Rgb{170, 210, 250});
   }
-  for (int x = 0; x < 256; ++x) p.FillRect(x, 240, 1, 16, Rgb{static_cast<u8>(x), 80, static_cast<u8>(255 - x)});
+  for (int x = 0; x < 128; ++x) {
+    p.FillRect(x, 240, 1, 16, Rgb{static_cast<u8>(x * 2), 80, static_cast<u8>(255 - x * 2)});
+  }
   return p;
 }
 
