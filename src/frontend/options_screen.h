@@ -50,8 +50,8 @@ struct OptionsScreenState {
   s32 padConfigCount;
   PadWord padConfigMasks[PadTypeButtons];
   u8 padConfigUsed[PadTypeButtons];
-  s32 soundTest;   // 0-42
-  s32 cdTest;      // 0-19
+  s32 soundTest;   // the sound test's entry in SoundTestIds, from 0 to 42
+  s32 cdTest;      // the music test's track less 2, from 0 to 19
   s32 quitAnswer;  // 0 no, 1 yes
 };
 extern OptionsScreenState OptionsState;

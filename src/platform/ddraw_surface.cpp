@@ -392,13 +392,13 @@ HRESULT SurfaceObject::Restore() {
   if (HRESULT r = TakeInjectedFailure(DDrawCall::Restore); r != DD_OK) return r;
   // Restoring a front buffer restores its chain, as the surfaces were made
   // together.
-  std::vector<SurfaceObject*> todo = {this};
+  std::vector<SurfaceObject*> chain = {this};
   if ((caps_ & DDSCAPS_PRIMARYSURFACE) != 0) {
     for (SurfaceObject* s : attached_) {
-      if (s->chainFront_ == this) todo.push_back(s);
+      if (s->chainFront_ == this) chain.push_back(s);
     }
   }
-  for (SurfaceObject* s : todo) {
+  for (SurfaceObject* s : chain) {
     if (!s->lost_) continue;
     s->ZeroFill();
     s->lost_ = false;

@@ -260,7 +260,7 @@ TEST_F(D3DSpritesTest, ParticlesDrawTheirAnimationCellsWithTheirFlagsAlpha) {
   pool[0] = particle(-200, POLY_SPRITE, 32, 16, 16, 32, 208, 32);        // third cell: u 64
   pool[1] = particle(-100, POLY_SPRITE | POLY_HALFBLEND, 0, 16, 16, 0, 224, 33);
   pool[2] = particle(0, POLY_SPRITE | POLY_ADDITIVE, 16, 16, 16, 0, 96, 32);  // a spark: 64 further
-  pool[3] = particle(100, POLY_HALFBLEND | POLY_ADDITIVE, 48, 0, 16, 192, 128, 33);  // step 0: first cell
+  pool[3] = particle(100, POLY_HALFBLEND | POLY_ADDITIVE, 48, 0, 16, 192, 128, 33);  // its first animation cell
   pool[4] = particle(0, 0, 0, 16, 16, 0, 0, 32);
   pool[4].life = 0;  // free
   pool[5] = particle(0, 0, 16, 16, 16, 240, 0, 32);  // the next cell would lie past the page

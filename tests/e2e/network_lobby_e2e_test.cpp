@@ -196,8 +196,8 @@ TEST(EndToEndNetworkLobby, TwoGamesMeetChatAndTheHostStarts) {
     }
   }
 
-  // Both chat lines show on both (chat lines 1 and 2 at y 422-442 and
-  // 400-420).
+  // Both chat lines show on both (chat line 1 from y 422 to 442, line 2
+  // from y 400 to 420).
   for (const char* who : {"host", "client"}) {
     const fs::path grab = (std::string(who) == "host" ? hostMachine.File("") : clientMachine.File("")) /
                           (std::string(who) + "-chat.ppm");

@@ -327,7 +327,7 @@ TEST_F(TexD3D, PointSampledRectanglesShowEachTexelOnItsOwnPixels) {
 
 TEST_F(TexD3D, ModulateAlphaScalesTheTexelsByTheVertexColour) {
   TexSurface white = MakeTexture(TexRgb(0xF800, 0x07E0, 0x001F, 0), 1, 1, [](s32, s32) { return kTexWhite; });
-  // 4-4-4-4: white at alpha 8/15.
+  // Four bits a channel, alpha included: white at alpha 8/15.
   TexSurface half = MakeTexture(TexRgb(0x0F00, 0x00F0, 0x000F, 0xF000), 1, 1, [](s32, s32) { return 0x8FFFu; });
   textures_.push_back(white);
   textures_.push_back(half);
