@@ -22,6 +22,7 @@
 #include "pad_script.h"
 #include "platform/types.h"
 #include "shell/settings.h"
+#include "support/runner_process.h"
 #include "support/test_paths.h"
 
 namespace tarvex::e2e {
@@ -39,12 +40,9 @@ struct DrivenRace {
 // A folder (made) with the sample tree linked in; false when there is no
 // tree.
 inline bool DrivenRaceFolder(const fs::path& folder) {
-  fs::create_directories(folder);
   const fs::path& tree = tarvex::testing::SampleTree::Root();
   if (tree.empty()) return false;
-  for (const fs::directory_entry& entry : fs::directory_iterator(tree)) {
-    if (!fs::exists(folder / entry.path().filename())) fs::create_symlink(entry.path(), folder / entry.path().filename());
-  }
+  runner_process::LinkEntries(tree, folder, [](const fs::directory_entry&) { return false; });
   return true;
 }
 
