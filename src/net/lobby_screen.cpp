@@ -29,6 +29,7 @@
 #include "net/net_receive.h"
 #include "net/net_session.h"
 #include "net/net_sync.h"
+#include "platform/test_seams.h"
 #include "race/items/collectables.h"
 #include "race/race_state.h"
 #include "race/sound_dispatch.h"
@@ -349,6 +350,8 @@ void ChatReceivedStep() {
   ScrollChatLines();
   AddReceivedChatLine();
   PlaySoundEffect(SoundChat, 0, 0, 0);
+  // A test's script can answer another machine's line: it counts from here.
+  NoteScriptAnchor("NetChat");
 }
 
 void JoinTypedAddress() {

@@ -11,8 +11,15 @@
 // host takes a visitor's latest pad word without waiting for it: only a
 // visitor whose word never changes gives the same race in every run. A
 // whole race: the suite is among the long ones.
+//
+// The two games run at speeds of their own, so no step of one waits a fixed
+// number of frames for a step of the other: the visitor starts once the
+// host's session is open, and the host answers the visitor's chat line
+// (the NetChat anchor) with its own, its grab and the start.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -53,14 +60,42 @@ const std::string LobbyWay =
     "ModeSelectScreen+40 press Right\nModeSelectScreen+70 press Right\nModeSelectScreen+100 press Right\n"
     "ModeSelectScreen+130 press Space\n";
 
-// Script lines that press each key at `at`, `at` + 6, ... in the lobby.
-std::string LobbyKeys(int at, const std::vector<std::string>& keys) {
+// Script lines that press each key at `at`, `at` + 6, ... after each entry
+// of the anchor (by default the lobby's).
+std::string LobbyKeys(int at, const std::vector<std::string>& keys, const char* anchor = "NetworkScreen") {
   std::ostringstream out;
   for (const std::string& k : keys) {
-    out << "NetworkScreen+" << at << " press " << k << "\n";
+    out << anchor << "+" << at << " press " << k << "\n";
     at += 6;
   }
   return out.str();
+}
+
+// A game left waiting for the other ends long before the run's time limit,
+// the test failing on what it did not see: no run of the test comes near
+// this many reads after an entry of the lobby.
+const std::string LobbyGiveUp = "NetworkScreen+20000 quit\n";
+
+// What a failing check shows of a run: its network lines and the end of its
+// log (a whole log is far longer than a report keeps).
+std::string LobbyDescribe(const RunResult& run) {
+  std::string text = "exit code " + std::to_string(run.exitCode) + "\n--- network lines ---\n";
+  for (const std::string& line : run.rawLines) {
+    if (line.starts_with("NET->") || line.ends_with("Screen") || line == "MAIN GAME LOOP!") text += line + "\n";
+  }
+  text += "--- the log's last lines ---\n";
+  const std::size_t from = run.rawLines.size() > 40 ? run.rawLines.size() - 40 : 0;
+  for (std::size_t i = from; i < run.rawLines.size(); ++i) text += run.rawLines[i] + "\n";
+  return text + "--- output ---\n" + run.output;
+}
+
+// Waits until the game's log has the line, or its run has ended.
+bool LobbyLogShows(const fs::path& log, const std::string& line, const std::atomic<bool>& ended) {
+  while (!ended) {
+    if (ReadText(log).find(line) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return ReadText(log).find(line) != std::string::npos;
 }
 
 std::vector<std::string> LobbyLetters(const std::string& text) {
@@ -131,51 +166,59 @@ TEST(EndToEndNetworkLobby, TwoGamesMeetChatAndTheHostStarts) {
   ASSERT_NE(base, 0);
   ASSERT_EQ(::setenv("TARVEX_NET_PORT", std::to_string(base).c_str(), 1), 0);
 
-  // The two games run at their own speeds: each step of one comes long
-  // enough after the steps of the other it needs. Host: name, TCP/IP,
-  // create (F1 twice: no search runs on the frames between), the stored
-  // session name; a chat line at +1800, the start at +2900. The script types
-  // small letters.
+  // Host: name, TCP/IP, create (F1 twice: no search runs on the frames
+  // between), the stored session name; then it waits for the visitor's
+  // line and answers it with its own, grabs its lobby and starts the race.
+  // The script types small letters.
   const std::string host = LobbyWay + LobbyKeys(40, LobbyClearName) + LobbyKeys(90, LobbyLetters("hosty")) +
                            LobbyKeys(120, {"Return", "F2"}) + LobbyKeys(140, {"F1"}) + LobbyKeys(150, {"F1"}) +
-                           LobbyKeys(160, {"Return"}) + LobbyKeys(1800, LobbyLetters("hello")) +
-                           LobbyKeys(1830, {"Return"}) + "NetworkScreen+2300 grab host-chat\n" +
-                           LobbyKeys(2900, {"F1"}) + "Race+200 grab host-race\n" + DrivenRaceScript(race) +
-                           LobbyAfterRace("host");
-  // Client: name, TCP/IP, address, 127.0.0.1 at +600 (the host is in its
-  // lobby by then); a chat line at +1000, its grab before the host starts;
-  // it races to the race's end.
+                           LobbyKeys(160, {"Return"}) + LobbyKeys(20, LobbyLetters("hello"), "NetChat") +
+                           LobbyKeys(60, {"Return"}, "NetChat") + "NetChat+150 grab host-chat\n" +
+                           LobbyKeys(900, {"F1"}, "NetChat") + "Race+200 grab host-race\n" + DrivenRaceScript(race) +
+                           LobbyAfterRace("host") + LobbyGiveUp;
+  // Visitor, started once the host's session is open: name, TCP/IP,
+  // address, 127.0.0.1 at +600, a chat line at +1000, a grab after each line
+  // it is shown (the last after the host's answer, well before the host
+  // starts); it races to the race's end.
   const std::string client = LobbyWay + LobbyKeys(40, LobbyClearName) + LobbyKeys(90, LobbyLetters("visitor")) +
                              LobbyKeys(140, {"Return", "F2", "F2"}) + LobbyKeys(170, LobbyLetters("127.0.0.1")) +
                              LobbyKeys(600, {"Return"}) + LobbyKeys(1000, LobbyLetters("yo")) +
-                             LobbyKeys(1020, {"Return"}) + "NetworkScreen+2300 grab client-chat\n" +
-                             "Race+200 grab client-race\n" + LobbyAfterRace("client");
+                             LobbyKeys(1020, {"Return"}) + "NetChat+60 grab client-chat\n" +
+                             "Race+200 grab client-race\n" + LobbyAfterRace("client") + LobbyGiveUp;
 
   RunResult hostRun, clientRun;
-  std::thread hostThread([&] { hostRun = hostMachine.RunScript(host); });
-  std::thread clientThread([&] { clientRun = clientMachine.RunScript(client); });
+  std::atomic<bool> hostEnded{false};
+  std::thread hostThread([&] {
+    hostRun = hostMachine.RunScript(host);
+    hostEnded = true;
+  });
+  const bool sessionOpen = LobbyLogShows(hostMachine.File("tarvex.log"), "NET->Created Session: MyGame", hostEnded);
+  std::thread clientThread([&] {
+    if (sessionOpen) clientRun = clientMachine.RunScript(client);
+  });
   hostThread.join();
   clientThread.join();
   ::unsetenv("TARVEX_NET_PORT");
+  ASSERT_TRUE(sessionOpen) << LobbyDescribe(hostRun);
 
-  EXPECT_TRUE(hostRun.exited) << hostRun.Describe();
-  EXPECT_TRUE(clientRun.exited) << clientRun.Describe();
+  EXPECT_TRUE(hostRun.exited) << LobbyDescribe(hostRun);
+  EXPECT_TRUE(clientRun.exited) << LobbyDescribe(clientRun);
   EXPECT_TRUE(LinesInOrder(hostRun.lines, std::vector<std::string>{"NET->Created Session: MyGame", "NET->Found player Player id: %i"})
-              << hostRun.Describe());
-  EXPECT_TRUE(AnyLineMatches(hostRun.lines, "NET->ChatMessage received -> visitor : yo%s")) << hostRun.Describe();
-  EXPECT_TRUE(AnyLineMatches(clientRun.lines, "NET->IPAddress=127.0.0.1")) << clientRun.Describe();
-  EXPECT_TRUE(AnyLineMatches(clientRun.lines, "NET->Session Joined")) << clientRun.Describe();
-  EXPECT_TRUE(AnyLineMatches(clientRun.lines, "NET->ChatMessage received -> hosty : hello%s")) << clientRun.Describe();
+              << LobbyDescribe(hostRun));
+  EXPECT_TRUE(AnyLineMatches(hostRun.lines, "NET->ChatMessage received -> visitor : yo%s")) << LobbyDescribe(hostRun);
+  EXPECT_TRUE(AnyLineMatches(clientRun.lines, "NET->IPAddress=127.0.0.1")) << LobbyDescribe(clientRun);
+  EXPECT_TRUE(AnyLineMatches(clientRun.lines, "NET->Session Joined")) << LobbyDescribe(clientRun);
+  EXPECT_TRUE(AnyLineMatches(clientRun.lines, "NET->ChatMessage received -> hosty : hello%s")) << LobbyDescribe(clientRun);
   EXPECT_TRUE(AnyLineMatches(clientRun.lines, "NET->ChatMessage received -> visitor has joined the game.%s"))
-      << clientRun.Describe();
+      << LobbyDescribe(clientRun);
   // The host never searched the local network.
-  EXPECT_FALSE(AnyLineMatches(hostRun.lines, "NET->EnumSessions")) << hostRun.Describe();
+  EXPECT_FALSE(AnyLineMatches(hostRun.lines, "NET->EnumSessions")) << LobbyDescribe(hostRun);
   // F1 with two players starts the race on both machines.
   EXPECT_TRUE(LinesInOrder(hostRun.lines, std::vector<std::string>{"NET->Assigned player slot 0", "MAIN GAME LOOP!"}))
-      << hostRun.Describe();
+      << LobbyDescribe(hostRun);
   EXPECT_TRUE(LinesInOrder(clientRun.lines,
                            std::vector<std::string>{"NET->Assigned player slot 1", "NET->Game Started", "MAIN GAME LOOP!"}))
-      << clientRun.Describe();
+      << LobbyDescribe(clientRun);
   // Both raced the same race frame by frame to its end, its results and
   // back to the lobby.
   const std::vector<std::string> hostHashes = FirstRaceHashes(hostRun.rawLines);
@@ -184,8 +227,8 @@ TEST(EndToEndNetworkLobby, TwoGamesMeetChatAndTheHostStarts) {
   for (const RunResult* run : {&hostRun, &clientRun}) {
     EXPECT_TRUE(LinesInOrder(run->lines, std::vector<std::string>{"MAIN GAME LOOP!", "results: RaceCount %i, records %s",
                                                                   "NetworkScreen"}))
-        << run->Describe();
-    EXPECT_FALSE(AnyLineMatches(run->lines, "NET->net_game failed set!")) << run->Describe();
+        << LobbyDescribe(*run);
+    EXPECT_FALSE(AnyLineMatches(run->lines, "NET->net_game failed set!")) << LobbyDescribe(*run);
   }
   // Both drew their race, each from its own racer's camera, and the lobby
   // they came back to.
