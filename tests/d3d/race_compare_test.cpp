@@ -256,8 +256,9 @@ class D3DRaceGame {
 //   the level of the relation both come from l: a cell pattern that is not
 //   the software one (another object, the sky where the course should be)
 //   does not fit, and neither does a block whose three lights all come out
-//   nearly 0 (a black block: the three waves run apart, so that hardly
-//   happens where the course is drawn).
+//   nearly 0 (a black block, as where the course is missing below the
+//   horizon: the three waves run apart, so of the drawn course's blocks
+//   only a few, far and dark, come out so, up to 6 of a frame's).
 // A block differs when either part does; a share of them may, for the
 // shadows (an alpha disc in Direct3D, a subtractive blob in software), the
 // depth fade at the far clip and the edges a pixel apart.
