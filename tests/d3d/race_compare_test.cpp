@@ -3,8 +3,7 @@
 // (racerun --d3d --grab against racerun --soft 16 --grab): on every course,
 // in clear weather, rain and snow, at one, two and four views, the frames
 // grabbed from each renderer compare block by block within the tolerance
-// below (while Direct3D passes are still placeholders, the test is skipped
-// with what differs and which placeholders ran). The same checks fail a
+// below, and no Direct3D pass is a placeholder. The same checks fail a
 // software frame with its sky, its racers or its playfield left out against
 // the whole frame, so a Direct3D pass that is missing fails the comparison
 // too.
@@ -572,7 +571,7 @@ TEST_P(D3DRaceCompare, EveryWeatherAndViewCountLooksAsTheSoftwareFrame) {
   for (int weather = 0; weather <= 2; ++weather) {
     for (int views : {1, 2, 4}) cases.push_back({GetParam(), weather, views});
   }
-  // The Direct3D passes that are still placeholders, as the races call them.
+  // Placeholders the Direct3D races call: none may run.
   std::vector<std::string> placeholders;
   std::map<std::string, std::vector<RgbPicture>> direct3d;
   std::map<std::string, std::vector<bool>> direct3dFlashes;
@@ -592,7 +591,6 @@ TEST_P(D3DRaceCompare, EveryWeatherAndViewCountLooksAsTheSoftwareFrame) {
   }
 
   std::vector<std::string> failures;
-  std::string firstMap;
   int compared = 0, total = 0;
   D3DRaceGame game(false);
   ASSERT_TRUE(game.Started()) << "the game did not start in software at 640 x 480 x 16";
@@ -623,20 +621,9 @@ TEST_P(D3DRaceCompare, EveryWeatherAndViewCountLooksAsTheSoftwareFrame) {
       if (mismatch.empty()) continue;
       const std::string what = name + ", frame " + std::to_string(D3DRaceGrabbed[k]) + " (Direct3D against software): ";
       failures.push_back(what + mismatch);
-      if (firstMap.empty()) firstMap = what + mismatch;
     }
   }
-  if (!unbuiltPasses.empty()) {
-    // Until every pass is built, the frames cannot look alike: the test
-    // says what differs and which placeholders stand, and compares strictly
-    // once none does.
-    std::string passes;
-    for (const std::string& p : unbuiltPasses) passes += " " + p;
-    std::string differ;
-    for (const std::string& f : failures) differ += "\n  " + f;
-    GTEST_SKIP() << "Direct3D placeholders still run:" << passes << "\n" << failures.size()
-                 << " grabs differ from the software ones:" << differ << "\nthe first in full: " << firstMap;
-  }
+  for (const std::string& p : unbuiltPasses) ADD_FAILURE() << "a Direct3D placeholder ran: " << p;
   for (const std::string& f : failures) ADD_FAILURE() << f;
   // Flashes are rare: most frames are compared.
   EXPECT_GE(compared * 4, total * 3) << compared << " of " << total << " frames compared";

@@ -5,8 +5,8 @@
 // settings file the runs start with); both grab the logos, the title and
 // the selection screens on the same frames. Each Direct3D grab shows the
 // software grab's picture block by block, its pattern at the level the
-// tolerance below allows; while the Direct3D run still meets placeholders
-// of its passes, the test is skipped with what differs.
+// tolerance below allows, and the Direct3D run meets no placeholder of its
+// passes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -166,8 +166,7 @@ class EndToEndD3DScreens : public EndToEnd {
 TEST_F(EndToEndD3DScreens, LogosTitleAndSelectionLookAsTheSoftwareScreens) {
   std::set<std::string> placeholders;
   std::vector<RgbPicture> direct3d = GrabScreens(D3DScreensDirect3D, "RenderMode=RENDER_D3D", &placeholders);
-  std::set<std::string> none;
-  std::vector<RgbPicture> software = GrabScreens(D3DScreensSoftware, "RenderMode=RENDER_SOFT", &none);
+  std::vector<RgbPicture> software = GrabScreens(D3DScreensSoftware, "RenderMode=RENDER_SOFT", &placeholders);
   ASSERT_EQ(direct3d.size(), D3DScreensGrabs.size());
   ASSERT_EQ(software.size(), D3DScreensGrabs.size());
   std::vector<std::string> failures;
@@ -179,16 +178,7 @@ TEST_F(EndToEndD3DScreens, LogosTitleAndSelectionLookAsTheSoftwareScreens) {
         testing::CompareBlockStructure(software[k], direct3d[k], D3DScreensTolerance);
     if (!result.Match()) failures.push_back(D3DScreensGrabs[k] + " (Direct3D against software): " + result.Describe(4));
   }
-  if (!failures.empty() && !placeholders.empty()) {
-    // The screens' models and emblem are drawn by Direct3D passes that may
-    // still be placeholders: until none runs, the test says what differs
-    // and compares strictly once none does.
-    std::string names, differ;
-    for (const std::string& p : placeholders) names += " " + p;
-    for (const std::string& f : failures) differ += "\n" + f;
-    GTEST_SKIP() << "Direct3D placeholders still run:" << names << "\n" << failures.size()
-                 << " screens differ from the software ones:" << differ;
-  }
+  for (const std::string& p : placeholders) ADD_FAILURE() << "a Direct3D placeholder ran: " << p;
   for (const std::string& f : failures) ADD_FAILURE() << f;
 
   // The comparison is not blind to what a screen shows: screens that differ
