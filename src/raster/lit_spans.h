@@ -1,7 +1,8 @@
-// Span loops of the gouraud-lit members and of the unlit copy written for
-// AVX2, beside the plain loops (LitSpanPlain, TexCopyOp's). Where the
-// processor has AVX2 they are chosen at run time; they give the same pixels
-// as the plain loops, byte for byte.
+// Span loops of the gouraud-lit members, of the unlit copy and of the unlit
+// blends (the sprites' rows among them) written for AVX2, beside the plain
+// loops (LitSpanPlain, TexCopyOp's, TexMixOp's). Where the processor has
+// AVX2 they are chosen at run time; they give the same pixels as the plain
+// loops, byte for byte.
 #pragma once
 
 #include <algorithm>
