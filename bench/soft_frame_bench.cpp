@@ -244,7 +244,8 @@ BENCHMARK(BM_SoftFrameFourViews)
     ->ComputeStatistics("min", Least);
 
 // The one-view and four-view frames with the plain span loops in place of
-// the AVX2 ones (lit members and playfield): what the AVX2 loops save.
+// the AVX2 ones (lit members, unlit copy and blends, sprites, playfield):
+// what the AVX2 loops save.
 void PlainLoops(benchmark::State& state, int views) {
   raster::UseLitSpansAVX2(false);
   raster::UsePlayfieldSpansAVX2(false);

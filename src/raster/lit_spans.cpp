@@ -103,11 +103,12 @@ TARVEX_AVX2 inline __m256i FirstOf(const u16* table) { return Splat32(u32(table[
 
 // The texels of eight lanes: RowWrapIndex, (((v >> 8) & 0xFF00) + (u >> 16))
 // & 0xFFFF, always inside the page.
+TARVEX_AVX2 inline __m256i RowWrapIndexes(__m256i u, __m256i v, __m256i rowMask, __m256i indexMask) {
+  return _mm256_and_si256(
+      _mm256_add_epi32(_mm256_and_si256(_mm256_srai_epi32(v, 8), rowMask), _mm256_srai_epi32(u, 16)), indexMask);
+}
 TARVEX_AVX2 inline __m256i Texels8(const Consts& c, const u16* page, __m256i first, __m256i u, __m256i v) {
-  const __m256i index = _mm256_and_si256(
-      _mm256_add_epi32(_mm256_and_si256(_mm256_srai_epi32(v, 8), c.rowMask), _mm256_srai_epi32(u, 16)),
-      c.indexMask);
-  return Gather(page, first, index);
+  return Gather(page, first, RowWrapIndexes(u, v, c.rowMask, c.indexMask));
 }
 
 // The texel's channels as ramp offsets (16-bit lanes): red, green, blue.
@@ -568,6 +569,74 @@ TARVEX_AVX2_LOOP int CopySteps(u16* px, int n, u32 u, u32 v, u32 du, u32 dv, con
   return done;
 }
 
+// BlendTexel in 16-bit lanes. The channel sums and differences of Add and
+// Subtract are multiples of their channel's lowest bit, so the unsigned
+// saturating lane arithmetic and a minimum with the channel's mask give
+// BlendTexel's limits exactly.
+template <class F, Blend B>
+TARVEX_AVX2 inline __m256i BlendTexels(__m256i t, __m256i d) {
+  const __m256i half = Splat16(F::kHalf), quarter = Splat16(F::kQuarter);
+  const __m256i red = Splat16(F::kRed), green = Splat16(F::kGreen), blue = Splat16(F::kBlue);
+  if constexpr (B == Blend::Copy) {
+    return t;
+  } else if constexpr (B == Blend::Quarter) {
+    return _mm256_add_epi16(_mm256_add_epi16(_mm256_and_si256(_mm256_srli_epi16(d, 1), half),
+                                             _mm256_and_si256(_mm256_srli_epi16(d, 2), quarter)),
+                            _mm256_and_si256(_mm256_srli_epi16(t, 2), quarter));
+  } else if constexpr (B == Blend::Half) {
+    return _mm256_add_epi16(_mm256_and_si256(_mm256_srli_epi16(d, 1), half),
+                            _mm256_and_si256(_mm256_srli_epi16(t, 1), half));
+  } else if constexpr (B == Blend::ThreeQuarter) {
+    return _mm256_add_epi16(_mm256_add_epi16(_mm256_and_si256(_mm256_srli_epi16(t, 1), half),
+                                             _mm256_and_si256(_mm256_srli_epi16(t, 2), quarter)),
+                            _mm256_and_si256(_mm256_srli_epi16(d, 2), quarter));
+  } else if constexpr (B == Blend::Add) {
+    const __m256i r = _mm256_min_epu16(_mm256_adds_epu16(_mm256_and_si256(d, red), _mm256_and_si256(t, red)), red);
+    const __m256i g = _mm256_min_epu16(_mm256_add_epi16(_mm256_and_si256(d, green), _mm256_and_si256(t, green)), green);
+    const __m256i b = _mm256_min_epu16(_mm256_add_epi16(_mm256_and_si256(d, blue), _mm256_and_si256(t, blue)), blue);
+    return _mm256_or_si256(_mm256_or_si256(r, g), b);
+  } else {
+    static_assert(B == Blend::Subtract);
+    const __m256i r = _mm256_subs_epu16(_mm256_and_si256(d, red), _mm256_and_si256(t, red));
+    const __m256i g = _mm256_subs_epu16(_mm256_and_si256(d, green), _mm256_and_si256(t, green));
+    const __m256i b = _mm256_subs_epu16(_mm256_and_si256(d, blue), _mm256_and_si256(t, blue));
+    return _mm256_or_si256(_mm256_or_si256(r, g), b);
+  }
+}
+
+// The unlit blends' steps (TexMixOp's span at stride 1 with BlendTexel, and
+// the sprites' rows): sixteen pixels a step, each texel fetched at
+// RowWrapIndex(u, v), u and v of pixel k at u + k * du and v + k * dv modulo
+// 2^32; when keyed, a pixel whose texel is the key keeps what it held. The
+// pixels drawn: the whole steps in n.
+template <class F, Blend B>
+TARVEX_AVX2_LOOP int MixSteps(u16* px, int n, u32 u, u32 v, u32 du, u32 dv, const u16* page, bool keyed) {
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  __m256i us = _mm256_add_epi32(Splat32(u), _mm256_mullo_epi32(lane, Splat32(du)));
+  __m256i vs = _mm256_add_epi32(Splat32(v), _mm256_mullo_epi32(lane, Splat32(dv)));
+  const __m256i stepU = Splat32(du * 8), stepV = Splat32(dv * 8);
+  const __m256i rowMask = Splat32(0xFF00), indexMask = Splat32(0xFFFF);
+  const __m256i first = FirstOf(page);
+  const __m256i key = Splat16(F::kKey);
+  int done = 0;
+  for (; done + 16 <= n; done += 16) {
+    const __m256i low = Gather(page, first, RowWrapIndexes(us, vs, rowMask, indexMask));
+    us = _mm256_add_epi32(us, stepU);
+    vs = _mm256_add_epi32(vs, stepV);
+    const __m256i high = Gather(page, first, RowWrapIndexes(us, vs, rowMask, indexMask));
+    us = _mm256_add_epi32(us, stepU);
+    vs = _mm256_add_epi32(vs, stepV);
+    // The pack interleaves the halves: pixels 0-3, 8-11, 4-7, 12-15.
+    const __m256i t = _mm256_permute4x64_epi64(_mm256_packus_epi32(low, high), 0xD8);
+    __m256i* const at = reinterpret_cast<__m256i*>(px + done);
+    const __m256i dest = _mm256_loadu_si256(at);
+    __m256i out = BlendTexels<F, B>(t, dest);
+    if (keyed) out = _mm256_blendv_epi8(out, dest, _mm256_cmpeq_epi16(t, key));
+    _mm256_storeu_si256(at, out);
+  }
+  return done;
+}
+
 #undef TARVEX_AVX2
 #undef TARVEX_AVX2_LOOP
 
@@ -590,6 +659,30 @@ int TexCopyStepsAVX2(u16* px, int n, u32 u, u32 v, u32 du, u32 dv, const u16* pa
 #endif
   return 0;
 }
+
+template <class F, Blend B>
+int TexMixStepsAVX2(u16* px, int n, u32 u, u32 v, u32 du, u32 dv, const u16* page, bool keyed) {
+#if TARVEX_LIT_SPANS_AVX2
+  if (kHaveAVX2) return MixSteps<F, B>(px, n, u, v, du, dv, page, keyed);
+#else
+  (void)px, (void)n, (void)u, (void)v, (void)du, (void)dv, (void)page, (void)keyed;
+#endif
+  return 0;
+}
+
+#define TARVEX_MIX_STEPS(F, B) \
+  template int TexMixStepsAVX2<F, Blend::B>(u16*, int, u32, u32, u32, u32, const u16*, bool);
+#define TARVEX_MIX_STEPS_OF(F) \
+  TARVEX_MIX_STEPS(F, Copy)    \
+  TARVEX_MIX_STEPS(F, Quarter) \
+  TARVEX_MIX_STEPS(F, Half)    \
+  TARVEX_MIX_STEPS(F, ThreeQuarter) \
+  TARVEX_MIX_STEPS(F, Add)     \
+  TARVEX_MIX_STEPS(F, Subtract)
+TARVEX_MIX_STEPS_OF(Rgb565)
+TARVEX_MIX_STEPS_OF(Rgb555)
+#undef TARVEX_MIX_STEPS_OF
+#undef TARVEX_MIX_STEPS
 
 template <class F, Blend B, Convention C>
 void FillLitRowsAVX2(s32 ymin, s32 ymax, bool keyed, const u16* page, const GouraudRampSet& s) {

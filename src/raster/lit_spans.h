@@ -1,7 +1,8 @@
-// Span loops of the gouraud-lit members and of the unlit copy written for
-// AVX2, beside the plain loops (LitSpanPlain, TexCopyOp's). Where the
-// processor has AVX2 they are chosen at run time; they give the same pixels
-// as the plain loops, byte for byte.
+// Span loops of the gouraud-lit members, of the unlit copy and of the unlit
+// blends (the sprites' rows among them) written for AVX2, beside the plain
+// loops (LitSpanPlain, TexCopyOp's, TexMixOp's). Where the processor has
+// AVX2 they are chosen at run time; they give the same pixels as the plain
+// loops, byte for byte.
 #pragma once
 
 #include <algorithm>
@@ -111,5 +112,15 @@ void FillLitRowsAVX2(s32 ymin, s32 ymax, bool keyed, const u16* page, const Gour
 int TexCopyStepsAVX2(u16* px, int n, u32 u, u32 v, u32 du, u32 dv, const u16* page, bool keyed, u16 key);
 // Spans of fewer pixels are copied by the single steps alone.
 inline constexpr int kCopyStepsMinPixels = 8;
+
+// The unlit blends' span loop (BlendTexel<F, B> of each texel at
+// RowWrapIndex and its pixel, stride 1, a key texel leaving its pixel when
+// keyed) in AVX2 steps of sixteen pixels: the pixels it drew, the whole
+// steps in n from px, or 0 without AVX2. The caller draws the rest. The
+// same pixels as the single steps, byte for byte.
+template <class F, Blend B>
+int TexMixStepsAVX2(u16* px, int n, u32 u, u32 v, u32 du, u32 dv, const u16* page, bool keyed);
+// Spans of fewer pixels are blended by the single steps alone.
+inline constexpr int kMixStepsMinPixels = 16;
 
 }  // namespace tarvex::raster

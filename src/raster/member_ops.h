@@ -54,6 +54,7 @@ struct TexCopyOp {
 // 256 + t, or t x 256 + d for SourceFirst).
 template <class F, Blend B>
 struct ChannelMix {
+  static constexpr Blend kBlend = B;  // the AVX2 steps' blend
   u16 operator()(u16 t, u16 d) const { return BlendTexel<F, B>(t, d); }
 };
 template <bool SourceFirst = false>
@@ -68,8 +69,8 @@ struct CopyMix {
   }
 };
 
-// Unlit blends (translucency levels, additive, subtractive), and the stipple
-// copy: the row-wrapping fetch for every pixel.
+// Unlit blends (translucency levels, additive, subtractive), the stipple
+// copy and the sprites' rows: the row-wrapping fetch for every pixel.
 template <class F, class Mix>
 struct TexMixOp {
   using Pixel = typename F::Pixel;
@@ -86,7 +87,19 @@ struct TexMixOp {
     Pixel* px = line + start;
     u32 u = a.u, v = a.v;
     const u32 du = d.u, dv = d.v;
-    for (int i = 0; i < n; ++i, px += stride, u += du, v += dv) {
+    // The channel blends' runs of a few pixels or more in the AVX2 steps
+    // where the processor has them, the rest (and every stippled run) one
+    // pixel at a time.
+    int i = 0;
+    if constexpr (requires { Mix::kBlend; }) {
+      if (stride == 1 && n >= kMixStepsMinPixels && LitSpansAVX2Active()) {
+        i = TexMixStepsAVX2<F, Mix::kBlend>(px, n, u, v, du, dv, page, Keyed);
+        px += i;
+        u += du * static_cast<u32>(i);
+        v += dv * static_cast<u32>(i);
+      }
+    }
+    for (; i < n; ++i, px += stride, u += du, v += dv) {
       const Pixel t = page[RowWrapIndex(u, v)];
       if (Keyed && t == F::kKey) continue;
       *px = mix(t, *px);

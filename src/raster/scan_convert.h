@@ -265,7 +265,7 @@ inline bool ScanEdges(const EdgeCorner* c, int n, RowClip clip, s32& ymin, s32& 
   if (ymin > ymax) return false;
   for (s32 y = ymin; y <= ymax; ++y) SpanTable[y].touched = 0;
   const bool interlace = GameSettings.Interlace != 0;
-  for (int i = 0; i < n; ++i) WalkEdge<NA, HalfOpen>(c[i], c[(i + 1) % n], clip, interlace);
+  for (int i = 0; i < n; ++i) WalkEdge<NA, HalfOpen>(c[i], c[i + 1 < n ? i + 1 : 0], clip, interlace);
   return true;
 }
 

@@ -55,31 +55,29 @@ bool ClipSprite(const DrawPoly& poly, SpriteRect& s) {
   return s.x0 <= s.x1 && s.y0 <= s.y1;
 }
 
-// mix(t, d): the new pixel of texel t over pixel d.
+// mix(t, d): the new pixel of texel t over pixel d. Each row is a keyed
+// span of the unlit blends' operation, u stepping and v held.
 template <class F, class Mix>
 void DrawSprite(const DrawPoly& poly, const typename F::Pixel* page, bool interlace, Mix mix) {
   using Pixel = typename F::Pixel;
   SpriteRect s;
   if (!ClipSprite(poly, s)) return;
   Pixel* const surface = static_cast<Pixel*>(SurfacePtr);
+  const raster::TexMixOp<F, Mix> op{page, mix};
+  const raster::Attrs step{s.du, 0, 0, 0, 0};
   u32 v = s.v0;
   for (s32 y = s.y0; y <= s.y1; ++y, v += s.dv) {
     if (interlace && (y & 1)) continue;
-    Pixel* px = surface + std::ptrdiff_t(y) * TWIDTH + s.x0;
-    u32 u = s.u0;
-    for (s32 x = s.x0; x <= s.x1; ++x, ++px, u += s.du) {
-      const Pixel t = page[raster::RowWrapIndex(u, v)];
-      if (t == F::kKey) continue;
-      *px = mix(t, *px);
-    }
+    op.template Span<true>(surface + std::ptrdiff_t(y) * TWIDTH, s.x0, s.x1 - s.x0 + 1, 1,
+                           raster::Attrs{s.u0, v, 0, 0, 0}, step);
   }
 }
 
 // The mode, chosen once per sprite: POLY_ADDITIVE, then POLY_SUBTRACTIVE,
-// then POLY_HALFBLEND, else a copy; mixes holds the mix of each, in that
-// order.
-template <class F, class Add, class Subtract, class Half>
-void Sprite3D(const DrawPoly* poly, Add add, Subtract subtract, Half half) {
+// then POLY_HALFBLEND, else a copy; add, subtract, half and copy are the
+// mixes of each.
+template <class F, class Add, class Subtract, class Half, class Copy>
+void Sprite3D(const DrawPoly* poly, Add add, Subtract subtract, Half half, Copy copy) {
   const auto* page = raster::PageOf<typename F::Pixel>(poly->tpage);
   if (page == nullptr || SurfacePtr == nullptr) return;
   const bool interlace = GameSettings.Interlace != 0;
@@ -91,14 +89,15 @@ void Sprite3D(const DrawPoly* poly, Add add, Subtract subtract, Half half) {
   } else if (flags & POLY_HALFBLEND) {
     DrawSprite<F>(*poly, page, interlace, half);
   } else {
-    DrawSprite<F>(*poly, page, interlace, raster::CopyMix{});
+    DrawSprite<F>(*poly, page, interlace, copy);
   }
 }
 
 template <class F>
 void Sprite3D(const DrawPoly* poly) {
   using raster::ChannelMix;
-  Sprite3D<F>(poly, ChannelMix<F, Blend::Add>{}, ChannelMix<F, Blend::Subtract>{}, ChannelMix<F, Blend::Half>{});
+  Sprite3D<F>(poly, ChannelMix<F, Blend::Add>{}, ChannelMix<F, Blend::Subtract>{}, ChannelMix<F, Blend::Half>{},
+              ChannelMix<F, Blend::Copy>{});
 }
 
 // The texel with every channel lowered by k (green of RGB565 by kg), each
@@ -159,7 +158,8 @@ void PXL_Sprite3D8(DrawPoly* poly) {
                                                  : nullptr;
   if (blend == nullptr && (flags & (POLY_ADDITIVE | POLY_SUBTRACTIVE | POLY_HALFBLEND)) != 0) return;
   using raster::TableMix;
-  Sprite3D<raster::Indexed8>(poly, TableMix<true>{add}, TableMix<false>{subtract}, TableMix<true>{half});
+  Sprite3D<raster::Indexed8>(poly, TableMix<true>{add}, TableMix<false>{subtract}, TableMix<true>{half},
+                             raster::CopyMix{});
 }
 void PXL_SpriteFade15(DrawPoly* poly) { SpriteFade<Rgb555, Darken555>(poly); }
 void PXL_SpriteFade16(DrawPoly* poly) { SpriteFade<Rgb565, Darken565>(poly); }

@@ -1,11 +1,11 @@
-// The lit members' two span loops, the plain one and the AVX2 one, give the
+// The members' two span loops, the plain one and the AVX2 one, give the
 // same bytes: seeded random triangles and quads (inside the view, clipped at
 // its edges, keyed or not, light smooth or steep, interlace on and off,
-// ramps as built and altered)
-// drawn one over another through both at 15 and 16 bits, every member that
-// lights texels and the unlit copy, every byte of the buffer compared, the rows' tails past the
-// view and the rows above and below it included. Where the processor lacks
-// AVX2 the members keep the plain loop.
+// ramps as built and altered) drawn one over another through both at 15 and
+// 16 bits, every member that lights texels, the unlit copy, the unlit blends
+// and the sprites in each of their modes, every byte of the buffer compared,
+// the rows' tails past the view and the rows above and below it included.
+// Where the processor lacks AVX2 the members keep the plain loop.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -14,6 +14,7 @@
 #include "raster/lit_spans.h"
 #include "raster/polygon_members.h"
 #include "raster/raster_fixture.h"
+#include "raster/sprites.h"
 
 namespace tarvex {
 namespace {
@@ -33,6 +34,7 @@ constexpr int kPitch = 136;
 struct LitMember {
   const char* name;
   Member at16, at15;
+  u16 flags = 0;  // added to every polygon's: a sprite's mode
 };
 const LitMember kLitMembers[] = {
     {"GouraudTexPoly", PXL_GouraudTexPoly16, PXL_GouraudTexPoly15},
@@ -42,6 +44,17 @@ const LitMember kLitMembers[] = {
     {"GouraudTexPolyStipple", PXL_GouraudTexPolyStipple16, PXL_GouraudTexPolyStipple15},
     // The unlit copy has AVX2 steps of its own (its texels wrap by column).
     {"TexPoly", PXL_TexPoly16, PXL_TexPoly15},
+    // The unlit blends and the sprites share AVX2 steps of their own (texels
+    // wrapping by row, a sprite's row a span whose v stays).
+    {"TexPolyAdd", PXL_TexPolyAdd16, PXL_TexPolyAdd15},
+    {"TexPolySubtract", PXL_TexPolySubtract16, PXL_TexPolySubtract15},
+    {"TexPolyQuarter", PXL_TexPolyQuarter16, PXL_TexPolyQuarter15},
+    {"TexPolyHalf", PXL_TexPolyHalf16, PXL_TexPolyHalf15},
+    {"TexPolyThreeQuarter", PXL_TexPolyThreeQuarter16, PXL_TexPolyThreeQuarter15},
+    {"Sprite3D", PXL_Sprite3D16, PXL_Sprite3D15},
+    {"Sprite3D additive", PXL_Sprite3D16, PXL_Sprite3D15, POLY_ADDITIVE},
+    {"Sprite3D subtractive", PXL_Sprite3D16, PXL_Sprite3D15, POLY_SUBTRACTIVE},
+    {"Sprite3D half", PXL_Sprite3D16, PXL_Sprite3D15, POLY_HALFBLEND},
 };
 
 enum class Ramps { Built, GreenOff, RedLowBits };
@@ -146,7 +159,7 @@ TEST_F(RasterLitSpans, PlainAndAVX2LoopsDrawTheSameBytes) {
             DrawPoly p{};
             for (DrawVertex& c : p.corner) c = Corner(rng, view, steep);
             p.flags = static_cast<u16>(POLY_GOURAUD | (rng() % 2 ? POLY_QUAD : 0) |
-                                       (rng() % 3 == 0 ? POLY_COLOURKEY : 0));
+                                       (rng() % 3 == 0 ? POLY_COLOURKEY : 0) | m.flags);
             p.tpage = 3;
             polys.push_back(p);
           }
