@@ -6,7 +6,8 @@
 # by its suites joined with "+", so that `ctest -R Name` still finds a
 # suite. The suites of whole races (LONG_SUITES, a regular expression) run
 # one test to a process instead, and are started first, so that two cores
-# share them out. TEST_BINARY names the program.
+# share them out; those of FIRST_SUITES (a regular expression), the longest,
+# before the others. TEST_BINARY names the program.
 set(SUITES_PER_TEST 8)
 execute_process(COMMAND "${TEST_BINARY}" --gtest_list_tests OUTPUT_VARIABLE listing
                 RESULT_VARIABLE status)
@@ -49,7 +50,11 @@ foreach(line IN LISTS lines)
     set(test "${suite}.${CMAKE_MATCH_1}")
     if(NOT suite STREQUAL "" AND suite MATCHES "${LONG_SUITES}")
       add_test("${test}" "${TEST_BINARY}" "--gtest_filter=${test}")
-      set_tests_properties("${test}" PROPERTIES COST 1000)
+      if(suite MATCHES "${FIRST_SUITES}")
+        set_tests_properties("${test}" PROPERTIES COST 2000)
+      else()
+        set_tests_properties("${test}" PROPERTIES COST 1000)
+      endif()
     endif()
   endif()
 endforeach()
