@@ -6,7 +6,9 @@
 # by its suites joined with "+", so that `ctest -R Name` still finds a
 # suite. The suites of whole races (LONG_SUITES, a regular expression) run
 # one test to a process instead, and are started first, so that two cores
-# share them out. TEST_BINARY names the program.
+# share them out; those of FIRST_SUITES (suite names joined with "|"), the
+# longest, before the others and in their order. TEST_BINARY names the
+# program.
 set(SUITES_PER_TEST 8)
 execute_process(COMMAND "${TEST_BINARY}" --gtest_list_tests OUTPUT_VARIABLE listing
                 RESULT_VARIABLE status)
@@ -49,7 +51,14 @@ foreach(line IN LISTS lines)
     set(test "${suite}.${CMAKE_MATCH_1}")
     if(NOT suite STREQUAL "" AND suite MATCHES "${LONG_SUITES}")
       add_test("${test}" "${TEST_BINARY}" "--gtest_filter=${test}")
-      set_tests_properties("${test}" PROPERTIES COST 1000)
+      string(REPLACE "|" ";" first_suites "${FIRST_SUITES}")
+      list(FIND first_suites "${suite}" first)
+      if(first GREATER_EQUAL 0)
+        math(EXPR cost "3000 - 100 * ${first}")
+        set_tests_properties("${test}" PROPERTIES COST ${cost})
+      else()
+        set_tests_properties("${test}" PROPERTIES COST 1000)
+      endif()
     endif()
   endif()
 endforeach()

@@ -1,5 +1,6 @@
 // The OpenGL side of the Direct3D stand-in: a 3.3 core context on a hidden
-// window of its own, one shader pair for transformed-and-lit vertices, the
+// window of its own, one shader pair for transformed-and-lit vertices (its
+// fragment shader compiled once for each set of switches the draws use), the
 // render targets (a texture per surface memory, a depth buffer per Z-buffer)
 // and the copies between them and the surfaces' bytes.
 //
@@ -12,6 +13,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <string>
+#include <tuple>
 
 #include "platform/d3d_internal.h"
 #include "platform/d3d_trace.h"
@@ -47,26 +51,23 @@ void main() {
 }
 )";
 
-const char* const kFragmentShader = R"(#version 330 core
+// The fragment shader's switches (uFlat, uSpecular, uFog, uAlphaTest,
+// uAlphaFunc, uTextured, uPerspective, uTexBlend, uTexHasAlpha, uColourKey,
+// uPointSampled) are constants put before this text (FragmentSource): each
+// set of switches the draws use is a program of its own, in which the
+// compiler drops the branches the switches rule out. A software OpenGL
+// otherwise pays for the tests of every switch at every pixel (about an
+// eighth of the processor time of the attract mode's Direct3D screens and
+// demos, most of which goes into drawing).
+const char* const kFragmentShader = R"(
 in vec4 vColour;
 flat in vec4 vFlatColour;
 in vec4 vSpecular;
 flat in vec4 vFlatSpecular;
 in vec2 vTexCoord;
 noperspective in vec2 vTexCoordAffine;
-uniform int uFlat;
-uniform int uSpecular;
-uniform int uFog;
 uniform vec3 uFogColour;
-uniform int uAlphaTest;
-uniform int uAlphaFunc;
 uniform float uAlphaRef;
-uniform int uTextured;
-uniform int uPerspective;
-uniform int uTexBlend;
-uniform int uTexHasAlpha;
-uniform int uColourKey;
-uniform int uPointSampled;
 uniform sampler2D uTexture;
 out vec4 oColour;
 // The coordinate a texture is sampled at. A point-sampled texture shows the
@@ -127,17 +128,73 @@ struct StreamBuffer {
   GLsizeiptr used = 0;
 };
 
-// The uniforms last given to the shader pair. They are the program's own
-// state, which nothing else changes.
+// The fragment shader's switches for a draw. Those a draw's other switches
+// make unused are 0, so that draws that differ only in them share a program.
+struct ShaderSwitches {
+  int flat = 0, specular = 0, fog = 0, alphaTest = 0, alphaFunc = 0, textured = 0, perspective = 0;
+  int texBlend = 0, texHasAlpha = 0, colourKey = 0, pointSampled = 0;
+
+  auto Tied() const {
+    return std::tie(flat, specular, fog, alphaTest, alphaFunc, textured, perspective, texBlend, texHasAlpha,
+                    colourKey, pointSampled);
+  }
+  bool operator<(const ShaderSwitches& o) const { return Tied() < o.Tied(); }
+};
+
+ShaderSwitches SwitchesOf(const DrawState& s) {
+  ShaderSwitches w;
+  w.flat = s.flat ? 1 : 0;
+  w.specular = s.specular ? 1 : 0;
+  w.fog = s.fog ? 1 : 0;
+  w.alphaTest = s.alphaTest ? 1 : 0;
+  if (s.alphaTest) w.alphaFunc = static_cast<int>(s.alphaFunc);
+  w.textured = s.textured ? 1 : 0;
+  if (s.textured) {
+    w.perspective = s.perspective ? 1 : 0;
+    w.texBlend = static_cast<int>(s.texBlend);
+    w.texHasAlpha = s.texHasAlpha ? 1 : 0;
+    w.colourKey = s.colourKey ? 1 : 0;
+    w.pointSampled = s.pointSampled ? 1 : 0;
+  }
+  return w;
+}
+
+// The fragment shader's source for a set of switches.
+std::string FragmentSource(const ShaderSwitches& w) {
+  std::string text = "#version 330 core\n";
+  auto constant = [&text](const char* name, int value) {
+    text += "const int ";
+    text += name;
+    text += " = " + std::to_string(value) + ";\n";
+  };
+  constant("uFlat", w.flat);
+  constant("uSpecular", w.specular);
+  constant("uFog", w.fog);
+  constant("uAlphaTest", w.alphaTest);
+  constant("uAlphaFunc", w.alphaFunc);
+  constant("uTextured", w.textured);
+  constant("uPerspective", w.perspective);
+  constant("uTexBlend", w.texBlend);
+  constant("uTexHasAlpha", w.texHasAlpha);
+  constant("uColourKey", w.colourKey);
+  constant("uPointSampled", w.pointSampled);
+  return text;
+}
+
+// The uniforms last given to a program. They are the program's own state,
+// which nothing else changes.
 struct SentUniforms {
   bool known = false;
   float targetWidth = 0.0f, targetHeight = 0.0f;
-  bool flat = false, specular = false, fog = false, alphaTest = false, perspective = false;
-  bool textured = false, texHasAlpha = false, colourKey = false, pointSampled = false;
-  u32 texBlend = 0;
   D3DCOLOR fogColour = 0;
-  u32 alphaFunc = 0;
   DWORD alphaRef = 0;
+};
+
+// One program of the shader pair, for one set of switches.
+struct ShaderProgram {
+  GLuint program = 0;
+  GLint uTargetSize = -1, uFogColour = -1, uAlphaRef = -1, uTexture = -1;
+  SentUniforms uniforms;
 };
 
 // The context state last set for a draw; `known` is false once something
@@ -166,15 +223,12 @@ struct GlHost {
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
   bool failed = false;
-  GLuint program = 0;
+  std::map<ShaderSwitches, ShaderProgram> programs;  // 0 for a set whose program failed
+  const ShaderProgram* current = nullptr;             // the program in use for the draws
   GLuint vao = 0;
   StreamBuffer vertices;
   StreamBuffer indices;
   GLuint readFramebuffer = 0;
-  GLint uTargetSize = -1, uFlat = -1, uSpecular = -1, uFog = -1, uFogColour = -1,
-        uAlphaTest = -1, uAlphaFunc = -1, uAlphaRef = -1, uTextured = -1, uPerspective = -1,
-        uTexBlend = -1, uTexHasAlpha = -1, uColourKey = -1, uPointSampled = -1, uTexture = -1;
-  SentUniforms uniforms;
   SentRaster raster;
   BoundTarget bound;
   bool drawBindings = false;  // the program, vertex array and vertex buffer are bound
@@ -183,26 +237,27 @@ struct GlHost {
 GlHost g_gl;
 u32 g_surfaceReadBacks = 0;
 
+// The program for a set of switches, built the first time the set is
+// drawn with; null when it does not build.
+ShaderProgram* ProgramFor(const ShaderSwitches& w) {
+  auto found = g_gl.programs.find(w);
+  if (found != g_gl.programs.end()) return found->second.program != 0 ? &found->second : nullptr;
+  ShaderProgram& made = g_gl.programs[w];
+  const std::string prefix = FragmentSource(w);
+  const GLuint p = BuildGlProgram("d3d shader", {"", kVertexShader}, {prefix.c_str(), kFragmentShader});
+  if (p == 0) return nullptr;
+  made.program = p;
+  made.uTargetSize = glGetUniformLocation(p, "uTargetSize");
+  made.uFogColour = glGetUniformLocation(p, "uFogColour");
+  made.uAlphaRef = glGetUniformLocation(p, "uAlphaRef");
+  made.uTexture = glGetUniformLocation(p, "uTexture");
+  return &made;
+}
+
 bool BuildProgram() {
-  const GLuint p = BuildGlProgram("d3d shader", {"", kVertexShader}, {"", kFragmentShader});
-  if (p == 0) return false;
-  g_gl.program = p;
-  auto u = [p](const char* name) { return glGetUniformLocation(p, name); };
-  g_gl.uTargetSize = u("uTargetSize");
-  g_gl.uFlat = u("uFlat");
-  g_gl.uSpecular = u("uSpecular");
-  g_gl.uFog = u("uFog");
-  g_gl.uFogColour = u("uFogColour");
-  g_gl.uAlphaTest = u("uAlphaTest");
-  g_gl.uAlphaFunc = u("uAlphaFunc");
-  g_gl.uAlphaRef = u("uAlphaRef");
-  g_gl.uTextured = u("uTextured");
-  g_gl.uPerspective = u("uPerspective");
-  g_gl.uTexBlend = u("uTexBlend");
-  g_gl.uTexHasAlpha = u("uTexHasAlpha");
-  g_gl.uColourKey = u("uColourKey");
-  g_gl.uPointSampled = u("uPointSampled");
-  g_gl.uTexture = u("uTexture");
+  // The program of the draws without switches, built at once: a context
+  // whose compiler fails it fails the device's creation.
+  if (ProgramFor(ShaderSwitches{}) == nullptr) return false;
 
   glGenVertexArrays(1, &g_gl.vao);
   glGenBuffers(1, &g_gl.vertices.name);
@@ -228,7 +283,9 @@ bool BuildProgram() {
 void DestroyHost() {
   if (g_gl.context != nullptr) {
     SDL_GL_MakeCurrent(g_gl.window, g_gl.context);
-    if (g_gl.program != 0) glDeleteProgram(g_gl.program);
+    for (const auto& [switches, made] : g_gl.programs) {
+      if (made.program != 0) glDeleteProgram(made.program);
+    }
     if (g_gl.vao != 0) glDeleteVertexArrays(1, &g_gl.vao);
     if (g_gl.vertices.name != 0) glDeleteBuffers(1, &g_gl.vertices.name);
     if (g_gl.indices.name != 0) glDeleteBuffers(1, &g_gl.indices.name);
@@ -393,35 +450,26 @@ bool Changed(T& sent, const T& now, bool known) {
   return true;
 }
 
-void SendUniforms(const DrawState& s) {
-  SentUniforms& u = g_gl.uniforms;
+void SendUniforms(ShaderProgram& p, const DrawState& s) {
+  SentUniforms& u = p.uniforms;
   const bool known = u.known;
   const float width = static_cast<float>(s.targetWidth);
   const float height = static_cast<float>(s.targetHeight);
   const bool newWidth = Changed(u.targetWidth, width, known);
   const bool newHeight = Changed(u.targetHeight, height, known);
-  if (newWidth || newHeight) glUniform2f(g_gl.uTargetSize, width, height);
-  if (Changed(u.flat, s.flat, known)) glUniform1i(g_gl.uFlat, s.flat ? 1 : 0);
-  if (Changed(u.specular, s.specular, known)) glUniform1i(g_gl.uSpecular, s.specular ? 1 : 0);
-  if (Changed(u.fog, s.fog, known)) glUniform1i(g_gl.uFog, s.fog ? 1 : 0);
+  if (newWidth || newHeight) glUniform2f(p.uTargetSize, width, height);
+  // A program without fog or the alpha test has no such uniform, and the
+  // calls leave it alone.
   if (Changed(u.fogColour, s.fogColour, known)) {
-    glUniform3f(g_gl.uFogColour, static_cast<float>((s.fogColour >> 16) & 255) / 255.0f,
+    glUniform3f(p.uFogColour, static_cast<float>((s.fogColour >> 16) & 255) / 255.0f,
                 static_cast<float>((s.fogColour >> 8) & 255) / 255.0f,
                 static_cast<float>(s.fogColour & 255) / 255.0f);
   }
-  if (Changed(u.alphaTest, s.alphaTest, known)) glUniform1i(g_gl.uAlphaTest, s.alphaTest ? 1 : 0);
-  if (Changed(u.alphaFunc, s.alphaFunc, known)) glUniform1i(g_gl.uAlphaFunc, static_cast<GLint>(s.alphaFunc));
   if (Changed(u.alphaRef, s.alphaRef, known)) {
-    glUniform1f(g_gl.uAlphaRef, static_cast<float>(s.alphaRef & 255) / 255.0f);
+    glUniform1f(p.uAlphaRef, static_cast<float>(s.alphaRef & 255) / 255.0f);
   }
-  if (Changed(u.perspective, s.perspective, known)) glUniform1i(g_gl.uPerspective, s.perspective ? 1 : 0);
   // The texture itself is bound to unit 0 by the device before the draw.
-  if (Changed(u.textured, s.textured, known)) glUniform1i(g_gl.uTextured, s.textured ? 1 : 0);
-  if (Changed(u.texBlend, s.texBlend, known)) glUniform1i(g_gl.uTexBlend, static_cast<GLint>(s.texBlend));
-  if (Changed(u.texHasAlpha, s.texHasAlpha, known)) glUniform1i(g_gl.uTexHasAlpha, s.texHasAlpha ? 1 : 0);
-  if (Changed(u.colourKey, s.colourKey, known)) glUniform1i(g_gl.uColourKey, s.colourKey ? 1 : 0);
-  if (Changed(u.pointSampled, s.pointSampled, known)) glUniform1i(g_gl.uPointSampled, s.pointSampled ? 1 : 0);
-  if (!known) glUniform1i(g_gl.uTexture, 0);
+  if (!known) glUniform1i(p.uTexture, 0);
   u.known = true;
 }
 
@@ -645,10 +693,16 @@ void DrawTriangles(const DrawState& s, const D3DTLVERTEX* vertices, DWORD vertex
   if (indexCount == 0) return;
   GlHost& g = g_gl;
   if (!g.drawBindings) {
-    glUseProgram(g.program);
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vertices.name);
+    g.current = nullptr;
     g.drawBindings = true;
+  }
+  ShaderProgram* program = ProgramFor(SwitchesOf(s));
+  if (program == nullptr) return;
+  if (program != g.current) {
+    glUseProgram(program->program);
+    g.current = program;
   }
   // The vertices start on a whole vertex of the buffer, so that the draw
   // can name the first by its number.
@@ -658,7 +712,7 @@ void DrawTriangles(const DrawState& s, const D3DTLVERTEX* vertices, DWORD vertex
   const GLintptr indexAt = Stream(g.indices, GL_ELEMENT_ARRAY_BUFFER, indices,
                                   static_cast<GLsizeiptr>(indexCount) * sizeof(WORD), sizeof(WORD));
   if (vertexAt < 0 || indexAt < 0) return;
-  SendUniforms(s);
+  SendUniforms(*program, s);
   SendRaster(s);
   glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_SHORT,
                            reinterpret_cast<void*>(indexAt),

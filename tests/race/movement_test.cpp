@@ -15,11 +15,12 @@
 #include "race/race_state.h"
 #include "race/ground/terrain.h"
 #include "shell/tables.h"
+#include "support/terrain_block.h"
 
 namespace tarvex {
 namespace {
 
-constexpr s32 Fx(s32 units) { return units * 4096; }
+using testing::Fx;
 constexpr FloorQuad kLevel = {{}, 0, -4096, 0};
 
 // A block of level square floors, walls, switches and channel sections;
