@@ -162,8 +162,6 @@ class NetRacerunTest : public ::testing::Test {
   // a pad script of its own (its racer turns its own way).
   void StartRace(int peers, int frames, const std::vector<std::string>& hostMore,
                  const std::vector<std::string>& clientMore, const std::vector<std::pair<std::string, std::string>>& env) {
-    port_ = runner_process::FreeLoopbackPort();
-    ASSERT_NE(port_, 0);
     const std::string chars = std::string("3,1,4,0").substr(0, 2 * static_cast<std::size_t>(peers) - 1);
     static const char* turns[] = {"0x4000", "0x8000", "0x0000", "0x4080"};
     auto scriptOf = [&](int k) {
@@ -171,22 +169,35 @@ class NetRacerunTest : public ::testing::Test {
                     "60 899 0 0x1000\n" + std::to_string(100 + 40 * k) + " " + std::to_string(160 + 40 * k) +
                         " 0 " + turns[k] + "\n400 401 0 0x0400\n");
     };
-    std::vector<std::string> host = {"--host", std::to_string(port_), "--peers", std::to_string(peers),
-                                     "--course", "2", "--chars", chars, "--frames", std::to_string(frames),
-                                     "--weather", "0", "--time", "0", "--pads", scriptOf(0)};
-    host.insert(host.end(), hostMore.begin(), hostMore.end());
     auto seeded = [&](int k) {
       auto e = env;
       e.emplace_back("TARVEX_NET_SEED", std::to_string(17 + k));
       return e;
     };
     NetRunMachine& hosting = Machine();
-    hosting.Start(host, seeded(0));
-    // The clients look for the session once it is open: a loaded machine
-    // may take longer to start the host than a client looks for it.
-    const auto until = NetRunClock::now() + NetRunTimeLimit;
-    while (!NetRunPortTaken(port_) && !hosting.Poll() && NetRunClock::now() < until) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // A port found free may be taken by another process's socket (the
+    // network tests side by side open many) before the host opens it: the
+    // host then fails at once with that reason, and starts again on
+    // another port.
+    for (int attempt = 1;; ++attempt) {
+      port_ = runner_process::FreeLoopbackPort();
+      ASSERT_NE(port_, 0);
+      std::vector<std::string> host = {"--host", std::to_string(port_), "--peers", std::to_string(peers),
+                                       "--course", "2", "--chars", chars, "--frames", std::to_string(frames),
+                                       "--weather", "0", "--time", "0", "--pads", scriptOf(0)};
+      host.insert(host.end(), hostMore.begin(), hostMore.end());
+      hosting.Start(host, seeded(0));
+      // The clients look for the session once it is open (the host's log
+      // says so): a loaded machine may take longer to start the host than a
+      // client looks for it.
+      const auto until = NetRunClock::now() + NetRunTimeLimit;
+      while (hosting.Log().find("NET->Created Session") == std::string::npos && !hosting.Poll() &&
+             NetRunClock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      const bool portTaken = hosting.pid <= 0 &&
+                             runner_process::ReadText(hosting.Err()).find("no session could be opened") != std::string::npos;
+      if (!portTaken || attempt == 3) break;
     }
     for (int k = 1; k < peers; ++k) {
       std::vector<std::string> client = {"--join", "127.0.0.1:" + std::to_string(port_), "--frames",
