@@ -153,8 +153,15 @@ class BenchGame {
   s64 frame_ = 0;
 };
 
-BenchGame& Game(int depth = 16) {
+// The game of the cases; main stops it once they have run, before the
+// program's statics go (some of them made by a race, after this one).
+std::unique_ptr<BenchGame>& TheGame() {
   static std::unique_ptr<BenchGame> game;
+  return game;
+}
+
+BenchGame& Game(int depth = 16) {
+  std::unique_ptr<BenchGame>& game = TheGame();
   if (game == nullptr || game->Depth() != depth) {
     game.reset();
     game = std::make_unique<BenchGame>(depth);
@@ -337,3 +344,12 @@ BENCHMARK(BM_MemcpyFrame8)->Unit(benchmark::kMicrosecond)->ComputeStatistics("mi
 
 }  // namespace
 }  // namespace tarvex
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  tarvex::TheGame().reset();
+  benchmark::Shutdown();
+  return 0;
+}
