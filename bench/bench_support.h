@@ -112,4 +112,17 @@ inline std::string HeadlessGameFolder(const char* tag) {
   return pattern;
 }
 
+// A benchmark program's main: the cases asked for, then `stop`, which ends
+// what the cases left running while the program's statics still stand (a
+// game stopped by a static's destructor meets statics already gone).
+template <class Stop>
+int RunBenchmarksThen(int argc, char** argv, Stop stop) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  stop();
+  benchmark::Shutdown();
+  return 0;
+}
+
 }  // namespace tarvex::bench

@@ -180,10 +180,5 @@ BENCHMARK(BM_MemcpyFrame)->Args({640, 480})->Args({1920, 1080})->ArgNames({"w", 
 }  // namespace tarvex
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  tarvex::TheGame().reset();
-  benchmark::Shutdown();
-  return 0;
+  return tarvex::bench::RunBenchmarksThen(argc, argv, [] { tarvex::TheGame().reset(); });
 }

@@ -346,10 +346,5 @@ BENCHMARK(BM_MemcpyFrame8)->Unit(benchmark::kMicrosecond)->ComputeStatistics("mi
 }  // namespace tarvex
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  tarvex::TheGame().reset();
-  benchmark::Shutdown();
-  return 0;
+  return tarvex::bench::RunBenchmarksThen(argc, argv, [] { tarvex::TheGame().reset(); });
 }
