@@ -101,6 +101,13 @@ TARVEX_AVX2 inline __m256i Gather(const u16* table, __m256i first, __m256i index
 }
 TARVEX_AVX2 inline __m256i FirstOf(const u16* table) { return Splat32(u32(table[0]) << 16); }
 
+// start + k * step in lane k (modulo 2^32): the coordinate of eight pixels
+// in a row.
+TARVEX_AVX2 inline __m256i LaneSteps(u32 start, u32 step) {
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  return _mm256_add_epi32(Splat32(start), _mm256_mullo_epi32(lane, Splat32(step)));
+}
+
 // The texels of eight lanes: RowWrapIndex, (((v >> 8) & 0xFF00) + (u >> 16))
 // & 0xFFFF, always inside the page.
 TARVEX_AVX2 inline __m256i RowWrapIndexes(__m256i u, __m256i v, __m256i rowMask, __m256i indexMask) {
@@ -547,9 +554,7 @@ TARVEX_AVX2_LOOP void FillLitRows(s32 ymin, s32 ymax, bool keyed, const u16* pag
 // the key keeps what it held. The pixels drawn: the whole steps in n.
 TARVEX_AVX2_LOOP int CopySteps(u16* px, int n, u32 u, u32 v, u32 du, u32 dv, const u16* page, bool keyed,
                                u16 key) {
-  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  __m256i us = _mm256_add_epi32(Splat32(u), _mm256_mullo_epi32(lane, Splat32(du)));
-  __m256i vs = _mm256_add_epi32(Splat32(v), _mm256_mullo_epi32(lane, Splat32(dv)));
+  __m256i us = LaneSteps(u, du), vs = LaneSteps(v, dv);
   const __m256i stepU = Splat32(du * 8), stepV = Splat32(dv * 8);
   const __m256i rowMask = Splat32(0xFF00), columnMask = Splat32(0xFF);
   const __m256i first = FirstOf(page);
@@ -611,9 +616,7 @@ TARVEX_AVX2 inline __m256i BlendTexels(__m256i t, __m256i d) {
 // pixels drawn: the whole steps in n.
 template <class F, Blend B>
 TARVEX_AVX2_LOOP int MixSteps(u16* px, int n, u32 u, u32 v, u32 du, u32 dv, const u16* page, bool keyed) {
-  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  __m256i us = _mm256_add_epi32(Splat32(u), _mm256_mullo_epi32(lane, Splat32(du)));
-  __m256i vs = _mm256_add_epi32(Splat32(v), _mm256_mullo_epi32(lane, Splat32(dv)));
+  __m256i us = LaneSteps(u, du), vs = LaneSteps(v, dv);
   const __m256i stepU = Splat32(du * 8), stepV = Splat32(dv * 8);
   const __m256i rowMask = Splat32(0xFF00), indexMask = Splat32(0xFFFF);
   const __m256i first = FirstOf(page);

@@ -533,31 +533,22 @@ std::string D3DEmeraldMismatch(const RgbPicture& direct3d, const RgbPicture& sof
   return sky.Match() ? "" : "in the top rows: " + sky.Describe();
 }
 
-// Leaves the racers out of the scene: a racer count of none while it is
-// built (put back before the simulation reads it). Called around the frames
-// drawn, as D3DRaceGame::Grabs calls it.
-void LeaveOutRacers(bool before) {
-  static void (*const withoutRacers)() = [] {
-    const s32 count = RacerCount;
-    RacerCount = 0;
+// Leaves a part of the scene out: its count (the racers', the course
+// objects') is none while the scene is built and put back before the
+// simulation reads it. Called around the frames drawn, as
+// D3DRaceGame::Grabs calls it.
+template <s32& Count>
+void LeaveOut(bool before) {
+  static void (*const without)() = [] {
+    const s32 count = Count;
+    Count = 0;
     GameRaceFrameSteps.RenderRace();
-    RacerCount = count;
+    Count = count;
   };
-  RaceSteps.RenderRace = before ? withoutRacers : GameRaceFrameSteps.RenderRace;
+  RaceSteps.RenderRace = before ? without : GameRaceFrameSteps.RenderRace;
 }
-
-// Leaves the course objects out of the scene: a count of none while it is
-// built (put back before the simulation reads it). Called around the frames
-// drawn, as D3DRaceGame::Grabs calls it.
-void LeaveOutCourseObjects(bool before) {
-  static void (*const withoutObjects)() = [] {
-    const s32 count = VisObjCount;
-    VisObjCount = 0;
-    GameRaceFrameSteps.RenderRace();
-    VisObjCount = count;
-  };
-  RaceSteps.RenderRace = before ? withoutObjects : GameRaceFrameSteps.RenderRace;
-}
+void LeaveOutRacers(bool before) { LeaveOut<RacerCount>(before); }
+void LeaveOutCourseObjects(bool before) { LeaveOut<VisObjCount>(before); }
 
 // Each course is a test of its own: its six races grabbed in Direct3D,
 // then in software, then compared frame by frame.
