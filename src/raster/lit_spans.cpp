@@ -5,6 +5,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "raster/texel_window.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define TARVEX_LIT_SPANS_AVX2 1
@@ -116,6 +118,40 @@ TARVEX_AVX2 inline __m256i RowWrapIndexes(__m256i u, __m256i v, __m256i rowMask,
 }
 TARVEX_AVX2 inline __m256i Texels8(const Consts& c, const u16* page, __m256i first, __m256i u, __m256i v) {
   return Gather(page, first, RowWrapIndexes(u, v, c.rowMask, c.indexMask));
+}
+
+// The window of the sixteen texels at RowWrapIndex of pixels k = 0..15 of a
+// step, pixel k at u + k du, v + k dv: found when they lie in one texel row
+// within 32 columns or in two neighbouring rows within 16 (the rows and
+// columns being (s32)v >> 16 and (s32)u >> 16, linear in k while neither
+// coordinate passes 2^31 inside the step), and no chunk runs past the
+// page's end. Lane k's entry is then (row << 4) + column - offset: the
+// column past the first one, 16 more in the second row.
+inline bool RowWrapWindow(u32 u, u32 v, u32 du, u32 dv, const u16* page, TexelWindow& w, s32& offset) {
+  const s64 u0 = s32(u), v0 = s32(v);
+  const s64 u15 = u0 + 15 * s64(s32(du)), v15 = v0 + 15 * s64(s32(dv));
+  if (u15 != s32(u15) || v15 != s32(v15)) return false;
+  const s32 rowLo = s32(std::min(v0, v15) >> 16), colLo = s32(std::min(u0, u15) >> 16);
+  const s32 rows = s32(std::max(v0, v15) >> 16) - rowLo, cols = s32(std::max(u0, u15) >> 16) - colLo;
+  if (rows > 1 || cols > (rows == 0 ? 31 : 15)) return false;
+  const auto at = [&](s32 row) { return ((u32(row & 0xFF) << 8) + u32(colLo)) & 0xFFFF; };
+  const u32 first = at(rowLo);
+  if (rows == 0) {
+    if (first + 32 > 65536) return false;
+    w = TexelWindow{{page + first, page + first + 8, page + first + 16, page + first + 24}};
+  } else {
+    const u32 second = at(rowLo + 1);
+    if (first + 16 > 65536 || second + 16 > 65536) return false;
+    w = TexelWindow{{page + first, page + first + 8, page + second, page + second + 8}};
+  }
+  offset = rowLo * 16 + colLo;
+  return true;
+}
+
+// The window entries of eight 32-bit lanes of u and v (RowWrapWindow).
+TARVEX_AVX2 inline __m256i WindowEntries(__m256i u, __m256i v, __m256i offset) {
+  return _mm256_sub_epi32(_mm256_add_epi32(_mm256_slli_epi32(_mm256_srai_epi32(v, 16), 4), _mm256_srai_epi32(u, 16)),
+                          offset);
 }
 
 // The texel's channels as ramp offsets (16-bit lanes): red, green, blue.
@@ -339,14 +375,26 @@ TARVEX_AVX2 inline int Steps(const Consts& c, u16* line, s32 start, int n, Attrs
   const __m256i duB = _mm256_mullo_epi32(c.laneB, Splat32(d.u));
   const __m256i dvA = _mm256_mullo_epi32(c.laneA, Splat32(d.v));
   const __m256i dvB = _mm256_mullo_epi32(c.laneB, Splat32(d.v));
+  u32 stepU = a.u, stepV = a.v;  // of the step's first pixel
   u16* px = line + start;
   int s = 0;
   for (; s < n && start + Stride * s <= lastStart; s += 16, px += 16 * Stride) {
     const int count = std::min(16, n - s);
-    const __m256i t = _mm256_packus_epi32(Texels8(c, page, first, _mm256_add_epi32(u, duA), _mm256_add_epi32(v, dvA)),
-                                          Texels8(c, page, first, _mm256_add_epi32(u, duB), _mm256_add_epi32(v, dvB)));
+    const __m256i uA = _mm256_add_epi32(u, duA), vA = _mm256_add_epi32(v, dvA);
+    const __m256i uB = _mm256_add_epi32(u, duB), vB = _mm256_add_epi32(v, dvB);
+    TexelWindow window;
+    s32 offset;
+    __m256i t;
+    if (RowWrapWindow(stepU, stepV, d.u, d.v, page, window, offset)) {
+      const __m256i o = Splat32(u32(offset));
+      t = WindowTexels(window, _mm256_packs_epi32(WindowEntries(uA, vA, o), WindowEntries(uB, vB, o)));
+    } else {
+      t = _mm256_packus_epi32(Texels8(c, page, first, uA, vA), Texels8(c, page, first, uB, vB));
+    }
     u = _mm256_add_epi32(u, u16Steps);
     v = _mm256_add_epi32(v, v16Steps);
+    stepU += 16 * d.u;
+    stepV += 16 * d.v;
     const __m256i live = _mm256_cmpgt_epi16(Splat16(count), c.lane);
     __m256i out;
     if constexpr (Mode == Lighting::Formula) {
@@ -622,15 +670,28 @@ TARVEX_AVX2_LOOP int MixSteps(u16* px, int n, u32 u, u32 v, u32 du, u32 dv, cons
   const __m256i first = FirstOf(page);
   const __m256i key = Splat16(F::kKey);
   int done = 0;
-  for (; done + 16 <= n; done += 16) {
-    const __m256i low = Gather(page, first, RowWrapIndexes(us, vs, rowMask, indexMask));
+  for (; done + 16 <= n; done += 16, u += 16 * du, v += 16 * dv) {
+    const __m256i lowU = us, lowV = vs;
     us = _mm256_add_epi32(us, stepU);
     vs = _mm256_add_epi32(vs, stepV);
-    const __m256i high = Gather(page, first, RowWrapIndexes(us, vs, rowMask, indexMask));
+    const __m256i highU = us, highV = vs;
     us = _mm256_add_epi32(us, stepU);
     vs = _mm256_add_epi32(vs, stepV);
-    // The pack interleaves the halves: pixels 0-3, 8-11, 4-7, 12-15.
-    const __m256i t = _mm256_permute4x64_epi64(_mm256_packus_epi32(low, high), 0xD8);
+    // The packs interleave the halves (pixels 0-3, 8-11, 4-7, 12-15), which
+    // the permute puts in order.
+    TexelWindow window;
+    s32 offset;
+    __m256i t;
+    if (RowWrapWindow(u, v, du, dv, page, window, offset)) {
+      const __m256i o = Splat32(u32(offset));
+      t = WindowTexels(window, _mm256_permute4x64_epi64(_mm256_packs_epi32(WindowEntries(lowU, lowV, o),
+                                                                            WindowEntries(highU, highV, o)),
+                                                         0xD8));
+    } else {
+      const __m256i low = Gather(page, first, RowWrapIndexes(lowU, lowV, rowMask, indexMask));
+      const __m256i high = Gather(page, first, RowWrapIndexes(highU, highV, rowMask, indexMask));
+      t = _mm256_permute4x64_epi64(_mm256_packus_epi32(low, high), 0xD8);
+    }
     __m256i* const at = reinterpret_cast<__m256i*>(px + done);
     const __m256i dest = _mm256_loadu_si256(at);
     __m256i out = BlendTexels<F, B>(t, dest);

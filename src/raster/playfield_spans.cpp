@@ -16,6 +16,7 @@
 #include "race/cameras/cameras.h"
 #include "raster/lit_spans.h"
 #include "raster/spans.h"
+#include "raster/texel_window.h"
 #include "softrender/presentation.h"
 
 namespace tarvex {
@@ -113,6 +114,38 @@ inline bool OneUnit(u32 c, u32 s) {
   return (last >> 16) == s64(c >> 16);
 }
 
+// The window of a step's sixteen texels inside one tile (tileTexels, the
+// tile's 32 x 32): one tile row (the whole of it), or two neighbouring rows
+// within 16 columns. The rows and columns run from those of u, v to those
+// of fifteen steps on, without wrapping inside the tile (the step stays in
+// one tile). Lane k's entry is then (row << 4) + column - offset.
+inline bool TileWindow(u32 u, u32 v, u32 su, u32 sv, const u16* tileTexels, raster::TexelWindow& w, s32& offset) {
+  const s32 r0 = s32(v >> 11 & 31), r1 = s32((v + 15 * sv) >> 11 & 31);
+  const s32 c0 = s32(u >> 11 & 31), c1 = s32((u + 15 * su) >> 11 & 31);
+  const s32 rowLo = std::min(r0, r1), colLo = std::min(c0, c1);
+  const s32 rows = std::max(r0, r1) - rowLo, cols = std::max(c0, c1) - colLo;
+  const u16* const row = tileTexels + 32 * rowLo;
+  if (rows == 0) {
+    w = raster::TexelWindow{{row, row + 8, row + 16, row + 24}};
+    offset = rowLo * 16;
+    return true;
+  }
+  if (rows > 1 || cols > 15) return false;
+  // Sixteen columns from colLo, kept inside the row.
+  const s32 first = std::min(colLo, 16);
+  w = raster::TexelWindow{{row + first, row + first + 8, row + 32 + first, row + 40 + first}};
+  offset = rowLo * 16 + first;
+  return true;
+}
+
+// The window entries of eight 32-bit lanes of u and v (TileWindow).
+TARVEX_AVX2 inline __m256i TileWindowEntries(__m256i u, __m256i v, __m256i offset) {
+  const __m256i m31 = _mm256_set1_epi32(31);
+  const __m256i row = _mm256_and_si256(_mm256_srli_epi32(v, 11), m31);
+  const __m256i column = _mm256_and_si256(_mm256_srli_epi32(u, 11), m31);
+  return _mm256_sub_epi32(_mm256_add_epi32(_mm256_slli_epi32(row, 4), column), offset);
+}
+
 // A row of n pixels sixteen at a time: a step whose sixteen texels hold no
 // key (and whose first pixel does not follow a key) is stored whole; one
 // with a key is drawn pixel by pixel from its texels; the last pixels go to
@@ -135,17 +168,29 @@ TARVEX_AVX2 void PlayfieldRowAVX2(u16* line, s32 n, u32 u0, u32 v0, u32 su, u32 
   for (; i + 16 <= n; i += 16) {
     const __m256i uA = _mm256_add_epi32(u, suA), vA = _mm256_add_epi32(v, svA);
     const __m256i uB = _mm256_add_epi32(u, suB), vB = _mm256_add_epi32(v, svB);
-    __m256i tileA, tileB;
     const u32 ui = u0 + static_cast<u32>(i) * su, vi = v0 + static_cast<u32>(i) * sv;
+    __m256i t;
+    raster::TexelWindow window;
+    s32 offset;
     if (OneUnit(ui, su) && OneUnit(vi, sv)) {
-      // The sixteen pixels lie on one tile: one map byte.
-      tileA = tileB = _mm256_set1_epi32(CourseMap[((vi >> 8) & 0xFF00) | ((ui >> 16) & 0xFF)]);
+      // The sixteen pixels lie on one tile: one map byte, and the texels
+      // most often in a window of it.
+      const u32 tile = CourseMap[((vi >> 8) & 0xFF00) | ((ui >> 16) & 0xFF)];
+      if (TileWindow(ui, vi, su, sv, tiles + tile * PlayfieldTileTexels, window, offset)) {
+        const __m256i o = _mm256_set1_epi32(offset);
+        t = raster::WindowTexels(window,
+                                 _mm256_packs_epi32(TileWindowEntries(uA, vA, o), TileWindowEntries(uB, vB, o)));
+      } else {
+        const __m256i tileLanes = _mm256_set1_epi32(static_cast<int>(tile));
+        t = _mm256_packus_epi32(PlayfieldTexels8(uA, vA, tileLanes, tiles, tileFirst),
+                                PlayfieldTexels8(uB, vB, tileLanes, tiles, tileFirst));
+      }
     } else {
-      tileA = PlayfieldTiles8(PlayfieldMapIndex(uA, vA), mapFirst);
-      tileB = PlayfieldTiles8(PlayfieldMapIndex(uB, vB), mapFirst);
+      const __m256i tileA = PlayfieldTiles8(PlayfieldMapIndex(uA, vA), mapFirst);
+      const __m256i tileB = PlayfieldTiles8(PlayfieldMapIndex(uB, vB), mapFirst);
+      t = _mm256_packus_epi32(PlayfieldTexels8(uA, vA, tileA, tiles, tileFirst),
+                              PlayfieldTexels8(uB, vB, tileB, tiles, tileFirst));
     }
-    const __m256i t = _mm256_packus_epi32(PlayfieldTexels8(uA, vA, tileA, tiles, tileFirst),
-                                          PlayfieldTexels8(uB, vB, tileB, tiles, tileFirst));
     u = _mm256_add_epi32(u, su16);
     v = _mm256_add_epi32(v, sv16);
     const u32 keyed = static_cast<u32>(_mm256_movemask_epi8(_mm256_cmpeq_epi16(t, keys)));

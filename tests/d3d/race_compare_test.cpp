@@ -41,6 +41,7 @@
 #include "pad_script.h"
 #include "race/cameras/cameras.h"
 #include "race/courses/texture_animation.h"
+#include "race/effects/weather.h"
 #include "race/race_hash.h"
 #include "race/race_state.h"
 #include "race/saved_globals.h"

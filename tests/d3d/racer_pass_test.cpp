@@ -16,6 +16,7 @@
 #include "assets/character_models.h"
 #include "assets/level_start.h"
 #include "assets/texture_pages.h"
+#include "display/draw_buckets.h"
 #include "d3d/flat_draw_fixture.h"
 #include "net/lobby_font.h"
 #include "net/network.h"

@@ -412,6 +412,8 @@ TEST_F(SaveSlotsTest, OpensOnTheLastSlotWithTheActionOnLoad) {
   EXPECT_EQ(SaveSlotCopy[7], nullptr);
 
   // The sample slot (r03) has emeralds 0, 2 and 5 and characters 4 and 6.
+  // The panels draw into the game view, as the frame before them leaves it.
+  SetViewport(&GameViewRecord);
   auto cells = [](s32 slot) {
     ClearScreenBuckets();
     PXL_DrawSlotPanel(slot, 204);

@@ -113,6 +113,8 @@ TEST_F(TimeRankingTest, DrawsTheRecordAsDigitCellsAndLightsTheArrows) {
   Players[0].type = 2;
   WorkArea[0] = 2;
   WorkArea[10] = 0;
+  // The screen draws into the game view, as the frame before it leaves it.
+  SetViewport(&GameViewRecord);
   ClearScreenBuckets();
   DrawTimeRankingItems();
   struct Cell {

@@ -1,10 +1,11 @@
 // The members' two span loops, the plain one and the AVX2 one, give the
 // same bytes: seeded random triangles and quads (inside the view, clipped at
-// its edges, keyed or not, light smooth or steep, interlace on and off,
-// ramps as built and altered) drawn one over another through both at 15 and
-// 16 bits, every member that lights texels, the unlit copy, the unlit blends
-// and the sprites in each of their modes, every byte of the buffer compared,
-// the rows' tails past the view and the rows above and below it included.
+// its edges, keyed or not, light smooth or steep, texels spread over the
+// page or close about one texel, interlace on and off, ramps as built and
+// altered) drawn one over another through both at 15 and 16 bits, every
+// member that lights texels, the unlit copy, the unlit blends and the
+// sprites in each of their modes, every byte of the buffer compared, the
+// rows' tails past the view and the rows above and below it included.
 // Where the processor lacks AVX2 the members keep the plain loop.
 #include <gtest/gtest.h>
 
@@ -82,17 +83,46 @@ class RasterLitSpans : public testing::RasterTest {
     RasterTest::TearDown();
   }
 
-  // Random corner: mostly inside the view, some far outside it; texel
-  // column within the page (the lit members do not wrap it), any texel
-  // row; light inside 0.0-32.0 or a little beyond (held at the limits).
-  static DrawVertex Corner(std::mt19937& rng, const ViewCase& view, bool steep) {
+  // Where a polygon's texels lie: anywhere (texel column within the page,
+  // as the lit members' textures are laid out; any texel row), or close
+  // about one texel (a magnified texture, so that a step's texels fit a
+  // window of a few neighbouring texels, or two neighbouring rows): about a
+  // random texel, about the page's last texels (a window would run past the
+  // page's end), about column 0 (columns below it run into the row
+  // before), or about a row edge.
+  enum class Spread { Anywhere, Random, PageEnd, ColumnZero, RowEdge };
+  struct Centre {
+    Spread spread;
+    s32 u, v;
+  };
+  static Centre PickCentre(std::mt19937& rng) {
+    const Spread spread = static_cast<Spread>(rng() % 5);
+    const s32 u = static_cast<s32>(rng() % (256u << 16)), v = static_cast<s32>(rng());
+    switch (spread) {
+      case Spread::PageEnd: return {spread, (240 << 16) + u % (16 << 16), (255 << 16) + (v & 0xFFFF)};
+      case Spread::ColumnZero: return {spread, u % (4 << 16), v};
+      case Spread::RowEdge: return {spread, u, (v & ~0xFFFF) - 1};
+      default: return {spread, u, v};
+    }
+  }
+
+  // Random corner: mostly inside the view, some far outside it; texels as
+  // the centre says; light inside 0.0-32.0 or a little beyond (held at the
+  // limits).
+  static DrawVertex Corner(std::mt19937& rng, const ViewCase& view, bool steep, const Centre& centre) {
     const auto in = [&](s32 lo, s32 hi) { return lo + static_cast<s32>(rng() % u32(hi - lo + 1)); };
     DrawVertex c{};
     const bool far = rng() % 8 == 0;
     c.x = far ? in(-300, kWide + 300) : in(view.left - 20, view.right + 20);
     c.y = far ? in(-200, kTall + 200) : in(view.top - 10, view.bottom + 10);
-    c.u = in(0, (256 << 16) - 1);
-    c.v = static_cast<s32>(rng());
+    if (centre.spread == Spread::Anywhere) {
+      c.u = in(0, (256 << 16) - 1);
+      c.v = static_cast<s32>(rng());
+    } else {
+      // Up to 24 texels across and 2 down over a polygon.
+      c.u = centre.u + in(-(12 << 16), 12 << 16);
+      c.v = static_cast<s32>(u32(centre.v) + u32(in(-(1 << 16), 1 << 16)));
+    }
     const auto light = [&] {
       if (rng() % 16 == 0) return in(-(4 << 16), 36 << 16);
       return steep ? in(0, 32 << 16) : in(10 << 16, 14 << 16);
@@ -157,7 +187,8 @@ TEST_F(RasterLitSpans, PlainAndAVX2LoopsDrawTheSameBytes) {
           for (int i = 0; i < 300; ++i) {
             const bool steep = rng() % 4 == 0;
             DrawPoly p{};
-            for (DrawVertex& c : p.corner) c = Corner(rng, view, steep);
+            const Centre centre = PickCentre(rng);
+            for (DrawVertex& c : p.corner) c = Corner(rng, view, steep, centre);
             p.flags = static_cast<u16>(POLY_GOURAUD | (rng() % 2 ? POLY_QUAD : 0) |
                                        (rng() % 3 == 0 ? POLY_COLOURKEY : 0) | m.flags);
             p.tpage = 3;

@@ -169,9 +169,10 @@ TEST_F(RasterPlayfield, OutOfRangeRowsStayInsideTheMapAndTiles) {
 }
 
 // The sixteen-pixel AVX2 rows and the plain loop give the same bytes: seeded
-// random rows (clipped or not, long and short, steep and shallow steps) over
-// tiles whose key texels come alone, in runs and as whole tiles, at 15 and
-// 16 bits, every byte of a buffer wider than the view compared.
+// random rows (clipped or not, long and short, steep and shallow steps, v
+// level along a row or not) over tiles whose key texels come alone, in runs
+// and as whole tiles, at 15 and 16 bits, every byte of a buffer wider than
+// the view compared.
 TEST_F(RasterPlayfield, AVX2AndPlainRowsDrawTheSameBytes) {
   if (!raster::HavePlayfieldSpansAVX2()) {
     EXPECT_FALSE(raster::UsePlayfieldSpansAVX2(true));
@@ -198,8 +199,21 @@ TEST_F(RasterPlayfield, AVX2AndPlainRowsDrawTheSameBytes) {
         const float wl = real(0.002f, 2.0f), wr = real(0.002f, 2.0f);
         const s32 xl = in(-60, kWide + 20);
         const s32 xr = rng() % 4 == 0 ? xl + in(0, 20) : in(xl, kWide + 60);
-        Row(y, xl, xr, wl, wr, real(0.0f, 1.1f) * wl, real(0.0f, 1.1f) * wr, real(-2.0f, 2.0f) * wl,
-            real(-2.0f, 2.0f) * wr);
+        // Coordinates anywhere on the map (1.0 is its 256 tiles), or a
+        // magnified ground: u over at most four tiles with v level, or
+        // about a texel a pixel (fifteen steps then span close to sixteen
+        // texel columns) with v over under a third of a tile (a step's
+        // texels then lie in one or two texel rows of a tile).
+        const float tile = 1.0f / 256, texel = tile / 32;
+        float ul = real(0.0f, 1.1f), ur = real(0.0f, 1.1f), vl = real(-2.0f, 2.0f), vr = real(-2.0f, 2.0f);
+        if (y % 3 == 1) {
+          ur = ul + real(-4.0f, 4.0f) * tile;
+          vr = vl;
+        } else if (y % 3 == 2) {
+          ur = ul + real(-1.15f, 1.15f) * texel * static_cast<float>(xr - xl);
+          vr = vl + real(-0.3f, 0.3f) * tile;
+        }
+        Row(y, xl, xr, wl, wr, ul * wl, ur * wr, vl * wl, vr * wr);
       }
       std::vector<u16> start(static_cast<size_t>(kWide) * kRows);
       for (u16& p : start) p = static_cast<u16>(rng());
