@@ -340,8 +340,18 @@ TARVEX_AVX2 inline __m256i Mix(__m256i lit, __m256i d) {
 // every step (any ramps), the same from the span's first pixel to its last
 // (red, green and blue at lr, lg, lb) with the standard ramp layout, or by
 // the ramp arithmetic (ramps as the game builds them), each lane's light
-// stepped along.
-enum class Lighting { Checked, UniformStandard, Formula };
+// stepped along or, the same over the span, held at lr, lg, lb.
+enum class Lighting { Checked, UniformStandard, Formula, UniformFormula };
+
+// Whether a light channel's whole part (light >> shift) is the same at
+// every pixel of a span, the light of pixel k being start + k x step modulo
+// 2^32 and back the last pixel's k: the last pixel's light, worked out
+// without the wrap, is a 32-bit value (so the light runs straight from the
+// first pixel's to it) with the first one's whole part.
+inline bool WholePartHolds(u32 start, u32 step, u32 back, int shift) {
+  const s64 last = s64(s32(start)) + s64(back) * s32(step);
+  return last == s32(last) && s32(last) >> shift == s32(start) >> shift;
+}
 
 // The steps of a span of n pixels stride apart from line[start]; returns how
 // many pixels they drew.
@@ -356,6 +366,11 @@ TARVEX_AVX2 inline int Steps(const Consts& c, u16* line, s32 start, int n, Attrs
   // step's pixels, stepped sixteen pixels at a time.
   __m256i rA{}, rB{}, gA{}, gB{}, bA{}, bB{};
   __m256i r16{}, g16{}, b16{};
+  // The held light of UniformFormula, saturated to 16 bits as the stepped
+  // lanes' packs are.
+  const __m256i heldR = Splat16(std::clamp(lr, -32768, 32767));
+  const __m256i heldG = Splat16(std::clamp(lg, -32768, 32767));
+  const __m256i heldB = Splat16(std::clamp(lb, -32768, 32767));
   if constexpr (Mode == Lighting::Formula) {
     rA = Lanes(a.r, d.r, c.laneA);
     rB = Lanes(a.r, d.r, c.laneB);
@@ -408,6 +423,8 @@ TARVEX_AVX2 inline int Steps(const Consts& c, u16* line, s32 start, int n, Attrs
       gB = _mm256_add_epi32(gB, g16);
       bA = _mm256_add_epi32(bA, b16);
       bB = _mm256_add_epi32(bB, b16);
+    } else if constexpr (Mode == Lighting::UniformFormula) {
+      out = LightFormula16<F>(c, t, heldR, heldG, heldB, formula, scaled);
     } else if constexpr (Mode == Lighting::Checked) {
       out = Light16<F>(c, t, a, d, s, count, live, ramps, tables);
     } else {
@@ -555,15 +572,20 @@ struct VecLitOp {
 
   template <int Stride, bool Keyed>
   TARVEX_AVX2 int StepsFor(u16* line, s32 start, int n, Attrs a, Attrs d) const {
-    if (known->formula) return StepsOf<Stride, Lighting::Formula, Keyed>(line, start, n, a, d, 0, 0, 0);
-    // The light's whole parts at the first and the last pixel.
+    // The light's whole parts at the first pixel, and whether they hold to
+    // the last.
     constexpr int kGreenShift = std::is_same_v<F, Rgb565> ? 15 : 16;
     const u32 back = u32(n - 1);
     const s32 lr = s32(a.r) >> 16, lg = s32(a.g) >> kGreenShift, lb = s32(a.b) >> 16;
-    const bool uniform = known->tables.standard && lr == s32(a.r + back * d.r) >> 16 &&
-                         lg == s32(a.g + back * d.g) >> kGreenShift && lb == s32(a.b + back * d.b) >> 16;
-    return uniform ? StepsOf<Stride, Lighting::UniformStandard, Keyed>(line, start, n, a, d, lr, lg, lb)
-                   : StepsOf<Stride, Lighting::Checked, Keyed>(line, start, n, a, d, lr, lg, lb);
+    const bool uniform = WholePartHolds(a.r, d.r, back, 16) && WholePartHolds(a.g, d.g, back, kGreenShift) &&
+                         WholePartHolds(a.b, d.b, back, 16);
+    if (known->formula) {
+      return uniform ? StepsOf<Stride, Lighting::UniformFormula, Keyed>(line, start, n, a, d, lr, lg, lb)
+                     : StepsOf<Stride, Lighting::Formula, Keyed>(line, start, n, a, d, 0, 0, 0);
+    }
+    return uniform && known->tables.standard
+               ? StepsOf<Stride, Lighting::UniformStandard, Keyed>(line, start, n, a, d, lr, lg, lb)
+               : StepsOf<Stride, Lighting::Checked, Keyed>(line, start, n, a, d, lr, lg, lb);
   }
 
   template <bool Keyed>
