@@ -390,26 +390,17 @@ TARVEX_AVX2 inline int Steps(const Consts& c, u16* line, s32 start, int n, Attrs
   const __m256i duB = _mm256_mullo_epi32(c.laneB, Splat32(d.u));
   const __m256i dvA = _mm256_mullo_epi32(c.laneA, Splat32(d.v));
   const __m256i dvB = _mm256_mullo_epi32(c.laneB, Splat32(d.v));
-  u32 stepU = a.u, stepV = a.v;  // of the step's first pixel
+  // The texels are gathered: a window of neighbouring texels (as the unlit
+  // blends' steps take) measured slower here, where the lighting keeps more
+  // vectors live.
   u16* px = line + start;
   int s = 0;
   for (; s < n && start + Stride * s <= lastStart; s += 16, px += 16 * Stride) {
     const int count = std::min(16, n - s);
-    const __m256i uA = _mm256_add_epi32(u, duA), vA = _mm256_add_epi32(v, dvA);
-    const __m256i uB = _mm256_add_epi32(u, duB), vB = _mm256_add_epi32(v, dvB);
-    TexelWindow window;
-    s32 offset;
-    __m256i t;
-    if (RowWrapWindow(stepU, stepV, d.u, d.v, page, window, offset)) {
-      const __m256i o = Splat32(u32(offset));
-      t = WindowTexels(window, _mm256_packs_epi32(WindowEntries(uA, vA, o), WindowEntries(uB, vB, o)));
-    } else {
-      t = _mm256_packus_epi32(Texels8(c, page, first, uA, vA), Texels8(c, page, first, uB, vB));
-    }
+    const __m256i t = _mm256_packus_epi32(Texels8(c, page, first, _mm256_add_epi32(u, duA), _mm256_add_epi32(v, dvA)),
+                                          Texels8(c, page, first, _mm256_add_epi32(u, duB), _mm256_add_epi32(v, dvB)));
     u = _mm256_add_epi32(u, u16Steps);
     v = _mm256_add_epi32(v, v16Steps);
-    stepU += 16 * d.u;
-    stepV += 16 * d.v;
     const __m256i live = _mm256_cmpgt_epi16(Splat16(count), c.lane);
     __m256i out;
     if constexpr (Mode == Lighting::Formula) {
