@@ -2,9 +2,10 @@
 // texels, in place of gathering them from memory: where a step of sixteen
 // pixels reads its texels from a few neighbouring texels (a magnified or
 // near-level texture walk), four 16-byte loads and byte shuffles fetch them
-// at a fraction of what two eight-lane gathers cost. The span loops that use
-// it find their own windows (their texel index forms differ) and gather
-// where a step's texels do not fit one.
+// in place of two eight-lane gathers. The span loops that use it find their
+// own windows (their texel index forms differ) and gather where a step's
+// texels do not fit one; the lit fill gathers always (there the window
+// measured slower).
 #pragma once
 
 #if defined(__x86_64__) || defined(__i386__)
