@@ -366,11 +366,6 @@ TARVEX_AVX2 inline int Steps(const Consts& c, u16* line, s32 start, int n, Attrs
   // step's pixels, stepped sixteen pixels at a time.
   __m256i rA{}, rB{}, gA{}, gB{}, bA{}, bB{};
   __m256i r16{}, g16{}, b16{};
-  // The held light of UniformFormula, saturated to 16 bits as the stepped
-  // lanes' packs are.
-  const __m256i heldR = Splat16(std::clamp(lr, -32768, 32767));
-  const __m256i heldG = Splat16(std::clamp(lg, -32768, 32767));
-  const __m256i heldB = Splat16(std::clamp(lb, -32768, 32767));
   if constexpr (Mode == Lighting::Formula) {
     rA = Lanes(a.r, d.r, c.laneA);
     rB = Lanes(a.r, d.r, c.laneB);
@@ -415,7 +410,9 @@ TARVEX_AVX2 inline int Steps(const Consts& c, u16* line, s32 start, int n, Attrs
       bA = _mm256_add_epi32(bA, b16);
       bB = _mm256_add_epi32(bB, b16);
     } else if constexpr (Mode == Lighting::UniformFormula) {
-      out = LightFormula16<F>(c, t, heldR, heldG, heldB, formula, scaled);
+      // The held light, saturated to 16 bits as the stepped lanes' packs are.
+      const auto held = [](s32 whole) { return std::clamp(whole, -32768, 32767); };
+      out = LightFormula16<F>(c, t, Splat16(held(lr)), Splat16(held(lg)), Splat16(held(lb)), formula, scaled);
     } else if constexpr (Mode == Lighting::Checked) {
       out = Light16<F>(c, t, a, d, s, count, live, ramps, tables);
     } else {

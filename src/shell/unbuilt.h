@@ -1,6 +1,6 @@
 // Placeholders for functions whose subsystem is not built yet. A placeholder
-// calls Unbuilt("Name"): "unbuilt: Name" is logged once per name and nothing
-// else happens. The trace and scripted results below are a test interface:
+// calls Unbuilt with its name: "unbuilt: Name" is logged once per name and
+// nothing else happens. The trace and scripted results below are a test interface:
 // tests watch which placeholders ran, in which order, and choose what the
 // placeholders of screens and similar functions return.
 #pragma once
