@@ -21,6 +21,15 @@
 //                                   8-bit frame
 //   BM_SoftFrame8Plain/<course>     the same with the plain span loops of
 //                                   the lit members
+//   BM_SoftFrameUnculled/<course>, BM_SoftFrameAlwaysCulled/<course>
+//                                   the one-view frame with the draw
+//                                   list's overdraw culling off, and on
+//                                   for every walk (the game culls only
+//                                   where it pays); "culled_per_frame",
+//                                   the pixels it left out
+//   BM_WeatherFrameUnculled/<course>/<w>
+//                                   the five-racer frame (w 0) and the
+//                                   weather frames without the culling
 //   BM_SoftFrameFourViews/<course>  four views (a race of four players)
 //   BM_SoftFramePlain/<course>, BM_SoftFrameFourViewsPlain/<course>
 //                                   the same with the plain span loops in
@@ -73,6 +82,7 @@
 #include "race/cameras/cameras.h"
 #include "raster/draw_list_walk.h"
 #include "raster/lit_spans.h"
+#include "raster/overdraw.h"
 #include "raster/playfield_spans.h"
 #include "pad_script.h"
 #include "race/race_state.h"
@@ -221,6 +231,35 @@ void DrawFrame(benchmark::State& state, int views, s64 frame = kDrawnFrame, int 
 void BM_SoftFrame(benchmark::State& state) { DrawFrame(state, 1); }
 BENCHMARK(BM_SoftFrame)
     ->DenseRange(1, 5)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", Least);
+
+// The same frame with the draw list's overdraw culling off (every record
+// draws all its pixels) and always on (never rested where it does not
+// pay); "culled" is the share of the frame's drawn pixels left out.
+void CullCase(benchmark::State& state, raster::CullMode mode, s64 frame = kDrawnFrame, int weather = 0) {
+  const raster::CullMode was = raster::UseOverdrawCull(mode);
+  raster::TakeCulledPixels();
+  DrawFrame(state, 1, frame, weather);
+  state.counters["culled_per_frame"] =
+      static_cast<double>(raster::TakeCulledPixels()) / static_cast<double>(std::max<s64>(state.iterations(), 1));
+  raster::UseOverdrawCull(was);
+}
+void BM_SoftFrameUnculled(benchmark::State& state) { CullCase(state, raster::CullMode::Off); }
+BENCHMARK(BM_SoftFrameUnculled)
+    ->DenseRange(1, 5)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", Least);
+void BM_SoftFrameAlwaysCulled(benchmark::State& state) { CullCase(state, raster::CullMode::Always); }
+BENCHMARK(BM_SoftFrameAlwaysCulled)
+    ->DenseRange(1, 5)
+    ->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", Least);
+void BM_WeatherFrameUnculled(benchmark::State& state) {
+  CullCase(state, raster::CullMode::Off, kFiveRacersFrame, static_cast<int>(state.range(1)));
+}
+BENCHMARK(BM_WeatherFrameUnculled)
+    ->ArgsProduct({{1, 2, 3, 4, 5}, {0, 1, 2}})
     ->Unit(benchmark::kMicrosecond)
     ->ComputeStatistics("min", Least);
 

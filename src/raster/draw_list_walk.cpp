@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "raster/overdraw.h"
 #include "raster/polygon_functions.h"
 #include "shell/debug_log.h"
 #include "softrender/draw_list.h"
@@ -38,19 +39,15 @@ void DrawThroughSlot(int slot, DrawPoly* poly) {
 }
 
 void PXL_RenderDrawList(s32 first, s32 last) {
-  // A bucket index outside the view's heads (a draw distance past 1023 or
-  // below 0) is never read: the walk starts at most at the farthest bucket
-  // and stops at the nearest.
-  s32 b = std::min(first, DrawBucketsPerView - 1);
-  if (b < 0) return;
-  const s32 stop = std::max(last, 0);
-  do {
-    // The table is read afresh for every record: a member may change it.
-    for (DrawPoly* poly = DrawBuckets[b]; poly != nullptr; poly = poly->next) {
-      DrawThroughSlot(PolygonSlot(poly->flags), poly);
-    }
-    --b;
-  } while (b >= stop);
+  // The records' pixels that later opaque records overwrite are left out
+  // (raster/overdraw.h): the cover is marked before the first is drawn.
+  raster::CoverWalk cover(first, last);
+  ForEachDrawRecord(first, last, [&cover](DrawPoly* poly) {
+    cover.Next();
+    // The table is read afresh for every record. No member changes it, nor
+    // the buckets: the cover's marks rely on the walk drawing what they saw.
+    DrawThroughSlot(PolygonSlot(poly->flags), poly);
+  });
 }
 
 }  // namespace tarvex

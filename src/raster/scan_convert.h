@@ -15,6 +15,7 @@
 #include "platform/types.h"
 #include "race/cameras/cameras.h"
 #include "raster/divide.h"
+#include "raster/overdraw.h"
 #include "raster/pixel_ops.h"
 #include "raster/spans.h"
 #include "shell/settings.h"

@@ -1,0 +1,245 @@
+#include "raster/overdraw.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "assets/texture_pages.h"
+#include "display/framework.h"
+#include "race/cameras/cameras.h"
+#include "raster/draw_list_walk.h"
+#include "raster/lit_spans.h"
+#include "raster/members8.h"
+#include "raster/palette.h"
+#include "raster/polygon_functions.h"
+#include "raster/polygon_members.h"
+#include "raster/scan_convert.h"
+#include "raster/spans.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define TARVEX_OVERDRAW_AVX2 1
+#else
+#define TARVEX_OVERDRAW_AVX2 0
+#endif
+
+namespace tarvex::raster {
+
+CoverState Cover;
+
+namespace {
+
+const bool kCoverAVX2 = ProcessorHasAVX2();
+CullMode Mode = CullMode::WherePaying;
+// Pixels left out: since the count was last taken, and in the walk being
+// drawn.
+u64 Culled = 0, CulledInWalk = 0;
+
+// Records whose corners span fewer rows or columns of the view, or a
+// smaller box, are not marked.
+constexpr s64 kMarkMinSide = 8, kMarkMinArea = 512;
+
+// WherePaying: what a walk costs and saves, in pixels drawn: a pixel left
+// out saves one; a span searched for its hidden pixels costs about 24, a
+// record marked 256 and a pixel marked a sixteenth. A walk that cost more
+// than it saved is followed by kRestWalks walks drawn whole, and the one
+// after those is culled again to see.
+constexpr s64 kSpanCost = 24, kRecordCost = 256, kMarkedPixelsPerCost = 16;
+constexpr int kRestWalks = 31;
+int RestLeft = 0;
+s64 MarkedPixels = 0, MarkedRecords = 0, SearchedSpans = 0;
+
+// The numbers, SpanTableRows rows of Width, and 16 more so that the AVX2
+// search may read a whole vector past any row's last pixel; the highest
+// number of each row and of each row's blocks (the last marked: the
+// records are marked in the order of their numbers).
+constexpr s32 kLastNumber = 32767;
+std::vector<s16> Numbers, RowLast, BlockLast;
+s32 Width = 0, Blocks = 0;
+// The number the next walk's first record takes.
+s32 NextNumber = 1;
+
+void ClearCover() {
+  Numbers.assign(std::size_t(Width) * SpanTableRows + 16, 0);
+  RowLast.assign(SpanTableRows, 0);
+  BlockLast.assign(std::size_t(Blocks) * SpanTableRows, 0);
+  NextNumber = 1;
+}
+
+// Whether the member of the current table that draws poly writes every
+// pixel of its closed-convention rows with a value that does not depend on
+// the screen: an opaque copy, lit or not, without the key test, its page
+// (and at 8 bits the shade table) there to draw from.
+bool WritesWholeRows(const DrawPoly& poly) {
+  if (poly.flags & POLY_COLOURKEY) return false;
+  if (poly.tpage >= TPageSlotCount || TPageSlot[poly.tpage] == nullptr) return false;
+  const int slot = PolygonSlot(poly.flags);
+  if (slot == 8) {
+    const auto member = pRender->TexPoly;
+    return member == PXL_TexPoly16 || member == PXL_TexPoly15 || member == PXL_TexPoly8;
+  }
+  if (slot == 4) {
+    const auto member = pRender->GouraudTexPoly;
+    if (member == PXL_GouraudTexPoly8) return ColourTables8[0] != nullptr;
+    return member == PXL_GouraudTexPoly16 || member == PXL_GouraudTexPoly15;
+  }
+  return false;
+}
+
+// Whether poly's corners span enough rows and columns of the view for its
+// marks to be worth their cost: a small record hides little.
+bool LargeEnough(const DrawPoly& poly) {
+  const int n = (poly.flags & POLY_QUAD) ? 4 : 3;
+  s32 left = poly.corner[0].x, right = left, top = poly.corner[0].y, bottom = top;
+  for (int i = 1; i < n; ++i) {
+    left = std::min(left, poly.corner[i].x);
+    right = std::max(right, poly.corner[i].x);
+    top = std::min(top, poly.corner[i].y);
+    bottom = std::max(bottom, poly.corner[i].y);
+  }
+  const s64 wide = s64(std::min(right, ViewClipRight)) - std::max(left, ViewClipLeft) + 1;
+  const s64 tall = s64(std::min(bottom, ViewClipBottom)) - std::max(top, ViewClipTop) + 1;
+  return wide >= kMarkMinSide && tall >= kMarkMinSide && wide * tall >= kMarkMinArea;
+}
+
+// number in pixels first..last of row.
+#if TARVEX_OVERDRAW_AVX2
+__attribute__((target("avx2"))) void FillNumbersAVX2(s16* row, s32 first, s32 last, s16 number) {
+  const __m256i all = _mm256_set1_epi16(number);
+  s32 x = first;
+  for (; x + 16 <= last + 1; x += 16) _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), all);
+  for (; x <= last; ++x) row[x] = number;
+}
+#endif
+void FillNumbers(s16* row, s32 first, s32 last, s16 number) {
+#if TARVEX_OVERDRAW_AVX2
+  if (kCoverAVX2) return FillNumbersAVX2(row, first, last, number);
+#endif
+  std::fill(row + first, row + last + 1, number);
+}
+
+// Marks poly's pixels with `number`: the rows and columns the closed
+// convention's fill draws (FillRows). Returns how many.
+s64 MarkRows(const DrawPoly& poly, s16 number) {
+  s32 ymin = 0, ymax = 0;
+  if (!ScanPolygon<0, Convention::Closed>(poly, ymin, ymax)) return 0;
+  s64 marked = 0;
+  const s32 L = ViewClipLeft, R = ViewClipRight;
+  for (s32 y = ymin; y <= ymax; ++y) {
+    const SpanRow& row = SpanTable[y];
+    if (row.touched == 0 || row.xl > ViewClipRightFx || row.xr < ViewClipLeftFx) continue;
+    const s32 xL = row.xl >> 10, xR = row.xr >> 10;
+    const s32 start = std::max(xL, L), end = std::min(xR, R);
+    if (end < start) continue;
+    FillNumbers(Numbers.data() + std::ptrdiff_t(y) * Width, start, end, number);
+    marked += end - start + 1;
+    RowLast[y] = number;
+    s16* const blocks = BlockLast.data() + std::ptrdiff_t(y) * Blocks;
+    std::fill(blocks + (start >> kCoverBlockShift), blocks + (end >> kCoverBlockShift) + 1, number);
+  }
+  return marked;
+}
+
+// Bit k of the result: whether pixel k of the sixteen from cover is hidden
+// (its number above record), or shown (Hidden false).
+#if TARVEX_OVERDRAW_AVX2
+template <bool Hidden>
+__attribute__((target("avx2"))) int FirstOfAVX2(const s16* cover, int from, int n) {
+  const __m256i record = _mm256_set1_epi16(Cover.record);
+  for (int k = from; k < n; k += 16) {
+    const __m256i numbers = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cover + k));
+    u32 hidden = static_cast<u32>(_mm256_movemask_epi8(_mm256_cmpgt_epi16(numbers, record)));
+    if (!Hidden) hidden = ~hidden;
+    if (hidden != 0) return std::min(n, k + __builtin_ctz(hidden) / 2);
+  }
+  return n;
+}
+#endif
+
+template <bool Hidden>
+int FirstOf(const s16* cover, int from, int n, int stride) {
+#if TARVEX_OVERDRAW_AVX2
+  if (stride == 1 && kCoverAVX2) return FirstOfAVX2<Hidden>(cover, from, n);
+#endif
+  for (int k = from; k < n; ++k) {
+    if ((cover[std::ptrdiff_t(k) * stride] > Cover.record) == Hidden) return k;
+  }
+  return n;
+}
+
+}  // namespace
+
+int FirstShown(const s16* cover, int from, int n, int stride) { return FirstOf<false>(cover, from, n, stride); }
+int FirstHidden(const s16* cover, int from, int n, int stride) { return FirstOf<true>(cover, from, n, stride); }
+
+CullMode OverdrawCull() { return Mode; }
+CullMode UseOverdrawCull(CullMode mode) {
+  const CullMode was = Mode;
+  Mode = mode;
+  RestLeft = 0;
+  return was;
+}
+
+u64 TakeCulledPixels() {
+  const u64 n = Culled;
+  Culled = 0;
+  return n;
+}
+void CountCulledPixels(int n) { CulledInWalk += static_cast<u64>(n); }
+void CountSearchedSpan() { ++SearchedSpans; }
+
+CoverWalk::CoverWalk(s32 first, s32 last) {
+  Cover = CoverState{};
+  CulledInWalk = 0;
+  MarkedPixels = MarkedRecords = SearchedSpans = 0;
+  if (Mode == CullMode::Off || SurfacePtr == nullptr || TWIDTH <= 0) return;
+  if (Mode == CullMode::WherePaying && RestLeft > 0) {
+    --RestLeft;
+    return;
+  }
+  // The fill draws no pixel outside the view; a view outside the buffer's
+  // rows and columns is not culled.
+  if (ViewClipLeft < 0 || ViewClipRight >= TWIDTH || ViewClipTop < 0 || ViewClipBottom >= SpanTableRows) return;
+  if (Width != TWIDTH) {
+    Width = TWIDTH;
+    Blocks = (Width >> kCoverBlockShift) + 1;
+    ClearCover();
+  }
+  const s32 base = NextNumber;
+  s32 number = base;
+  s64 marked = 0, records = 0;
+  bool full = false;
+  ForEachDrawRecord(first, last, [&](DrawPoly* poly) {
+    if (number > kLastNumber) {
+      full = true;
+      return;
+    }
+    if (WritesWholeRows(*poly) && LargeEnough(*poly)) {
+      marked += MarkRows(*poly, static_cast<s16>(number));
+      ++records;
+    }
+    ++number;
+  });
+  if (full) {
+    // The numbers ran out: the cover starts again, cleared, and this walk is
+    // drawn whole (nothing of it is drawn yet).
+    ClearCover();
+    return;
+  }
+  NextNumber = number;
+  MarkedPixels = marked;
+  MarkedRecords = records;
+  if (marked == 0) return;
+  Cover = CoverState{Numbers.data(), RowLast.data(), BlockLast.data(), Width, Blocks, static_cast<s16>(base - 1)};
+}
+
+CoverWalk::~CoverWalk() {
+  if (Cover.numbers != nullptr && Mode == CullMode::WherePaying) {
+    const s64 cost = SearchedSpans * kSpanCost + MarkedRecords * kRecordCost + MarkedPixels / kMarkedPixelsPerCost;
+    if (s64(CulledInWalk) < cost) RestLeft = kRestWalks;
+  }
+  Culled += CulledInWalk;
+  Cover = CoverState{};
+}
+
+
+}  // namespace tarvex::raster

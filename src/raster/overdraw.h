@@ -1,0 +1,93 @@
+// Overdraw culling of the draw list: the pixels of a record that a later
+// record overwrites whatever they hold are not drawn.
+//
+// Before a walk of the draw list draws anything, every record whose member
+// writes each pixel of its rows with a value that does not depend on the
+// screen (the unlit and the lit opaque copies, unkeyed, with their page
+// loaded) marks its pixels in the cover, a number per screen pixel: the
+// record's number in the walk, later records over earlier ones. Record k
+// then draws only the pixels whose cover number is k or less: where the
+// number is higher, a later record writes the pixel whatever k leaves there,
+// and no member reads any pixel but the one it writes. The frame is the
+// same, byte for byte, with and without the culling.
+//
+// The cover's numbers run on from walk to walk, so that the numbers an
+// earlier walk left (all below the current walk's) hide nothing; the cover
+// is cleared only when they would pass 32767 or the screen's width changes.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/types.h"
+
+namespace tarvex::raster {
+
+// The cover of the walk being drawn: rows of `width` numbers (the back
+// buffer's pitch in pixels); for each row the highest number marked in it,
+// and the highest in each of its blocks of 16 pixels (`blocks` a row); and
+// the number of the record being drawn. numbers is null outside a walk and
+// while culling is off: nothing is culled.
+struct CoverState {
+  const s16* numbers = nullptr;
+  const s16* rowLast = nullptr;
+  const s16* blockLast = nullptr;
+  s32 width = 0, blocks = 0;
+  s16 record = 0;
+};
+extern CoverState Cover;
+inline constexpr int kCoverBlockShift = 4;
+
+// The cover row of screen row y while some later record marks a pixel of
+// it; else null (the whole row is drawn).
+inline const s16* CoverRow(s32 y) {
+  if (Cover.numbers == nullptr || Cover.rowLast[y] <= Cover.record) return nullptr;
+  return Cover.numbers + std::ptrdiff_t(y) * Cover.width;
+}
+// Whether a later record marks some block of 16 pixels that pixels first
+// to last of row y lie in (some of them may then be hidden).
+inline bool BlocksMarked(s32 y, s32 first, s32 last) {
+  const s16* block = Cover.blockLast + std::ptrdiff_t(y) * Cover.blocks;
+  for (s32 b = first >> kCoverBlockShift; b <= last >> kCoverBlockShift; ++b) {
+    if (block[b] > Cover.record) return true;
+  }
+  return false;
+}
+
+// Of pixels k = from .. n - 1 at cover[k * stride], the first that the
+// current record draws (its cover number is the record's or below) or that
+// it leaves (a higher number), or n when there is none.
+int FirstShown(const s16* cover, int from, int n, int stride);
+int FirstHidden(const s16* cover, int from, int n, int stride);
+
+// Whether the walks cull: never, always, or (at start) where it pays: a
+// walk that left out too few of the pixels it marked to pay for the
+// marking is followed by a few walks drawn whole, then one culled again.
+// UseOverdrawCull sets the mode and returns the one it replaces.
+enum class CullMode { Off, Always, WherePaying };
+CullMode OverdrawCull();
+CullMode UseOverdrawCull(CullMode mode);
+
+// The pixels the walks have left out since the count was last taken (for
+// the benchmarks); taking it sets it to 0.
+u64 TakeCulledPixels();
+void CountCulledPixels(int n);
+// A span searched for its hidden pixels (what the culling costs).
+void CountSearchedSpan();
+
+// One culled walk of buckets first down to last, as PXL_RenderDrawList
+// walks them: made before the walk (it marks the cover), then Next() before
+// each record is drawn; ends the culling when it goes. A walk that cannot be
+// culled (culling off, no surface, a view outside the buffer) draws every
+// pixel.
+class CoverWalk {
+ public:
+  CoverWalk(s32 first, s32 last);
+  ~CoverWalk();
+  CoverWalk(const CoverWalk&) = delete;
+  CoverWalk& operator=(const CoverWalk&) = delete;
+  void Next() {
+    if (Cover.numbers != nullptr) ++Cover.record;
+  }
+};
+
+}  // namespace tarvex::raster
