@@ -171,7 +171,6 @@ int FirstOf(const s16* cover, int from, int n, int stride) {
 int FirstShown(const s16* cover, int from, int n, int stride) { return FirstOf<false>(cover, from, n, stride); }
 int FirstHidden(const s16* cover, int from, int n, int stride) { return FirstOf<true>(cover, from, n, stride); }
 
-CullMode OverdrawCull() { return Mode; }
 CullMode UseOverdrawCull(CullMode mode) {
   const CullMode was = Mode;
   Mode = mode;

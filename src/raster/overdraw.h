@@ -64,7 +64,6 @@ int FirstHidden(const s16* cover, int from, int n, int stride);
 // marking is followed by a few walks drawn whole, then one culled again.
 // UseOverdrawCull sets the mode and returns the one it replaces.
 enum class CullMode { Off, Always, WherePaying };
-CullMode OverdrawCull();
 CullMode UseOverdrawCull(CullMode mode);
 
 // The pixels the walks have left out since the count was last taken (for
