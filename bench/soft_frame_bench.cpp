@@ -22,11 +22,12 @@
 //   BM_SoftFrame8Plain/<course>     the same with the plain span loops of
 //                                   the lit members
 //   BM_SoftFrameUnculled/<course>, BM_SoftFrameAlwaysCulled/<course>
-//                                   the one-view frame with the draw
-//                                   list's overdraw culling off, and on
-//                                   for every walk (the game culls only
-//                                   where it pays); "culled_per_frame",
-//                                   the pixels it left out
+//                                   the one-view frame with the overdraw
+//                                   culling (of the draw list and of the
+//                                   ground under it) off, and on for every
+//                                   walk (the game culls only where it
+//                                   pays); "culled_per_frame", the pixels
+//                                   it left out
 //   BM_WeatherFrameUnculled/<course>/<w>
 //                                   the five-racer frame (w 0) and the
 //                                   weather frames without the culling

@@ -42,7 +42,11 @@ void PXL_RenderDrawList(s32 first, s32 last) {
   // The records' pixels that later opaque records overwrite are left out
   // (raster/overdraw.h): the cover is marked before the first is drawn.
   raster::CoverWalk cover(first, last);
-  ForEachDrawRecord(first, last, [&cover](DrawPoly* poly) {
+  PXL_RenderDrawList(cover);
+}
+
+void PXL_RenderDrawList(raster::CoverWalk& cover) {
+  ForEachDrawRecord(cover.First(), cover.Last(), [&cover](DrawPoly* poly) {
     cover.Next();
     // The table is read afresh for every record. No member changes it, nor
     // the buckets: the cover's marks rely on the walk drawing what they saw.

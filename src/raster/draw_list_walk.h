@@ -26,6 +26,14 @@ void DrawThroughSlot(int slot, DrawPoly* poly);
 // the view's 1024 are not read.
 void PXL_RenderDrawList(s32 first, s32 last);
 
+namespace raster {
+class CoverWalk;
+}
+// The same walk of the buckets that cover was made for, culled by it (made
+// before the ground under the records was drawn, so that the ground was
+// culled by it too).
+void PXL_RenderDrawList(raster::CoverWalk& cover);
+
 // Calls visit(poly) for every record of that walk, in its order.
 template <class Visit>
 void ForEachDrawRecord(s32 first, s32 last, const Visit& visit) {

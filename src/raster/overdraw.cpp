@@ -38,15 +38,20 @@ u64 Culled = 0, CulledInWalk = 0;
 // smaller box, are not marked.
 constexpr s64 kMarkMinSide = 8, kMarkMinArea = 512;
 
-// WherePaying: what a walk costs and saves, in pixels drawn: a pixel left
-// out saves one; a span searched for its hidden pixels costs about 24, a
-// record marked 256 and a pixel marked a sixteenth. A walk that cost more
-// than it saved is followed by kRestWalks walks drawn whole, and the one
-// after those is culled again to see.
-constexpr s64 kSpanCost = 24, kRecordCost = 256, kMarkedPixelsPerCost = 16;
+// WherePaying: what a walk costs and saves, in pixels drawn: a pixel of a
+// record left out saves one, of the ground under the records half of one; a
+// span searched for its hidden pixels costs about 24, a record marked 256
+// and a pixel marked a sixteenth. Where the records' searches cost more than
+// they saved, the next kRestWalks culled walks cull the ground alone; where
+// the whole walk cost more than it saved, the next kRestWalks walks are
+// drawn whole. The walk after a rest is culled again to see.
+constexpr s64 kSpanCost = 24, kRecordCost = 256, kMarkedPixelsPerCost = 16, kGroundPixelsPerSaving = 2;
 constexpr int kRestWalks = 31;
-int RestLeft = 0;
+int RestLeft = 0, RecordRestLeft = 0;
 s64 MarkedPixels = 0, MarkedRecords = 0, SearchedSpans = 0;
+// What the walk culled, and searched, under its records.
+u64 GroundCulled = 0;
+s64 GroundSpans = 0;
 
 // The numbers, SpanTableRows rows of Width, and 16 more so that the AVX2
 // search may read a whole vector past any row's last pixel; the highest
@@ -175,6 +180,7 @@ CullMode UseOverdrawCull(CullMode mode) {
   const CullMode was = Mode;
   Mode = mode;
   RestLeft = 0;
+  RecordRestLeft = 0;
   return was;
 }
 
@@ -186,7 +192,7 @@ u64 TakeCulledPixels() {
 void CountCulledPixels(int n) { CulledInWalk += static_cast<u64>(n); }
 void CountSearchedSpan() { ++SearchedSpans; }
 
-CoverWalk::CoverWalk(s32 first, s32 last) {
+CoverWalk::CoverWalk(s32 first, s32 last) : first_(first), last_(last) {
   Cover = CoverState{};
   CulledInWalk = 0;
   MarkedPixels = MarkedRecords = SearchedSpans = 0;
@@ -229,12 +235,30 @@ CoverWalk::CoverWalk(s32 first, s32 last) {
   MarkedRecords = records;
   if (marked == 0) return;
   Cover = CoverState{Numbers.data(), RowLast.data(), BlockLast.data(), Width, Blocks, static_cast<s16>(base - 1)};
+  marked_ = underRecords_ = cullRecords_ = true;
+}
+
+void CoverWalk::StartRecords() {
+  underRecords_ = false;
+  GroundCulled = CulledInWalk;
+  GroundSpans = SearchedSpans;
+  if (Mode == CullMode::WherePaying && RecordRestLeft > 0) {
+    --RecordRestLeft;
+    cullRecords_ = false;
+    Cover = CoverState{};
+  }
 }
 
 CoverWalk::~CoverWalk() {
-  if (Cover.numbers != nullptr && Mode == CullMode::WherePaying) {
-    const s64 cost = SearchedSpans * kSpanCost + MarkedRecords * kRecordCost + MarkedPixels / kMarkedPixelsPerCost;
-    if (s64(CulledInWalk) < cost) RestLeft = kRestWalks;
+  if (marked_ && Mode == CullMode::WherePaying) {
+    // A walk whose records were never drawn culled nothing but ground.
+    const u64 groundCulled = underRecords_ ? CulledInWalk : GroundCulled;
+    const s64 groundSpans = underRecords_ ? SearchedSpans : GroundSpans;
+    const s64 recordGain = s64(CulledInWalk - groundCulled) - (SearchedSpans - groundSpans) * kSpanCost;
+    if (cullRecords_ && recordGain < 0) RecordRestLeft = kRestWalks;
+    const s64 groundGain = s64(groundCulled) / kGroundPixelsPerSaving - groundSpans * kSpanCost;
+    const s64 markCost = MarkedRecords * kRecordCost + MarkedPixels / kMarkedPixelsPerCost;
+    if (groundGain + (cullRecords_ ? std::max<s64>(recordGain, 0) : 0) < markCost) RestLeft = kRestWalks;
   }
   Culled += CulledInWalk;
   Cover = CoverState{};

@@ -8,8 +8,10 @@
 // record's number in the walk, later records over earlier ones. Record k
 // then draws only the pixels whose cover number is k or less: where the
 // number is higher, a later record writes the pixel whatever k leaves there,
-// and no member reads any pixel but the one it writes. The frame is the
-// same, byte for byte, with and without the culling.
+// and no member reads any pixel but the one it writes. The race frame's
+// ground (the playfield), drawn under every record of the walk, is left out
+// wherever any of them marked the cover. The frame is the same, byte for
+// byte, with and without the culling.
 //
 // The cover's numbers run on from walk to walk, so that the numbers an
 // earlier walk left (all below the current walk's) hide nothing; the cover
@@ -60,8 +62,9 @@ int FirstShown(const s16* cover, int from, int n, int stride);
 int FirstHidden(const s16* cover, int from, int n, int stride);
 
 // Whether the walks cull: never, always, or (at start) where it pays: a
-// walk that left out too few of the pixels it marked to pay for the
-// marking is followed by a few walks drawn whole, then one culled again.
+// walk whose records' searches saved less than they cost is followed by a
+// few walks that cull only the ground, and one that left out too few pixels
+// to pay for the marking by a few walks drawn whole; then one culls again.
 // UseOverdrawCull sets the mode and returns the one it replaces.
 enum class CullMode { Off, Always, WherePaying };
 CullMode UseOverdrawCull(CullMode mode);
@@ -77,7 +80,9 @@ void CountSearchedSpan();
 // walks them: made before the walk (it marks the cover), then Next() before
 // each record is drawn; ends the culling when it goes. A walk that cannot be
 // culled (culling off, no surface, a view outside the buffer) draws every
-// pixel.
+// pixel. Until the first Next(), what is drawn lies under every record of
+// the walk (the race frame's ground): it is left out wherever any record
+// marked the cover.
 class CoverWalk {
  public:
   CoverWalk(s32 first, s32 last);
@@ -85,8 +90,20 @@ class CoverWalk {
   CoverWalk(const CoverWalk&) = delete;
   CoverWalk& operator=(const CoverWalk&) = delete;
   void Next() {
+    if (underRecords_) StartRecords();
     if (Cover.numbers != nullptr) ++Cover.record;
   }
+  s32 First() const { return first_; }
+  s32 Last() const { return last_; }
+
+ private:
+  // Before the first record: what was culled so far was under the records;
+  // the records themselves may be drawn whole from here.
+  void StartRecords();
+  s32 first_, last_;
+  bool marked_ = false;        // the cover holds this walk's marks
+  bool underRecords_ = false;  // no record drawn yet
+  bool cullRecords_ = false;   // the records' spans are searched
 };
 
 }  // namespace tarvex::raster

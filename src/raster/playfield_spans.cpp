@@ -15,6 +15,7 @@
 #include "display/framework.h"
 #include "race/cameras/cameras.h"
 #include "raster/lit_spans.h"
+#include "raster/overdraw.h"
 #include "raster/spans.h"
 #include "raster/texel_window.h"
 #include "softrender/presentation.h"
@@ -46,12 +47,14 @@ inline u32 PlayfieldTexelIndex(u32 u, u32 v) {
 
 // Pixels i .. n - 1 of a row (pixel i's u and v are those of pixel 0 plus i
 // steps; skip: pixel i follows a key texel and is passed over). A key texel
-// leaves its pixel and the next one alone.
+// leaves its pixel and the next one alone. Returns whether pixel n would be
+// passed over (the row's last texel looked at was a key).
 template <class T>
-void PlayfieldRowPlain(T* line, s32 i, s32 n, u32 u, u32 v, u32 su, u32 sv, const T* tiles, T key, bool skip) {
+bool PlayfieldRowPlain(T* line, s32 i, s32 n, u32 u, u32 v, u32 su, u32 sv, const T* tiles, T key, bool skip) {
   u += static_cast<u32>(i) * su;
   v += static_cast<u32>(i) * sv;
-  if (skip && i < n) {
+  if (skip) {
+    if (i >= n) return i == n;
     ++i;
     u += su;
     v += sv;
@@ -69,6 +72,7 @@ void PlayfieldRowPlain(T* line, s32 i, s32 n, u32 u, u32 v, u32 su, u32 sv, cons
     u += su;
     v += sv;
   }
+  return i > n;
 }
 
 const bool kHavePlayfieldAVX2 = TARVEX_PLAYFIELD_AVX2 && raster::ProcessorHasAVX2();
@@ -150,7 +154,8 @@ TARVEX_AVX2 inline __m256i TileWindowEntries(__m256i u, __m256i v, __m256i offse
 // key (and whose first pixel does not follow a key) is stored whole; one
 // with a key is drawn pixel by pixel from its texels; the last pixels go to
 // the plain loop.
-TARVEX_AVX2 void PlayfieldRowAVX2(u16* line, s32 n, u32 u0, u32 v0, u32 su, u32 sv, const u16* tiles, u16 key) {
+TARVEX_AVX2 bool PlayfieldRowAVX2(u16* line, s32 n, u32 u0, u32 v0, u32 su, u32 sv, const u16* tiles, u16 key,
+                                  bool skip) {
   const __m256i laneA = _mm256_setr_epi32(0, 1, 2, 3, 8, 9, 10, 11);
   const __m256i laneB = _mm256_setr_epi32(4, 5, 6, 7, 12, 13, 14, 15);
   const __m256i suA = _mm256_mullo_epi32(laneA, _mm256_set1_epi32(static_cast<int>(su)));
@@ -163,7 +168,6 @@ TARVEX_AVX2 void PlayfieldRowAVX2(u16* line, s32 n, u32 u0, u32 v0, u32 su, u32 
   const __m256i tileFirst = _mm256_set1_epi32(static_cast<int>(u32(tiles[0]) << 16));
   const __m256i keys = _mm256_set1_epi16(static_cast<short>(key));
   __m256i u = _mm256_set1_epi32(static_cast<int>(u0)), v = _mm256_set1_epi32(static_cast<int>(v0));
-  bool skip = false;
   s32 i = 0;
   for (; i + 16 <= n; i += 16) {
     const __m256i uA = _mm256_add_epi32(u, suA), vA = _mm256_add_epi32(v, svA);
@@ -210,13 +214,63 @@ TARVEX_AVX2 void PlayfieldRowAVX2(u16* line, s32 n, u32 u0, u32 v0, u32 su, u32 
       }
     }
   }
-  PlayfieldRowPlain<u16>(line, i, n, u0, v0, su, sv, tiles, key, skip);
+  return PlayfieldRowPlain<u16>(line, i, n, u0, v0, su, sv, tiles, key, skip);
 }
 
 #undef TARVEX_AVX2
 #else
-void PlayfieldRowAVX2(u16*, s32, u32, u32, u32, u32, const u16*, u16) {}
+bool PlayfieldRowAVX2(u16*, s32, u32, u32, u32, u32, const u16*, u16, bool) { return false; }
 #endif
+
+// Pixels 0 .. n - 1 of a row from its first pixel's u, v (skip as for
+// PlayfieldRowPlain), by the AVX2 loop where it is in use; returns whether
+// pixel n would be passed over.
+template <class T>
+bool PlayfieldRow(T* line, s32 n, u32 u, u32 v, u32 su, u32 sv, const T* tiles, T key, bool skip) {
+  if constexpr (sizeof(T) == 2) {
+    if (PlayfieldAVX2Active) return PlayfieldRowAVX2(line, n, u, v, su, sv, tiles, key, skip);
+  }
+  return PlayfieldRowPlain<T>(line, 0, n, u, v, su, sv, tiles, key, skip);
+}
+
+// Whether pixel k of a row is passed over, from what is known of pixel
+// `from` (at or before k): `skip`, whether it is. A pixel is passed over
+// when the one before it was looked at and is a key; after a texel that is
+// not a key the next pixel is always looked at, so of the key texels just
+// before k, every other one from the first was looked at: k is passed over
+// when they are an odd count. When they reach back to `from`, its own state
+// decides.
+template <class T>
+bool PassedOver(s32 from, bool skip, s32 k, u32 u, u32 v, u32 su, u32 sv, const T* tiles, T key) {
+  for (s32 j = k - 1; j >= from; --j) {
+    const u32 uj = u + static_cast<u32>(j) * su, vj = v + static_cast<u32>(j) * sv;
+    if (tiles[PlayfieldTexelIndex(uj, vj)] != key) return ((k - 1 - j) & 1) != 0;
+  }
+  return skip != (((k - from) & 1) != 0);
+}
+
+// A row of n pixels at screen columns left .. left + n - 1 of a row whose
+// cover a later record marks: only its runs of pixels that no record of the
+// walk overwrites are drawn, each started in the state the whole row's
+// draw would reach there.
+template <class T>
+void PlayfieldRowShown(T* line, const s16* cover, s32 n, u32 u, u32 v, u32 su, u32 sv, const T* tiles, T key) {
+  raster::CountSearchedSpan();
+  s32 k = raster::FirstShown(cover, 0, n, 1);
+  raster::CountCulledPixels(k);
+  s32 known = 0;  // the pixel whose state `skip` holds
+  bool skip = false;
+  while (k < n) {
+    skip = PassedOver(known, skip, k, u, v, su, sv, tiles, key);
+    const s32 end = raster::FirstHidden(cover, k, n, 1);
+    const u32 uk = u + static_cast<u32>(k) * su, vk = v + static_cast<u32>(k) * sv;
+    skip = PlayfieldRow(line + k, end - k, uk, vk, su, sv, tiles, key, skip);
+    known = end;
+    if (end == n) return;
+    k = raster::FirstShown(cover, end, n, 1);
+    raster::CountCulledPixels(k - end);
+  }
+}
 
 template <class T>
 void DrawPlayfieldSpans(s32 firstRow, s32 rowCount, const T* tiles, T key) {
@@ -270,13 +324,14 @@ void DrawPlayfieldSpans(s32 firstRow, s32 rowCount, const T* tiles, T key) {
 
     T* const line = surface + y * TWIDTH + left;
     const u32 u = static_cast<u32>(uL), v = static_cast<u32>(vL);
-    if constexpr (sizeof(T) == 2) {
-      if (PlayfieldAVX2Active) {
-        PlayfieldRowAVX2(line, m + 1, u, v, su, sv, tiles, key);
-        continue;
-      }
+    // The ground that the draw list's opaque records overwrite is left out
+    // (raster/overdraw.h).
+    if (const s16* cover = raster::CoverRow(static_cast<s32>(y));
+        cover != nullptr && raster::BlocksMarked(static_cast<s32>(y), left, right)) {
+      PlayfieldRowShown(line, cover + left, m + 1, u, v, su, sv, tiles, key);
+      continue;
     }
-    PlayfieldRowPlain<T>(line, 0, m + 1, u, v, su, sv, tiles, key, false);
+    PlayfieldRow(line, m + 1, u, v, su, sv, tiles, key, false);
   }
 }
 

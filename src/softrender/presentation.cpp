@@ -30,6 +30,7 @@
 #include "race/effects/weather.h"
 #include "raster/debug_text.h"
 #include "raster/draw_list_walk.h"
+#include "raster/overdraw.h"
 #include "raster/polygon_functions.h"
 #include "shell/function_keys.h"
 #include "shell/debug_log.h"
@@ -252,15 +253,22 @@ s32 PXL_RenderRaceFrame() {
   for (s32 v = range.first; v < range.first + range.count; ++v) {
     SetViewport(&ViewRecords[v]);
     SetCamera(&CameraRecords[v], v);
-    pRender->DrawParallax(&ViewHorizons[v]);
-    if (Course != 5) {
-      const s32 visible = PXL_BuildPlayfieldSpans(v);
-      pRender->DrawParallaxReflection(&ViewHorizons[v]);
-      if (visible) {
-        pRender->DrawPlayfieldSpans(PlayfieldRowFirst, PlayfieldRowLast - PlayfieldRowFirst + 1);
+    {
+      // The draw list's opaque records mark the cover before anything of
+      // the view is drawn, so that the ground they hide is left out as well
+      // as the records' own hidden pixels. The sky is drawn whole: the sea's
+      // reflection reads it.
+      raster::CoverWalk cover(DrawDistance, 0);
+      pRender->DrawParallax(&ViewHorizons[v]);
+      if (Course != 5) {
+        const s32 visible = PXL_BuildPlayfieldSpans(v);
+        pRender->DrawParallaxReflection(&ViewHorizons[v]);
+        if (visible) {
+          pRender->DrawPlayfieldSpans(PlayfieldRowFirst, PlayfieldRowLast - PlayfieldRowFirst + 1);
+        }
       }
+      PXL_RenderDrawList(cover);
     }
-    PXL_RenderDrawList(DrawDistance, 0);
     if (PlayState == 0) {
       PXL_UpdateWrongWay(&Players[v]);
       PXL_DrawRaceHud(&Players[v]);

@@ -13,10 +13,13 @@
 #include <random>
 #include <vector>
 
+#include "assets/playfield_data.h"
 #include "display/draw_buckets.h"
 #include "raster/draw_list_walk.h"
 #include "raster/overdraw.h"
 #include "raster/palette.h"
+#include "raster/playfield_spans.h"
+#include "raster/spans.h"
 #include "raster/polygon_functions.h"
 #include "raster/raster_fixture.h"
 
@@ -212,6 +215,139 @@ TEST_F(RasterOverdraw, WalksPastTheLastNumberStillCull) {
   EXPECT_GE(culling, 11);
   EXPECT_LE(culling, 12);
 }
+
+// The ground under a walk (the playfield, drawn after the cover is marked
+// and before the first record, as the race frame draws it) is left out
+// wherever a record of the walk marked the cover, and the frame stays the
+// same byte for byte: a key texel passes over the pixel after it, which the
+// culled rows must carry across the pixels they leave out. Seeded random
+// ground rows (magnified, so that runs of key texels lie across pixels, or
+// anywhere on the map) over tiles with no key, scattered keys, runs of keys
+// and all keys, under random draw lists, at 16 and 15 bits (the AVX2 and
+// the plain rows) and 8.
+class RasterOverdrawGround : public RasterOverdraw {
+ protected:
+  void SetUp() override {
+    RasterOverdraw::SetUp();
+    saved_map_.assign(CourseMap, CourseMap + CourseMapSize);
+    saved_tiles_.assign(std::begin(PlayfieldTiles), std::end(PlayfieldTiles));
+  }
+  void TearDown() override {
+    std::copy(saved_map_.begin(), saved_map_.end(), CourseMap);
+    std::copy(saved_tiles_.begin(), saved_tiles_.end(), PlayfieldTiles);
+    raster::UsePlayfieldSpansAVX2(raster::HavePlayfieldSpansAVX2());
+    RasterOverdraw::TearDown();
+  }
+
+  // Ground rows for every row of the view, most of them running past both
+  // of its sides.
+  static std::vector<SpanRow> GroundRows(std::mt19937& rng, const ViewCase& view) {
+    const auto in = [&](s32 lo, s32 hi) { return lo + static_cast<s32>(rng() % u32(hi - lo + 1)); };
+    const auto real = [&](float lo, float hi) { return lo + (hi - lo) * static_cast<float>(rng() % 65536) / 65536; };
+    std::vector<SpanRow> rows(kTall + 4);
+    for (s32 y = view.top; y <= view.bottom; ++y) {
+      const s32 xl = rng() % 4 == 0 ? in(view.left, view.right) : view.left - in(0, 30);
+      const s32 xr = rng() % 4 == 0 ? in(xl, view.right) : view.right + in(0, 30);
+      const float wl = real(0.01f, 2.0f), wr = real(0.01f, 2.0f);
+      const float tile = 1.0f / 256, texel = tile / 32;
+      const float ul = real(0.0f, 1.0f), vl = real(0.0f, 1.0f);
+      float ur = real(0.0f, 1.0f), vr = real(0.0f, 1.0f);
+      if (y % 2 == 0) {
+        // About a texel a pixel along a texel row or close to one.
+        ur = ul + real(-1.2f, 1.2f) * texel * static_cast<float>(xr - xl);
+        vr = vl + real(-0.2f, 0.2f) * tile;
+      }
+      SpanRow& row = rows[std::size_t(y)];
+      row.touched = 1;
+      row.xl = xl;
+      row.xr = xr;
+      row.wl = wl;
+      row.wr = wr;
+      row.uzl = ul * wl;
+      row.uzr = ur * wr;
+      row.vzl = vl * wl;
+      row.vzr = vr * wr;
+    }
+    return rows;
+  }
+
+  // The cover marked, the ground drawn, then the walk, onto a copy of start;
+  // with or without the ground.
+  template <class Pixel>
+  static std::vector<Pixel> WalkOverGround(CullMode mode, const std::vector<Pixel>& start,
+                                           const std::vector<SpanRow>& rows, bool ground) {
+    UseOverdrawCull(mode);
+    std::vector<Pixel> buffer = start;
+    SurfacePtr = buffer.data() + 2 * kPitch;
+    {
+      raster::CoverWalk cover(kBuckets - 1, 0);
+      // The marks used the span table: the ground's rows are set after them.
+      for (std::size_t y = 0; y < rows.size(); ++y) SpanTable[y] = rows[y];
+      if (ground) {
+        const auto draw = SBPP == 8 ? PXL_DrawPlayfieldSpans8 : SBPP == 15 ? PXL_DrawPlayfieldSpans15
+                                                                           : PXL_DrawPlayfieldSpans16;
+        draw(0, static_cast<s32>(rows.size()));
+      }
+      PXL_RenderDrawList(cover);
+    }
+    SurfacePtr = nullptr;
+    return buffer;
+  }
+
+  template <class Pixel>
+  void CompareGround(s32 bpp, bool avx2) {
+    SetDepth(bpp);
+    InitPolygonPointers();
+    raster::UsePlayfieldSpansAVX2(avx2);
+    std::mt19937 rng(static_cast<u32>(20261218 + bpp + avx2));
+    std::vector<Pixel> page(65536 * sizeof(u16) / sizeof(Pixel));
+    for (Pixel& t : page) t = static_cast<Pixel>(rng());
+    TPageSlot[0] = page.data();
+    TPageSlot[1] = nullptr;
+    for (u8& m : CourseMap) m = static_cast<u8>(rng());
+    const u16 key = bpp == 16 ? 0x07C0 : bpp == 15 ? 0x03E0 : 0;
+    for (int n = 0; n < PlayfieldTileMax; ++n) {
+      const int kind = n % 4;
+      for (int t = 0; t < PlayfieldTileTexels; ++t) {
+        const bool keyed = kind == 3 || (kind == 1 && rng() % 5 == 0) || (kind == 2 && (t % 32) % 7 < 1 + n % 5);
+        const u16 texel = static_cast<u16>(bpp == 8 ? (rng() % 255 + 1) * 0x0101 : rng() | 1);
+        PlayfieldTiles[n * PlayfieldTileTexels + t] = keyed ? key : texel;
+      }
+    }
+    u64 withGround = 0, withoutGround = 0;
+    for (const ViewCase& view : kViews) {
+      testing::SetView(view.left, view.top, view.right, view.bottom);
+      for (int list = 0; list < 8; ++list) {
+        SCOPED_TRACE(::testing::Message() << bpp << " bits, avx2 " << avx2 << ", " << view.name << ", list " << list);
+        std::vector<DrawPoly> records;
+        for (int i = 0; i < 60; ++i) records.push_back(Record(rng, view));
+        Link(records, rng);
+        const std::vector<SpanRow> rows = GroundRows(rng, view);
+        std::vector<Pixel> start((kTall + 4) * kPitch);
+        for (Pixel& p : start) p = static_cast<Pixel>(rng());
+        const std::vector<Pixel> whole = WalkOverGround(CullMode::Off, start, rows, true);
+        raster::TakeCulledPixels();
+        EXPECT_EQ(Differing(whole, WalkOverGround(CullMode::Always, start, rows, true)), 0);
+        withGround += raster::TakeCulledPixels();
+        EXPECT_EQ(Differing(whole, WalkOverGround(CullMode::WherePaying, start, rows, true)), 0);
+        raster::TakeCulledPixels();
+        WalkOverGround(CullMode::Always, start, rows, false);
+        withoutGround += raster::TakeCulledPixels();
+      }
+    }
+    EXPECT_GT(withGround, withoutGround + 20000) << "the ground was not culled";
+  }
+
+  std::vector<u8> saved_map_;
+  std::vector<u16> saved_tiles_;
+};
+
+TEST_F(RasterOverdrawGround, CulledGroundDrawsTheSameBytes16) {
+  CompareGround<u16>(16, false);
+  if (raster::HavePlayfieldSpansAVX2()) CompareGround<u16>(16, true);
+}
+TEST_F(RasterOverdrawGround, CulledGroundDrawsTheSameBytes15) { CompareGround<u16>(15, false); }
+TEST_F(RasterOverdrawGround, CulledGroundDrawsTheSameBytes8) { CompareGround<u8>(8, false); }
 
 // The searches for a span's shown and hidden pixels (16 numbers a step
 // where the processor has AVX2) against a pixel-by-pixel search: every
