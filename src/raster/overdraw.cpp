@@ -1,6 +1,7 @@
 #include "raster/overdraw.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "assets/texture_pages.h"
@@ -17,6 +18,8 @@
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+
+#include "raster/overdraw_avx2.h"
 #define TARVEX_OVERDRAW_AVX2 1
 #else
 #define TARVEX_OVERDRAW_AVX2 0
@@ -25,6 +28,7 @@
 namespace tarvex::raster {
 
 CoverState Cover;
+WalkCounts Counts;
 
 namespace {
 
@@ -32,7 +36,7 @@ const bool kCoverAVX2 = ProcessorHasAVX2();
 CullMode Mode = CullMode::WherePaying;
 // Pixels left out: since the count was last taken, and in the walk being
 // drawn.
-u64 Culled = 0, CulledInWalk = 0;
+u64 Culled = 0;
 
 // Records whose corners span fewer rows or columns of the view, or a
 // smaller box, are not marked.
@@ -48,7 +52,7 @@ constexpr s64 kMarkMinSide = 8, kMarkMinArea = 512;
 constexpr s64 kSpanCost = 24, kRecordCost = 256, kMarkedPixelsPerCost = 16, kGroundPixelsPerSaving = 2;
 constexpr int kRestWalks = 31;
 int RestLeft = 0, RecordRestLeft = 0;
-s64 MarkedPixels = 0, MarkedRecords = 0, SearchedSpans = 0;
+s64 MarkedPixels = 0, MarkedRecords = 0;
 // What the walk culled, and searched, under its records.
 u64 GroundCulled = 0;
 s64 GroundSpans = 0;
@@ -106,25 +110,12 @@ bool LargeEnough(const DrawPoly& poly) {
   return wide >= kMarkMinSide && tall >= kMarkMinSide && wide * tall >= kMarkMinArea;
 }
 
-// number in pixels first..last of row.
-#if TARVEX_OVERDRAW_AVX2
-__attribute__((target("avx2"))) void FillNumbersAVX2(s16* row, s32 first, s32 last, s16 number) {
-  const __m256i all = _mm256_set1_epi16(number);
-  s32 x = first;
-  for (; x + 16 <= last + 1; x += 16) _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), all);
-  for (; x <= last; ++x) row[x] = number;
-}
-#endif
-void FillNumbers(s16* row, s32 first, s32 last, s16 number) {
-#if TARVEX_OVERDRAW_AVX2
-  if (kCoverAVX2) return FillNumbersAVX2(row, first, last, number);
-#endif
-  std::fill(row + first, row + last + 1, number);
-}
-
 // Marks poly's pixels with `number`: the rows and columns the closed
-// convention's fill draws (FillRows). Returns how many.
-s64 MarkRows(const DrawPoly& poly, s16 number) {
+// convention's fill draws (FillRows), with the rows' and blocks' last
+// numbers. Fill(line, first, last, number) writes number into
+// line[first..last]. Returns how many pixels.
+template <class Fill>
+__attribute__((always_inline)) inline s64 MarkRowsWith(const DrawPoly& poly, s16 number, const Fill& fill) {
   s32 ymin = 0, ymax = 0;
   if (!ScanPolygon<0, Convention::Closed>(poly, ymin, ymax)) return 0;
   s64 marked = 0;
@@ -135,35 +126,58 @@ s64 MarkRows(const DrawPoly& poly, s16 number) {
     const s32 xL = row.xl >> 10, xR = row.xr >> 10;
     const s32 start = std::max(xL, L), end = std::min(xR, R);
     if (end < start) continue;
-    FillNumbers(Numbers.data() + std::ptrdiff_t(y) * Width, start, end, number);
+    fill(Numbers.data() + std::ptrdiff_t(y) * Width, start, end, number);
     marked += end - start + 1;
     RowLast[y] = number;
-    s16* const blocks = BlockLast.data() + std::ptrdiff_t(y) * Blocks;
-    std::fill(blocks + (start >> kCoverBlockShift), blocks + (end >> kCoverBlockShift) + 1, number);
+    fill(BlockLast.data() + std::ptrdiff_t(y) * Blocks, start >> kCoverBlockShift, end >> kCoverBlockShift, number);
   }
   return marked;
 }
 
-// Bit k of the result: whether pixel k of the sixteen from cover is hidden
-// (its number above record), or shown (Hidden false).
 #if TARVEX_OVERDRAW_AVX2
-template <bool Hidden>
-__attribute__((target("avx2"))) int FirstOfAVX2(const s16* cover, int from, int n) {
-  const __m256i record = _mm256_set1_epi16(Cover.record);
-  for (int k = from; k < n; k += 16) {
-    const __m256i numbers = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cover + k));
-    u32 hidden = static_cast<u32>(_mm256_movemask_epi8(_mm256_cmpgt_epi16(numbers, record)));
-    if (!Hidden) hidden = ~hidden;
-    if (hidden != 0) return std::min(n, k + __builtin_ctz(hidden) / 2);
+// number in line[first..last]: whole vectors of sixteen, the last of them
+// ending at `last` over what the one before it wrote; shorter runs by two
+// overlapping stores of eight or of four, or one number at a time.
+__attribute__((target("avx2"))) inline void FillNumbersAVX2(s16* line, s32 first, s32 last, s16 number) {
+  const s32 n = last - first + 1;
+  if (n >= 16) {
+    const __m256i all = _mm256_set1_epi16(number);
+    for (s32 x = first; x + 16 <= last + 1; x += 16) _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + x), all);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(line + last - 15), all);
+  } else if (n >= 8) {
+    const __m128i all = _mm_set1_epi16(number);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(line + first), all);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(line + last - 7), all);
+  } else if (n >= 4) {
+    const u64 all = u64(u16(number)) * 0x0001000100010001ull;
+    std::memcpy(line + first, &all, 8);
+    std::memcpy(line + last - 3, &all, 8);
+  } else {
+    for (s32 x = first; x <= last; ++x) line[x] = number;
   }
-  return n;
+}
+struct FillAVX2 {
+  __attribute__((target("avx2"))) void operator()(s16* line, s32 first, s32 last, s16 number) const {
+    FillNumbersAVX2(line, first, last, number);
+  }
+};
+__attribute__((target("avx2"))) s64 MarkRowsAVX2(const DrawPoly& poly, s16 number) {
+  return MarkRowsWith(poly, number, FillAVX2{});
 }
 #endif
+
+s64 MarkRows(const DrawPoly& poly, s16 number) {
+#if TARVEX_OVERDRAW_AVX2
+  if (kCoverAVX2) return MarkRowsAVX2(poly, number);
+#endif
+  return MarkRowsWith(poly, number,
+                      [](s16* line, s32 first, s32 last, s16 n) { std::fill(line + first, line + last + 1, n); });
+}
 
 template <bool Hidden>
 int FirstOf(const s16* cover, int from, int n, int stride) {
 #if TARVEX_OVERDRAW_AVX2
-  if (stride == 1 && kCoverAVX2) return FirstOfAVX2<Hidden>(cover, from, n);
+  if (stride == 1 && kCoverAVX2) return FirstOfAVX2<Hidden>(cover, from, n, Cover.record);
 #endif
   for (int k = from; k < n; ++k) {
     if ((cover[std::ptrdiff_t(k) * stride] > Cover.record) == Hidden) return k;
@@ -189,13 +203,11 @@ u64 TakeCulledPixels() {
   Culled = 0;
   return n;
 }
-void CountCulledPixels(int n) { CulledInWalk += static_cast<u64>(n); }
-void CountSearchedSpan() { ++SearchedSpans; }
 
 CoverWalk::CoverWalk(s32 first, s32 last) : first_(first), last_(last) {
   Cover = CoverState{};
-  CulledInWalk = 0;
-  MarkedPixels = MarkedRecords = SearchedSpans = 0;
+  Counts = WalkCounts{};
+  MarkedPixels = MarkedRecords = 0;
   if (Mode == CullMode::Off || SurfacePtr == nullptr || TWIDTH <= 0) return;
   if (Mode == CullMode::WherePaying && RestLeft > 0) {
     --RestLeft;
@@ -240,8 +252,8 @@ CoverWalk::CoverWalk(s32 first, s32 last) : first_(first), last_(last) {
 
 void CoverWalk::StartRecords() {
   underRecords_ = false;
-  GroundCulled = CulledInWalk;
-  GroundSpans = SearchedSpans;
+  GroundCulled = Counts.culled;
+  GroundSpans = Counts.searched;
   if (Mode == CullMode::WherePaying && RecordRestLeft > 0) {
     --RecordRestLeft;
     cullRecords_ = false;
@@ -252,15 +264,15 @@ void CoverWalk::StartRecords() {
 CoverWalk::~CoverWalk() {
   if (marked_ && Mode == CullMode::WherePaying) {
     // A walk whose records were never drawn culled nothing but ground.
-    const u64 groundCulled = underRecords_ ? CulledInWalk : GroundCulled;
-    const s64 groundSpans = underRecords_ ? SearchedSpans : GroundSpans;
-    const s64 recordGain = s64(CulledInWalk - groundCulled) - (SearchedSpans - groundSpans) * kSpanCost;
+    const u64 groundCulled = underRecords_ ? Counts.culled : GroundCulled;
+    const s64 groundSpans = underRecords_ ? Counts.searched : GroundSpans;
+    const s64 recordGain = s64(Counts.culled - groundCulled) - (Counts.searched - groundSpans) * kSpanCost;
     if (cullRecords_ && recordGain < 0) RecordRestLeft = kRestWalks;
     const s64 groundGain = s64(groundCulled) / kGroundPixelsPerSaving - groundSpans * kSpanCost;
     const s64 markCost = MarkedRecords * kRecordCost + MarkedPixels / kMarkedPixelsPerCost;
     if (groundGain + (cullRecords_ ? std::max<s64>(recordGain, 0) : 0) < markCost) RestLeft = kRestWalks;
   }
-  Culled += CulledInWalk;
+  Culled += Counts.culled;
   Cover = CoverState{};
 }
 

@@ -72,9 +72,15 @@ CullMode UseOverdrawCull(CullMode mode);
 // The pixels the walks have left out since the count was last taken (for
 // the benchmarks); taking it sets it to 0.
 u64 TakeCulledPixels();
-void CountCulledPixels(int n);
-// A span searched for its hidden pixels (what the culling costs).
-void CountSearchedSpan();
+// What the walk being drawn has left out, and how many spans it searched
+// for their hidden pixels (what the culling costs).
+struct WalkCounts {
+  u64 culled = 0;
+  s64 searched = 0;
+};
+extern WalkCounts Counts;
+inline void CountCulledPixels(int n) { Counts.culled += static_cast<u64>(n); }
+inline void CountSearchedSpan() { ++Counts.searched; }
 
 // One culled walk of buckets first down to last, as PXL_RenderDrawList
 // walks them: made before the walk (it marks the cover), then Next() before

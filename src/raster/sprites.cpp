@@ -65,11 +65,19 @@ void DrawSprite(const DrawPoly& poly, const typename F::Pixel* page, bool interl
   Pixel* const surface = static_cast<Pixel*>(SurfacePtr);
   const raster::TexMixOp<F, Mix> op{page, mix};
   const raster::Attrs step{s.du, 0, 0, 0, 0};
+  const int n = s.x1 - s.x0 + 1;
   u32 v = s.v0;
   for (s32 y = s.y0; y <= s.y1; ++y, v += s.dv) {
     if (interlace && (y & 1)) continue;
-    op.template Span<true>(surface + std::ptrdiff_t(y) * TWIDTH, s.x0, s.x1 - s.x0 + 1, 1,
-                           raster::Attrs{s.u0, v, 0, 0, 0}, step);
+    Pixel* const line = surface + std::ptrdiff_t(y) * TWIDTH;
+    const raster::Attrs a{s.u0, v, 0, 0, 0};
+    // The pixels that a later opaque record overwrites are left out
+    // (raster/overdraw.h).
+    if (const s16* cover = raster::CoverRow(y); cover != nullptr && raster::BlocksMarked(y, s.x0, s.x1)) {
+      raster::ShownRuns<2, true>(op, line, cover + s.x0, s.x0, n, 1, a, step);
+    } else {
+      op.template Span<true>(line, s.x0, n, 1, a, step);
+    }
   }
 }
 
