@@ -235,9 +235,9 @@ BENCHMARK(BM_SoftFrame)
     ->Unit(benchmark::kMicrosecond)
     ->ComputeStatistics("min", Least);
 
-// The same frame with the draw list's overdraw culling off (every record
-// draws all its pixels) and always on (never rested where it does not
-// pay); "culled" is the share of the frame's drawn pixels left out.
+// The same frame with the overdraw culling off (every record and the ground
+// draw all their pixels) and always on (never rested where it does not
+// pay); "culled_per_frame" is the pixels left out a frame.
 void CullCase(benchmark::State& state, raster::CullMode mode, s64 frame = kDrawnFrame, int weather = 0) {
   const raster::CullMode was = raster::UseOverdrawCull(mode);
   raster::TakeCulledPixels();

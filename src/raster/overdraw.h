@@ -55,11 +55,47 @@ inline bool BlocksMarked(s32 y, s32 first, s32 last) {
   return false;
 }
 
+// What the walk being drawn has left out, and how many spans it searched
+// for their hidden pixels (what the culling costs).
+struct WalkCounts {
+  u64 culled = 0;
+  s64 searched = 0;
+};
+extern WalkCounts Counts;
+inline void CountCulledPixels(int n) { Counts.culled += static_cast<u64>(n); }
+inline void CountSearchedSpan() { ++Counts.searched; }
+
+// The cover row of screen row y when pixels first to last of it lie in some
+// block that a later record marks (some of them may then be hidden); else
+// null (the pixels are drawn whole).
+inline const s16* CoverOf(s32 y, s32 first, s32 last) {
+  const s16* row = CoverRow(y);
+  return row != nullptr && BlocksMarked(y, first, last) ? row : nullptr;
+}
+
 // Of pixels k = from .. n - 1 at cover[k * stride], the first that the
 // current record draws (its cover number is the record's or below) or that
 // it leaves (a higher number), or n when there is none.
 int FirstShown(const s16* cover, int from, int n, int stride);
 int FirstHidden(const s16* cover, int from, int n, int stride);
+
+// For each run of pixels k .. end - 1 of the n at cover[k * stride] that the
+// current record draws, in order, run(k, end); the pixels between them are
+// counted as left out. Shown and Hidden search as FirstShown and
+// FirstHidden do (the AVX2 fill passes its inlined searches).
+template <auto Shown = FirstShown, auto Hidden = FirstHidden, class Run>
+__attribute__((always_inline)) inline void ForEachShownRun(const s16* cover, int n, int stride, const Run& run) {
+  CountSearchedSpan();
+  int k = Shown(cover, 0, n, stride);
+  CountCulledPixels(k);
+  while (k < n) {
+    const int end = Hidden(cover, k, n, stride);
+    run(k, end);
+    if (end == n) return;
+    k = Shown(cover, end, n, stride);
+    CountCulledPixels(k - end);
+  }
+}
 
 // Whether the walks cull: never, always, or (at start) where it pays: a
 // walk whose records' searches saved less than they cost is followed by a
@@ -72,15 +108,6 @@ CullMode UseOverdrawCull(CullMode mode);
 // The pixels the walks have left out since the count was last taken (for
 // the benchmarks); taking it sets it to 0.
 u64 TakeCulledPixels();
-// What the walk being drawn has left out, and how many spans it searched
-// for their hidden pixels (what the culling costs).
-struct WalkCounts {
-  u64 culled = 0;
-  s64 searched = 0;
-};
-extern WalkCounts Counts;
-inline void CountCulledPixels(int n) { Counts.culled += static_cast<u64>(n); }
-inline void CountSearchedSpan() { ++Counts.searched; }
 
 // One culled walk of buckets first down to last, as PXL_RenderDrawList
 // walks them: made before the walk (it marks the cover), then Next() before

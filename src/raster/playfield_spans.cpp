@@ -255,21 +255,14 @@ bool PassedOver(s32 from, bool skip, s32 k, u32 u, u32 v, u32 su, u32 sv, const 
 // draw would reach there.
 template <class T>
 void PlayfieldRowShown(T* line, const s16* cover, s32 n, u32 u, u32 v, u32 su, u32 sv, const T* tiles, T key) {
-  raster::CountSearchedSpan();
-  s32 k = raster::FirstShown(cover, 0, n, 1);
-  raster::CountCulledPixels(k);
   s32 known = 0;  // the pixel whose state `skip` holds
   bool skip = false;
-  while (k < n) {
+  raster::ForEachShownRun(cover, n, 1, [&](s32 k, s32 end) {
     skip = PassedOver(known, skip, k, u, v, su, sv, tiles, key);
-    const s32 end = raster::FirstHidden(cover, k, n, 1);
     const u32 uk = u + static_cast<u32>(k) * su, vk = v + static_cast<u32>(k) * sv;
     skip = PlayfieldRow(line + k, end - k, uk, vk, su, sv, tiles, key, skip);
     known = end;
-    if (end == n) return;
-    k = raster::FirstShown(cover, end, n, 1);
-    raster::CountCulledPixels(k - end);
-  }
+  });
 }
 
 template <class T>
@@ -326,8 +319,7 @@ void DrawPlayfieldSpans(s32 firstRow, s32 rowCount, const T* tiles, T key) {
     const u32 u = static_cast<u32>(uL), v = static_cast<u32>(vL);
     // The ground that the draw list's opaque records overwrite is left out
     // (raster/overdraw.h).
-    if (const s16* cover = raster::CoverRow(static_cast<s32>(y));
-        cover != nullptr && raster::BlocksMarked(static_cast<s32>(y), left, right)) {
+    if (const s16* cover = raster::CoverOf(static_cast<s32>(y), left, right); cover != nullptr) {
       PlayfieldRowShown(line, cover + left, m + 1, u, v, su, sv, tiles, key);
       continue;
     }

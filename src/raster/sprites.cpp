@@ -73,7 +73,7 @@ void DrawSprite(const DrawPoly& poly, const typename F::Pixel* page, bool interl
     const raster::Attrs a{s.u0, v, 0, 0, 0};
     // The pixels that a later opaque record overwrites are left out
     // (raster/overdraw.h).
-    if (const s16* cover = raster::CoverRow(y); cover != nullptr && raster::BlocksMarked(y, s.x0, s.x1)) {
+    if (const s16* cover = raster::CoverOf(y, s.x0, s.x1); cover != nullptr) {
       raster::ShownRuns<2, true>(op, line, cover + s.x0, s.x0, n, 1, a, step);
     } else {
       op.template Span<true>(line, s.x0, n, 1, a, step);

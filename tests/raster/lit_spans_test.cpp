@@ -60,10 +60,7 @@ const LitMember kLitMembers[] = {
 
 enum class Ramps { Built, GreenOff, RedLowBits };
 
-struct ViewCase {
-  const char* name;
-  s32 left, top, right, bottom;
-};
+using testing::ViewCase;
 const ViewCase kViews[] = {
     {"whole buffer", 0, 0, kWide - 1, kTall - 1},
     {"inner view", 9, 5, 100, 60},
@@ -179,7 +176,7 @@ TEST_F(RasterLitSpans, PlainAndAVX2LoopsDrawTheSameBytes) {
       for (u16& t : page) t = rng() % 8 == 0 ? key : static_cast<u16>(rng());
       TPageSlot[3] = page.data();
       for (const ViewCase& view : kViews) {
-        testing::SetView(view.left, view.top, view.right, view.bottom);
+        testing::SetView(view);
         for (const LitMember& m : kLitMembers) {
           SCOPED_TRACE(::testing::Message() << "ramps " << static_cast<int>(ramps) << ", " << bpp << " bits, "
                                             << view.name << ", " << m.name);

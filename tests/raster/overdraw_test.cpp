@@ -36,10 +36,7 @@ constexpr int kTall = 96;
 constexpr int kPitch = 176;
 constexpr int kBuckets = 24;
 
-struct ViewCase {
-  const char* name;
-  s32 left, top, right, bottom;
-};
+using testing::ViewCase;
 const ViewCase kViews[] = {
     {"whole buffer", 0, 0, kWide - 1, kTall - 1},
     {"inner view", 13, 7, 140, 80},
@@ -147,7 +144,7 @@ class RasterOverdraw : public testing::RasterTest {
     u64 culled = 0;
     raster::TakeCulledPixels();
     for (const ViewCase& view : kViews) {
-      testing::SetView(view.left, view.top, view.right, view.bottom);
+      testing::SetView(view);
       for (s32 interlace : {0, 1}) {
         for (s32 translucency : {1, 0}) {
           GameSettings.Interlace = interlace;
@@ -197,7 +194,7 @@ TEST_F(RasterOverdraw, WalksPastTheLastNumberStillCull) {
   for (u16& t : page) t = static_cast<u16>(rng());
   TPageSlot[0] = page.data();
   const ViewCase& view = kViews[0];
-  testing::SetView(view.left, view.top, view.right, view.bottom);
+  testing::SetView(view);
   std::vector<DrawPoly> records;
   for (int i = 0; i < 5000; ++i) records.push_back(Record(rng, view));
   Link(records, rng);
@@ -316,7 +313,7 @@ class RasterOverdrawGround : public RasterOverdraw {
     }
     u64 withGround = 0, withoutGround = 0;
     for (const ViewCase& view : kViews) {
-      testing::SetView(view.left, view.top, view.right, view.bottom);
+      testing::SetView(view);
       for (int list = 0; list < 8; ++list) {
         SCOPED_TRACE(::testing::Message() << bpp << " bits, avx2 " << avx2 << ", " << view.name << ", list " << list);
         std::vector<DrawPoly> records;

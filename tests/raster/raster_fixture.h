@@ -40,6 +40,13 @@ inline void SetView(s32 left, s32 top, s32 right, s32 bottom) {
   ViewClipRightFx = right * 1024 + 1023;
 }
 
+// A named view, its clip columns and rows inclusive, for tables of cases.
+struct ViewCase {
+  const char* name;
+  s32 left, top, right, bottom;
+};
+inline void SetView(const ViewCase& view) { SetView(view.left, view.top, view.right, view.bottom); }
+
 // A corner: position, texel coordinates (16.16) and light (16.16, 12.0 by
 // default: texels unchanged).
 inline DrawVertex V(s32 x, s32 y, s32 u = 0, s32 v = 0, s32 r = 12 << 16, s32 g = 12 << 16,
