@@ -74,6 +74,15 @@ bool SearchNow = false;
 s32 AddressSearchAge = 0;
 // The table's entries of players who joined since the lobby took their data.
 u32 NewcomerSlots = 0;
+// Host: the player and data each slot's last join notice told of. A player
+// is seen both as a newcomer to the table and through its data message;
+// the notice goes out once for what it tells, and again for every change.
+struct Announced {
+  u32 id = 0;
+  u32 type = 0;
+  char name[NetNameSize] = {};
+};
+Announced AnnouncedSlots[NetMaxPlayers];
 
 bool Held(int code) { return KeyState[code] != 0; }
 s32 FunctionKey(int n) { return KeyF1 + n - 1; }
@@ -345,13 +354,17 @@ void RaceStartStep() {
   NetScreenState = NetStateLeaving;
 }
 
+// Every line that came in since the last frame shows, oldest first.
 void ChatReceivedStep() {
   if (ChatReceived.exchange(0) == 0) return;
-  ScrollChatLines();
-  AddReceivedChatLine();
-  PlaySoundEffect(SoundChat, 0, 0, 0);
-  // A test's script can answer another machine's line: it counts from here.
-  NoteScriptAnchor("NetChat");
+  char text[NetChatTextSize];
+  while (TakeChatLine(text)) {
+    ScrollChatLines();
+    AddReceivedChatLine(text);
+    PlaySoundEffect(SoundChat, 0, 0, 0);
+    // A test's script can answer another machine's line: it counts from here.
+    NoteScriptAnchor("NetChat");
+  }
 }
 
 void JoinTypedAddress() {
@@ -523,14 +536,21 @@ void PlayerDataStep() {
     id = PlayerList.entries[slot].ID;
   }
   GetPlayerInfo(id);
+  Announced now;
   {
     std::lock_guard<std::mutex> lock(NetLock);
     NetPlayerEntry& e = PlayerList.entries[slot];
     e.type = RemotePlayerData.type < static_cast<u32>(NetCharacterCount) ? RemotePlayerData.type : 0;
     CopyNetText(e.dataName, sizeof e.dataName, RemotePlayerData.name);
     Players[slot].type = static_cast<s16>(e.type);
+    now.id = id;
+    now.type = e.type;
+    CopyNetText(now.name, sizeof now.name, e.dataName);
   }
-  if (IsHost != 0) {
+  Announced& told = AnnouncedSlots[slot];
+  const bool same = told.id == now.id && told.type == now.type && std::strcmp(told.name, now.name) == 0;
+  told = now;
+  if (IsHost != 0 && !same) {
     BuildJoinNotice();
     SendRecord(JoinNoticeMsg);
   }
@@ -593,6 +613,12 @@ void EnterNetworkScreen() {
   LobbyAddressSearch = 0;
   SearchNow = false;
   NewcomerSlots = 0;
+  for (Announced& a : AnnouncedSlots) a = Announced{};
+  {
+    char stale[NetChatTextSize];
+    while (TakeChatLine(stale)) {
+    }
+  }
   ClearTypedLine();
   SetTypedLine(NetworkSettings.PlayerName);
   CopyNetText(LocalPlayerData.name, sizeof LocalPlayerData.name, ChatMsg.text);

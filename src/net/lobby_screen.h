@@ -115,7 +115,8 @@ s32 HandleNameCommand();
 void BuildJoinNotice();
 void ComposeChatMessage();
 void ScrollChatLines();
-void AddReceivedChatLine();
+// Line 1 = a chat line another machine sent.
+void AddReceivedChatLine(const char* text);
 void AddOwnChatLine();
 
 }  // namespace tarvex

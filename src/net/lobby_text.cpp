@@ -233,11 +233,7 @@ void ScrollChatLines() {
   }
 }
 
-void AddReceivedChatLine() {
-  // ChatReceivedText is the message thread's: read it under its lock.
-  std::lock_guard<std::mutex> lock(NetLock);
-  CopyNetText(ChatLines[0].text, sizeof ChatLines[0].text, ChatReceivedText);
-}
+void AddReceivedChatLine(const char* text) { CopyNetText(ChatLines[0].text, sizeof ChatLines[0].text, text); }
 
 void AddOwnChatLine() { CopyNetText(ChatLines[0].text, sizeof ChatLines[0].text, ChatMsg.text); }
 

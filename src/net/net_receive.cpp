@@ -1,6 +1,10 @@
 #include "net/net_receive.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdio>
+#include <deque>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -22,6 +26,9 @@ std::atomic<u16> HostPads[4];
 std::atomic<u32> PadReceived[4];
 std::atomic<u32> AckReceived[4];
 std::atomic<u16> LastPadFrame{0};
+std::atomic<u32> LocalPlayerDestroyed{0};
+std::atomic<u32> SessionLost{0};
+u32 NetTableOwed = 0;
 NetPadToHostMsg PadToHostMsg;
 NetAckMsg AckMsg;
 
@@ -71,6 +78,47 @@ bool SentBySlot(u32 slot, u32 from) {
 
 bool FromHost(u32 from) { return IsHost == 0 && from == DPID_SERVERPLAYER; }
 
+// When the poll last took a record of the host's (steady clock, ms).
+std::atomic<s64> HostHeardAtMs{0};
+std::atomic<bool> HostHeard{false};
+s64 SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+void NoteHostHeard() {
+  HostHeardAtMs = SteadyMs();
+  HostHeard = true;
+}
+
+// Chat lines that came in since the lobby last took them, oldest first
+// (guarded by NetLock); more than the lobby shows are not kept.
+std::deque<std::array<char, NetChatTextSize>> ChatQueue;
+constexpr std::size_t kChatQueueMax = 5;
+
+void QueueChatLine(const char* text) {
+  std::array<char, NetChatTextSize> line{};
+  std::memcpy(line.data(), text, NetChatTextSize);
+  line[NetChatTextSize - 1] = '\0';
+  ChatQueue.push_back(line);
+  while (ChatQueue.size() > kChatQueueMax) ChatQueue.pop_front();
+}
+
+// A peer's text in the log: printable ASCII as it is, every other byte
+// (line breaks, escapes, bytes of 128 and above) and the backslash as
+// \xNN, so that no peer can write lines or terminal codes into the log.
+void EscapeForLog(const char* text, char* out, std::size_t size) {
+  std::size_t n = 0;
+  for (const char* p = text; *p != '\0' && n + 5 <= size; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c >= 32 && c < 127 && c != '\\') {
+      out[n++] = static_cast<char>(c);
+    } else {
+      n += static_cast<std::size_t>(std::snprintf(out + n, size - n, "\\x%02X", c));
+    }
+  }
+  out[n] = '\0';
+}
+
 const char* SystemName(u32 code) {
   switch (code) {
     case DPSYS_ADDGROUPTOGROUP: return "DPSYS_ADDGROUPTOGROUP";
@@ -105,6 +153,9 @@ s32 PlayerDestroyed(NetReceiver receiver, const u8* data, std::size_t size) {
     DebugLog("NET->Lost connection with %s\n", name);
   }
   if (id == LocalPlayerId) {
+    // Kept apart from the events, which the pad exchange resets as it takes
+    // a frame: a destruction is never lost.
+    LocalPlayerDestroyed = 1;
     if (thread) {
       DebugLog("NET->I AM DESTROYED!\n");
       SetEvent(hHandshake2);
@@ -129,6 +180,10 @@ s32 HandleSystem(NetReceiver receiver, const u8* data, std::size_t size) {
       return 0;
     case DPSYS_DESTROYPLAYERORGROUP:
       return PlayerDestroyed(receiver, data, size);
+    case DPSYS_SESSIONLOST:
+      SessionLost = 1;
+      DebugLog("NET->DPSYS_SESSIONLOST\n");
+      return 0;
     case DPSYS_SETPLAYERORGROUPDATA: {
       if (size < DPSYS_MSG_ID + 4) return NetRefused;
       u32 id = 0;
@@ -187,6 +242,8 @@ bool TakePlayerList(const NetPlayerListMsg& m) {
   DebugLog("NET->Player slot %i\n", static_cast<int>(PlayerSlot));
   DebugLog("NET->ePlyrCount = %i\n", static_cast<int>(ePlyrCount));
   LastPadFrame = 0;
+  // No pad frame of this race has come yet.
+  ResetEvent(hHandshake2);
   NetGame = 1;
   DebugLog("NET->Game Started\n");
   return true;
@@ -201,10 +258,12 @@ s32 ThreadRecord(u32 type, u32 from, const u8* data, std::size_t size, std::uniq
       if (!WaitWhileSet(hHandshake1, lock)) return NetRefused;
       HostPads[m.slot] = m.pad;
       PadReceived[m.slot] = 1;
+      NetTableOwed &= ~(1u << m.slot);
       return 0;
     } else if (type == NetAckType) {
       NetAckMsg m;
       if (!DecodeAck(data, size, m) || !SentBySlot(m.slot, from)) return NetRefused;
+      NetTableOwed &= ~(1u << m.slot);
       if (m.frame != static_cast<u16>(NetFrame & 0xFFFF)) return NetRefused;
       AckReceived[m.slot] = 1;
       NetCheckAllAcked();
@@ -216,7 +275,10 @@ s32 ThreadRecord(u32 type, u32 from, const u8* data, std::size_t size, std::uniq
   if (type == NetPadFrameType) {
     u16 frame = 0;
     u16 pads[4];
-    if (!DecodePadFrame(data, size, frame, pads)) return NetRefused;
+    // Before the player table there is no race for a pad frame: one that
+    // overtook the table would be taken for the race's first and fail it
+    // as a wrong frame. The host sends it again.
+    if (NetGame == 0 || !DecodePadFrame(data, size, frame, pads)) return NetRefused;
     // Only a newer frame is taken (16-bit frame numbers, compared as they
     // wrap): a resent frame that comes in after the next one would put the
     // race a frame back and fail it as a wrong frame.
@@ -259,7 +321,9 @@ s32 PollRecord(u32 type, u32 from, const u8* data, std::size_t size) {
     NetGoMsg m;
     if (!DecodeGo(data, size, m) || !SentBySlot(m.slot, from)) return NetRefused;
     GoReceived[m.slot] = 1;
+    if (IsHost != 0) NetTableOwed &= ~(1u << m.slot);
     DebugLog("NET->Received go message from player in slot %i\n", static_cast<int>(m.slot));
+    if (FromHost(from)) NoteHostHeard();
     return 0;
   }
   if (IsHost != 0) {
@@ -267,6 +331,7 @@ s32 PollRecord(u32 type, u32 from, const u8* data, std::size_t size) {
       NetPadToHostMsg m;
       if (!DecodePadToHost(data, size, m) || !SentBySlot(m.slot, from) || Players[m.slot].netSlotUsed == 0) return NetRefused;
       HostPads[m.slot] = m.pad;
+      NetTableOwed &= ~(1u << m.slot);
       DebugLog("NET->Received pad data from player %i\n", static_cast<int>(m.slot));
       return 0;
     }
@@ -275,8 +340,9 @@ s32 PollRecord(u32 type, u32 from, const u8* data, std::size_t size) {
   if (!FromHost(from)) return NetRefused;
   if (type == NetRacerStateType) {
     NetRacerStateMsg m;
-    if (!DecodeRacerState(data, size, m)) return NetRefused;
-    return ApplyRacerState(m, Players[m.index]) ? 1 : NetRefused;
+    if (!DecodeRacerState(data, size, m) || !ApplyRacerState(m, Players[m.index])) return NetRefused;
+    NoteHostHeard();
+    return 1;
   }
   if (type == NetEndGameType) {
     const s32 racers = PlayerCount < 0 ? 0 : (PlayerCount > 4 ? 4 : PlayerCount);
@@ -294,6 +360,7 @@ s32 PollRecord(u32 type, u32 from, const u8* data, std::size_t size) {
       FadeState = 2;
     }
     DebugLog("NET->EndGame message received.\n");
+    NoteHostHeard();
     return 0;
   }
   return NetRefused;
@@ -306,18 +373,45 @@ s32 NetHandleMessage(NetReceiver receiver, u32 from, const u8* data, std::size_t
   if (from == DPID_SYSMSG) return HandleSystem(receiver, data, size);
   const u32 type = NetRecordType(data, size);
   const std::size_t need = NetRecordSize(type);
-  // Unknown records and records shorter than their type's are ignored.
-  if (need == 0 || size < need) return NetRefused;
+  // Records shorter than their type's, and messages too short to have a
+  // type, are dropped; unknown records are ignored.
+  if (size < 4 || (need != 0 && size < need)) {
+    DebugLog("NET->Dropped a message of %u bytes (type 0x%08X)\n", static_cast<unsigned>(size),
+             static_cast<unsigned>(type));
+    return NetRefused;
+  }
+  if (need == 0) return NetRefused;
   if (type == NetChatType && receiver == NetReceiver::kThread) {
     NetChatMsg m;
     DecodeChat(data, size, m);
     std::memcpy(ChatReceivedText, m.text, sizeof ChatReceivedText);
+    QueueChatLine(ChatReceivedText);
     ChatReceived = 1;
-    DebugLog("NET->ChatMessage received -> %s", ChatReceivedText);
+    char shown[4 * NetChatTextSize];
+    EscapeForLog(ChatReceivedText, shown, sizeof shown);
+    DebugLog("NET->ChatMessage received -> %s", shown);
     return 0;
   }
   return receiver == NetReceiver::kThread ? ThreadRecord(type, from, data, size, lock)
                                           : PollRecord(type, from, data, size);
+}
+
+void StartHostSilenceClock() {
+  HostHeardAtMs = SteadyMs();
+  HostHeard = false;
+}
+
+bool HostSilentTooLong(u32 afterRecordMs, u32 beforeFirstMs) {
+  const s64 silent = SteadyMs() - HostHeardAtMs;
+  return silent > static_cast<s64>(HostHeard ? afterRecordMs : beforeFirstMs);
+}
+
+bool TakeChatLine(char (&text)[NetChatTextSize]) {
+  std::lock_guard<std::mutex> lock(NetLock);
+  if (ChatQueue.empty()) return false;
+  std::memcpy(text, ChatQueue.front().data(), NetChatTextSize);
+  ChatQueue.pop_front();
+  return true;
 }
 
 void NetCheckAllAcked() {
@@ -334,6 +428,10 @@ void NetCheckAllAcked() {
 
 void NetReceiveThreadStart() {
   PlayerListTaken = false;
+  LocalPlayerDestroyed = 0;
+  SessionLost = 0;
+  NetTableOwed = 0;
+  ChatQueue.clear();
   for (u32& id : HostTableIds) id = 0;
   for (int i = 0; i < 4; ++i) {
     HostPads[i] = 0;
@@ -343,6 +441,44 @@ void NetReceiveThreadStart() {
   PadToHostMsg = NetPadToHostMsg{};
   PadToHostMsg.type = 0;
 }
+
+namespace {
+
+// The size of the first receive buffer, and the least any buffer has: a
+// receive that asks for less (an empty message) still gets a buffer.
+constexpr DWORD kWantedReceiveSize = 2048;
+
+enum class Received { kHandled, kApplied, kResized, kOutOfMemory, kNoMessages, kFailed };
+
+// Takes one message off the session's queue and handles it (the caller
+// holds lock, on NetLock, and the session object exists). A receive that
+// asks for a bigger buffer replaces it, and the caller receives again.
+Received ReceiveOne(NetReceiver receiver, std::vector<u8>& buffer, std::unique_lock<std::mutex>& lock) {
+  DPID from = 0, to = 0;
+  DWORD size = static_cast<DWORD>(buffer.size());
+  const HRESULT hr =
+      lpDirectPlay3A->Receive(&from, &to, DPRECEIVE_ALL, buffer.empty() ? nullptr : buffer.data(), &size);
+  if (hr != DP_OK && receiver == NetReceiver::kThread) PrintDirectPlayError(hr);
+  if (hr == DPERR_BUFFERTOOSMALL) {
+    // A session that asks for no more than the buffer holds would be asked
+    // again for ever.
+    if (!buffer.empty() && size <= buffer.size()) return Received::kFailed;
+    try {
+      buffer.assign(std::max(size, kWantedReceiveSize), 0);
+    } catch (const std::bad_alloc&) {
+      DebugLog("NET->Out of memory\n");
+      return Received::kOutOfMemory;
+    }
+    return Received::kResized;
+  }
+  if (hr == DPERR_NOMESSAGES) return Received::kNoMessages;
+  if (hr != DP_OK) return Received::kFailed;
+  if (size > buffer.size()) size = static_cast<DWORD>(buffer.size());
+  const u8* data = buffer.empty() ? nullptr : buffer.data();
+  return NetHandleMessage(receiver, from, data, size, lock) == 1 ? Received::kApplied : Received::kHandled;
+}
+
+}  // namespace
 
 DWORD NetReceiveThread(void*) {
   {
@@ -358,26 +494,10 @@ DWORD NetReceiveThread(void*) {
       ExitProcess(0);
     }
     if (woken != WAIT_OBJECT_0) continue;
+    // Every message queued is handled; a failed receive is tried again.
     while (WaitStoppable(hHandshake4)) {
       std::unique_lock<std::mutex> lock(NetLock);
-      if (lpDirectPlay3A == nullptr) break;
-      DPID from = 0, to = 0;
-      DWORD size = static_cast<DWORD>(buffer.size());
-      const HRESULT hr = lpDirectPlay3A->Receive(&from, &to, DPRECEIVE_ALL, buffer.empty() ? nullptr : buffer.data(), &size);
-      if (hr != DP_OK) PrintDirectPlayError(hr);
-      if (hr == DPERR_BUFFERTOOSMALL) {
-        try {
-          buffer.assign(size, 0);
-        } catch (const std::bad_alloc&) {
-          DebugLog("NET->Out of memory\n");
-        }
-        continue;
-      }
-      if (hr == DP_OK) {
-        NetHandleMessage(NetReceiver::kThread, from, buffer.data(), size, lock);
-        continue;
-      }
-      if (hr == DPERR_NOMESSAGES) break;
+      if (lpDirectPlay3A == nullptr || ReceiveOne(NetReceiver::kThread, buffer, lock) == Received::kNoMessages) break;
     }
   }
   return 0;
@@ -393,21 +513,11 @@ s32 NetPollMessages() {
   RaceEndReasonAtPollStart = RaceEndReason;
   s32 result = 0;
   std::vector<u8> buffer;
+  // Until the queue is empty; any failure ends the poll.
   while (lpDirectPlay3A != nullptr) {
-    DPID from = 0, to = 0;
-    DWORD size = static_cast<DWORD>(buffer.size());
-    const HRESULT hr = lpDirectPlay3A->Receive(&from, &to, DPRECEIVE_ALL, buffer.empty() ? nullptr : buffer.data(), &size);
-    if (hr == DPERR_BUFFERTOOSMALL) {
-      try {
-        buffer.assign(size, 0);
-      } catch (const std::bad_alloc&) {
-        DebugLog("NET->Out of memory\n");
-        return result;
-      }
-      continue;
-    }
-    if (hr != DP_OK) break;
-    if (NetHandleMessage(NetReceiver::kPoll, from, buffer.data(), size, lock) == 1) result = 1;
+    const Received r = ReceiveOne(NetReceiver::kPoll, buffer, lock);
+    if (r == Received::kApplied) result = 1;
+    if (r != Received::kApplied && r != Received::kHandled && r != Received::kResized) break;
   }
   return result;
 }

@@ -36,6 +36,25 @@ extern std::atomic<u16> LastPadFrame;
 extern NetPadToHostMsg PadToHostMsg;
 extern NetAckMsg AckMsg;
 
+// Set when this machine's own player is destroyed (by the host, or by the
+// session when the host leaves), and when the session is lost; cleared when
+// the message thread starts. Flags of their own, not events, so that the
+// race frame that ends on them cannot miss them.
+extern std::atomic<u32> LocalPlayerDestroyed;
+extern std::atomic<u32> SessionLost;
+
+// Host: a bit for each slot whose machine has not yet shown that it took
+// the player table (no pad word, acknowledgement or go of its race came
+// yet); guarded by NetLock. The table is sent again to those machines.
+extern u32 NetTableOwed;
+
+// Racer-state client: the clock of the host's silence, started at the
+// race's first frame and restarted by every record of the host's the poll
+// takes. True when the host has been silent longer than afterRecordMs since
+// its last record, or than beforeFirstMs when none came yet.
+void StartHostSilenceClock();
+bool HostSilentTooLong(u32 afterRecordMs, u32 beforeFirstMs);
+
 // The thread procedure; ends when DestroyThread asks it to.
 DWORD NetReceiveThread(void* unused);
 // The thread's first step (holding NetLock): no pads, no acknowledgements,
@@ -43,6 +62,9 @@ DWORD NetReceiveThread(void* unused);
 void NetReceiveThreadStart();
 // One racer-state race frame: 1 when a racer state was applied.
 s32 NetPollMessages();
+// The oldest chat line received and not yet taken by the lobby, into
+// text; false when there is none. The thread keeps the last few lines.
+bool TakeChatLine(char (&text)[NetChatTextSize]);
 // Host: sets "Handshake6" once every player has acknowledged the frame.
 void NetCheckAllAcked();
 

@@ -5,6 +5,7 @@
 #include "assets/file_formats.h"
 #include "devices/sound.h"
 #include "race/items/collectables.h"
+#include "race/race_rules.h"
 #include "race/racers/racer_animation.h"
 
 namespace tarvex {
@@ -429,6 +430,8 @@ NetRacerStateMsg RacerStateOf(const Racer& r, u8 index) {
 bool ApplyRacerState(const NetRacerStateMsg& m, Racer& r) {
   if (!ResultsInRange(m.place, m.lap, m.balloons)) return false;
   if (m.pendingSound < -1 || m.pendingSound >= SoundSlotCount) return false;
+  // The item picks the icon's cell on the effects page.
+  if (m.itemKind < 0 || m.itemKind > ItemKindMax) return false;
   // 255 is the wire form of -1: the racer's animation has run out and its
   // next frame chooses another; it has no place in a list.
   const s16 animId = m.animId == 0xFF ? s16{-1} : s16{m.animId};

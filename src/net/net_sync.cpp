@@ -65,6 +65,18 @@ void DropSilentPlayersLocked() {
   SetEvent(hHandshake6);
 }
 
+// Host: the player table again, to each machine that has not shown that it
+// took it (NetLock held). The table travels unguaranteed, as every record
+// does; a machine that lost it would stay in its lobby.
+void ResendPlayerTableLocked() {
+  if (NetTableOwed == 0) return;
+  u8 bytes[NetPlayerListSize];
+  EncodePlayerList(PlayerList, bytes);
+  for (u32 i = 0; i < SlotsInRace(); ++i) {
+    if ((NetTableOwed & (1u << i)) != 0) NetSendTo(LocalPlayerId, PlayerList.entries[i].ID, bytes, sizeof bytes);
+  }
+}
+
 // The frames at a race's start whose acknowledgements the host waits for as
 // long as for the first frame's.
 constexpr u32 kStartingFrames = 8;
@@ -85,6 +97,7 @@ bool ResendUntilAcked(DWORD ms) {
     if (WaitForSingleObject(hHandshake6, step) == WAIT_OBJECT_0) return true;
     std::lock_guard<std::mutex> lock(NetLock);
     if (EventSet(hHandshake6)) return true;
+    ResendPlayerTableLocked();
     for (u32 i = 0; i < SlotsInRace(); ++i) {
       if (AckReceived[i] == 0) NetSendTo(LocalPlayerId, PlayerList.entries[i].ID, PadFrameMsg, NetPadFrameSize);
     }
@@ -133,6 +146,12 @@ void SendNetPlayerTable() {
   u8 bytes[NetPlayerListSize];
   EncodePlayerList(PlayerList, bytes);
   NetSendToAll(LocalPlayerId, bytes, sizeof bytes);
+  // Until each machine shows that it took it, the table is sent again (as
+  // the race's first frames wait for them).
+  NetTableOwed = 0;
+  for (u32 i = 0; i < SlotsInRace(); ++i) {
+    if (PlayerList.entries[i].ID != LocalPlayerId) NetTableOwed |= 1u << i;
+  }
   NetGame = 1;
   LastPadFrame = 0;
 }
@@ -180,10 +199,21 @@ void HostBroadcastPads() {
   ResetEvent(hHandshake1);
 }
 
+// A client whose own player was destroyed ends its race at once.
+bool DestroyedHere() {
+  if (LocalPlayerDestroyed == 0) return false;
+  DebugLog("NET->net_game failed set!\n");
+  NetGameFailed = 1;
+  return true;
+}
+
 void ClientWaitHostPads() {
   const NetSyncTimes times = CurrentTimes();
   const DWORD wait = FirstNetFrameDone != 0 ? times.clientWaitMs : times.clientFirstWaitMs;
-  if (WaitForSingleObject(hHandshake2, wait) != WAIT_OBJECT_0) {
+  if (DestroyedHere()) return;
+  const bool signalled = WaitForSingleObject(hHandshake2, wait) == WAIT_OBJECT_0;
+  if (DestroyedHere()) return;
+  if (!signalled) {
     // The frame goes on with the previous pad words.
     ++NetTimeouts;
     if (NetTimeouts >= NetMaxTimeouts || FirstNetFrameDone == 0) NetGameFailed = 1;
@@ -267,7 +297,20 @@ void HostWaitAcks() {
 
 void NetSendPadAndPoll() {
   if (RaceEndReason != 0) return;
+  if (IsHost == 0 && NetFrame <= 1) StartHostSilenceClock();
   NetPollMessages();
+  if (IsHost == 0) {
+    // A client whose host is gone ends its race as the lock-step client
+    // does: its own player destroyed, the session lost, or no word from the
+    // host for as long as the lock-step client waits for pad frames.
+    const NetSyncTimes times = CurrentTimes();
+    if (LocalPlayerDestroyed != 0 || SessionLost != 0 ||
+        HostSilentTooLong(times.clientWaitMs * NetMaxTimeouts, times.clientFirstWaitMs)) {
+      if (NetGameFailed == 0) DebugLog("NET->net_game failed set!\n");
+      NetGameFailed = 1;
+      return;
+    }
+  }
   const PadWord pad = ReadNetworkPad();
   std::lock_guard<std::mutex> lock(NetLock);
   if (IsHost != 0) {
@@ -290,6 +333,10 @@ void NetBroadcastRaceState() {
     u8 go[NetGoSize];
     EncodeGo(NetGoMsg{NetGoType, LocalPlayerId, PlayerSlot}, go);
     NetSendToAll(LocalPlayerId, go, sizeof go);
+    if (IsHost != 0) {
+      std::lock_guard<std::mutex> lock(NetLock);
+      ResendPlayerTableLocked();
+    }
   }
   if (IsHost == 0) return;
   const s32 racers = PlayerCount < 0 ? 0 : (PlayerCount > 4 ? 4 : PlayerCount);

@@ -563,7 +563,8 @@ class DirectPlayObject final : public IDirectPlay3A {
     for (Player& p : players_) {
       if (!p.local || p.queue.empty()) continue;
       const Message& m = p.queue.front();
-      if (data == nullptr || *size < m.bytes.size()) {
+      // An empty message needs no buffer: it is delivered as it is.
+      if (*size < m.bytes.size() || (data == nullptr && !m.bytes.empty())) {
         *size = static_cast<DWORD>(m.bytes.size());
         return DPERR_BUFFERTOOSMALL;
       }
@@ -681,6 +682,7 @@ class DirectPlayObject final : public IDirectPlay3A {
     role_ = Role::kNone;
     players_.clear();
     accepted_.clear();
+    connectedAt_.clear();
     found_.clear();
     lastQuery_ = {};
     targets_.clear();
@@ -716,6 +718,26 @@ class DirectPlayObject final : public IDirectPlay3A {
   }
 
   std::vector<ENetPeer*> Members() const { return accepted_; }
+
+  // Host: a machine that connected but has made no player within the
+  // seat hold loses its connection, and its seat with it: connections that
+  // never join cannot fill the session.
+  void FreeSilentSeats() {
+    const auto now = std::chrono::steady_clock::now();
+    const auto hold = std::chrono::milliseconds(settings_.seatHoldMs);
+    for (auto it = connectedAt_.begin(); it != connectedAt_.end();) {
+      ENetPeer* peer = it->first;
+      const bool hasPlayer =
+          std::any_of(players_.begin(), players_.end(), [&](const Player& p) { return p.peer == peer; });
+      if (hasPlayer || now - it->second < hold) {
+        ++it;
+        continue;
+      }
+      accepted_.erase(std::remove(accepted_.begin(), accepted_.end(), peer), accepted_.end());
+      enet_peer_disconnect_now(peer, 0);
+      it = connectedAt_.erase(it);
+    }
+  }
 
   void SendReliable(ENetPeer* peer, const std::vector<u8>& bytes) {
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
@@ -946,6 +968,7 @@ class DirectPlayObject final : public IDirectPlay3A {
         enet_peer_throttle_configure(ev.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, 0, 0);
         enet_peer_timeout(ev.peer, 0, settings_.keepaliveMs, settings_.keepaliveMs);
         enet_peer_ping_interval(ev.peer, std::max<u32>(50, settings_.keepaliveMs / 8));
+        if (role_ == Role::kHost) connectedAt_[ev.peer] = std::chrono::steady_clock::now();
         if (ev.peer == hostPeer_ && openState_ == OpenState::kConnecting) {
           openState_ = OpenState::kConnected;
           changed_.notify_all();
@@ -953,10 +976,22 @@ class DirectPlayObject final : public IDirectPlay3A {
         break;
       case ENET_EVENT_TYPE_DISCONNECT:
         if (role_ == Role::kHost) {
+          connectedAt_.erase(ev.peer);
           DropPeer(ev.peer);
         } else if (ev.peer == hostPeer_) {
           hostPeer_ = nullptr;
-          if (role_ == Role::kClient && !destroyedLocal_) QueueSystem(DPSYS_SESSIONLOST, 0, "");
+          if (role_ == Role::kClient && !destroyedLocal_) {
+            // Every other player was reached through the host: each is seen
+            // to leave, as a player who leaves is, and then the session.
+            std::vector<std::pair<DPID, std::string>> gone;
+            for (const Player& p : players_) {
+              if (!p.local) gone.emplace_back(p.id, p.name);
+            }
+            for (const auto& [id, name] : gone) QueueSystem(DPSYS_DESTROYPLAYERORGROUP, id, name);
+            players_.erase(std::remove_if(players_.begin(), players_.end(), [](const Player& q) { return !q.local; }),
+                           players_.end());
+            QueueSystem(DPSYS_SESSIONLOST, 0, "");
+          }
           if (openState_ != OpenState::kAccepted) openState_ = OpenState::kFailed;
           changed_.notify_all();
         }
@@ -989,6 +1024,7 @@ class DirectPlayObject final : public IDirectPlay3A {
           Servicing = this;
           ENetEvent ev;
           while (host_ != nullptr && enet_host_service(host_, &ev, 0) > 0) Handle(ev);
+          if (role_ == Role::kHost) FreeSilentSeats();
           if (host_ != nullptr) enet_host_flush(host_);
           Servicing = nullptr;
         }
@@ -1027,6 +1063,8 @@ class DirectPlayObject final : public IDirectPlay3A {
   DWORD maxPlayers_ = 0;
   std::vector<Player> players_;
   std::vector<ENetPeer*> accepted_;  // host: the machines in the session
+  // Host: when each machine without a player yet connected.
+  std::map<ENetPeer*, std::chrono::steady_clock::time_point> connectedAt_;
   ENetPeer* hostPeer_ = nullptr;     // client: the host
   OpenState openState_ = OpenState::kIdle;
   DPID createdId_ = 0;

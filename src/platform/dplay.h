@@ -200,6 +200,8 @@ struct DirectPlaySettings {
   u32 connectTimeoutMs = 3000;
   // A session not heard of again for this long is no longer listed.
   u32 sessionStaleMs = 3000;
+  // A connected machine that has made no player for this long is let go.
+  u32 seatHoldMs = 5000;
   u32 dropPercent = 0;
   u32 dropSeed = 1;
 };

@@ -9,6 +9,8 @@ namespace tarvex {
 // 1 speed boost, 2/3/4 five, ten or twenty rings, 5 magnet until lost,
 // 6 magnet for 30 seconds.
 extern const u8 ItemTable[5][20];
+// The item kinds a racer can hold: 0 none, 1 to 6 as above.
+inline constexpr s16 ItemKindMax = 6;
 // How each character (by type) meets water: 0 sinks, 1 stays on the
 // surface, 2 skims it while fast, 3 ignores it.
 extern const s16 CharacterWaterClass[10];

@@ -11,6 +11,7 @@
 #include "display/screen_fade.h"
 #include "net/net_receive.h"
 #include "net/net_session.h"
+#include "net/net_sync.h"
 #include "net/net_test_support.h"
 #include "platform/dplay_test_support.h"
 
@@ -173,6 +174,7 @@ TEST_F(NetReceiveTest, GameInfoAndChatReachTheLobby) {
 
 TEST_F(NetReceiveTest, ThePlayerTableStartsTheRaceOnce) {
   Table(1, 2, false);  // the lobby's own enumeration: this machine is id 3
+  NetGame = 0;         // no race yet
   NetPlayerListMsg m;
   m.hostId = 1;
   m.count = 3;
@@ -185,6 +187,9 @@ TEST_F(NetReceiveTest, ThePlayerTableStartsTheRaceOnce) {
   m.gameInfo.Course = 4;
   std::vector<u8> bytes(NetPlayerListSize);
   EncodePlayerList(m, bytes.data());
+  // The race's first pad frame overtaking the table is no frame yet: taken,
+  // it would stand for the race's first and fail it as a wrong frame.
+  EXPECT_EQ(Handle(NetReceiver::kThread, 1, ReceivePadFrame(1, 5, 5)), NetRefused);
   NetLogSince log;
   EXPECT_EQ(Handle(NetReceiver::kThread, 2, bytes), NetRefused) << "not from the host";
   EXPECT_EQ(Handle(NetReceiver::kThread, 1, bytes), 0);
@@ -195,6 +200,8 @@ TEST_F(NetReceiveTest, ThePlayerTableStartsTheRaceOnce) {
   EXPECT_EQ(Players[2].netSlotUsed, 1);
   EXPECT_EQ(Players[3].status, 0);
   EXPECT_EQ(ReceivedGameInfo.Course, 4);
+  EXPECT_EQ(LastPadFrame, 0);
+  EXPECT_EQ(WaitForSingleObject(hHandshake2, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "no frame is waiting";
   const std::string text = log.Text();
   EXPECT_NE(text.find("NET->Assigned player slot 2\n"), std::string::npos);
   EXPECT_NE(text.find("NET->Players[2].status=1,.type=6\n"), std::string::npos);
@@ -293,6 +300,149 @@ TEST_F(NetReceiveTest, ThePollAppliesRacerStatesAndEndsTheRaceOnce) {
   NetPollMessages();
   EXPECT_EQ(Players[0].place, 1);
   EXPECT_EQ(FadeState, 0);
+}
+
+// --- the receive loop against hostile peers -----------------------------------
+
+// An empty message, first and among others: the session hands it out only
+// when asked with a buffer (as a session that asks for its size does); the
+// thread and the poll receive it, log it once and go on to the next.
+TEST_F(NetReceiveTest, AnEmptyMessageIsDroppedAndTheNextIsTaken) {
+  NetFakeSession* fake = Fake();
+  Table(2, 0, true);
+  NetLogSince log;
+  CreateMsgThread();
+  fake->Push(2, {});
+  fake->Push(2, ReceiveChat("Bob : after"));
+  ASSERT_TRUE(WaitFor([] { return ChatReceived == 1u; })) << "the thread is stuck on the empty message";
+  fake->Push(2, {});
+  fake->Push(2, {1, 2});
+  fake->Push(2, ReceiveChat("Bob : again"));
+  ASSERT_TRUE(WaitFor([&] { return fake->Drained() && log.Count("Bob : again") == 1; }));
+  EXPECT_EQ(log.Count("NET->Dropped a message of 0 bytes"), 2);
+  EXPECT_EQ(log.Count("NET->Dropped a message of 2 bytes"), 1);
+  EXPECT_EQ(DestroyThread(), 1);
+
+  // The poll of a racer-state race: empty messages before and between the
+  // host's racer states.
+  Table(2, 1, false);
+  PlayerCount = 2;
+  Players[0].type = 3;
+  Racer state{};
+  state.type = 3;
+  state.place = 1;
+  state.pendingSound = -1;
+  std::vector<u8> record(NetRacerStateSize);
+  state.x = 111;
+  EncodeRacerState(RacerStateOf(state, 0), record.data());
+  fake->Push(1, {});
+  fake->Push(1, record);
+  fake->Push(1, {});
+  state.x = 222;
+  EncodeRacerState(RacerStateOf(state, 0), record.data());
+  fake->Push(1, record);
+  EXPECT_EQ(NetPollMessages(), 1);
+  EXPECT_EQ(Players[0].x, 222) << "both states were applied";
+  EXPECT_TRUE(fake->Drained());
+  // A record one byte short of its size is dropped as well.
+  record.pop_back();
+  fake->Push(1, record);
+  NetLogSince shortLog;
+  EXPECT_EQ(NetPollMessages(), 0);
+  EXPECT_EQ(shortLog.Count("NET->Dropped a message of 131 bytes (type 0xFFF0002F)"), 1);
+}
+
+// Two lines that arrive before the lobby's next frame both show, in order;
+// the log gets a peer's text with every byte it cannot show escaped.
+TEST_F(NetReceiveTest, ChatLinesQueueAndReachTheLogEscaped) {
+  Table(2, 0, true);
+  {
+    std::lock_guard<std::mutex> lock(NetLock);
+    NetReceiveThreadStart();
+  }
+  NetLogSince log;
+  EXPECT_EQ(Handle(NetReceiver::kThread, 2, ReceiveChat("Bob : one")), 0);
+  EXPECT_EQ(Handle(NetReceiver::kThread, 2, ReceiveChat("Bob : two\nNET->Forged line\x1b[2J\xE9\\")), 0);
+  char text[NetChatTextSize];
+  ASSERT_TRUE(TakeChatLine(text));
+  EXPECT_STREQ(text, "Bob : one");
+  ASSERT_TRUE(TakeChatLine(text));
+  EXPECT_STREQ(text, "Bob : two\nNET->Forged line\x1b[2J\xE9\\") << "the lobby shows what came";
+  EXPECT_FALSE(TakeChatLine(text));
+  EXPECT_EQ(log.Text(),
+            "NET->ChatMessage received -> Bob : one"
+            "NET->ChatMessage received -> Bob : two\\x0ANET->Forged line\\x1B[2J\\xE9\\x5C");
+}
+
+// A lock-step client's own player destroyed while the main thread was
+// taking a frame (it resets "Handshake2" as it takes one): the next wait
+// ends the race at once, not after five time-outs.
+TEST_F(NetReceiveTest, ADestroyedClientEndsAtItsNextFrameWhateverTheEventSays) {
+  Table(2, 1, false);
+  FirstNetFrameDone = 1;
+  NetTimeouts = 0;
+  NetGameFailed = 0;
+  const NetSyncTimes times = GetNetSyncTimes();
+  SetNetSyncTimes({1, 1, 1, 1});
+  EXPECT_EQ(Handle(NetReceiver::kThread, 0, ReceiveSystem(DPSYS_DESTROYPLAYERORGROUP, 2, "Me")), 0);
+  ResetEvent(hHandshake2);
+  ClientWaitHostPads();
+  SetNetSyncTimes(times);
+  EXPECT_EQ(NetGameFailed, 1u);
+}
+
+// A racer-state client ends its race when the session is lost, and when
+// the host is silent for longer than the lock-step client waits.
+TEST_F(NetReceiveTest, ARacerStateClientEndsWhenItsHostIsGone) {
+  NetFakeSession* fake = Fake();
+  const NetSyncTimes times = GetNetSyncTimes();
+  PlayerCount = 2;
+  Players[0].type = 3;
+  Racer state{};
+  state.type = 3;
+  state.place = 1;
+  state.pendingSound = -1;
+  std::vector<u8> record(NetRacerStateSize);
+  EncodeRacerState(RacerStateOf(state, 0), record.data());
+  struct Case {
+    const char* name;
+    u32 afterMs;  // the wait of a frame; five of them without a record end it
+    bool lose;
+    bool fails;
+  };
+  for (const Case c : {Case{"a record just now", 3600000, false, false}, Case{"the session lost", 3600000, true, true},
+                       Case{"silent since the last record", 100, false, true}}) {
+    Table(2, 1, false);
+    {
+      std::lock_guard<std::mutex> lock(NetLock);
+      NetReceiveThreadStart();
+    }
+    RaceEndReason = 0;
+    NetGameFailed = 0;
+    SetNetSyncTimes({c.afterMs, 3600000, 5, 5});
+    NetFrame = 1;
+    fake->Push(1, record);
+    NetSendPadAndPoll();
+    EXPECT_EQ(NetGameFailed, 0u) << c.name;
+    if (c.lose) fake->Push(0, ReceiveSystem(DPSYS_SESSIONLOST, 0, ""));
+    // Longer than five waits of the silent case's frame.
+    std::this_thread::sleep_for(700ms);
+    NetFrame = 2;
+    NetSendPadAndPoll();
+    EXPECT_EQ(NetGameFailed, c.fails ? 1u : 0u) << c.name;
+  }
+  // Before the host's first record the client waits as long as for the
+  // lock-step race's first frame.
+  Table(2, 1, false);
+  NetGameFailed = 0;
+  SetNetSyncTimes({1, 1, 5, 5});
+  NetFrame = 1;
+  NetSendPadAndPoll();
+  std::this_thread::sleep_for(20ms);
+  NetFrame = 2;
+  NetSendPadAndPoll();
+  EXPECT_EQ(NetGameFailed, 1u);
+  SetNetSyncTimes(times);
 }
 
 TEST_F(NetReceiveTest, TheThreadTakesTheFirstMessageAfterAskingItsSize) {

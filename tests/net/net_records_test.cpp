@@ -125,6 +125,10 @@ TEST(NetRecords, ARacerStateOutOfRangeIsNotApplied) {
       {"animation 18", [](u8* b) { b[103] = 18; }},
       {"frame -1", [](u8* b) { b[40] = b[41] = 0xFF; }},
       {"place past the list", [](u8* b) { b[128] = 0xF0; b[129] = 0xFF; b[130] = 0; b[131] = 0; }},
+      // Item kinds are 0 (none) to 6: the kind picks its icon's cell.
+      {"item 7", [](u8* b) { b[68] = 7; b[69] = 0; }},
+      {"item -1", [](u8* b) { b[68] = b[69] = 0xFF; }},
+      {"item 32767", [](u8* b) { b[68] = 0xFF; b[69] = 0x7F; }},
   };
   for (const auto& [name, fault] : faults) {
     u8 bytes[NetRacerStateSize];

@@ -199,6 +199,41 @@ TEST_F(NetSyncTest, ASilentPlayerIsSentTheFrameAgainThenDestroyed) {
   EXPECT_EQ(next.Count("Destroyed"), 0);
 }
 
+// The player table goes once to everyone, then again with the first
+// frame's resends to each machine that has not answered, until that
+// machine's acknowledgement (or any record of its race) shows it took it.
+TEST_F(NetSyncTest, ThePlayerTableGoesAgainUntilEachMachineAnswers) {
+  SetNetSyncTimes({5, 5, 200, 200});
+  Table(3, 0, true);
+  for (u32 i = 0; i < 3; ++i) CopyNetText(PlayerList.entries[i].name, NetNameSize, "P");
+  SendNetPlayerTable();
+  std::vector<NetTestMessage> tables = SentOfType(NetPlayerListType);
+  ASSERT_EQ(tables.size(), 1u);
+  EXPECT_EQ(tables[0].to, DPID_ALLPLAYERS);
+  NetFrame = 1;
+  FirstNetFrameDone = 0;
+  NetExchangePads();
+  // Machine 2 (slot 1) took the table: its acknowledgement comes.
+  ASSERT_EQ(Handle(NetReceiver::kThread, 2, NetAckBytes(1, 1)), 0);
+  HostWaitAcks();
+  tables = SentOfType(NetPlayerListType);
+  ASSERT_GE(tables.size(), 2u) << "sent again while the first frame waits";
+  for (std::size_t k = 1; k < tables.size(); ++k) EXPECT_EQ(tables[k].to, 3u) << "only to the silent machine";
+  EXPECT_EQ(tables.back().bytes, tables[0].bytes);
+  // A machine that took it and raced stops being sent it.
+  ASSERT_EQ(Handle(NetReceiver::kThread, 3, NetPadToHostBytes(2, 0)), NetRefused) << "its slot was dropped";
+  Table(3, 0, true);
+  SendNetPlayerTable();
+  ASSERT_EQ(Handle(NetReceiver::kThread, 2, NetPadToHostBytes(1, 5)), 0);
+  ASSERT_EQ(Handle(NetReceiver::kPoll, 3, [] {
+              std::vector<u8> b(NetGoSize);
+              EncodeGo({NetGoType, 3, 2}, b.data());
+              return b;
+            }()),
+            0);
+  EXPECT_EQ(NetTableOwed, 0u);
+}
+
 // A resend lost, or its answer, does not drop the player: the frame goes
 // again while the host waits.
 TEST_F(NetSyncTest, ThePlayerWhoAnswersALaterResendStaysInTheRace) {

@@ -169,7 +169,7 @@ class NetGlobalsTest : public ::testing::Test {
     keep_.KeepAll(Players, PlayerList, ReceivedGameInfo, CurrentGameInfo, ChatReceivedText, PadFrameMsg, GoReceived,
                   AckMsg, PadToHostMsg, ePlyrCount, LocalPlayerId, IsHost, PlayerSlot, NetGame, NetGameFailed,
                   RaceEndReason, FadeStep, FadeState, PlayerCount, LocalPlayerData, RemotePlayerData, IPAddress,
-                  Sessions, SessionNames, SessionCount);
+                  Sessions, SessionNames, SessionCount, NetTimeouts, FirstNetFrameDone, NetTableOwed);
     atomics_ = {enumflag, SetDataFlag, ChatReceived, GameInfoReceived, LastPadFrame, ServerPlayerId, NetFrame};
     for (int i = 0; i < 4; ++i) pads_[i] = {HostPads[i], PadReceived[i], AckReceived[i]};
     if (hMsgTrig == nullptr) CreateHandshake();
@@ -221,6 +221,8 @@ class NetGlobalsTest : public ::testing::Test {
     LocalPlayerId = self + 1;
     IsHost = host ? 1 : 0;
     ServerPlayerId = 1;
+    // The race of the table runs.
+    NetGame = 1;
   }
 
   s32 Handle(NetReceiver receiver, u32 from, const std::vector<u8>& bytes) {

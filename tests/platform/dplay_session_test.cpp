@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -267,9 +268,65 @@ TEST_F(DplaySessionTest, TheHostVanishingLosesTheSession) {
   ASSERT_TRUE(WaitFor([&] { return a.PlayerNames().size() == 3; }));
   a.DrainSystem();
   b.DrainSystem();
+  const DPID hostId = host.id, annId = a.id, bobId = b.id;
   DirectPlayVanishForTest(host.dp);
-  EXPECT_TRUE(a.WaitSystem(DPSYS_SESSIONLOST, 3s).has_value());
-  EXPECT_TRUE(b.WaitSystem(DPSYS_SESSIONLOST, 3s).has_value());
+  // Each machine sees every other player leave, then loses the session,
+  // and is left with its own player alone.
+  for (DplayMachine* m : {&a, &b}) {
+    ASSERT_TRUE(m->WaitSystem(DPSYS_SESSIONLOST, 3s).has_value());
+    std::vector<DPID> gone;
+    while (auto msg = m->WaitSystem(DPSYS_DESTROYPLAYERORGROUP, 0ms)) gone.push_back(DplaySystemId(*msg));
+    std::sort(gone.begin(), gone.end());
+    std::vector<DPID> others = {hostId, m == &a ? bobId : annId};
+    std::sort(others.begin(), others.end());
+    EXPECT_EQ(gone, others);
+    EXPECT_EQ(m->PlayerNames(), std::vector<std::string>{m == &a ? "Ann" : "Bob"});
+  }
+}
+
+// A message of no bytes is delivered as any other: a receive asked with no
+// buffer takes it (it needs none), so no receiver is told "too small" for
+// ever.
+TEST_F(DplaySessionTest, AnEmptyMessageIsDeliveredWithoutABuffer) {
+  DplayMachine& host = NewHost("Empty");
+  DplayMachine& a = NewClient("Empty", "Ann");
+  ASSERT_TRUE(WaitFor([&] { return host.PlayerNames().size() == 2; }));
+  host.DrainSystem();
+  ASSERT_EQ(a.dp->Send(a.id, DPID_SERVERPLAYER, 0, nullptr, 0), DP_OK);
+  DPID from = 0, to = 0;
+  DWORD size = 0;
+  ASSERT_TRUE(WaitFor([&] {
+    size = 0;
+    return host.dp->Receive(&from, &to, DPRECEIVE_ALL, nullptr, &size) == DP_OK;
+  }));
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(from, a.id);
+}
+
+// Machines that connect and never make a player hold their seats only for
+// a while: a full session of them still lets a real player in.
+TEST_F(DplaySessionTest, ConnectionsThatNeverMakeAPlayerLoseTheirSeats) {
+  DirectPlaySettings s = GetDirectPlaySettings();
+  s.seatHoldMs = 300;
+  SetDirectPlaySettings(s);
+  NewHost("Seats");
+  for (int i = 0; i < 3; ++i) {
+    DplayMachine& silent = NewMachine();
+    const auto found = silent.FindSessions(DplayTestApp, 1, nullptr);
+    ASSERT_EQ(found.size(), 1u);
+    DPSESSIONDESC2 desc;
+    desc.guidInstance = found[0].instance;
+    ASSERT_EQ(silent.dp->Open(&desc, DPOPEN_JOIN), DP_OK) << i;
+  }
+  DplayMachine& late = NewMachine();
+  bool joined = false;
+  ASSERT_TRUE(WaitFor([&] {
+    const auto found = late.FindSessions(DplayTestApp, 1, nullptr, DPENUMSESSIONS_AVAILABLE, 200ms);
+    joined = !found.empty() && late.Join(found[0].instance, "Late") == DP_OK;
+    return joined;
+  }));
+  EXPECT_TRUE(joined);
+  EXPECT_EQ(late.PlayerNames(), (std::vector<std::string>{"Host", "Late"}));
 }
 
 TEST_F(DplaySessionTest, ModemAndSerialHaveNoConnection) {

@@ -30,9 +30,6 @@ constexpr u32 PlayersWaitMs = 60000;
 // How long a joining machine looks for the host's session (the host may
 // still be starting).
 constexpr u32 SearchMs = 10000;
-// Copies of the player table the host sends: a lost one would leave a
-// machine out of the race, as datagrams may be lost.
-constexpr int TableCopies = 8;
 
 bool WholeNumber(std::string_view text, long low, long high, int* value) {
   long v = 0;
@@ -133,10 +130,9 @@ bool Host(const Options& o, const NetOptions& n, std::string* error) {
       Players[i].type = static_cast<s16>(character);
     }
   }
-  for (int k = 0; k < TableCopies; ++k) {
-    SendNetPlayerTable();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  // Once, as the game's lobby sends it: the race's first frames send it
+  // again to a machine that has not answered.
+  SendNetPlayerTable();
   return true;
 }
 
@@ -318,6 +314,7 @@ int RunNetworkRace(const Options& options, const NetOptions& net, const PadScrip
   // for a silent machine.
   settings.connectTimeoutMs = Scaled(settings.connectTimeoutMs, percent);
   settings.keepaliveMs = Scaled(settings.keepaliveMs, percent);
+  settings.seatHoldMs = Scaled(settings.seatHoldMs, percent);
   SetDirectPlaySettings(settings);
 
   // The message thread receives only while the screen is not locked for
@@ -331,6 +328,13 @@ int RunNetworkRace(const Options& options, const NetOptions& net, const PadScrip
     status = ExitFailed;
   } else {
     status = PrintRace(options, script, out);
+    // A racer-state host runs ahead of its machines, which draw what it
+    // sends: it keeps the session open until they have left, as a race's
+    // host does until its race has ended on every machine (a machine that
+    // loses its host ends its race as failed).
+    if (net.host && NetSyncMode == 3) {
+      WaitUntil(Scaled(PlayersWaitMs, percent), [] { return EnumeratePlayers() == 1 && ePlyrCount <= 1; });
+    }
     // For the benchmarks: what this machine sent, on the wire.
     std::lock_guard<std::mutex> lock(NetLock);
     if (lpDirectPlay3A != nullptr) {
