@@ -299,7 +299,7 @@ TEST_F(LobbyScreenTest, PeerJoinsChatsAndTheHostRenamesItselfAndStarts) {
   tape.Stroke({LobbyF(1)});
   tape.Idle(10);
   DplayMachine peer;
-  bool joined = false, chatted = false;
+  bool joined = false, chatted = false, republished = false;
   std::vector<std::string> heard;
   s32 players = 0, peerCharacter = -1;
   RunLobby(tape, [&](s32) {
@@ -309,6 +309,17 @@ TEST_F(LobbyScreenTest, PeerJoinsChatsAndTheHostRenamesItselfAndStarts) {
       const auto found = peer.FindSessions(TarvexAppGuid, 1, nullptr);
       ASSERT_EQ(found.size(), 1u);
       ASSERT_EQ(peer.Join(found[0].instance, "Player"), DP_OK);
+      NetPlayerData data;
+      data.type = 77;
+      CopyNetText(data.name, sizeof data.name, "Peer");
+      u8 bytes[NetPlayerDataSize];
+      EncodePlayerData(data, bytes);
+      ASSERT_EQ(peer.dp->SetPlayerData(peer.id, bytes, sizeof bytes, DPSET_GUARANTEED), DP_OK);
+    }
+    if (joined && !republished && std::count(heard.begin(), heard.end(), "Peer has joined the game.") == 1) {
+      // The same data again, as the game publishes its data once it joined
+      // (its player was made with it): no change, no second notice.
+      republished = true;
       NetPlayerData data;
       data.type = 77;
       CopyNetText(data.name, sizeof data.name, "Peer");
@@ -335,9 +346,13 @@ TEST_F(LobbyScreenTest, PeerJoinsChatsAndTheHostRenamesItselfAndStarts) {
     }
   });
   ASSERT_TRUE(chatted);
+  EXPECT_TRUE(republished);
   EXPECT_EQ(players, 2);
   EXPECT_EQ(peerCharacter, 0);
   EXPECT_TRUE(testing::InOrder(heard, {"Peer has joined the game.", "Hosty : name Alice", "Alice : Name Bob"}));
+  // Seen as a newcomer to the table and through its data message, the
+  // player is told of once.
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), "Peer has joined the game."), 1);
   EXPECT_STREQ(LocalPlayerData.name, "Alice");
   bool shown = false;
   for (const NetChatMsg& line : ChatLines) shown = shown || std::string(line.text) == "Peer : hi \xC8#";
