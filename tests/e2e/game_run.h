@@ -268,6 +268,8 @@ struct RunOptions {
   std::string machine;
   // The run is killed (and the test fails) after this long.
   std::chrono::seconds timeLimit = RunTimeLimit;
+  // Further variables of the run's environment, "NAME=value" each.
+  std::vector<std::string> env;
 };
 
 struct RunResult {
@@ -363,6 +365,7 @@ class EndToEnd : public ::testing::Test {
     if (!options.clock.empty()) env.push_back("TARVEX_CLOCK=" + options.clock);
     if (options.trace) env.push_back("TARVEX_TEST_TRACE=1");
     if (!options.machine.empty()) env.push_back("TARVEX_MACHINE=" + options.machine);
+    env.insert(env.end(), options.env.begin(), options.env.end());
     std::vector<char*> envp;
     for (std::string& entry : env) envp.push_back(entry.data());
     envp.push_back(nullptr);

@@ -42,9 +42,10 @@ class LobbyMachine : public EndToEnd {
     LinkSampleTree();
   }
   void Finish() { TearDown(); }
-  RunResult RunScript(const std::string& script) {
+  RunResult RunScript(const std::string& script, const std::vector<std::string>& env = {}) {
     RunOptions options;
     options.script = script;
+    options.env = env;
     options.trace = true;
     options.timeLimit = std::chrono::seconds(600);
     return Run(options);
@@ -124,6 +125,28 @@ int LobbyBrightPixels(const fs::path& path, int x0, int y0, int x1, int y1) {
     }
   }
   return n;
+}
+
+// The share of a part of the 640 x 480 layout whose pixels are of the
+// lobby's wallpaper, blue well above red and green; -1 when the grab is
+// missing.
+double LobbyPurpleShare(const fs::path& path, int x0, int y0, int x1, int y1) {
+  const std::vector<u8> bytes = ReadBytes(path);
+  std::istringstream in(std::string(bytes.begin(), bytes.end()));
+  std::string magic;
+  int w = 0, h = 0, top = 0;
+  if (!(in >> magic >> w >> h >> top) || magic != "P6" || w <= 0 || h <= 0) return -1;
+  const std::size_t start = static_cast<std::size_t>(in.tellg()) + 1;
+  if (bytes.size() != start + 3 * static_cast<std::size_t>(w) * h) return -1;
+  int n = 0, all = 0;
+  for (int y = y0 * h / 480; y < y1 * h / 480; ++y) {
+    for (int x = x0 * w / 640; x < x1 * w / 640; ++x) {
+      const u8* p = &bytes[start + 3 * (static_cast<std::size_t>(y) * w + x)];
+      n += p[2] > p[0] + 30 && p[2] > p[1] + 30;
+      ++all;
+    }
+  }
+  return all > 0 ? static_cast<double>(n) / all : -1;
 }
 
 std::string LobbyNameIn(const fs::path& inf) {
@@ -230,13 +253,15 @@ TEST(EndToEndNetworkLobby, TwoGamesMeetChatAndTheHostStarts) {
         << LobbyDescribe(*run);
     EXPECT_FALSE(AnyLineMatches(run->lines, "NET->net_game failed set!")) << LobbyDescribe(*run);
   }
-  // Both drew their race, each from its own racer's camera, and the lobby
-  // they came back to.
+  // Both drew their race and came back to the lobby. The lobby's lower
+  // half is its tinted purple wallpaper and its first state shows the name
+  // prompt across y 240; the race's lower half is track and racer.
   for (const LobbyMachine* m : {&hostMachine, &clientMachine}) {
-    for (const char* name : {"race", "back"}) {
-      const fs::path grab = m->File("") / ((m == &hostMachine ? "host-" : "client-") + std::string(name) + ".ppm");
-      EXPECT_GE(LobbyBrightPixels(grab, 0, 0, 640, 480), 0) << grab;
-    }
+    const std::string who = m == &hostMachine ? "host-" : "client-";
+    const fs::path raceGrab = m->File("") / (who + "race.ppm"), backGrab = m->File("") / (who + "back.ppm");
+    EXPECT_LT(LobbyPurpleShare(raceGrab, 0, 300, 640, 480), 0.1) << who << "race";
+    EXPECT_GT(LobbyPurpleShare(backGrab, 0, 300, 640, 480), 0.5) << who << "back";
+    EXPECT_GT(LobbyBrightPixels(backGrab, 100, 230, 540, 251), 40) << who << "back: the name prompt";
   }
 
   // Both chat lines show on both (chat line 1 from y 422 to 442, line 2
@@ -249,6 +274,52 @@ TEST(EndToEndNetworkLobby, TwoGamesMeetChatAndTheHostStarts) {
   }
   EXPECT_EQ(LobbyNameIn(hostMachine.File("network.inf")), "hosty");
   EXPECT_EQ(LobbyNameIn(clientMachine.File("network.inf")), "visitor");
+  hostMachine.Finish();
+  clientMachine.Finish();
+}
+
+// Half the visitor's datagrams lost, its player table among them: the
+// host's F1 still starts the race on both games (a lock-step race at such a
+// loss may drop the visitor later, at the game's own waits). The visitor says its line
+// every 100 reads (each may be lost); the host starts at the first it is
+// shown, and each quits a while into the race.
+TEST(EndToEndNetworkLobby, TheRaceStartsOnBothGamesWhenTheVisitorLosesHalfItsDatagrams) {
+  LobbyMachine hostMachine, clientMachine;
+  hostMachine.Prepare();
+  clientMachine.Prepare();
+  const u16 base = FreeDplayBasePort(GetDirectPlaySettings().portSpan);
+  ASSERT_NE(base, 0);
+  ASSERT_EQ(::setenv("TARVEX_NET_PORT", std::to_string(base).c_str(), 1), 0);
+  const std::string host = LobbyWay + LobbyKeys(40, LobbyClearName) + LobbyKeys(90, LobbyLetters("hosty")) +
+                           LobbyKeys(120, {"Return", "F2"}) + LobbyKeys(140, {"F1"}) + LobbyKeys(150, {"F1"}) +
+                           LobbyKeys(160, {"Return"}) + LobbyKeys(30, {"F1"}, "NetChat") + "Race+60 grab host-race\n" +
+                           "Race+90 quit\n" + LobbyGiveUp;
+  std::string client = LobbyWay + LobbyKeys(40, LobbyClearName) + LobbyKeys(90, LobbyLetters("visitor")) +
+                       LobbyKeys(140, {"Return", "F2", "F2"}) + LobbyKeys(170, LobbyLetters("127.0.0.1")) +
+                       LobbyKeys(600, {"Return"});
+  for (int at = 1000; at <= 3000; at += 100) client += LobbyKeys(at, {"Y", "Return"});
+  client += "Race+60 grab client-race\nRace+90 quit\n" + LobbyGiveUp;
+  RunResult hostRun, clientRun;
+  std::atomic<bool> hostEnded{false};
+  std::thread hostThread([&] {
+    hostRun = hostMachine.RunScript(host);
+    hostEnded = true;
+  });
+  const bool sessionOpen = LobbyLogShows(hostMachine.File("tarvex.log"), "NET->Created Session: MyGame", hostEnded);
+  std::thread clientThread([&] {
+    if (sessionOpen) clientRun = clientMachine.RunScript(client, {"TARVEX_NET_DROP=50", "TARVEX_NET_SEED=5"});
+  });
+  hostThread.join();
+  clientThread.join();
+  ::unsetenv("TARVEX_NET_PORT");
+  ASSERT_TRUE(sessionOpen) << LobbyDescribe(hostRun);
+  EXPECT_TRUE(hostRun.exited) << LobbyDescribe(hostRun);
+  EXPECT_TRUE(clientRun.exited) << LobbyDescribe(clientRun);
+  EXPECT_TRUE(LinesInOrder(hostRun.lines, std::vector<std::string>{"NET->Assigned player slot 0", "MAIN GAME LOOP!"}))
+      << LobbyDescribe(hostRun);
+  EXPECT_TRUE(LinesInOrder(clientRun.lines,
+                           std::vector<std::string>{"NET->Assigned player slot 1", "NET->Game Started", "MAIN GAME LOOP!"}))
+      << LobbyDescribe(clientRun);
   hostMachine.Finish();
   clientMachine.Finish();
 }

@@ -20,11 +20,14 @@
 #include <iterator>
 #include <optional>
 #include <sstream>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "net/net_session.h"
+#include "platform/dplay_test_support.h"
 #include "support/runner_process.h"
 #include "support/test_paths.h"
 
@@ -161,7 +164,8 @@ class NetRacerunTest : public ::testing::Test {
   // A race of `peers` machines: the host and its clients started, each with
   // a pad script of its own (its racer turns its own way).
   void StartRace(int peers, int frames, const std::vector<std::string>& hostMore,
-                 const std::vector<std::string>& clientMore, const std::vector<std::pair<std::string, std::string>>& env) {
+                 const std::vector<std::string>& clientMore, const std::vector<std::pair<std::string, std::string>>& env,
+                 const std::vector<std::pair<std::string, std::string>>& clientEnv = {}) {
     const std::string chars = std::string("3,1,4,0").substr(0, 2 * static_cast<std::size_t>(peers) - 1);
     static const char* turns[] = {"0x4000", "0x8000", "0x0000", "0x4080"};
     auto scriptOf = [&](int k) {
@@ -171,6 +175,7 @@ class NetRacerunTest : public ::testing::Test {
     };
     auto seeded = [&](int k) {
       auto e = env;
+      if (k > 0) e.insert(e.end(), clientEnv.begin(), clientEnv.end());
       e.emplace_back("TARVEX_NET_SEED", std::to_string(17 + k));
       return e;
     };
@@ -322,14 +327,133 @@ TEST_F(NetRacerunTest, AHostThatVanishesEndsItsClientsRacesAsFailed) {
   }
 }
 
+// A client stopped for longer than the host waits for it: the host drops
+// it and races on to its last frame; the client, when it goes on, learns
+// that it was destroyed and ends its race at once, however long it would
+// wait for a frame. The host's waits are twice the game's (its drop after
+// 2 s, the session's keepalive 10 s): a drop that took four times as long
+// would not come within the 5 s stop.
+TEST_F(NetRacerunTest, AClientStoppedAWhileIsDroppedAndEndsWhenItGoesOn) {
+  StartRace(2, 900, {"--net-timeouts", "200"}, {"--net-timeouts", kNetRunPatient}, {});
+  NetRunMachine& client = machines_[1];
+  ASSERT_TRUE(WaitForOutput(client, "frame 300 ")) << client.Describe();
+  ::kill(client.pid, SIGSTOP);
+  std::this_thread::sleep_for(std::chrono::seconds(5));
+  ::kill(client.pid, SIGCONT);
+  ASSERT_TRUE(WaitAll());
+  const NetRunMachine& host = machines_[0];
+  EXPECT_TRUE(host.exited && host.status == 0) << host.Describe();
+  EXPECT_NE(host.OutText().find("end frames frames 900\n"), std::string::npos) << host.Describe();
+  EXPECT_NE(host.Log().find("NET->Player 1 Destroyed\n"), std::string::npos);
+  EXPECT_TRUE(client.exited && client.status == 1) << client.Describe();
+  EXPECT_EQ(NetRunLines(client.OutText(), "end failed frames ").size(), 1u) << client.Describe();
+  const std::string log = client.Log();
+  EXPECT_NE(log.find("NET->I AM DESTROYED!\n"), std::string::npos);
+  // Not through five waits for frames that never come (30 s each here).
+  std::size_t failed = 0;
+  for (std::size_t at = log.find("NET->net_game failed set!"); at != std::string::npos;
+       at = log.find("NET->net_game failed set!", at + 1)) {
+    ++failed;
+  }
+  EXPECT_LE(failed, 2u);
+}
+
+// A third machine joins a running race and sends a hundred empty messages
+// to everyone: in either mode both machines of the race print every frame
+// (lock-step: the same frames).
+TEST_F(NetRacerunTest, AMachineSendingEmptyMessagesStopsNoRace) {
+  for (const char* sync : {"1", "3"}) {
+    SCOPED_TRACE(std::string("--sync ") + sync);
+    for (NetRunMachine& m : machines_) m.Kill();
+    machines_.clear();
+    StartRace(2, 900, {"--sync", sync, "--net-timeouts", kNetRunPatient}, {"--net-timeouts", kNetRunPatient}, {});
+    ASSERT_TRUE(WaitForOutput(machines_[1], "frame 100 ")) << machines_[1].Describe();
+    DplayMachine hostile;
+    ASSERT_EQ(hostile.Connect(DPSPGUID_TCPIP, "127.0.0.1:" + std::to_string(port_)), DP_OK);
+    const auto found = hostile.FindSessions(TarvexAppGuid, 1, nullptr);
+    ASSERT_EQ(found.size(), 1u);
+    ASSERT_EQ(hostile.Join(found[0].instance, "Hostile"), DP_OK);
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(hostile.dp->Send(hostile.id, DPID_ALLPLAYERS, 0, nullptr, 0), DP_OK);
+    ASSERT_TRUE(WaitAll());
+    if (sync[0] == '1') {
+      ExpectSameFrames(900);
+    } else {
+      for (const NetRunMachine& m : machines_) {
+        EXPECT_TRUE(m.exited && m.status == 0) << m.Describe();
+        EXPECT_NE(m.OutText().find("end frames frames 900\n"), std::string::npos) << m.Describe();
+      }
+    }
+    EXPECT_NE(machines_[0].Log().find("NET->Dropped a message of 0 bytes"), std::string::npos);
+  }
+}
+
+// Racer-state: the host killed mid-race ends its clients' races as failed
+// (the session lost, or the host silent as long as a lock-step client
+// waits), where they would otherwise draw frozen racers for ever.
+TEST_F(NetRacerunTest, ARacerStateHostThatVanishesEndsItsClientsRacesAsFailed) {
+  // The clients draw as fast as they can: a race longer than they could
+  // draw before the session's keepalive runs out.
+  StartRace(3, 1000000, {"--sync", "3", "--net-timeouts", kNetRunPatient}, {"--net-timeouts", "200"}, {});
+  ASSERT_TRUE(WaitForOutput(machines_[1], "frame 200 ")) << machines_[1].Describe();
+  machines_[0].Kill();
+  ASSERT_TRUE(WaitAll());
+  for (std::size_t k : {1u, 2u}) {
+    const NetRunMachine& m = machines_[k];
+    EXPECT_TRUE(m.exited && m.status == 1) << m.Describe();
+    const std::vector<std::string> end = NetRunLines(m.OutText(), "end ");
+    ASSERT_EQ(end.size(), 1u) << m.Describe();
+    EXPECT_EQ(end[0].rfind("end failed frames ", 0), 0u) << end[0];
+  }
+}
+
+// Half the datagrams of the client lost, its player table among them: the
+// host sends the table again until the client answers, so the race starts
+// on both machines in either mode, and in lock-step both print the same
+// frames.
+TEST_F(NetRacerunTest, TheRaceStartsWhenTheClientLosesHalfItsDatagrams) {
+  for (const char* sync : {"1", "3"}) {
+    SCOPED_TRACE(std::string("--sync ") + sync);
+    for (NetRunMachine& m : machines_) m.Kill();
+    machines_.clear();
+    StartRace(2, 60, {"--sync", sync, "--net-timeouts", kNetRunPatient}, {"--net-timeouts", kNetRunPatient}, {},
+              {{"TARVEX_NET_DROP", "50"}});
+    ASSERT_TRUE(WaitAll());
+    if (sync[0] == '1') {
+      ExpectSameFrames(60);
+    } else {
+      for (const NetRunMachine& m : machines_) {
+        EXPECT_TRUE(m.exited && m.status == 0) << m.Describe();
+        EXPECT_NE(m.OutText().find("end frames frames 60\n"), std::string::npos) << m.Describe();
+      }
+    }
+  }
+}
+
 TEST_F(NetRacerunTest, ARacerStateRaceRunsOnEveryMachine) {
-  StartRace(2, 300, {"--sync", "3", "--net-timeouts", kNetRunPatient}, {"--net-timeouts", kNetRunPatient}, {});
+  StartRace(2, 300, {"--sync", "3", "--net-timeouts", kNetRunPatient, "--racer-state"},
+            {"--net-timeouts", kNetRunPatient, "--racer-state"}, {});
   ASSERT_TRUE(WaitAll());
   for (const NetRunMachine& m : machines_) {
     EXPECT_TRUE(m.exited && m.status == 0) << m.Describe();
     EXPECT_NE(m.OutText().find("end frames frames 300\n"), std::string::npos) << m.Describe();
   }
   EXPECT_NE(machines_[1].Log().find("NET->Received go message from player in slot 0"), std::string::npos);
+  // The client draws the host's racers: every state it printed of each of
+  // the two racers is one the host printed, and both moved.
+  const std::vector<std::string> hostStates = NetRunLines(machines_[0].OutText(), "racer ");
+  const std::vector<std::string> clientStates = NetRunLines(machines_[1].OutText(), "racer ");
+  ASSERT_FALSE(clientStates.empty());
+  const std::set<std::string> known(hostStates.begin(), hostStates.end());
+  std::set<std::string> seen[2];
+  for (const std::string& line : clientStates) {
+    const int racer = line[6] - '0';
+    if (racer > 1) continue;
+    seen[racer].insert(line);
+    // A racer the host has not sent yet stands where the race set it up.
+    EXPECT_TRUE(known.count(line) == 1 || seen[racer].size() == 1) << line;
+  }
+  EXPECT_GT(seen[0].size(), 50u) << "the host's racer moved";
+  EXPECT_GT(seen[1].size(), 50u) << "the client's own racer, moved by the host";
 }
 
 TEST_F(NetRacerunTest, BadOrUnreachableAddressesFailWithAMessage) {

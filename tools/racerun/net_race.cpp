@@ -65,6 +65,25 @@ bool WaitUntil(u32 ms, Done done) {
   return true;
 }
 
+// Whether any of the players is still in the session.
+bool AnyPlayerStays(const std::vector<DPID>& players) {
+  std::lock_guard<std::mutex> lock(NetLock);
+  if (lpDirectPlay3A == nullptr) return false;
+  struct Search {
+    const std::vector<DPID>* players;
+    bool found = false;
+  } search{&players};
+  lpDirectPlay3A->EnumPlayers(
+      nullptr,
+      [](DPID id, DWORD, const DPNAME*, DWORD, void* context) -> BOOL {
+        auto* s = static_cast<Search*>(context);
+        s->found = s->found || std::find(s->players->begin(), s->players->end(), id) != s->players->end();
+        return TRUE;
+      },
+      &search, 0);
+  return search.found;
+}
+
 bool Connect(const std::string& address, std::string* error) {
   if (InitDirectPlay() != 1) {
     *error = "the network could not be started (see tarvex.log)";
@@ -333,7 +352,14 @@ int RunNetworkRace(const Options& options, const NetOptions& net, const PadScrip
     // host does until its race has ended on every machine (a machine that
     // loses its host ends its race as failed).
     if (net.host && NetSyncMode == 3) {
-      WaitUntil(Scaled(PlayersWaitMs, percent), [] { return EnumeratePlayers() == 1 && ePlyrCount <= 1; });
+      std::vector<DPID> racing;
+      {
+        std::lock_guard<std::mutex> lock(NetLock);
+        for (u32 i = 0; i < ePlyrCount && i < NetMaxPlayers; ++i) {
+          if (PlayerList.entries[i].ID != LocalPlayerId) racing.push_back(PlayerList.entries[i].ID);
+        }
+      }
+      WaitUntil(Scaled(PlayersWaitMs, percent), [&] { return !AnyPlayerStays(racing); });
     }
     // For the benchmarks: what this machine sent, on the wire.
     std::lock_guard<std::mutex> lock(NetLock);
