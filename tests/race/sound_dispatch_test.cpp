@@ -23,7 +23,7 @@ namespace tarvex {
 namespace {
 
 // The slots these tests listen to.
-constexpr s32 StepLeft = 3, RunLoop = 5, JetLoop = 6, Jump = 7, FlightLoop = 11, WaterLoop = 17;
+constexpr s32 StepLeft = 3, StepRight = 4, RunLoop = 5, JetLoop = 6, Jump = 7, FlightLoop = 11, WaterLoop = 17;
 constexpr s32 Looped = 0x10000;
 constexpr DWORD LoopingStatus = DSBSTATUS_PLAYING | DSBSTATUS_LOOPING;
 
@@ -48,7 +48,7 @@ class SoundDispatchTest : public ::testing::Test {
     // Two-second tones for the slots listened to (a once sound is still
     // playing when it is looked at).
     for (const SoundEffectFile& e : SoundEffectList) {
-      if (e.id != StepLeft && e.id != RunLoop && e.id != JetLoop && e.id != Jump &&
+      if (e.id != StepLeft && e.id != StepRight && e.id != RunLoop && e.id != JetLoop && e.id != Jump &&
           e.id != FlightLoop && e.id != WaterLoop) {
         continue;
       }
@@ -159,6 +159,8 @@ TEST_F(SoundDispatchTest, OnlyThePlayersQueuedSoundsPlayAndAFlyerTakesNoSteps) {
                         Case{"step of a runner 1", 1, 3, StepLeft, true},
                         Case{"step in flight", 1, 12, StepLeft, false},
                         Case{"step in flight 13", 1, 13, StepLeft, false},
+                        Case{"right step in flight", 1, 12, StepRight, false},
+                        Case{"right step of a runner 1", 1, 3, StepRight, true},
                         Case{"jump in flight", 1, 12, Jump, true},
                         Case{"step of a racer 2 in animation 12", 2, 12, StepLeft, true}}) {
     StopSFX(c.sound);
@@ -260,6 +262,21 @@ TEST_F(SoundDispatchTest, LoopPitchFollowsSpeedSkidAttackAndTheRandomWord) {
   }
   // The word is read, not drawn.
   EXPECT_EQ(RandomWordPtr, 0);
+}
+
+TEST_F(SoundDispatchTest, LoopPitchTakesTheFiveLowBitsOfTheRandomWord) {
+  // 0xFFF0: its low five bits are 16 (four bits would give 0, six 48), so
+  // the level of a run at 40 is 56.
+  SetRandomWord(0xFFF0);
+  for (s16 type : {3, 4}) {
+    const s32 loop = type == 3 ? RunLoop : JetLoop;
+    Players[0].type = type;
+    Players[0].speedFwd = 40 << 10;
+    Place(0, 0, 0, 10, 0);
+    UpdateAmbientSounds();
+    EXPECT_EQ(Status(loop), LoopingStatus) << type;
+    EXPECT_EQ(Frequency(loop), 22038u) << type;  // 56 × 99900 / 255 + 100
+  }
 }
 
 TEST_F(SoundDispatchTest, OnWaterTheRunLoopGivesWayToTheWaterLoopInOneFrame) {
