@@ -11,13 +11,18 @@
 #include "assets/texture_pages.h"
 #include "display/framework.h"
 #include "devices/input.h"
+#include "frontend/marked_scene.h"
 #include "frontend/menu_vars.h"
 #include "frontend/save_block.h"
 #include "frontend/screen_fixture.h"
 #include "frontend/screen_loop.h"
 #include "frontend/screens.h"
+#include "frontend/select_frames.h"
 #include "race/race_state.h"
+#include "race/cameras/cameras.h"
+#include "shell/tables.h"
 #include "softrender/draw_list.h"
+#include "softrender/models_at_place.h"
 #include "support/log_lines.h"
 
 namespace tarvex {
@@ -301,6 +306,83 @@ TEST_F(CourseSelectTest, SmallCardLoadsTheEntryPreviewBeforeTheScreensPages) {
   EXPECT_TRUE(testing::InOrder(lines, {"CourseSelectScreen", "D3D_LoadTPageRGB(10,city\\city02.raw)",
                                        "D3D_LoadTPageRGB(11,city\\city00.raw)",
                                        "D3D_LoadTPageRGB(" + back + ",general\\tarvex.raw)"}));
+}
+
+// A screen rectangle of the draw list in layout units: the page (counted
+// from the screen's picture page), the place and the texel corner.
+struct CourseScreenRect {
+  s32 page, x, y, u, v;
+  auto operator<=>(const CourseScreenRect&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const CourseScreenRect& r) {
+  return os << "(+" << r.page << " " << r.x << "," << r.y << " from " << r.u << "," << r.v << ")";
+}
+
+std::vector<CourseScreenRect> CourseScreenRects() {
+  std::vector<CourseScreenRect> out;
+  for (s32 i = 0; i < DrawPolyCount; ++i) {
+    const DrawPoly& p = DrawList[i];
+    if ((p.flags & POLY_SPRITE) == 0) continue;
+    out.push_back({p.tpage - (BackTPage() + 1), (p.corner[0].x - ViewClipLeft) * 512 / ViewScaleX,
+                   (p.corner[0].y - ViewClipTop) * 512 / ViewScaleY, p.corner[0].u >> 16, p.corner[0].v >> 16});
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Every course item's frame: its caption, the cursor over it, the five
+// icons, the trophies only while the item's own course is won, the mark
+// over the emerald icon while that course is closed, and the item's
+// preview (menu objects 2, 3, 0, 1, 4 for the island, city, ruin, factory
+// and emerald course) drawn as the model drawer draws it at the pitch's
+// place, with Course the item's course id (1, 2, 4, 3, 5).
+TEST_F(CourseSelectTest, EveryItemShowsItsCaptionIconsTrophiesAndPreview) {
+  testing::MarkedScene scene;
+  SetViewport(&GameViewRecord);
+  const s32 ids[5] = {1, 2, 4, 3, 5};
+  const s32 xs[5] = {12, 72, 132, 192, 252};
+  const s32 iconV[5] = {0, 48, 96, 144, 192};
+  const s32 previews[5] = {2, 3, 0, 1, 4};
+  const s32 d = 300;
+  AnimFrame = 21;  // trophy frame 10, and 21 on the right
+  for (s32 item = 0; item < 5; ++item) {
+    for (bool won : {true, false}) {
+      for (s32 emerald : {0, 1}) {
+        SCOPED_TRACE(::testing::Message() << "item " << item << (won ? " won" : " not won") << " emerald state "
+                                          << emerald);
+        for (s32 id = 1; id <= 5; ++id) SaveBlock.courseState[id - 1] = id == ids[item] ? (won ? 2 : 1) : (won ? 1 : 2);
+        if (ids[item] != 5) SaveBlock.courseState[4] = emerald;
+        const bool emeraldClosed = SaveBlock.courseState[4] == 0;
+        WorkArea[10] = item;
+        WorkArea[13] = xs[item];
+        WorkArea[20] = d;
+        WorkArea[0] = 1234;
+        Course = 0;
+        ClearScreenBuckets();
+        DrawCourseSelectFrame();
+        EXPECT_EQ(Course, ids[item]);
+        std::vector<CourseScreenRect> want = {{0, 0, 32, 0, 0},     {0, 320, 32, 0, 32},
+                                              {0, 128, 288, 0, 64 + 16 * item}, {0, 2 * xs[item] - 8, 336, 0, 192}};
+        for (s32 i = 0; i < 5; ++i) want.push_back({0, 2 * xs[i], 360, 200, iconV[i]});
+        if (emeraldClosed) want.push_back({0, 504, 360, 144, 192});
+        if (won) {
+          want.push_back({1, 96, 200, (10 & 7) * 32, (10 >> 3) * 40});
+          want.push_back({1, 480, 200, (21 & 7) * 32, (21 >> 3) * 40});
+        }
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(CourseScreenRects(), want);
+
+        const std::vector<testing::SceneRecord> drawn = testing::MarkedRecords();
+        ASSERT_FALSE(drawn.empty());
+        ClearScreenBuckets();
+        Course = ids[item];
+        PXL_DrawModelAt(0, SinTable[(3 * d) & 4095] >> 7, CosTable[d & 4095] >> 4, 4096 - d, 1234, 0,
+                        scene.Object(previews[item]), 0, 0, 0);
+        EXPECT_EQ(drawn, testing::MarkedRecords());
+      }
+    }
+  }
 }
 
 }  // namespace
