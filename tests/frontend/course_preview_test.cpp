@@ -29,6 +29,8 @@ struct CoursePreviewCase {
   // before the destroys.
   std::string firstLoad;
   bool loadsFirst;
+  // Every page the item loads, with its file, in order.
+  std::vector<std::string> loads;
 };
 
 void PrintTo(const CoursePreviewCase& c, std::ostream* os) { *os << c.name; }
@@ -90,6 +92,11 @@ TEST_P(CoursePreviewTest, DestroysTheOtherCoursesAndLoadsItsOwn) {
     if (c.loaded.count(p) != 0) status = D3DTEXTURE_STATUS_READY;
     EXPECT_EQ(d3dappi.TextureStatus[p], status) << "page " << p;
   }
+  std::vector<std::string> loadLines;
+  for (const std::string& line : lines) {
+    if (line.starts_with("D3D_LoadTPageRGB(")) loadLines.push_back(line);
+  }
+  EXPECT_EQ(loadLines, c.loads);
   if (!c.firstLoad.empty()) {
     const auto load = std::find(lines.begin(), lines.end(), c.firstLoad);
     const auto destroy = std::find(lines.begin(), lines.end(), wanted.front());
@@ -103,18 +110,27 @@ INSTANTIATE_TEST_SUITE_P(
     Items, CoursePreviewTest,
     ::testing::Values(
         CoursePreviewCase{"Island", 0, CoursePreviewPages(0, 5, CoursePreviewPages(10, 12)), {6, 7, 8, 9},
-                    "D3D_LoadTPageRGB(6,island\\island01.raw)", false},
+                    "D3D_LoadTPageRGB(6,island\\island01.raw)", false,
+                    {"D3D_LoadTPageRGB(6,island\\island01.raw)", "D3D_LoadTPageRGB(7,island\\island04.raw)",
+                     "D3D_LoadTPageRGB(8,island\\island03.raw)", "D3D_LoadTPageRGB(9,island\\island02.raw)"}},
         CoursePreviewCase{"City", 1, CoursePreviewPages(0, 9, {12}), {10, 11},
-                    "D3D_LoadTPageRGB(10,city\\city02.raw)", false},
+                    "D3D_LoadTPageRGB(10,city\\city02.raw)", false,
+                    {"D3D_LoadTPageRGB(10,city\\city02.raw)", "D3D_LoadTPageRGB(11,city\\city00.raw)"}},
         CoursePreviewCase{"Ruin", 2, CoursePreviewPages(3, 12), {0, 1, 2},
-                    "D3D_LoadTPageRGB(0,ruin\\ruin00.raw)", true},
+                    "D3D_LoadTPageRGB(0,ruin\\ruin00.raw)", true,
+                    {"D3D_LoadTPageRGB(0,ruin\\ruin00.raw)", "D3D_LoadTPageRGB(1,ruin\\ruin03.raw)",
+                     "D3D_LoadTPageRGB(2,ruin\\ruin01.raw)"}},
         CoursePreviewCase{"Factory", 3, CoursePreviewPages(0, 2, CoursePreviewPages(6, 12)), {3, 4, 5},
-                    "D3D_LoadTPageRGB(3,factory\\fact00.raw)", false},
+                    "D3D_LoadTPageRGB(3,factory\\fact00.raw)", false,
+                    {"D3D_LoadTPageRGB(3,factory\\fact00.raw)", "D3D_LoadTPageRGB(4,factory\\fact01.raw)",
+                     "D3D_LoadTPageRGB(5,factory\\fact02.raw)"}},
         CoursePreviewCase{"Emerald", 4, CoursePreviewPages(0, 11), {12},
-                    "D3D_LoadTPageRGB(12,emerald\\cas00.raw)", false},
+                    "D3D_LoadTPageRGB(12,emerald\\cas00.raw)", false,
+                    {"D3D_LoadTPageRGB(12,emerald\\cas00.raw)"}},
         CoursePreviewCase{"EmeraldAsFive", 5, CoursePreviewPages(0, 11), {12},
-                    "D3D_LoadTPageRGB(12,emerald\\cas00.raw)", false},
-        CoursePreviewCase{"Other", 7, {}, {}, "", false}),
+                    "D3D_LoadTPageRGB(12,emerald\\cas00.raw)", false,
+                    {"D3D_LoadTPageRGB(12,emerald\\cas00.raw)"}},
+        CoursePreviewCase{"Other", 7, {}, {}, "", false, {}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

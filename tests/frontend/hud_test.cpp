@@ -689,6 +689,263 @@ TEST_F(HudTest, TheReplayLabelBlinksHalfASecondInADemoOrReplay) {
   }
 }
 
+// The rectangles of a time as large digits at (x, y): minutes / 10 at 0,
+// minutes mod 10 at 16, the separator at 34, the seconds at 40 and 56, the
+// separator at 74, the hundredths at 80 and 96.
+std::vector<HudTestRect> HudTestRaceTime(s32 x, s32 y, s32 ticks) {
+  const s32 m = ticks / 3600, sec = ticks / 60 % 60, h = ticks % 60 * 100 / 60;
+  const HudTestRect separator{0, y, 6, 32, TPSLOT_ICONS, 80, 136, 3, 16};
+  std::vector<HudTestRect> out = {HudTestDigit(x, y, m / 10),      HudTestDigit(x + 16, y, m % 10),
+                                  HudTestDigit(x + 40, y, sec / 10), HudTestDigit(x + 56, y, sec % 10),
+                                  HudTestDigit(x + 80, y, h / 10),   HudTestDigit(x + 96, y, h % 10)};
+  for (s32 dx : {34, 74}) {
+    HudTestRect r = separator;
+    r.x = x + dx;
+    out.push_back(r);
+  }
+  return out;
+}
+
+// A lap time as small digits at offsets 0, 12, 28, 40, 56, 68 with the
+// separators at 24 and 52, in the record set when its top byte is set.
+std::vector<HudTestRect> HudTestLapTime(s32 x, s32 y, u32 lap) {
+  const s32 ticks = static_cast<s32>(lap & 0xFFFFFF);
+  const bool record = (lap >> 24) != 0;
+  const s32 m = ticks / 3600, sec = ticks / 60 % 60, h = ticks % 60 * 100 / 60;
+  const s32 digits[6][2] = {{0, m / 10}, {12, m % 10}, {28, sec / 10}, {40, sec % 10}, {56, h / 10}, {68, h % 10}};
+  std::vector<HudTestRect> out;
+  for (const auto& [dx, d] : digits) out.push_back({x + dx, y, 12, 16, TPSLOT_ICONS, (record ? 64 : 0) + 6 * d, 128, 6, 8});
+  for (s32 dx : {24, 52}) out.push_back({x + dx, y, 4, 16, TPSLOT_ICONS, record ? 124 : 60, 128, 2, 8});
+  return out;
+}
+
+// Every element of a running race's HUD at the place its layout gives it:
+// a multiplayer race and a balloon game in each layout of one to four views
+// (a quarter keeps the whole 640 x 480 units, two views split them), and a
+// single race, a time attack and the rival races in one view. The whole set
+// of rectangles is compared, in both twins, so a moved element or an extra
+// one fails.
+TEST_F(HudTest, EveryElementOfARunningRaceStandsWhereItsLayoutPutsIt) {
+  Course = 2;  // the map's dots at the world's origin: (99, 90) from its corner
+  ShowMiniMap = 1;
+  RaceCountdown = 45;  // the first start sign, 14 steps grown
+  EffectCycle16 = 3;
+  const u32 laps[3] = {3723, 0x01000000u | 1500, 600};  // 01:37.05 in all
+  const s32 total = 3723 + 1500 + 600;
+  auto setRacer = [&] {
+    Racer& r = Players[0];
+    r.type = 3;
+    r.attackTimer = 0;
+    r.rings = 123;
+    r.balloons = 4;
+    r.place = 2;
+    r.wrongWayTimer = 20;
+    for (s32 i = 0; i < 3; ++i) r.lapTime[i] = laps[i];
+    Players[1].place = 1;
+  };
+  setRacer();
+  const HudTestRect attackIcon{0, 16, 32, 32, TPSLOT_ICONS, 144, 112, 16, 16};
+  const HudTestRect placeTwo{0, 0, 80, 60, TPSLOT_HUD, 0, 212, 64, 44};
+  const HudTestRect banner{0, 0, 112, 52, TPSLOT_HUD, 64, 184, 56, 26};
+  auto at = [](HudTestRect r, s32 x, s32 y) {
+    r.x = x;
+    r.y = y;
+    return r;
+  };
+  auto ring = [] {
+    return std::vector<HudTestRect>{{16, 16, 32, 32, TPSLOT_EFFECTS, 16 * 12, 0, 16, 16},
+                                    HudTestDigit(56, 16, 1), HudTestDigit(72, 16, 2), HudTestDigit(88, 16, 3)};
+  };
+  auto firstSign = [](s32 cx, s32 cy) {
+    return HudTestRect{cx - 101, cy - 53, 202, 106, TPSLOT_HUD, 0, 108, 64, 34};
+  };
+  // The map and a dot per racer, all at the world's origin; the view's own
+  // racer (0) larger.
+  auto map = [](s32 x, s32 y, s32 racers) {
+    std::vector<HudTestRect> out = {{x, y, 192, 160, TPSLOT_ICONS, 128, 0, 96, 80}};
+    for (s32 i = 0; i < racers; ++i) {
+      const s32 t = Players[i].type, size = i == 0 ? 20 : 16;
+      out.push_back({x + 99 - size / 2, y + 90 - size / 2, size, size, TPSLOT_ICONS, 128 + 16 * (t % 5),
+                     80 + 16 * (t / 5), 16, 16});
+    }
+    return out;
+  };
+  auto add = [](std::vector<HudTestRect>& to, const std::vector<HudTestRect>& more) {
+    to.insert(to.end(), more.begin(), more.end());
+  };
+  auto check = [&](const std::vector<HudTestRect>& wanted) {
+    std::vector<HudTestRect> want = wanted;
+    std::sort(want.begin(), want.end());
+    setRacer();
+    std::vector<HudTestRect> soft = SoftwareHud();
+    std::sort(soft.begin(), soft.end());
+    EXPECT_EQ(soft, want) << "software";
+    setRacer();
+    std::vector<HudTestRect> d3d = Direct3DHud();
+    std::sort(d3d.begin(), d3d.end());
+    EXPECT_EQ(d3d, want) << "Direct3D";
+  };
+
+  struct HudLayout {
+    const char* name;
+    s32 views, beside, width;
+    s32 timeX;  // the multiplayer race time, -1: none
+    bool laps;  // a detail view
+    s32 abilityX;
+    bool full;  // ring counter, balloons, mini-map
+    s32 placeX, placeY, signX, signY, bannerX, bannerY;
+    s32 mapX, mapY;   // the race's mini-map
+    s32 balloonMapX;  // the balloon game's mini-map
+    s32 balloonY;
+  };
+  const HudLayout layouts[] = {
+      {"one view", 1, 1, 640, 512, true, 472, true, 16, 404, 320, 120, 264, 16, 432, 304, 432, 432},
+      {"two stacked views", 2, 0, 640, 512, true, 472, true, 544, 164, 320, 60, 264, 16, 16, 64, 432, 192},
+      {"two views side by side", 2, 1, 320, 192, true, 152, true, 16, 404, 160, 120, 104, 164, 124, 316, 124, 432},
+      {"three views of 320", 3, 0, 320, 512, true, 472, true, 16, 404, 320, 120, 264, 16, 432, 304, 432, 432},
+      {"three views of 160", 3, 1, 160, 512, false, 472, true, 16, 404, 320, 120, 264, 16, 432, 304, 432, 432},
+      {"four views of 320", 4, 1, 320, 512, true, 472, true, 16, 404, 320, 120, 264, 16, 432, 304, 432, 432},
+      {"four views of 150", 4, 0, 150, -1, false, 592, false, 16, 404, 320, 120, 264, 16, -1, -1, -1, -1},
+  };
+  for (const HudLayout& l : layouts) {
+    SCOPED_TRACE(l.name);
+    Layout(l.views, l.beside, l.width);
+    RacerCount = std::max<s32>(2, l.views);
+    GameMode = 1;
+
+    SubMode = 0;
+    std::vector<HudTestRect> race;
+    if (l.timeX >= 0) add(race, HudTestRaceTime(l.timeX, 16, total));
+    if (l.laps) {
+      for (s32 i = 0; i < 3; ++i) add(race, HudTestLapTime(l.timeX + 32, 52 + 18 * i, laps[i]));
+    }
+    race.push_back(at(attackIcon, l.abilityX, 16));
+    if (l.full) add(race, ring());
+    race.push_back(at(placeTwo, l.placeX, l.placeY));
+    race.push_back(firstSign(l.signX, l.signY));
+    race.push_back(at(banner, l.bannerX, l.bannerY));
+    if (l.full) add(race, map(l.mapX, l.mapY, RacerCount));
+    {
+      SCOPED_TRACE("a multiplayer race");
+      check(race);
+    }
+
+    SubMode = 3;
+    std::vector<HudTestRect> balloons;
+    if (l.timeX >= 0) add(balloons, HudTestRaceTime(l.timeX, 16, total));
+    balloons.push_back(at(attackIcon, l.abilityX, 16));
+    if (l.full) {
+      add(balloons, ring());
+      add(balloons, {{16, l.balloonY, 32, 32, TPSLOT_ICONS, 128, 112, 16, 16},
+                     HudTestDigit(56, l.balloonY, 4),
+                     {74, l.balloonY + 4, 10, 26, TPSLOT_ICONS, 172, 138, 5, 13},
+                     HudTestDigit(84, l.balloonY, 5)});
+    }
+    balloons.push_back(firstSign(l.signX, l.signY));
+    if (l.full) add(balloons, map(l.balloonMapX, l.mapY, RacerCount));
+    {
+      SCOPED_TRACE("a balloon game");
+      check(balloons);
+    }
+  }
+
+  // One view: the single race (the order column and the tokens), a time
+  // attack (no rings, no banner), the rival introduction (no timers) and
+  // the rival race (the small place panel).
+  OneView();
+  RacerCount = 5;
+  SubMode = 0;
+  std::vector<HudTestRect> laps3 = HudTestRaceTime(512, 16, total);
+  for (s32 i = 0; i < 3; ++i) add(laps3, HudTestLapTime(544, 52 + 18 * i, laps[i]));
+  {
+    SCOPED_TRACE("a single race");
+    GameMode = 0;
+    TokenCount = 3;
+    std::vector<HudTestRect> want = laps3;
+    want.push_back(at(attackIcon, 472, 16));
+    add(want, ring());
+    // Racer 0 second (large, its number at 74), the others small at 32.
+    add(want, {{24, 180 - 8, 48, 48, TPSLOT_ICONS, 72, 232, 24, 24}, {74, 180 + 24, 32, 16, TPSLOT_ICONS, 176, 224, 16, 8}});
+    for (s32 j = 1; j < 5; ++j) {
+      const s32 place = j == 1 ? 1 : j + 1, y = 136 + 44 * (place - 1);
+      add(want, {{32, y, 32, 32, TPSLOT_ICONS, 16 * j, 216, 16, 16},
+                 {66, y + 16, 32, 16, TPSLOT_ICONS, 144 + 16 * place, 224, 16, 8}});
+    }
+    add(want, {{16, 432, 32, 32, TPSLOT_ICONS, 176, 112, 16, 16}, HudTestDigit(56, 432, 3),
+               {74, 436, 10, 26, TPSLOT_ICONS, 172, 138, 5, 13}, HudTestDigit(84, 432, 5)});
+    want.push_back(firstSign(320, 120));
+    want.push_back(at(banner, 264, 16));
+    add(want, map(432, 304, 5));
+    check(want);
+  }
+  {
+    SCOPED_TRACE("a time attack");
+    GameMode = 2;
+    RacerCount = 1;
+    std::vector<HudTestRect> want = laps3;
+    want.push_back(at(attackIcon, 472, 16));
+    want.push_back(firstSign(320, 120));
+    add(want, map(432, 304, 1));
+    check(want);
+  }
+  {
+    SCOPED_TRACE("the rival introduction");
+    GameMode = 3;
+    RacerCount = 2;
+    std::vector<HudTestRect> want = {at(attackIcon, 472, 16)};
+    add(want, ring());
+    want.push_back(firstSign(320, 120));
+    add(want, map(432, 304, 2));
+    check(want);
+  }
+  {
+    SCOPED_TRACE("the rival race");
+    GameMode = 4;
+    std::vector<HudTestRect> want = laps3;
+    want.push_back(at(attackIcon, 472, 16));
+    add(want, ring());
+    want.push_back(at(placeTwo, 16, 404));
+    want.push_back(firstSign(320, 120));
+    add(want, map(432, 304, 2));
+    check(want);
+  }
+}
+
+// The mini-map of every course: the projection of a racer's place, and
+// where the map stands beside another view (two units left and up for
+// each unit of the course's offset).
+TEST_F(HudTest, EveryCourseProjectsItsMiniMapAndPlacesItBesideAnotherView) {
+  ShowMiniMap = 1;
+  RacerCount = 1;
+  struct Case {
+    s32 course;
+    s32 dotX, dotY;      // the dot's centre from the map's corner for (x, z) = (1000, -3000)
+    s32 besideX, besideY;  // the map beside another view
+  };
+  // (1000 + 11575) / 116 = 108, (10475 + 3000) / 116 = 116; (1000 + 13870) /
+  // 139 = 106, (12552 + 3000) / 139 = 111; (1000 + 17362) / 174 = 105,
+  // (15712 + 3000) / 174 = 107.
+  const Case cases[] = {{1, 108, 116, 134, 334}, {2, 108, 116, 124, 316}, {3, 108, 116, 120, 324},
+                        {4, 106, 111, 160, 334}, {5, 105, 107, 136, 318}};
+  Players[0].x = 1000 * 4096;
+  Players[0].z = -3000 * 4096;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.course);
+    Course = c.course;
+    OneView();
+    Clear();
+    PXL_DrawMiniMap(&Players[0]);
+    EXPECT_EQ(rects_, (std::vector<HudTestRect>{{432, 304, 192, 160, TPSLOT_ICONS, 128, 0, 96, 80},
+                                                {432 + c.dotX - 10, 304 + c.dotY - 10, 20, 20, TPSLOT_ICONS, 128, 80,
+                                                 16, 16}}));
+    Layout(2, 1, 320);
+    Clear();
+    PXL_DrawMiniMap(&Players[0]);
+    ASSERT_FALSE(rects_.empty());
+    EXPECT_EQ(rects_[0], (HudTestRect{c.besideX, c.besideY, 192, 160, TPSLOT_ICONS, 128, 0, 96, 80}));
+  }
+}
+
 // The wrong-way watch with the sound of a wrong way loaded.
 class WrongWayTest : public HudTest {
  protected:

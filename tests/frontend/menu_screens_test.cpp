@@ -8,11 +8,16 @@
 #include <vector>
 
 #include "devices/input.h"
+#include "frontend/marked_scene.h"
 #include "frontend/menu_vars.h"
 #include "frontend/screen_fixture.h"
+#include "frontend/screen_loop.h"
 #include "frontend/screens.h"
 #include "race/race_state.h"
+#include "race/cameras/cameras.h"
 #include "shell/settings.h"
+#include "softrender/draw_list.h"
+#include "softrender/models_at_place.h"
 
 namespace tarvex {
 namespace {
@@ -220,6 +225,59 @@ TEST_F(JoinScreenTest, TicksOnceASecondAndEndsAfterTwelveSeconds) {
   EXPECT_GE(accepted, 12000u);
   EXPECT_LT(accepted, 12040u);
   EXPECT_EQ(WorkArea[10], 12);
+}
+
+// Every item of the three item menus: opened on it and left with back, the
+// last frame shows the item's caption, every item's picture at its place,
+// the cursor over it and the item's own model turning at (0, 0, 1024), as
+// the model drawer draws it.
+TEST_F(ItemMenuTest, EveryItemShowsItsCaptionPicturesCursorAndModel) {
+  testing::MarkedScene scene;
+  struct Menu {
+    const char* name;
+    s32 (*screen)();
+    s32 memory;
+    std::vector<s32> x, u, v, models;
+    s32 captionU, cursorU, cursorV;
+  };
+  const Menu menus[] = {
+      {"mode menu", ModeSelectScreen, 13, {12, 72, 132, 192, 252}, {0, 56, 112, 56, 0}, {160, 160, 160, 208, 208},
+       {10, 5, 21, 21, 23}, 0, 192, 192},
+      {"time-attack menu", TimeAttackModeSelectScreen, 14, {20, 92, 164, 236}, {0, 0, 0, 0}, {64, 112, 160, 208},
+       {6, 7, 8, 9}, 64, 160, 0},
+      {"multiplayer menu", MultiPlayerModeSelectScreen, 15, {88, 168}, {0, 0}, {64, 112}, {22, 8}, 64, 160, 0},
+  };
+  struct Rect {
+    s32 x, y, u, v;
+    auto operator<=>(const Rect&) const = default;
+  };
+  for (const Menu& m : menus) {
+    for (s32 item = 0; item < static_cast<s32>(m.x.size()); ++item) {
+      SCOPED_TRACE(::testing::Message() << m.name << " item " << item);
+      MenuVars[m.memory] = item;
+      Pad1([](s32 frame) -> PadWord { return FadeState == 0 && frame > 30 ? PAD_B : 0; });
+      EXPECT_EQ(m.screen(), SCREEN_BACK);
+      std::vector<Rect> drawn;
+      for (s32 i = 0; i < DrawPolyCount; ++i) {
+        const DrawPoly& p = DrawList[i];
+        if ((p.flags & POLY_SPRITE) == 0 || p.tpage != BackTPage() + 1) continue;
+        drawn.push_back({(p.corner[0].x - ViewClipLeft) * 512 / ViewScaleX, (p.corner[0].y - ViewClipTop) * 512 / ViewScaleY,
+                         p.corner[0].u >> 16, p.corner[0].v >> 16});
+      }
+      std::sort(drawn.begin(), drawn.end());
+      std::vector<Rect> want = {{0, 32, 0, 0}, {320, 32, 0, 32}, {128, 288, m.captionU, 64 + 16 * item},
+                                {2 * m.x[item] - 8, 332, m.cursorU, m.cursorV}};
+      for (std::size_t i = 0; i < m.x.size(); ++i) want.push_back({2 * m.x[i], 356, m.u[i], m.v[i]});
+      std::sort(want.begin(), want.end());
+      EXPECT_EQ(drawn, want);
+
+      const std::vector<testing::SceneRecord> model = testing::MarkedRecords();
+      ASSERT_FALSE(model.empty());
+      ClearScreenBuckets();
+      PXL_DrawModelAt(0, 0, 1024, 0, WorkArea[0], 0, scene.Object(m.models[item]), 0, 0, 0);
+      EXPECT_EQ(model, testing::MarkedRecords());
+    }
+  }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "display/draw_buckets.h"
 #include "display/framework.h"
 #include "frontend/front_screen_fixture.h"
+#include "frontend/marked_scene.h"
 #include "frontend/menu_vars.h"
 #include "frontend/results_screen.h"
 #include "frontend/save_block.h"
@@ -29,6 +30,9 @@
 #include "race/race_records.h"
 #include "race/race_state.h"
 #include "shell/loops.h"
+#include "shell/tables.h"
+#include "softrender/item_model.h"
+#include "softrender/models_at_place.h"
 #include "support/log_lines.h"
 
 namespace tarvex {
@@ -398,6 +402,122 @@ TEST_F(ResultsScreenTest, Direct3DDrawsThePlayersModelsOnTheStage) {
   }
   EXPECT_GT(modelVertices, 0u);
   EXPECT_GT(device.scenes, 0);
+}
+
+// Every course's landmark on the results stage: track object 596, 1006,
+// 946, 864, 848 for courses 1 to 5, shrunk by 7, 12, 5, 4, 10, at (128, 50)
+// with one player, (128, -65) with three, (0, 0) with two or four, 352
+// deep, as the model drawer draws it.
+TEST_F(ResultsScreenTest, EveryCourseDrawsItsLandmarkAtItsSizeAndPlace) {
+  testing::MarkedScene scene;
+  const s32 objects[5] = {596, 1006, 946, 864, 848};
+  const s32 divisors[5] = {7, 12, 5, 4, 10};
+  const s32 placeX[5] = {0, 128, 0, 128, 0}, placeY[5] = {0, 50, 0, -65, 0};
+  const s32 spin = 1000;
+  for (s32 c = 1; c <= 5; ++c) {
+    for (s32 players = 1; players <= 4; ++players) {
+      SCOPED_TRACE(::testing::Message() << "course " << c << ", " << players << " players");
+      Course = c;
+      PlayerCount = players;
+      StartDrawing();
+      DrawResultLandmark(spin);
+      const std::vector<testing::SceneRecord> drawn = testing::MarkedRecords();
+      ASSERT_EQ(drawn.size(), 1u);
+      StartDrawing();
+      PXL_DrawModelAt(placeX[players], placeY[players], 352, 3840, 4095 - spin, 0, scene.Object(objects[c - 1]), 0, 0,
+                      divisors[c - 1]);
+      EXPECT_EQ(drawn, testing::MarkedRecords());
+    }
+  }
+}
+
+// Every character's marker ring has its radius: 64, 64, 64, 80, 96, 64, 64,
+// 64, 72, 80 for characters 0 to 9. One marker at angle 0 stands the radius
+// to the right of the racer, unturned, a third of its size, in its colour.
+TEST_F(ResultsScreenTest, EveryCharacterRingsItsMarkersAtItsRadius) {
+  const s32 radius[10] = {64, 64, 64, 80, 96, 64, 64, 64, 72, 80};
+  CollectedMarkers[0][0] = 3;
+  PickupMarkers[3].red = 200;
+  PickupMarkers[3].green = 100;
+  PickupMarkers[3].blue = 50;
+  Players[0].balloons = 1;
+  AnimFrame = 0;
+  for (s32 c = 0; c < 10; ++c) {
+    SCOPED_TRACE("character " + std::to_string(c));
+    Players[0].type = static_cast<s16>(c);
+    StartDrawing();
+    DrawResultSpinners(-144, 96, 384, 0);
+    const std::vector<testing::SceneRecord> drawn = testing::SceneRecords();
+    ASSERT_FALSE(drawn.empty());
+    StartDrawing();
+    PXL_DrawItemModel(-144 + radius[c], 96, 384, 0, 0, 0, 0, 3, 200, 100, 50);
+    EXPECT_EQ(drawn, testing::SceneRecords());
+  }
+}
+
+// Every gem of the tally has its place and colour: gem g at (2x + 256,
+// 192 - 2y), 128 x 96, for its place (x, y) about the ring, lit by its
+// colour.
+TEST_F(ResultsScreenTest, EveryGemOfTheTallyHasItsPlaceAndColour) {
+  const s32 places[7][2] = {{-111, -25}, {-37, -25}, {37, -25}, {111, -25}, {-75, -75}, {0, -75}, {75, -75}};
+  const s32 colours[7][3] = {{0, 1600000, 1600000}, {0, 1600000, 0},       {1600000, 0, 1600000},
+                             {1600000, 1600000, 0}, {1600000, 800000, 0}, {1600000, 0, 0},
+                             {1600000, 1600000, 1600000}};
+  for (s32 gem = 0; gem < 7; ++gem) {
+    SCOPED_TRACE("gem " + std::to_string(gem));
+    StartDrawing();
+    PXL_DrawGemSprite(gem);
+    ASSERT_EQ(DrawPolyCount, 1);
+    const DrawPoly& p = DrawList[0];
+    EXPECT_EQ(p.corner[0].x, 2 * places[gem][0] + 256);
+    EXPECT_EQ(p.corner[0].y, 192 - 2 * places[gem][1]);
+    EXPECT_EQ(p.corner[2].x - p.corner[0].x + 1, 128);
+    EXPECT_EQ(p.corner[2].y - p.corner[0].y + 1, 96);
+    EXPECT_EQ(p.corner[0].r, colours[gem][0]);
+    EXPECT_EQ(p.corner[0].g, colours[gem][1]);
+    EXPECT_EQ(p.corner[0].b, colours[gem][2]);
+  }
+}
+
+// Every course's gems: the first taken when bit 0 of EmeraldTaken is set,
+// the second when bit 1 is (course 1: gem 0 and none; course 2: gems 2 and
+// 1; course 3: 5 and 6; course 4: 3 and 4). A win adds the taken gem to
+// the tally's gems, and it is shown large at the first gem's start (182,
+// 40) whichever of the two it is.
+TEST_F(ResultsScreenTest, EveryCourseTakesItsOwnGems) {
+  const s32 gems[4][2] = {{0, -1}, {2, 1}, {5, 6}, {3, 4}};
+  for (s32 c = 1; c <= 4; ++c) {
+    for (s32 bit = 0; bit < 2; ++bit) {
+      SCOPED_TRACE(::testing::Message() << "course " << c << " bit " << bit);
+      InitRecordDefaults();
+      Course = c;
+      EmeraldTaken = 1 << bit;
+      Players[0].place = 1;
+      const DWORD start = Elapsed();
+      s32 frame = 0;
+      Pad1([&](s32) -> PadWord {
+        if (++frame == 20) SkipTo(start + 7600);
+        return 0;
+      });
+      EXPECT_EQ(EmeraldTallyScreen(), 1);
+      const s32 taken = gems[c - 1][bit];
+      for (s32 g = 0; g < 7; ++g) EXPECT_EQ(GemResult[g], g == taken ? 2 : 0) << "gem " << g;
+      // The last frame's large gem.
+      std::vector<testing::SceneRecord> large;
+      for (const testing::SceneRecord& r : testing::SceneRecords()) {
+        if (r.page == TPageRole[TPSLOT_MENU] + 2) large.push_back(r);
+      }
+      if (taken < 0) {
+        EXPECT_TRUE(large.empty());
+        continue;
+      }
+      ASSERT_EQ(large.size(), 1u);
+      const std::vector<testing::SceneRecord> drawn = large;
+      StartDrawing();
+      PXL_DrawLargeGemSprite(182, 40, taken);
+      EXPECT_EQ(drawn, testing::SceneRecords());
+    }
+  }
 }
 
 }  // namespace

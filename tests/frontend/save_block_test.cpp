@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "frontend/save_block_layout.h"
 #include "race/saved_globals.h"
 #include "shell/settings.h"
 
@@ -128,6 +129,54 @@ TEST(SaveBlock, ImageRoundTripAndShortImages) {
   EXPECT_EQ(c.mirrorAvailable, 0x04030201);
   EXPECT_EQ(c.courseState[0], 0x22222205);
   EXPECT_EQ(c.courseState[1], 0);
+}
+
+// Every word of every field at the offset the block's table gives it: a
+// block holding a value of its own in each word, written as a slot image,
+// holds each at its field's offset plus four bytes a word, little-endian;
+// and an image made by hand from the table loads into each field by name.
+TEST(SaveBlock, EveryWordOfEveryFieldAtItsOffsetBothWays) {
+  const std::vector<testing::SaveBlockField>& fields = testing::SaveBlockFields();
+  // The table covers the block without a gap.
+  std::size_t end = 0;
+  for (const testing::SaveBlockField& f : fields) {
+    EXPECT_EQ(f.offset, end) << f.name;
+    end = f.offset + 4 * f.words;
+  }
+  EXPECT_EQ(end, SaveBlockSize);
+
+  SaveBlockRecord b;
+  std::memset(&b, 0, sizeof b);
+  testing::SaveBlockFillMarks(b);
+  u8 image[SaveBlockSize];
+  SaveBlockToBytes(b, image);
+  for (std::size_t f = 0; f < fields.size(); ++f) {
+    for (std::size_t i = 0; i < fields[f].words; ++i) {
+      ASSERT_EQ(testing::SaveBlockImageWord(image, fields[f].offset + 4 * i), static_cast<u32>(testing::SaveBlockMark(f, i)))
+          << fields[f].name << " word " << i << " at +" << fields[f].offset + 4 * i;
+    }
+  }
+
+  const std::vector<u8> byHand = testing::SaveBlockMarkedImage();
+  SaveBlockRecord loaded;
+  std::memset(&loaded, 0x5A, sizeof loaded);
+  SaveBlockFromBytes(loaded, byHand.data(), byHand.size());
+  for (std::size_t f = 0; f < fields.size(); ++f) {
+    for (std::size_t i = 0; i < fields[f].words; ++i) {
+      ASSERT_EQ(testing::SaveBlockWord(loaded, fields[f].name, i), testing::SaveBlockMark(f, i))
+          << fields[f].name << " word " << i;
+    }
+  }
+  // Worked words: course 4 (the ruin) is at byte 16, character 9 at 60, the
+  // race total of time attack sub-mode 1 on the factory (row 3, column 2)
+  // at 92 + 60 + 8, character 2's balloon-game total on the emerald course
+  // (row 6, column 4) at 572 + 328 + 120 + 16, and its race count at
+  // 572 + 328 + 160.
+  EXPECT_EQ(loaded.courseState[3], static_cast<s32>(testing::SaveBlockImageWord(byHand.data(), 16)));
+  EXPECT_EQ(loaded.characterState[9], static_cast<s32>(testing::SaveBlockImageWord(byHand.data(), 60)));
+  EXPECT_EQ(loaded.courseRecord[3][2], static_cast<s32>(testing::SaveBlockImageWord(byHand.data(), 160)));
+  EXPECT_EQ(loaded.characterRecord[2].rows[6][4], static_cast<s32>(testing::SaveBlockImageWord(byHand.data(), 1036)));
+  EXPECT_EQ(loaded.characterRecord[2].races, static_cast<s32>(testing::SaveBlockImageWord(byHand.data(), 1060)));
 }
 
 }  // namespace

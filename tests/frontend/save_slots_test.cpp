@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -23,6 +24,7 @@
 #include "display/framework.h"
 #include "frontend/menu_vars.h"
 #include "frontend/save_block.h"
+#include "frontend/save_block_layout.h"
 #include "frontend/save_slots.h"
 #include "frontend/screen_fixture.h"
 #include "frontend/screens.h"
@@ -431,6 +433,30 @@ TEST_F(SaveSlotsTest, OpensOnTheLastSlotWithTheActionOnLoad) {
   for (int k = 0; k < 5; ++k) empty.push_back({206, 141});
   empty.push_back({160, 0});
   EXPECT_EQ(cells(7), empty);
+}
+
+// A slot file is the block's fields at their offsets: a save of a block with
+// a value of its own in every word writes the image made by hand from the
+// block's table, and that image, put in another slot's file, loads into
+// every field by name.
+TEST_F(SaveSlotsTest, ASlotFileHoldsEveryFieldAtItsOffsetAndLoadsBack) {
+  const std::vector<testing::SaveBlockField>& fields = testing::SaveBlockFields();
+  const SaveSlotsBytes byHand = testing::SaveBlockMarkedImage();
+  testing::SaveBlockFillMarks(SaveBlock);
+  ReadSaveSlotFiles();
+  ASSERT_EQ(WriteSaveSlot(3), 1);
+  EXPECT_EQ(SaveSlotsRead("save/r04.sav"), byHand);
+
+  SaveSlotsWrite("save/r05.sav", byHand);
+  std::memset(&SaveBlock, 0, sizeof SaveBlock);
+  ReadSaveSlotFiles();
+  ASSERT_EQ(LoadSaveSlot(4), 1);
+  for (std::size_t f = 0; f < fields.size(); ++f) {
+    for (std::size_t i = 0; i < fields[f].words; ++i) {
+      ASSERT_EQ(testing::SaveBlockWord(SaveBlock, fields[f].name, i), testing::SaveBlockMark(f, i))
+          << fields[f].name << " word " << i;
+    }
+  }
 }
 
 }  // namespace

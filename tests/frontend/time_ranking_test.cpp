@@ -14,14 +14,18 @@
 #include "display/draw_buckets.h"
 #include "display/framework.h"
 #include "frontend/menu_vars.h"
+#include "frontend/marked_scene.h"
 #include "frontend/save_block.h"
 #include "frontend/screen_fixture.h"
 #include "frontend/screens.h"
+#include "frontend/showcase_racer.h"
 #include "frontend/slot_screens.h"
 #include "race/cameras/cameras.h"
 #include "race/race_state.h"
 #include "race/saved_globals.h"
 #include "softrender/draw_list.h"
+#include "softrender/models_at_place.h"
+#include "softrender/racer_pass.h"
 #include "support/log_lines.h"
 
 namespace tarvex {
@@ -166,6 +170,107 @@ TEST_F(TimeRankingTest, Direct3DOnASmallCardSwapsTheCoursePreviewPages) {
   EXPECT_TRUE(testing::InOrder(lines, {"TimeRankingScreen", "Texture 10 -> D3DTEXTURE_STATUS_DESTROY",
                                        "D3D_LoadTPageRGB(6,island\\island01.raw)",
                                        "D3D_LoadTPageRGB(10,city\\city02.raw)"}));
+}
+
+// Every course item's page: each of the eight rows shows its label and the
+// shown character's record of its row kind in the item's course column
+// (island 0, city 1, ruin 3, factory 2, emerald 4). Every record of the
+// character is a time of its own, (column + 1) minutes and (row + 10)
+// seconds; the other characters' are all nine minutes.
+TEST_F(TimeRankingTest, EveryCourseItemShowsItsColumnOfTheCharactersRecords) {
+  for (s32 ch = 0; ch < 10; ++ch) {
+    for (s32 row = 0; row < 8; ++row) {
+      for (s32 col = 0; col < 5; ++col) {
+        SaveBlock.characterRecord[ch].rows[row][col] = ch == 7 ? (col + 1) * 3600 + (row + 10) * 60 : 9 * 3600;
+      }
+    }
+  }
+  Players[0].type = 7;
+  WorkArea[0] = 7;
+  SetViewport(&GameViewRecord);
+  struct Row {
+    s32 y, labelV, record;  // record: the characterRecord row
+  };
+  const Row rows[8] = {{24, 0, 1},   {64, 16, 0},  {116, 0, 3},  {156, 16, 2},
+                       {206, 32, 5}, {246, 48, 4}, {316, 64, 6}, {404, 80, 7}};
+  const s32 columns[5] = {0, 1, 3, 2, 4};
+  for (s32 item = 0; item < 5; ++item) {
+    SCOPED_TRACE("item " + std::to_string(item));
+    WorkArea[10] = item;
+    ClearScreenBuckets();
+    DrawTimeRankingItems();
+    for (const Row& row : rows) {
+      SCOPED_TRACE("row at " + std::to_string(row.y));
+      const s32 top = ViewClipTop + row.y * ViewScaleY / 512;
+      s32 digit[4] = {-1, -1, -1, -1};  // minutes and seconds, at 308, 324, 348, 364
+      s32 labelV = -1;
+      for (s32 i = 0; i < DrawPolyCount; ++i) {
+        const DrawPoly& p = DrawList[i];
+        if ((p.flags & POLY_SPRITE) == 0 || p.corner[0].y != top) continue;
+        const s32 x = (p.corner[0].x - ViewClipLeft) * 512 / ViewScaleX;
+        const s32 u = p.corner[0].u >> 16, v = p.corner[0].v >> 16;
+        if (p.tpage == BackTPage() + 1 && x == 8) labelV = v;
+        if (p.tpage != TPageRole[TPSLOT_ICONS] || v != 136) continue;
+        const s32 at[4] = {308, 324, 348, 364};
+        for (s32 k = 0; k < 4; ++k) {
+          if (x == at[k]) digit[k] = u / 8;
+        }
+      }
+      EXPECT_EQ(labelV, row.labelV);
+      const s32 minutes = columns[item] + 1, seconds = row.record + 10;
+      EXPECT_EQ(digit[0], 0);
+      EXPECT_EQ(digit[1], minutes);
+      EXPECT_EQ(digit[2], seconds / 10);
+      EXPECT_EQ(digit[3], seconds % 10);
+    }
+  }
+}
+
+// The page's models: the column of five menu models, the item's course
+// model (menu objects 2, 3, 0, 1, 4 for the island, city, ruin, factory and
+// emerald course, the emerald course lit by its colour waves) and the
+// character at its height (120, 65 for character 4, 115 for character 8),
+// each as the model drawers draw them at the page's places and turns.
+TEST_F(TimeRankingTest, EveryCourseItemAndCharacterDrawsItsModelsInTheirPlaces) {
+  testing::MarkedScene scene;
+  SetViewport(&GameViewRecord);
+  AnimFrame = 37;
+  const s32 a = (37 & 127) << 5, turn = (37 & 255) << 4;
+  const s32 courseModels[5] = {2, 3, 0, 1, 4};
+  const s32 columnModels[5] = {10, 6, 7, 8, 9};
+  for (s32 item = 0; item < 5; ++item) {
+    SCOPED_TRACE("item " + std::to_string(item));
+    WorkArea[10] = item;
+    Course = 0;
+    ClearScreenBuckets();
+    DrawTimeRankingItems();
+    const std::vector<testing::SceneRecord> drawn = testing::MarkedRecords();
+    EXPECT_EQ(Course, 0);
+    ClearScreenBuckets();
+    for (s32 k = 0; k < 5; ++k) {
+      PXL_DrawModelAt(-125, 450 - 225 * k, 1280, 0, (a + 800 * k) & 4095, 0, scene.Object(columnModels[k]), 0, 0, 2);
+    }
+    if (item == 4) Course = 5;
+    PXL_DrawModelAt(215, -100, 512, 0, 4095 - turn, 0, scene.Object(courseModels[item]), 0, 0, 4);
+    Course = 0;
+    EXPECT_EQ(drawn, testing::MarkedRecords());
+  }
+  WorkArea[10] = 0;
+  for (s32 ch = 0; ch < 10; ++ch) {
+    SCOPED_TRACE("character " + std::to_string(ch));
+    Racer& r = Players[0];
+    r.type = r.modelIndex = static_cast<s16>(ch);
+    r.animId = 0;
+    RestartShowcaseAnimation(r);
+    StepShowcaseAnimation(r);
+    ClearScreenBuckets();
+    DrawTimeRankingItems();
+    const std::vector<testing::SceneRecord> drawn = testing::MarkedRecords(false);
+    ASSERT_FALSE(drawn.empty());
+    ClearScreenBuckets();
+    PXL_DrawRacerAt(215, ch == 4 ? 65 : ch == 8 ? 115 : 120, 512, 3904, turn, 0, &r, 0);
+    EXPECT_EQ(drawn, testing::MarkedRecords(false));
+  }
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "assets/sample_tree.h"
 #include "display/draw_buckets.h"
 #include "display/framework.h"
+#include "frontend/marked_scene.h"
 #include "frontend/menu_vars.h"
 #include "frontend/save_block.h"
 #include "frontend/screen_fixture.h"
@@ -36,7 +37,10 @@
 #include "race/saved_globals.h"
 #include "shell/settings.h"
 #include "shell/unbuilt.h"
+#include "frontend/showcase_racer.h"
 #include "softrender/draw_list.h"
+#include "softrender/models_at_place.h"
+#include "softrender/racer_pass.h"
 #include "support/log_lines.h"
 
 namespace tarvex {
@@ -281,6 +285,27 @@ TEST_F(LobbyScreenTest, HostLobbyChoicesPassClosedCoursesAndAreKept) {
   EXPECT_EQ(inf[53], 1);  // the balloon game
   EXPECT_EQ(inf[54], 2);  // the ruin
   EXPECT_EQ(inf[55], catchUp == 1 ? 0 : 1);
+}
+
+// Every course choice: the lobby leaves Course at the choice's course id (1,
+// 2, 4, 3, 5 for the island, city, ruin, factory and emerald course), and a
+// stored choice whose course is closed opens as the island.
+TEST_F(LobbyScreenTest, EveryCourseChoiceLeavesItsCourseIdAndAClosedOneOpensAsTheIsland) {
+  const s32 ids[5] = {1, 2, 4, 3, 5};
+  for (s32 choice = 0; choice < 5; ++choice) {
+    for (bool open : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << "choice " << choice << (open ? " open" : " closed"));
+      for (s32 k = 0; k < 5; ++k) SaveBlock.courseState[k] = 1;
+      if (!open) SaveBlock.courseState[ids[choice] - 1] = 0;
+      NetworkSettings.LastCourse = choice;
+      Course = 0;
+      LobbyTape tape;
+      tape.Idle(2);
+      EXPECT_EQ(RunLobby(tape), 0);
+      EXPECT_EQ(Course, open ? ids[choice] : 1);
+      EXPECT_EQ(NetworkSettings.LastCourse, open ? choice : 0);
+    }
+  }
 }
 
 // A second machine joins the host's lobby: its data brings the join notice
@@ -551,6 +576,86 @@ TEST_F(LobbyTextTest, FourPlayersNamesStandAtTheirPlaces) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(onNames[i].x + 6, 80 + 160 * i) << i;
   ASSERT_FALSE(onMe.empty());
   EXPECT_EQ(onMe.front().y, 290);
+}
+
+// Every course choice and game kind: the course's menu object (2, 3, 0, 1, 4
+// for the island, city, ruin, factory and emerald course, the emerald course
+// lit by its colour waves) and the kind's (22 the race, 8 the balloon game),
+// each drawn as the model drawer draws it at its place, and their two words
+// as the font draws them at (85, 120), (85, 142), (555, 120) and (555, 142).
+TEST_F(LobbyTextTest, EveryCourseChoiceAndKindShowsItsModelAndWords) {
+  testing::SavedGlobals saved;
+  saved.KeepAll(NetCourse, NetStatusText, LobbyTurnAngle);
+  testing::MarkedScene scene;
+  // No players shown, and a leaving state without a text.
+  ePlyrCount = 0;
+  LocalPlayerData.type = 0;
+  UpdateLobbyPlayers();
+  NetScreenState = NetStateLeaving;
+  NetStatusText[0] = '\0';
+  LobbyTurnAngle = 640;
+  const s32 models[5] = {2, 3, 0, 1, 4};
+  const char* words[5][2] = {{"Lagunor", "Island"}, {"Voltane", "City"}, {"Mossic", "Ruin"}, {"Forgeon", "Factory"},
+                             {"Prismar", "Emerald"}};
+  const s32 kindModels[2] = {22, 8};
+  const char* kindWords[2][2] = {{"Grand", "Prix"}, {"Get 5", "Balloons"}};
+  auto sprites = [] {
+    std::vector<std::tuple<s32, s32, s32, s32>> out;
+    for (const LobbySprite& s : LobbyFontSprites()) out.emplace_back(s.x, s.y, s.u, s.v);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  for (s32 choice = 0; choice < 5; ++choice) {
+    for (s32 kind = 0; kind < 2; ++kind) {
+      SCOPED_TRACE(::testing::Message() << "choice " << choice << " kind " << kind);
+      NetCourse = choice;
+      NetGameMode = kind;
+      Course = 0;
+      ClearScreenBuckets();
+      DrawNetworkScreenText();
+      EXPECT_EQ(Course, 0);
+      const auto drawnWords = sprites();
+      const std::vector<testing::SceneRecord> drawn = testing::MarkedRecords();
+      ASSERT_FALSE(drawnWords.empty());
+      ASSERT_EQ(drawn.size(), 2u);
+      ClearScreenBuckets();
+      if (choice == 4) Course = 5;
+      PXL_DrawModelAt(-720, 550, 1536, 3712, 640, 0, scene.Object(models[choice]), 0, 0, 0);
+      Course = 0;
+      PXL_DrawModelAt(720, 550, 1536, 3712, 640, 0, scene.Object(kindModels[kind]), 0, 0, 0);
+      PXL_DrawFontText(85, 120, words[choice][0], 32, FontAlignCentre, 0);
+      PXL_DrawFontText(85, 142, words[choice][1], 32, FontAlignCentre, 0);
+      PXL_DrawFontText(555, 120, kindWords[kind][0], 32, FontAlignCentre, 0);
+      PXL_DrawFontText(555, 142, kindWords[kind][1], 32, FontAlignCentre, 0);
+      EXPECT_EQ(drawn, testing::MarkedRecords());
+      EXPECT_EQ(drawnWords, sprites());
+    }
+  }
+}
+
+// Every character in the lobby stands at its height: the lobby model height
+// (80, 25 for character 4, 75 for character 8) less 70.
+TEST_F(LobbyTextTest, EveryCharacterStandsAtItsLobbyHeight) {
+  testing::SavedGlobals saved;
+  saved.KeepAll(LobbyTurnAngle);
+  const s32 heights[10] = {80, 80, 80, 80, 25, 80, 80, 80, 75, 80};
+  ePlyrCount = 1;
+  LobbyTurnAngle = 640;
+  for (s32 c = 0; c < 10; ++c) {
+    SCOPED_TRACE("character " + std::to_string(c));
+    LocalPlayerData.type = static_cast<u32>(c);
+    LobbyRacers[0].type = -1;
+    LobbyRacers[0].animId = 0;
+    UpdateLobbyPlayers();
+    ASSERT_EQ(LobbyRacers[0].type, c);
+    ClearScreenBuckets();
+    DrawLobbyPlayers();
+    const std::vector<testing::SceneRecord> drawn = testing::MarkedRecords(false);
+    ASSERT_FALSE(drawn.empty());
+    ClearScreenBuckets();
+    PXL_DrawRacerAt(0, heights[c] - 70, 768, 3712, 640, 0, &LobbyRacers[0], 0);
+    EXPECT_EQ(drawn, testing::MarkedRecords(false));
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +23,9 @@
 #include "display/framework.h"
 #include "platform/machine_profile.h"
 #include "platform/test_seams.h"
+#include "frontend/menu_vars.h"
 #include "frontend/screens.h"
+#include "net/network.h"
 #include "platform/timer.h"
 #include "race/ghosts_demos.h"
 #include "race/race_state.h"
@@ -84,6 +87,22 @@ s32 Answer(const std::string& name) {
   return NextAnswer(name);
 }
 
+// An item menu's answer; a choice (1 to `items`) leaves MenuVars[22] as
+// the menu does.
+s32 ItemMenuAnswer(const std::string& name, s32 items, s32 backTo) {
+  const s32 r = Answer(name);
+  if (r >= 1 && r <= items) MenuVars[22] = backTo;
+  return r;
+}
+
+// What the menus set for the race: the mode, the sub-mode and the counts.
+std::string FlowCounts(s32 mode, s32 sub, s32 racers, s32 players, s32 views) {
+  return "counts mode=" + std::to_string(mode) + " sub=" + std::to_string(sub) + " racers=" +
+         std::to_string(racers) + " players=" + std::to_string(players) + " views=" + std::to_string(views);
+}
+
+void NoteCounts() { OuterLoopNote(FlowCounts(GameMode, SubMode, RacerCount, PlayerCount, ViewCount)); }
+
 // Run at the child's exit, however the flow ended: every scripted answer
 // the flow never asked for, so a screen the flow skipped fails the test.
 void NoteUnusedAnswers() {
@@ -126,14 +145,21 @@ OuterLoopSteps FlowSteps() {
   s.OrviLogoScreen = [] { return Answer("OrviLogoScreen"); };
   s.QuillhavenLogoScreen = [] { return Answer("QuillhavenLogoScreen"); };
   s.TitleScreen = [] { return Answer("TitleScreen"); };
-  s.ModeSelectScreen = [] { return Answer("ModeSelectScreen"); };
-  s.TimeAttackModeSelectScreen = [] { return Answer("TimeAttackModeSelectScreen"); };
+  // A choice of the three item menus leaves where the character choice
+  // goes back to, as the menus do: 3 the mode menu, 6 the time-attack menu,
+  // 7 the multiplayer menu.
+  s.ModeSelectScreen = [] { return ItemMenuAnswer("ModeSelectScreen", 5, 3); };
+  s.TimeAttackModeSelectScreen = [] { return ItemMenuAnswer("TimeAttackModeSelectScreen", 4, 6); };
   s.MultiPlayerScreen = [] { return Answer("MultiPlayerScreen"); };
-  s.MultiPlayerModeSelectScreen = [] { return Answer("MultiPlayerModeSelectScreen"); };
+  s.MultiPlayerModeSelectScreen = [] { return ItemMenuAnswer("MultiPlayerModeSelectScreen", 2, 7); };
   s.OptionsScreen = [] { return Answer("OptionsScreen"); };
   s.LoadSaveScreen = [] { return Answer("LoadSaveScreen"); };
   s.TimeRankingScreen = [] { return Answer("TimeRankingScreen"); };
-  s.CharacterSelectScreen = [] { return Answer("CharacterSelectScreen"); };
+  s.CharacterSelectScreen = [] {
+    const s32 r = Answer("CharacterSelectScreen");
+    NoteCounts();
+    return r;
+  };
   s.CourseSelectScreen = [] {
     Course = ChosenCourse;
     return Answer("CourseSelectScreen");
@@ -189,6 +215,7 @@ OuterLoopSteps FlowSteps() {
   s.ChooseWeather = [] { OuterLoopNote("ChooseWeather"); };
   s.InitLevel = [] {
     OuterLoopNote("InitLevel");
+    NoteCounts();
     PendingReason = PlayState == 1 ? 3 : 1;
     Players[0].place = FinishPlace;
     TokenCount = FinishTokens;
@@ -621,6 +648,161 @@ TEST_F(OuterLoopTest, RaceFrameLeavingTheRaceGoesWhereItSays) {
     EXPECT_TRUE(InOrder(trace, wanted)) << static_cast<int>(c.outcome);
     // The race was left, not ended: no podium, no rival.
     EXPECT_EQ(OuterLoopCount(trace, "InitPodium"), c.outcome == FrameOutcome::RaceSetUp ? 1 : 0);
+  }
+}
+
+// The screens' calls, the entries of the menus and the title, the CD
+// stops, the races and the counts the menus set, in the order the flow made
+// them.
+std::vector<std::string> ScreenSteps(const std::vector<std::string>& trace) {
+  static const std::vector<std::string> kept = {"InitOptionStuff", "InitTitleStuff", "StopCD", "InitLevel",
+                                                "ShutDown", "RunGame returned"};
+  std::vector<std::string> out;
+  for (const std::string& line : trace) {
+    if (line.ends_with("Screen") || line.starts_with("ResultsScreen(") || line.starts_with("counts ") ||
+        std::find(kept.begin(), kept.end(), line) != kept.end()) {
+      out.push_back(line);
+    }
+  }
+  return out;
+}
+
+// Every choice of the menus with the mode, the sub-mode and the three
+// counts it sets, and where each screen's back and its idle time-out lead.
+// The flow starts at the logos and ends when the mode menu goes on to the
+// options and they quit; every case gives all the steps between.
+TEST_F(OuterLoopTest, EveryMenuChoiceBackAndTimeOutLeadsWhereItShould) {
+  using Steps = std::vector<std::string>;
+  const Steps logos = {"OrviLogoScreen", "QuillhavenLogoScreen", "InitTitleStuff", "TitleScreen", "InitOptionStuff"};
+  const Steps quit = {"ModeSelectScreen", "OptionsScreen", "ShutDown"};
+  const std::string mode = "ModeSelectScreen", kind = "TimeAttackModeSelectScreen", join = "MultiPlayerScreen",
+                    mpKind = "MultiPlayerModeSelectScreen", character = "CharacterSelectScreen",
+                    course = "CourseSelectScreen", options = "OptionsScreen", net = "NetworkScreen";
+  const auto counts = FlowCounts;
+  struct Case {
+    std::string label;
+    Script script;
+    Steps steps;  // after the logos, the title and the menus' entry
+    s32 netPlayers = 0;
+    s32 netKind = 0;  // the game info's kind of a network race
+  };
+  std::vector<Case> cases = {
+      {"mode menu: back goes to the title",
+       {{mode, SCREEN_BACK}},
+       {mode, "StopCD", "InitTitleStuff", "TitleScreen", "InitOptionStuff"}},
+      {"mode menu: the time-out goes to the logos", {{mode, SCREEN_TIMEOUT}}, {mode, "StopCD"}},
+      {"single race; back from the characters to the mode menu",
+       {{mode, 1}, {character, SCREEN_BACK}},
+       {mode, character, counts(0, 0, 5, 1, 1)}},
+      {"time-attack menu: back to the mode menu", {{mode, 2}, {kind, SCREEN_BACK}}, {mode, kind}},
+      {"time-attack menu: the time-out", {{mode, 2}, {kind, SCREEN_TIMEOUT}}, {mode, kind, "StopCD"}},
+      {"join screen: none joined", {{mode, 3}, {join, 0}}, {mode, join}},
+      {"join screen: one joined", {{mode, 3}, {join, 1}}, {mode, join}},
+      {"multiplayer menu: back to the mode menu", {{mode, 3}, {join, 2}, {mpKind, SCREEN_BACK}}, {mode, join, mpKind}},
+      {"multiplayer menu: the time-out",
+       {{mode, 3}, {join, 2}, {mpKind, SCREEN_TIMEOUT}},
+       {mode, join, mpKind, "StopCD"}},
+      {"after a multiplayer visit a single race counts afresh",
+       {{mode, 3}, {join, 4}, {mpKind, 1}, {character, SCREEN_BACK}, {mpKind, SCREEN_BACK}, {mode, 1},
+        {character, SCREEN_BACK}},
+       {mode, join, mpKind, character, counts(1, 0, 4, 4, 4), mpKind, mode, character, counts(0, 0, 5, 1, 1)}},
+      {"character choice: the time-out",
+       {{mode, 1}, {character, SCREEN_TIMEOUT}},
+       {mode, character, counts(0, 0, 5, 1, 1), "StopCD"}},
+      {"course choice: back to the characters",
+       {{mode, 1}, {character, 1}, {course, SCREEN_BACK}, {character, SCREEN_BACK}},
+       {mode, character, counts(0, 0, 5, 1, 1), course, character, counts(0, 0, 5, 1, 1)}},
+      {"course choice: the time-out",
+       {{mode, 1}, {character, 1}, {course, SCREEN_TIMEOUT}},
+       {mode, character, counts(0, 0, 5, 1, 1), course, "StopCD"}},
+      {"a single race, again, then leave",
+       {{mode, 1}, {character, 1}, {course, 1}, {"ResultsScreen", 1}, {"ResultsScreen", 2}},
+       {mode, character, counts(0, 0, 5, 1, 1), course, "InitLevel", counts(0, 0, 5, 1, 1), "StopCD", "StopCD",
+        "ResultsScreen(0)", "InitLevel", counts(0, 0, 5, 1, 1), "StopCD", "StopCD", "ResultsScreen(0)",
+        "InitOptionStuff"}},
+      {"network lobby: back to the mode menu", {{mode, 4}, {net, 0}}, {mode, net}},
+      {"options: back to the mode menu", {{mode, 5}, {options, 1}}, {mode, options}},
+      {"load and save: back to the options",
+       {{mode, 5}, {options, SCREEN_LOADSAVE}, {"LoadSaveScreen", SCREEN_BACK}, {options, 1}},
+       {mode, options, "LoadSaveScreen", options}},
+      {"load and save: an action, then the options",
+       {{mode, 5}, {options, SCREEN_LOADSAVE}, {"LoadSaveScreen", 1}, {options, 1}},
+       {mode, options, "LoadSaveScreen", options}},
+      {"load and save: the time-out",
+       {{mode, 5}, {options, SCREEN_LOADSAVE}, {"LoadSaveScreen", SCREEN_TIMEOUT}},
+       {mode, options, "LoadSaveScreen", "StopCD"}},
+      {"time ranking: back to the options",
+       {{mode, 5}, {options, SCREEN_BESTTIMES}, {"TimeRankingScreen", SCREEN_BACK}, {options, 1}},
+       {mode, options, "TimeRankingScreen", options}},
+      {"time ranking: the time-out",
+       {{mode, 5}, {options, SCREEN_BESTTIMES}, {"TimeRankingScreen", SCREEN_TIMEOUT}},
+       {mode, options, "TimeRankingScreen", "StopCD"}},
+  };
+  // The time-attack kinds: the sub-mode, the racers and the results layout
+  // of each; the characters go back to the time-attack menu.
+  struct Kind {
+    s32 sub, racers, layout;
+  };
+  const Kind kinds[4] = {{0, 1, 3}, {1, 1, 4}, {3, 1, 5}, {2, 5, 6}};
+  for (s32 k = 1; k <= 4; ++k) {
+    const Kind& t = kinds[k - 1];
+    const std::string c = counts(2, t.sub, t.racers, 1, 1);
+    cases.push_back({"time-attack kind " + std::to_string(k) + ": back from the characters",
+                     {{mode, 2}, {kind, k}, {character, SCREEN_BACK}, {kind, SCREEN_BACK}},
+                     {mode, kind, character, c, kind}});
+    cases.push_back({"time-attack kind " + std::to_string(k) + ": its race and results",
+                     {{mode, 2}, {kind, k}, {character, 1}, {course, 1}, {"ResultsScreen", k == 3 ? SCREEN_TIMEOUT : 2}},
+                     {mode, kind, character, c, course, "InitLevel", c, "StopCD",
+                      "ResultsScreen(" + std::to_string(t.layout) + ")", "InitOptionStuff"}});
+  }
+  // The multiplayer kinds for each count of joined players; the characters
+  // go back to the multiplayer menu with the same players.
+  for (s32 n = 2; n <= 4; ++n) {
+    for (s32 k = 1; k <= 2; ++k) {
+      const s32 sub = k == 1 ? 0 : 3;
+      const std::string c = counts(1, sub, n, n, n);
+      const std::string label = std::to_string(n) + " players, multiplayer kind " + std::to_string(k);
+      cases.push_back({label + ": back from the characters",
+                       {{mode, 3}, {join, n}, {mpKind, k}, {character, SCREEN_BACK}, {mpKind, SCREEN_BACK}},
+                       {mode, join, mpKind, character, c, mpKind}});
+      // The race (its podium only in the race kind), the results, then the
+      // multiplayer menu with the race's players.
+      Steps race = {mode, join, mpKind, character, c, course, "InitLevel", c, "StopCD"};
+      if (sub == 0) race.push_back("StopCD");
+      race.insert(race.end(), {"ResultsScreen(" + std::to_string(sub == 0 ? 1 : 2) + ")", "InitOptionStuff",
+                               mpKind, character, counts(1, 0, n, n, n), mpKind});
+      cases.push_back({label + ": its race and results, then the multiplayer menu",
+                       {{mode, 3}, {join, n}, {mpKind, k}, {character, 1}, {course, 1},
+                        {"ResultsScreen", n == 3 ? SCREEN_TIMEOUT : 2}, {mpKind, 1}, {character, SCREEN_BACK},
+                        {mpKind, SCREEN_BACK}},
+                       race});
+    }
+  }
+  // A network race: one view, the players of the session, the kind from
+  // the game info; its results go back to the lobby.
+  for (s32 netKind = 0; netKind <= 1; ++netKind) {
+    const s32 sub = 3 * netKind;
+    Steps race = {mode, net, "InitLevel", counts(1, sub, 3, 3, 1), "StopCD"};
+    if (sub == 0) race.push_back("StopCD");
+    race.insert(race.end(), {"ResultsScreen(" + std::to_string(sub == 0 ? 1 : 2) + ")", "InitOptionStuff", net});
+    cases.push_back({"a network race of kind " + std::to_string(netKind), {{mode, 4}, {net, 1}}, race, 3, netKind});
+  }
+
+  testing::SavedGlobals kept;
+  kept.KeepAll(ePlyrCount, ReceivedGameInfo, CurrentGameInfo, IsHost);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ePlyrCount = static_cast<u32>(c.netPlayers);
+    std::memset(&ReceivedGameInfo, 0, sizeof ReceivedGameInfo);
+    ReceivedGameInfo.Mode = c.netKind;
+    IsHost = 0;
+    Run(c.script);
+    Steps wanted = logos;
+    wanted.insert(wanted.end(), c.steps.begin(), c.steps.end());
+    // A time-out starts again at the logos.
+    if (!c.steps.empty() && c.steps.back() == "StopCD") wanted.insert(wanted.end(), logos.begin(), logos.end());
+    wanted.insert(wanted.end(), quit.begin(), quit.end());
+    EXPECT_EQ(ScreenSteps(trace), wanted);
   }
 }
 
