@@ -319,6 +319,223 @@ TEST_F(RasterMembers8, AVX2AndPlainLitLoopsDrawTheSameBytes) {
   raster::UseLitSpansAVX2(was);
 }
 
+// Every polygon member against the key and edge rules of its row in the
+// members' table, for every flag it may meet: the key flag set and clear,
+// each translucency level (read by the translucent members, ignored by the
+// others), on four shapes whose pixels were worked out by hand, over a
+// screen whose every pixel holds its own destination index. Each case is
+// drawn by the plain span loops and, where the processor has them, by the
+// AVX2 ones (the wide box's spans are long enough for them).
+enum class Members8Fill { Closed, HalfOpen, Stipple };
+enum class Members8Key { WhenFlagged, Always };
+enum class Members8Pixel { Copy, Lit, Mixed, LitMixed, Add, Subtract };
+
+struct Members8Rule {
+  const char* name;
+  void (*member)(DrawPoly*);
+  Members8Fill fill;
+  Members8Key key;
+  Members8Pixel pixel;
+  bool gouraud;
+};
+
+const Members8Rule kMembers8Rules[] = {
+    {"TexPoly8", PXL_TexPoly8, Members8Fill::Closed, Members8Key::WhenFlagged, Members8Pixel::Copy, false},
+    {"GouraudTexPoly8", PXL_GouraudTexPoly8, Members8Fill::Closed, Members8Key::WhenFlagged, Members8Pixel::Lit,
+     true},
+    {"TexPolyTranslucent8", PXL_TexPolyTranslucent8, Members8Fill::HalfOpen, Members8Key::WhenFlagged,
+     Members8Pixel::Mixed, false},
+    {"GouraudTexPolyTranslucent8", PXL_GouraudTexPolyTranslucent8, Members8Fill::HalfOpen,
+     Members8Key::WhenFlagged, Members8Pixel::LitMixed, true},
+    {"TexPolyStipple8", PXL_TexPolyStipple8, Members8Fill::Stipple, Members8Key::WhenFlagged, Members8Pixel::Copy,
+     false},
+    {"GouraudTexPolyStipple8", PXL_GouraudTexPolyStipple8, Members8Fill::Stipple, Members8Key::WhenFlagged,
+     Members8Pixel::Lit, true},
+    {"TexPolyAdd8", PXL_TexPolyAdd8, Members8Fill::Closed, Members8Key::Always, Members8Pixel::Add, false},
+    {"TexPolySubtract8", PXL_TexPolySubtract8, Members8Fill::Closed, Members8Key::Always, Members8Pixel::Subtract,
+     false},
+};
+
+// Rows first..last of a mask, each covering columns left..right.
+std::vector<std::string> Members8Rows(int first, int last, int left, int right) {
+  std::vector<std::string> rows(static_cast<std::size_t>(last + 1));
+  for (int y = first; y <= last; ++y) rows[y] = std::string(left, '.') + std::string(right - left + 1, '#');
+  return rows;
+}
+
+// A shape, the pixels it covers under the closed and the half-open
+// conventions (the stipple members draw the closed pixels with x + y even),
+// and whether its texels are those of the keyed page (texel (x - 3, y - 2)
+// at pixel (x, y)) or all one index.
+struct Members8Shape {
+  const char* name;
+  DrawPoly poly;
+  std::vector<std::string> closed, halfOpen;
+  bool keyedPage;
+};
+
+// The light at every corner: red 8.0, green 12.0, blue 20.0, the shade steps
+// 2, 3 and 5 (light >> 18): no two channels alike.
+constexpr s32 kMembers8R = 8 << 16, kMembers8G = 12 << 16, kMembers8B = 20 << 16;
+constexpr int kMembers8Steps[3] = {2, 3, 5};
+DrawVertex Members8Corner(s32 x, s32 y, s32 u = 0, s32 v = 0) {
+  return V(x, y, u, v, kMembers8R, kMembers8G, kMembers8B);
+}
+
+const Members8Shape kMembers8Shapes[] = {
+    // Columns 3-22, rows 2-6, one texel a pixel: the span steps are
+    // (19 << 16) / 19 and the edge steps (4 << 16) / 4. Half-open: no right
+    // end column, no bottom row.
+    {"WideBox",
+     Poly({Members8Corner(3, 2, 0, 0), Members8Corner(22, 2, 19 << 16, 0), Members8Corner(22, 6, 19 << 16, 4 << 16),
+           Members8Corner(3, 6, 0, 4 << 16)}),
+     Members8Rows(2, 6, 3, 22), Members8Rows(2, 5, 3, 21), true},
+    // The edge from (10, 5) to (20, 15) ends row y at pixel 10 + (y - 5);
+    // half-open, row 5 is one pixel (skipped) and row 15 the bottom row.
+    {"RightTriangle",
+     Poly({Members8Corner(10, 5), Members8Corner(20, 15), Members8Corner(10, 15)}),
+     {"", "", "", "", "", "..........#", "..........##", "..........###", "..........####", "..........#####",
+      "..........######", "..........#######", "..........########", "..........#########",
+      "..........##########", "..........###########"},
+     {"", "", "", "", "", "", "..........#", "..........##", "..........###", "..........####",
+      "..........#####", "..........######", "..........#######", "..........########", "..........#########"},
+     false},
+    // Row 0 from 0 to 10 (the edge from (10, 0) starts at 10.5 pixels), row 1
+    // the one pixel 5, which only the closed members draw.
+    {"Sliver", Poly({Members8Corner(0, 0), Members8Corner(10, 0), Members8Corner(5, 1)}), {"###########", ".....#"},
+     {"##########"}, false},
+    // One pixel a row: drawn by the closed members, not by the half-open.
+    {"OneColumn", Poly({Members8Corner(5, 2), Members8Corner(5, 6), Members8Corner(5, 9)}),
+     Members8Rows(2, 9, 5, 5), {}, false},
+};
+
+// The wide box's page: texel (s, t) an index of its own, 0 (the key) where
+// (s + 3t) % 4 is 1, which puts key texels on the first column of row 5
+// and the last of row 4, on both colours of the checkerboard.
+u8 Members8KeyedTexel(int s, int t) {
+  if ((s + 3 * t) % 4 == 1) return 0;
+  return static_cast<u8>(1 + (s * 11 + t * 37) % 251);
+}
+constexpr u8 kMembers8Plain = 0x77;
+
+// The destination index of pixel (x, y), never 0 or the background.
+u8 Members8Destination(int x, int y) { return static_cast<u8>(0x10 + (x * 5 + y * 9) % 64); }
+
+bool Members8Covers(const std::vector<std::string>& mask, int x, int y) {
+  return y < static_cast<int>(mask.size()) && x < static_cast<int>(mask[y].size()) && mask[y][x] == '#';
+}
+
+TEST_F(RasterMembers8, EveryMemberKeepsItsKeyAndEdgeRulesUnderEveryFlag) {
+  Members8Page keyed;
+  for (int t = 0; t < 256; ++t) {
+    for (int s = 0; s < 256; ++s) keyed.texels[t * 256 + s] = Members8KeyedTexel(s, t);
+  }
+  Members8Page plain = Members8Page::Uniform(kMembers8Plain);
+  const bool was = raster::LitSpansAVX2Active();
+  std::vector<bool> loops = {false};
+  if (raster::HaveLitSpansAVX2()) loops.push_back(true);
+  int keysLeft = 0, keysDrawn = 0;
+  for (const bool avx2 : loops) {
+    raster::UseLitSpansAVX2(avx2);
+    for (const Members8Rule& rule : kMembers8Rules) {
+      for (const Members8Shape& shape : kMembers8Shapes) {
+        UsePage(shape.keyedPage ? keyed : plain);
+        for (const u16 key : {u16{0}, POLY_COLOURKEY}) {
+          const bool translucent = rule.pixel == Members8Pixel::Mixed || rule.pixel == Members8Pixel::LitMixed;
+          for (int level = translucent ? 1 : 0; level <= 3; ++level) {
+            SCOPED_TRACE(::testing::Message() << rule.name << " on " << shape.name << (key ? " keyed" : "")
+                                              << " level " << level << (avx2 ? " AVX2" : " plain"));
+            for (int y = 0; y < testing::kHeight; ++y) {
+              for (int x = 0; x < testing::kWidth; ++x) s_.At(x, y) = Members8Destination(x, y);
+            }
+            DrawPoly p = shape.poly;
+            p.flags = static_cast<u16>(p.flags | key | level << 9 | (rule.gouraud ? POLY_GOURAUD : 0));
+            rule.member(&p);
+            const std::vector<std::string>& mask = rule.fill == Members8Fill::HalfOpen ? shape.halfOpen : shape.closed;
+            int wrong = 0;
+            for (int y = 0; y < testing::kHeight; ++y) {
+              for (int x = 0; x < testing::kWidth; ++x) {
+                const u8 d = Members8Destination(x, y);
+                u8 want = d;
+                const bool covered =
+                    Members8Covers(mask, x, y) && (rule.fill != Members8Fill::Stipple || (x + y) % 2 == 0);
+                const u8 t = shape.keyedPage ? Members8KeyedTexel(x - 3, y - 2) : kMembers8Plain;
+                const bool skipped = t == 0 && (rule.key == Members8Key::Always || key != 0);
+                if (covered && !skipped) {
+                  const u8 lit = Shade(t, kMembers8Steps[0], kMembers8Steps[1], kMembers8Steps[2]);
+                  switch (rule.pixel) {
+                    case Members8Pixel::Copy: want = t; break;
+                    case Members8Pixel::Lit: want = lit; break;
+                    case Members8Pixel::Mixed: want = Pair(level, d, t); break;
+                    case Members8Pixel::LitMixed: want = Pair(level, d, lit); break;
+                    case Members8Pixel::Add: want = Pair(4, d, t); break;
+                    case Members8Pixel::Subtract: want = Pair(5, d, t); break;
+                  }
+                }
+                if (covered && t == 0) ++(skipped ? keysLeft : keysDrawn);
+                if (s_.At(x, y) != want && ++wrong <= 4) {
+                  ADD_FAILURE() << "pixel " << x << "," << y << ": " << int(s_.At(x, y)) << ", not " << int(want)
+                                << (covered ? (t == 0 ? " (key texel)" : "") : " (not covered)");
+                }
+              }
+            }
+            EXPECT_EQ(wrong, 0);
+            ASSERT_TRUE(s_.SentinelsIntact());
+          }
+        }
+      }
+    }
+  }
+  raster::UseLitSpansAVX2(was);
+  // The cases reached key texels that are left and key texels that are drawn.
+  EXPECT_GT(keysLeft, 0);
+  EXPECT_GT(keysDrawn, 0);
+}
+
+// The sprite member under every set of its mode flags, with the key flag
+// set and clear: the mode taken in the order additive, subtractive, half
+// blend, else a copy; index 0 never drawn; corners inclusive.
+TEST_F(RasterMembers8, SpriteKeyAndModeUnderEveryFlagSet) {
+  Members8Page keyed;
+  for (int t = 0; t < 256; ++t) {
+    for (int s = 0; s < 256; ++s) keyed.texels[t * 256 + s] = Members8KeyedTexel(s, t);
+  }
+  UsePage(keyed);
+  constexpr u16 modes[] = {POLY_ADDITIVE, POLY_SUBTRACTIVE, POLY_HALFBLEND};
+  for (int set = 0; set < 8; ++set) {
+    u16 flags = 0;
+    for (int k = 0; k < 3; ++k) flags = static_cast<u16>(flags | ((set >> k) & 1 ? modes[k] : 0));
+    for (const u16 key : {u16{0}, POLY_COLOURKEY}) {
+      SCOPED_TRACE(::testing::Message() << "flags " << std::hex << (flags | key));
+      for (int y = 0; y < testing::kHeight; ++y) {
+        for (int x = 0; x < testing::kWidth; ++x) s_.At(x, y) = Members8Destination(x, y);
+      }
+      // Columns 3-22, rows 2-6: texel (x - 3, y - 2) at pixel (x, y).
+      DrawPoly p = Sprite(V(3, 2, 0, 0), V(22, 6, 19 << 16, 4 << 16), static_cast<u16>(flags | key));
+      PXL_Sprite3D8(&p);
+      int wrong = 0;
+      for (int y = 0; y < testing::kHeight; ++y) {
+        for (int x = 0; x < testing::kWidth; ++x) {
+          const u8 d = Members8Destination(x, y);
+          const u8 t = Members8KeyedTexel(x - 3, y - 2);
+          u8 want = d;
+          if (x >= 3 && x <= 22 && y >= 2 && y <= 6 && t != 0) {
+            want = (flags & POLY_ADDITIVE)      ? Pair(4, t, d)
+                   : (flags & POLY_SUBTRACTIVE) ? Pair(5, d, t)
+                   : (flags & POLY_HALFBLEND)   ? Pair(2, t, d)
+                                                : t;
+          }
+          if (s_.At(x, y) != want && ++wrong <= 4) {
+            ADD_FAILURE() << "pixel " << x << "," << y << ": " << int(s_.At(x, y)) << ", not " << int(want);
+          }
+        }
+      }
+      EXPECT_EQ(wrong, 0);
+    }
+  }
+  EXPECT_TRUE(s_.SentinelsIntact());
+}
+
 // The sky members at 8 bits: the picture rows above the horizon with its
 // first byte as the fill, four pixels at a time.
 class RasterSky8 : public RasterMembers8 {

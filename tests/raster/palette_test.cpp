@@ -137,6 +137,119 @@ TEST_F(RasterPalette, TableSymmetriesOfAnyPalette) {
   EXPECT_EQ(BasePalette[0].peRed | BasePalette[0].peGreen | BasePalette[0].peBlue, 0);
 }
 
+// A palette whose channels differ: entry r x 32 + g x 4 + b (r and g 0 to
+// 7, b 0 to 3) is red 32r, green 32g + 24, blue 64b + 16, every value on a
+// cell's low edge. Red and blue levels apart, a table that takes one
+// channel's step or weight for another's picks another entry.
+RgbPalette UnequalChannels() {
+  RgbPalette p{};
+  for (int k = 0; k < 256; ++k) {
+    p[3 * k] = static_cast<u8>(32 * (k >> 5));
+    p[3 * k + 1] = static_cast<u8>(32 * ((k >> 2) & 7) + 24);
+    p[3 * k + 2] = static_cast<u8>(64 * (k & 3) + 16);
+  }
+  return p;
+}
+
+// The tables as the rules lay them down, computed here from the palette
+// alone: the nearest entry 1-255 to each cell's low edge under the weighted
+// distance (4, 5, 3 and the sum's square; the first of equals; 0 when none
+// lies under 9,999,999), and each table entry that entry of its channels'
+// mix, sum, difference or shade.
+struct UnequalReference {
+  std::vector<u8> map = std::vector<u8>(32768);
+  std::vector<u8> shade = std::vector<u8>(ShadeTableBytes);
+  std::vector<u8> pair[6];
+
+  explicit UnequalReference(const RgbPalette& p) {
+    int rgb[256][3];
+    for (int k = 0; k < 256; ++k) {
+      for (int c = 0; c < 3; ++c) rgb[k][c] = k == 0 ? 0 : p[3 * k + c];
+    }
+    for (int cell = 0; cell < 32768; ++cell) {
+      const int R = (cell >> 10) * 8, G = ((cell >> 5) & 31) * 8, B = (cell & 31) * 8;
+      long best = 9999999;
+      int index = 0;
+      for (int k = 1; k < 256; ++k) {
+        const long dr = (rgb[k][0] - R) * 4, dg = (rgb[k][1] - G) * 5, db = (rgb[k][2] - B) * 3;
+        const long d = dr * dr + dg * dg + db * db + (dr + dg + db) * (dr + dg + db);
+        if (d < best) best = d, index = k;
+      }
+      map[cell] = static_cast<u8>(index);
+    }
+    const auto at = [this](int r, int g, int b) {
+      const auto cut = [](int c) { return std::clamp(c, 0, 255) >> 3; };
+      return map[cut(r) << 10 | cut(g) << 5 | cut(b)];
+    };
+    for (int k = 1; k <= 5; ++k) pair[k].resize(PairTableBytes);
+    for (int i = 0; i < 256; ++i) {
+      for (int j = 0; j < 256; ++j) {
+        const int* a = rgb[i];
+        const int* b = rgb[j];
+        for (int k = 1; k <= 3; ++k) {
+          const int w = 256 * k;
+          int mixed[3];
+          for (int c = 0; c < 3; ++c) mixed[c] = (a[c] * (1024 - w) + b[c] * w) >> 13;
+          pair[k][i * 256 + j] = map[mixed[0] << 10 | mixed[1] << 5 | mixed[2]];
+        }
+        pair[4][i * 256 + j] = at(a[0] + b[0], a[1] + b[1], a[2] + b[2]);
+        pair[5][i * 256 + j] = at(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+      }
+      for (int s = 0; s < 512; ++s) {
+        const int sr = s >> 6, sg = (s >> 3) & 7, sb = s & 7;
+        shade[i * 512 + s] = at(rgb[i][0] - 96 + 32 * sr, rgb[i][1] - 96 + 32 * sg, rgb[i][2] - 96 + 32 * sb);
+      }
+    }
+  }
+};
+
+TEST_F(RasterPalette, TablesOfAPaletteWithUnequalChannels) {
+  const RgbPalette p = UnequalChannels();
+  MakePaletteTables(p.data(), 0x11111);
+  const u8* const* t = ColourTables8;
+  // Entry 78 (r 2, g 3, b 2) is loaded as (64, 120, 144).
+  EXPECT_EQ(BasePalette[78].peRed, 64);
+  EXPECT_EQ(BasePalette[78].peGreen, 120);
+  EXPECT_EQ(BasePalette[78].peBlue, 144);
+  // Worked by hand, each on entries of the palette:
+  // entry 78 at red step 5, green 3, blue 1 is (128, 120, 80), entry 141
+  // (r 4, g 3, b 1); with red and blue steps swapped it would be
+  // (0, 120, 208), entry 15.
+  EXPECT_EQ(t[0][78 * 512 + 5 * 64 + 3 * 8 + 1], 141);
+  EXPECT_EQ(t[0][78 * 512 + 1 * 64 + 3 * 8 + 5], 15);
+  // Green step 6 alone: green 120 + 96 = 216, entry 90 (r 2, g 6, b 2).
+  EXPECT_EQ(t[0][78 * 512 + 3 * 64 + 6 * 8 + 3], 90);
+  // Half of 215 (192, 184, 208) and 69 (64, 56, 80): (128, 120, 144),
+  // entry 142, in either order.
+  EXPECT_EQ(t[2][215 * 256 + 69], 142);
+  EXPECT_EQ(t[2][69 * 256 + 215], 142);
+  // 215 less 69 is (128, 128, 128): red 128 on a level, green nearest 120
+  // (weighted 40 against 120 for 152), blue nearest 144: entry 142. 69 less
+  // 215 is black: entry 0 (0, 24, 16) is no candidate, and under the
+  // weights entry 32 (32, 24, 16) at 120,704 is nearer than entry 4
+  // (0, 56, 16) at 188,288 and entry 1 (0, 24, 80) at 201,600.
+  EXPECT_EQ(t[5][215 * 256 + 69], 142);
+  EXPECT_EQ(t[5][69 * 256 + 215], 32);
+  // 69 plus 69 is (128, 112, 160): red 128, green 120, blue 144: entry 142.
+  EXPECT_EQ(t[4][69 * 256 + 69], 142);
+
+  // Every entry of the map and of the six tables against the rules.
+  const UnequalReference want(p);
+  const auto compare = [](const u8* got, const std::vector<u8>& expected, const char* name) {
+    int wrong = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      if (got[i] != expected[i] && ++wrong <= 3) {
+        ADD_FAILURE() << name << " entry " << i << ": " << int(got[i]) << ", not " << int(expected[i]);
+      }
+    }
+    EXPECT_EQ(wrong, 0) << name;
+  };
+  compare(InverseColourMap, want.map, "inverse map");
+  compare(t[0], want.shade, "shade");
+  const char* names[] = {"", "mix 1", "mix 2", "mix 3", "add", "subtract"};
+  for (int k = 1; k <= 5; ++k) compare(t[k], want.pair[k], names[k]);
+}
+
 TEST_F(RasterPalette, NoBitsLoadsThePaletteOnlyAndASecondCallAllocatesNothing) {
   const RgbPalette greys = Greys();
   for (PALETTEENTRY& e : pal) e = PALETTEENTRY{9, 9, 9, 0x40};
