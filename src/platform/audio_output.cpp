@@ -3,7 +3,10 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -15,6 +18,52 @@ std::mutex gLock;
 ALCdevice* gDevice = nullptr;
 ALCcontext* gContext = nullptr;
 int gUsers = 0;
+
+// The loopback output: the rate asked for (0: the real device), whether the
+// open device is one, and what it has mixed.
+int gLoopbackRate = 0;
+bool gLoopbackOpen = false;
+std::atomic<u64> gLoopbackFrames{0};
+std::atomic<LoopbackFeeder> gFeeder{nullptr};
+LPALCLOOPBACKOPENDEVICESOFT gOpenLoopback = nullptr;
+LPALCISRENDERFORMATSUPPORTEDSOFT gFormatSupported = nullptr;
+LPALCRENDERSAMPLESSOFT gRenderSamples = nullptr;
+
+bool FindLoopback() {
+  if (gRenderSamples != nullptr) return true;
+  if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") == ALC_FALSE) return false;
+  gOpenLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+      alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+  gFormatSupported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
+      alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
+  gRenderSamples =
+      reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+  if (gOpenLoopback == nullptr || gFormatSupported == nullptr || gRenderSamples == nullptr) {
+    gRenderSamples = nullptr;
+    return false;
+  }
+  return true;
+}
+
+// Opens the device and its context, current from now on.
+bool Open(const char* deviceName) {
+  const bool loopback = gLoopbackRate > 0;
+  ALCdevice* device = loopback ? gOpenLoopback(nullptr) : alcOpenDevice(deviceName);
+  if (device == nullptr) return false;
+  const ALCint loopbackAttributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_MONO_SOFT, ALC_FORMAT_TYPE_SOFT,
+                                       ALC_SHORT_SOFT, ALC_FREQUENCY, gLoopbackRate, 0};
+  ALCcontext* context = alcCreateContext(device, loopback ? loopbackAttributes : nullptr);
+  if (context == nullptr || alcMakeContextCurrent(context) == ALC_FALSE) {
+    if (context != nullptr) alcDestroyContext(context);
+    alcCloseDevice(device);
+    return false;
+  }
+  gDevice = device;
+  gContext = context;
+  gLoopbackOpen = loopback;
+  gLoopbackFrames = 0;
+  return true;
+}
 
 }  // namespace
 
@@ -36,16 +85,7 @@ bool Acquire(const char* deviceName) {
     ++gUsers;
     return true;
   }
-  ALCdevice* device = alcOpenDevice(deviceName);
-  if (device == nullptr) return false;
-  ALCcontext* context = alcCreateContext(device, nullptr);
-  if (context == nullptr || alcMakeContextCurrent(context) == ALC_FALSE) {
-    if (context != nullptr) alcDestroyContext(context);
-    alcCloseDevice(device);
-    return false;
-  }
-  gDevice = device;
-  gContext = context;
+  if (!Open(deviceName)) return false;
   gUsers = 1;
   return true;
 }
@@ -59,11 +99,65 @@ void Release() {
   alcCloseDevice(gDevice);
   gContext = nullptr;
   gDevice = nullptr;
+  gLoopbackOpen = false;
 }
 
 bool IsOpen() {
   std::lock_guard<std::mutex> hold(gLock);
   return gUsers > 0;
 }
+
+bool UseLoopback(int rate) {
+  std::lock_guard<std::mutex> hold(gLock);
+  if (rate <= 0 || !FindLoopback()) return false;
+  // The format is asked of a loopback device of its own, closed again.
+  ALCdevice* probe = gOpenLoopback(nullptr);
+  if (probe == nullptr) return false;
+  const bool supported = gFormatSupported(probe, rate, ALC_MONO_SOFT, ALC_SHORT_SOFT) == ALC_TRUE;
+  alcCloseDevice(probe);
+  if (!supported) return false;
+  gLoopbackRate = rate;
+  return true;
+}
+
+void StopUsingLoopback() {
+  std::lock_guard<std::mutex> hold(gLock);
+  gLoopbackRate = 0;
+}
+
+bool LoopbackOpen() {
+  std::lock_guard<std::mutex> hold(gLock);
+  return gLoopbackOpen;
+}
+
+void SetLoopbackFeeder(LoopbackFeeder feeder) { gFeeder = feeder; }
+
+void RenderLoopback(s16* out, int frames) {
+  int step = 0;
+  {
+    std::lock_guard<std::mutex> hold(gLock);
+    if (!gLoopbackOpen) {
+      std::fill(out, out + std::max(frames, 0), s16{0});
+      return;
+    }
+    step = std::max(gLoopbackRate / 100, 1);
+  }
+  for (int done = 0; done < frames;) {
+    if (LoopbackFeeder feeder = gFeeder.load()) feeder();
+    const int n = std::min(step, frames - done);
+    {
+      std::lock_guard<std::mutex> hold(gLock);
+      if (!gLoopbackOpen) {
+        std::fill(out + done, out + frames, s16{0});
+        return;
+      }
+      gRenderSamples(gDevice, out + done, n);
+    }
+    gLoopbackFrames += static_cast<u64>(n);
+    done += n;
+  }
+}
+
+u64 LoopbackFramesRendered() { return gLoopbackFrames; }
 
 }  // namespace tarvex::audio_output

@@ -2,7 +2,9 @@
 // kept from the clock; while it plays, a feeder thread decodes the tracks
 // from the play position on and keeps a few buffers queued on an OpenAL
 // source, each at its file's own sample rate (OpenAL resamples to the
-// output's), in two channels.
+// output's), in two channels. On a loopback output (a test's, which mixes
+// only when asked) the renderer feeds the queue instead, before each step
+// of its mix.
 #include "platform/mci.h"
 
 #include <AL/al.h>
@@ -167,102 +169,131 @@ class TrackReader {
   s64 total_ = 0;
 };
 
-// The feeder: one thread for one play command, from `from` to `to` (ms).
+// The feeder of one play command, from `from` to `to` (ms): a thread of its
+// own that looks at the queue every so often, or, on a loopback output, the
+// renderer's feeder, which looks before each step of the mix (Pump).
 class Stream {
  public:
-  Stream(const Disc& disc, s64 from, s64 to)
-      : disc_(disc), from_(from), to_(to), play_(NextPlay()), thread_([this] { Run(); }) {}
-  ~Stream() {
-    {
-      std::lock_guard<std::mutex> hold(lock_);
-      stop_ = true;
+  Stream(const Disc& disc, s64 from, s64 to, bool threaded)
+      : disc_(disc), from_(from), to_(to), play_(NextPlay()) {
+    if (threaded) {
+      thread_ = std::thread([this] { Run(); });
+    } else {
+      ready_ = Begin();
     }
-    wake_.notify_all();
-    thread_.join();
+  }
+  ~Stream() {
+    if (thread_.joinable()) {
+      {
+        std::lock_guard<std::mutex> hold(lock_);
+        stop_ = true;
+      }
+      wake_.notify_all();
+      thread_.join();
+    } else if (ready_) {
+      End();
+    }
   }
   Stream(const Stream&) = delete;
   Stream& operator=(const Stream&) = delete;
 
+  // One look at the queue, for a stream without a thread.
+  void Pump() {
+    if (!ready_ || over_) return;
+    bool draining = false;
+    over_ = !Feed(draining);
+  }
+
  private:
   void Run() {
-    ALuint source = 0;
-    ALuint buffers[StreamBuffers] = {};
-    alGetError();
-    alGenSources(1, &source);
-    if (alGetError() != AL_NO_ERROR) return;
-    alGenBuffers(StreamBuffers, buffers);
-    if (alGetError() != AL_NO_ERROR) {
-      alDeleteSources(1, &source);
-      return;
-    }
-    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
-    alSourcef(source, AL_ROLLOFF_FACTOR, 0.0f);
-    std::vector<ALuint> free(buffers, buffers + StreamBuffers);
-    std::vector<s16> chunk;
-    int track = disc_.TrackAt(from_);
-    std::unique_ptr<TrackReader> reader = OpenTrack(track, SilenceRate);
-    int queuedRate = 0;  // the rate of the buffers on the queue; 0 while it is empty
-    bool fed = false;    // everything up to the end point is queued
-
+    if (!Begin()) return;
     std::unique_lock<std::mutex> hold(lock_);
     while (!stop_) {
-      ALint processed = 0;
-      alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
-      while (processed-- > 0) {
-        ALuint done = 0;
-        alSourceUnqueueBuffers(source, 1, &done);
-        free.push_back(done);
-      }
-      ALint queued = 0;
-      alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
-      if (queued == 0) queuedRate = 0;
-
       bool draining = false;
-      while (!free.empty() && !fed) {
-        if (reader->Finished()) {
-          if (track >= disc_.Count() || disc_.Start(track) + disc_.Length(track) >= to_) {
-            fed = true;
-            break;
-          }
-          ++track;
-          reader = OpenTrack(track, reader->Rate());
-          continue;
-        }
-        const int rate = reader->Rate();
-        if (queuedRate != 0 && queuedRate != rate) {
-          draining = true;
-          break;
-        }
-        const s64 frames = std::clamp<s64>(MsToFrames(ChunkMs, rate), 1, ChunkMaxFrames);
-        chunk.resize(static_cast<std::size_t>(frames * 2));
-        const s64 filled = reader->Read(chunk.data(), frames);
-        const ALuint buffer = free.back();
-        free.pop_back();
-        alBufferData(buffer, AL_FORMAT_STEREO16, chunk.data(), static_cast<ALsizei>(filled * 4),
-                     static_cast<ALsizei>(rate));
-        alSourceQueueBuffers(source, 1, &buffer);
-        TraceQueued(play_, track, rate, filled);
-        queuedRate = rate;
-        // Sound starts with the first buffer, not once all are filled.
-        ALint state = AL_STOPPED;
-        alGetSourcei(source, AL_SOURCE_STATE, &state);
-        if (state != AL_PLAYING) alSourcePlay(source);
-      }
-      ALint state = AL_STOPPED;
-      alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
-      alGetSourcei(source, AL_SOURCE_STATE, &state);
-      if (queued == 0) {
-        if (fed) break;
-      } else if (state != AL_PLAYING) {
-        alSourcePlay(source);  // it ran dry before the next buffer came
-      }
+      if (!Feed(draining)) break;
       wake_.wait_for(hold, draining ? DrainInterval : FeedInterval);
     }
     hold.unlock();
-    alSourceStop(source);
-    alSourcei(source, AL_BUFFER, 0);
-    alDeleteSources(1, &source);
-    alDeleteBuffers(StreamBuffers, buffers);
+    End();
+  }
+
+  // The source and its buffers; false when OpenAL cannot make them.
+  bool Begin() {
+    alGetError();
+    alGenSources(1, &source_);
+    if (alGetError() != AL_NO_ERROR) return false;
+    alGenBuffers(StreamBuffers, buffers_);
+    if (alGetError() != AL_NO_ERROR) {
+      alDeleteSources(1, &source_);
+      return false;
+    }
+    alSourcei(source_, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSourcef(source_, AL_ROLLOFF_FACTOR, 0.0f);
+    free_.assign(buffers_, buffers_ + StreamBuffers);
+    track_ = disc_.TrackAt(from_);
+    reader_ = OpenTrack(track_, SilenceRate);
+    return true;
+  }
+
+  void End() {
+    alSourceStop(source_);
+    alSourcei(source_, AL_BUFFER, 0);
+    alDeleteSources(1, &source_);
+    alDeleteBuffers(StreamBuffers, buffers_);
+  }
+
+  // Takes back the buffers played and queues more; `draining` when it waits
+  // for the buffers of one rate to play out. False once everything up to the
+  // end point has played.
+  bool Feed(bool& draining) {
+    ALint processed = 0;
+    alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
+    while (processed-- > 0) {
+      ALuint done = 0;
+      alSourceUnqueueBuffers(source_, 1, &done);
+      free_.push_back(done);
+    }
+    ALint queued = 0;
+    alGetSourcei(source_, AL_BUFFERS_QUEUED, &queued);
+    if (queued == 0) queuedRate_ = 0;
+
+    draining = false;
+    while (!free_.empty() && !fed_) {
+      if (reader_->Finished()) {
+        if (track_ >= disc_.Count() || disc_.Start(track_) + disc_.Length(track_) >= to_) {
+          fed_ = true;
+          break;
+        }
+        ++track_;
+        reader_ = OpenTrack(track_, reader_->Rate());
+        continue;
+      }
+      const int rate = reader_->Rate();
+      if (queuedRate_ != 0 && queuedRate_ != rate) {
+        draining = true;
+        break;
+      }
+      const s64 frames = std::clamp<s64>(MsToFrames(ChunkMs, rate), 1, ChunkMaxFrames);
+      chunk_.resize(static_cast<std::size_t>(frames * 2));
+      const s64 filled = reader_->Read(chunk_.data(), frames);
+      const ALuint buffer = free_.back();
+      free_.pop_back();
+      alBufferData(buffer, AL_FORMAT_STEREO16, chunk_.data(), static_cast<ALsizei>(filled * 4),
+                   static_cast<ALsizei>(rate));
+      alSourceQueueBuffers(source_, 1, &buffer);
+      TraceQueued(play_, track_, rate, filled);
+      queuedRate_ = rate;
+      // Sound starts with the first buffer, not once all are filled.
+      ALint state = AL_STOPPED;
+      alGetSourcei(source_, AL_SOURCE_STATE, &state);
+      if (state != AL_PLAYING) alSourcePlay(source_);
+    }
+    ALint state = AL_STOPPED;
+    alGetSourcei(source_, AL_BUFFERS_QUEUED, &queued);
+    alGetSourcei(source_, AL_SOURCE_STATE, &state);
+    if (queued == 0) return !fed_;
+    if (state != AL_PLAYING) alSourcePlay(source_);  // it ran dry before the next buffer came
+    return true;
   }
 
   // A reader for the part of a track between the play command's start and
@@ -283,6 +314,16 @@ class Stream {
   const s64 from_;
   const s64 to_;
   const u64 play_;
+  ALuint source_ = 0;
+  ALuint buffers_[StreamBuffers] = {};
+  std::vector<ALuint> free_;
+  std::vector<s16> chunk_;
+  int track_ = 0;
+  std::unique_ptr<TrackReader> reader_;
+  int queuedRate_ = 0;  // the rate of the buffers on the queue; 0 while it is empty
+  bool fed_ = false;    // everything up to the end point is queued
+  bool ready_ = false;  // a stream without a thread has its source
+  bool over_ = false;   // a stream without a thread has played to its end point
   std::mutex lock_;
   std::condition_variable wake_;
   bool stop_ = false;
@@ -333,6 +374,13 @@ void StopStreamAtExit() {
   Drive& d = TheDrive();
   std::lock_guard<std::mutex> hold(d.lock);
   StopStream(d);
+}
+
+// The loopback output's feeder: the playing stream, when it has no thread.
+void PumpStreamOfLoopback() {
+  Drive& d = TheDrive();
+  std::lock_guard<std::mutex> hold(d.lock);
+  if (d.stream != nullptr) d.stream->Pump();
 }
 
 bool SameIgnoringCase(const char* a, const char* b) {
@@ -433,7 +481,11 @@ MCIERROR Play(Drive& d, DWORD flags, const MCI_PLAY_PARMS* p) {
       std::atexit(StopStreamAtExit);
       d.exitHookSet = true;
     }
-    d.stream = std::make_unique<Stream>(d.disc, from, to);
+    // A loopback output mixes on the thread that renders it, which feeds
+    // the stream before each step; a real one plays on, fed by a thread.
+    const bool loopback = audio_output::LoopbackOpen();
+    if (loopback) audio_output::SetLoopbackFeeder(PumpStreamOfLoopback);
+    d.stream = std::make_unique<Stream>(d.disc, from, to, !loopback);
   }
   return 0;
 }

@@ -17,6 +17,7 @@
 #include "display/framework.h"
 #include "platform/files.h"
 #include "race/race_state.h"
+#include "race/saved_globals.h"
 #include "raster/palette.h"
 #include "shell/debug_log.h"
 #include "shell/scratch_folder.h"
@@ -78,6 +79,10 @@ class AssetTest : public ::testing::Test {
     d3d_alpha = 1;
 
     saved_arrays_ = {VisObj, TrackVertices, TrackPolygons, TrackPoints, TrackPathBlock};
+    // What a load leaves pointing into the test's arrays, and their counts,
+    // go back with the arrays.
+    loaderState_.KeepAll(VisObjCount, TrackVertexCount, TrackPolygonCount, TrackPointCount, PathList, PathCount,
+                         TrackPathLength);
     VisObj = new TrackObject[VisObjMax]();
     TrackVertices = new TrackVertex[TrackVertexMax]();
     TrackPolygons = new TrackPolygon[TrackPolygonMax]();
@@ -96,6 +101,7 @@ class AssetTest : public ::testing::Test {
     TrackPolygons = saved_arrays_.polygons;
     TrackPoints = saved_arrays_.points;
     TrackPathBlock = saved_arrays_.path;
+    loaderState_.Restore();
     // A test's own 8-bit pages are its own; a page a test allocated itself
     // is freed here, and the loaders' pages by their own release.
     for (int i = 0; i < TPageSlotCount; ++i) {
@@ -138,6 +144,7 @@ class AssetTest : public ::testing::Test {
 
  private:
   ScratchFolder folder_;
+  SavedGlobals loaderState_;
   std::array<s32, 7> saved_{};
   u8* savedMap_ = nullptr;
   u8* savedArea_ = nullptr;

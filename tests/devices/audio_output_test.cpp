@@ -1,23 +1,26 @@
 // What really reaches the output: each test plays in a process of its own
-// with OpenAL writing its mix to a wave file, and the file is measured
-// afterwards: where there is sound, how long, at what pitch and level.
+// and measures the mix afterwards: where there is sound, how long, at what
+// pitch and level. The sound is mixed by OpenAL's loopback device, which
+// mixes only as the test asks, and the test's clock is the length of what
+// it has mixed: no real time passes, so the lengths come out the same to
+// the sample at any load of the machine.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "devices/audio_fixtures.h"
 #include "devices/cd_music.h"
 #include "devices/sound.h"
+#include "platform/audio_output.h"
 #include "platform/mci.h"
+#include "platform/timer.h"
 #include "race/race_state.h"
 #include "shell/debug_log.h"
 #include "shell/settings.h"
@@ -33,15 +36,49 @@ using testing::Rms;
 using testing::Segment;
 using testing::ToneHz;
 
-void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+constexpr int MixRate = 44100;
+constexpr int MixStepMs = 10;  // the loopback output mixes in steps of a hundredth of a second
 
-// Waits (within a bound) for a sound played once to reach its end.
-void WaitForEnd(s32 id) {
+// The child's output: what the loopback device mixed, in order, and the
+// clock it sets (a thousand ms at the start, then the length mixed).
+std::vector<s16> gMixed;
+
+DWORD MixedTime() {
+  return static_cast<DWORD>(1000 + audio_output::LoopbackFramesRendered() * 1000 / MixRate);
+}
+
+// In the child, before the game opens its sound: a loopback output and its
+// clock. False when OpenAL has no loopback device.
+bool UseLoopbackOutput() {
+  if (!audio_output::UseLoopback(MixRate)) return false;
+  SetTimeSource(MixedTime);
+  return true;
+}
+
+// Lets `ms` of sound play: mixes them.
+void Play(int ms) {
+  const std::size_t at = gMixed.size();
+  gMixed.resize(at + static_cast<std::size_t>(ms) * MixRate / 1000);
+  audio_output::RenderLoopback(gMixed.data() + at, static_cast<int>(gMixed.size() - at));
+}
+
+// The mix as a 16-bit mono wave file, for the parent to measure.
+void SaveMix(const std::filesystem::path& path) {
+  std::vector<u8> data;
+  for (s16 v : gMixed) testing::PutLE(data, static_cast<u16>(v), 2);
+  std::vector<u8> chunks;
+  testing::PutChunk(chunks, "fmt ", testing::FormatBody(1, 1, MixRate, 16));
+  testing::PutChunk(chunks, "data", data);
+  testing::WriteBytes(path, testing::RiffWave(chunks));
+}
+
+// Plays (within a bound) until a sound played once reaches its end.
+void PlayToEnd(s32 id) {
   for (int i = 0; i < 400; ++i) {
     DWORD status = 0;
     SoundBuffer[id]->GetStatus(&status);
     if (status == 0) return;
-    Sleep(5);
+    Play(MixStepMs);
   }
 }
 
@@ -68,45 +105,56 @@ void StartGame() {
   PlayState = 0;
 }
 
+double MsOf(std::size_t samples) { return 1000.0 * static_cast<double>(samples) / MixRate; }
+
 // --- effects -------------------------------------------------------------------
 
+// The loop is stopped 50 ms into its fourth time round (22050 frames a
+// second, two bytes a frame).
+constexpr int LoopedMs = 650;
+constexpr long LoopStopByte = 50 * 22050 / 1000 * 2;
+
 [[noreturn]] void PlayEffects(const ChildProcessFolder& shared) {
-  shared.EnterChild("effects.wav");
+  shared.EnterChild("");
   testing::WriteBytes("sound/sfx/select.wav", testing::ToneWave(700, 200));  // slot 2
   testing::WriteBytes("sound/sfx/lorra.wav", testing::ToneWave(500, 200));   // slot 5
   StartGame();
-  InitDirectSound();
   std::ofstream report("report.txt");
+  report << "loopback=" << UseLoopbackOutput() << "\n";
+  InitDirectSound();
   report << "device=" << (lpDS != nullptr) << "\n";
   report.flush();
   if (lpDS == nullptr) std::exit(0);
-  Sleep(300);
+  Play(300);
   // Once.
+  report << "once=" << gMixed.size() << "\n";
   PlaySFX(2);
-  WaitForEnd(2);
-  Sleep(300);
-  // Looped for three lengths of the sound; stopped, it keeps its place.
+  PlayToEnd(2);
+  Play(300);
+  // Looped, past three lengths of the sound; stopped, it keeps its place.
+  report << "looped=" << gMixed.size() << "\n";
   PlaySFXEx(5, 256, 0);
-  Sleep(600);
+  Play(LoopedMs);
   SoundBuffer[5]->Stop();
   const DWORD stoppedAt = OutputPosition(5);
-  Sleep(50);
+  Play(50);
   report << "stopped=" << stoppedAt << "\nlater=" << OutputPosition(5) << "\n";
   StopSFX(5);
   report << "rewound=" << OutputPosition(5) << "\n";
-  Sleep(300);
+  Play(300);
   // At twice the frequency.
   SoundBuffer[2]->SetFrequency(44100);
   PlaySFX(2);
-  WaitForEnd(2);
-  Sleep(300);
+  PlayToEnd(2);
+  Play(300);
   // 6 dB down.
   SoundBuffer[2]->SetFrequency(22050);
   SoundBuffer[2]->SetVolume(-600);
   PlaySFX(2);
-  WaitForEnd(2);
-  Sleep(300);
+  PlayToEnd(2);
+  Play(300);
   CloseDirectSound();
+  SaveMix("effects.wav");
   report.close();  // exit runs no destructor of this frame
   std::exit(0);
 }
@@ -115,30 +163,31 @@ TEST(AudioOutput, EffectsSoundOnceLoopedAtAnotherPitchAndAnotherVolume) {
   ChildProcessFolder shared;
   EXPECT_EXIT(PlayEffects(shared), ::testing::ExitedWithCode(0), "");
   auto report = ReadReport(shared.Path() / "report.txt");
+  ASSERT_EQ(report["loopback"], 1);
   ASSERT_EQ(report["device"], 1);
   const Recording r = ReadRecording(shared.Path() / "effects.wav");
-  ASSERT_EQ(r.rate, 44100);
+  ASSERT_EQ(r.rate, MixRate);
   const std::vector<Segment> s = FindSegments(r);
   ASSERT_EQ(s.size(), 4u);
 
-  // Once: the sound's own 200 ms and 700 Hz.
-  EXPECT_NEAR(s[0].Ms(r.rate), 200, 10);
-  EXPECT_NEAR(ToneHz(r, s[0]), 700, 15);
-  // Looped: on without a break for the 600 ms it was left playing (the stop
-  // can come late on a busy machine, never early).
-  EXPECT_GT(s[1].Ms(r.rate), 540);
-  EXPECT_LT(s[1].Ms(r.rate), 760);
+  // Once, as soon as it is played: the sound's own 200 ms and 700 Hz.
+  EXPECT_NEAR(MsOf(s[0].first), MsOf(static_cast<std::size_t>(report["once"])), 2);
+  EXPECT_NEAR(s[0].Ms(r.rate), 200, 2);
+  EXPECT_NEAR(ToneHz(r, s[0]), 700, 10);
+  // Looped: on without a break for the time it was left playing.
+  EXPECT_NEAR(MsOf(s[1].first), MsOf(static_cast<std::size_t>(report["looped"])), 2);
+  EXPECT_NEAR(s[1].Ms(r.rate), LoopedMs, 2);
   EXPECT_NEAR(ToneHz(r, s[1]), 500, 10);
-  EXPECT_GT(report["stopped"], 0);
+  EXPECT_NEAR(report["stopped"], LoopStopByte, 2 * 22050 / 1000 * 2);
   EXPECT_EQ(report["later"], report["stopped"]);
   EXPECT_EQ(report["rewound"], 0);
   // Twice the frequency: an octave up in half the time.
-  EXPECT_NEAR(s[2].Ms(r.rate), 100, 10);
-  EXPECT_NEAR(ToneHz(r, s[2]), 1400, 30);
+  EXPECT_NEAR(s[2].Ms(r.rate), 100, 2);
+  EXPECT_NEAR(ToneHz(r, s[2]), 1400, 20);
   // -600 against the master -4 hundredths of a decibel: 10^(-5.96 / 20).
-  EXPECT_NEAR(s[3].Ms(r.rate), 200, 10);
-  EXPECT_NEAR(ToneHz(r, s[3]), 700, 15);
-  EXPECT_NEAR(Rms(r, s[3]) / Rms(r, s[0]), std::pow(10.0, -5.96 / 20), 0.03);
+  EXPECT_NEAR(s[3].Ms(r.rate), 200, 2);
+  EXPECT_NEAR(ToneHz(r, s[3]), 700, 10);
+  EXPECT_NEAR(Rms(r, s[3]) / Rms(r, s[0]), std::pow(10.0, -5.96 / 20), 0.01);
 }
 
 // --- music ---------------------------------------------------------------------
@@ -168,7 +217,7 @@ DWORD CDMode() {
 }
 
 [[noreturn]] void PlayMusic(const ChildProcessFolder& shared) {
-  shared.EnterChild("music.wav");
+  shared.EnterChild("");
   testing::WriteBytes("sound/sfx/choose.wav", testing::ToneWave(2000, 50));  // slot 1
   // A disc of a data track and three short tracks: the first with a tune of
   // its length (Ogg Vorbis, 22050 Hz), the second without a file, the third
@@ -178,29 +227,35 @@ DWORD CDMode() {
   WriteOggTone("music/track02.ogg", 440, 1000);
   testing::WriteBytes("music/track04.wav", testing::ToneWave(880, 300, 32000));
   StartGame();
+  std::ofstream report("report.txt");
+  report << "loopback=" << UseLoopbackOutput() << "\n";
   InitDirectSound();
   CDDeviceId = OpenCDDevice();
-  std::ofstream report("report.txt");
   report << "device=" << (lpDS != nullptr) << "\ncd=" << CDDeviceId << "\n";
-  Sleep(300);
+  Play(300);
   // Track 2 from its file, stopped half-way.
+  report << "start2=" << gMixed.size() << "\n";
   report << "play2=" << PlayCD(2) << "\n";
-  Sleep(500);
+  Play(500);
   StopCD();
   // Handed to the output at the file's own rate.
   const std::vector<QueuedMusic> queued2 = TakeQueuedMusic();
   report << "rate2=" << (queued2.empty() ? 0 : queued2.front().rate) << "\n";
   report << "stoppedMode=" << CDMode() << "\n";
-  Sleep(400);
+  Play(400);
   // A click, and at the same moment track 3, which has no file: its 400 ms
   // pass in silence before track 4 sounds; then the disc ends.
+  report << "start3=" << gMixed.size() << "\n";
   PlaySFX(1);
   report << "play3=" << PlayCD(3) << "\n";
-  Sleep(1000);
+  Play(690);
+  report << "playingMode=" << CDMode() << "\n";
+  Play(20);
   report << "endMode=" << CDMode() << "\n";
-  Sleep(200);
+  Play(300);
   CloseCDDevice();
   CloseDirectSound();
+  SaveMix("music.wav");
   report.close();  // exit runs no destructor of this frame
   std::exit(0);
 }
@@ -209,34 +264,36 @@ TEST(AudioOutput, MusicTrackPlaysFromItsFileAndStopsATrackWithoutAFileIsSilentFo
   ChildProcessFolder shared;
   EXPECT_EXIT(PlayMusic(shared), ::testing::ExitedWithCode(0), "");
   auto report = ReadReport(shared.Path() / "report.txt");
+  ASSERT_EQ(report["loopback"], 1);
   ASSERT_EQ(report["device"], 1);
   EXPECT_NE(report["cd"], 0);
   EXPECT_EQ(report["play2"], 1);
   EXPECT_EQ(report["play3"], 1);
   EXPECT_EQ(report["rate2"], 22050);
   EXPECT_EQ(report["stoppedMode"], static_cast<long>(MCI_MODE_STOP));
+  // Tracks 3 and 4 last 700 ms from the play command.
+  EXPECT_EQ(report["playingMode"], static_cast<long>(MCI_MODE_PLAY));
   EXPECT_EQ(report["endMode"], static_cast<long>(MCI_MODE_STOP));
 
   const Recording r = ReadRecording(shared.Path() / "music.wav");
-  ASSERT_EQ(r.rate, 44100);
+  ASSERT_EQ(r.rate, MixRate);
   const std::vector<Segment> s = FindSegments(r);
   ASSERT_EQ(s.size(), 3u);
-  // Track 2: its tune, until the stop half-way through.
+  // Track 2: its tune from the play command until the stop half-way
+  // through, far from the track's 1000 ms.
   EXPECT_NEAR(ToneHz(r, s[0]), 440, 10);
-  // About the 500 ms it was left playing (the stream may start a mixer period
-  // or two late on a busy machine), far from the track's 1000 ms.
-  EXPECT_GT(s[0].Ms(r.rate), 400);
-  EXPECT_LT(s[0].Ms(r.rate), 560);
-  // The click, then track 4 once track 3's 400 ms of silence have passed.
-  EXPECT_NEAR(s[1].Ms(r.rate), 50, 10);
-  EXPECT_NEAR(ToneHz(r, s[2]), 880, 20);
-  EXPECT_NEAR(s[2].Ms(r.rate), 300, 20);
-  // Within two mixer periods (23 ms each) of the 400 ms (the change of rate
-  // from the silence to track 4 costs up to one), or later on a busy
-  // machine, whose threads can wake late; far from no silence at all.
-  const double gap = 1000.0 * static_cast<double>(s[2].first - s[1].first) / r.rate;
-  EXPECT_GT(gap, 350);
-  EXPECT_LT(gap, 560);
+  EXPECT_NEAR(MsOf(s[0].first), MsOf(static_cast<std::size_t>(report["start2"])), 2);
+  EXPECT_NEAR(s[0].Ms(r.rate), 500, 2);
+  // The click at once, then track 4 once track 3's 400 ms of silence have
+  // passed (the change of rate from the silence to track 4 waits for the
+  // silence to play out: up to one step of the mix).
+  EXPECT_NEAR(MsOf(s[1].first), MsOf(static_cast<std::size_t>(report["start3"])), 2);
+  EXPECT_NEAR(s[1].Ms(r.rate), 50, 2);
+  EXPECT_NEAR(ToneHz(r, s[2]), 880, 15);
+  EXPECT_NEAR(s[2].Ms(r.rate), 300, 2);
+  const double gap = MsOf(s[2].first - s[1].first);
+  EXPECT_GE(gap, 400 - 2);
+  EXPECT_LE(gap, 400 + MixStepMs + 2);
 }
 
 // --- no device -------------------------------------------------------------------

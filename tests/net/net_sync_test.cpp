@@ -303,8 +303,8 @@ TEST_F(NetSyncTest, ALateCopyOfAnAcknowledgementDoesNotPassTheNextFramesWait) {
 // The first frames wait long: their acknowledgements come after a client's
 // first frames, the slowest of its race; one 100 ms late is still taken.
 // The ninth waits the frame's time: unanswered, it drops the silent player
-// long before the first frames' wait (20 s, longer than a stall of the
-// machine) would have run out.
+// after the frame's two waits of 5 ms, each ended by one resend (the first
+// frames' wait of 20 s would have resent every 50 ms).
 TEST_F(NetSyncTest, TheFirstFramesWaitLongerForTheirAcknowledgements) {
   SetNetSyncTimes({5, 5, 5, 20000});
   Table(2, 0, true);
@@ -318,13 +318,13 @@ TEST_F(NetSyncTest, TheFirstFramesWaitLongerForTheirAcknowledgements) {
       Handle(NetReceiver::kThread, 2, NetAckBytes(1, static_cast<u16>(frame)));
     });
     NetLogSince log;
-    const auto start = std::chrono::steady_clock::now();
+    const std::size_t sent = SentOfType(NetPadFrameType).size();
     HostWaitAcks();
-    const auto waited = std::chrono::steady_clock::now() - start;
+    const std::size_t resent = SentOfType(NetPadFrameType).size() - sent;
     late.join();
     EXPECT_EQ(log.Count("Destroyed"), frame == 9 ? 1 : 0) << "frame " << frame;
     if (frame == 9) {
-      EXPECT_LT(waited, 10s);
+      EXPECT_EQ(resent, 2u);
     }
     EXPECT_EQ(FirstNetFrameDone, 1u);
   }

@@ -47,6 +47,9 @@ class PlatformD3D : public ::testing::Test {
     Destroy();
     EXPECT_EQ(DDrawLiveObjectCount(), baseline_);
     DDrawSetPresentTargetSize(0, 0);
+    // A test that made another machine leaves this one again for the tests
+    // that follow in the process.
+    InstallDefaultMachineProfile();
   }
 
   // What the framework creates in Direct3D mode, at 640 x 480 x 16.

@@ -98,6 +98,9 @@ class TexD3D : public ::testing::Test {
     release(d3d_);
     release(dd_);
     EXPECT_EQ(DDrawLiveObjectCount(), baseline_);
+    // A test that made another machine leaves this one again for the tests
+    // that follow in the process.
+    InstallDefaultMachineProfile();
   }
 
   // A texture surface of the format, texels from value(x, y) (index or

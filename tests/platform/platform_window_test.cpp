@@ -315,6 +315,9 @@ TEST(PlatformEndSignals, SignalIsACloseRequestAndTheProcessLivesOn) {
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
     EXPECT_EXIT(
         {
+          // As a process started with the signal's default action (not,
+          // say, under nohup, which the next test is about).
+          std::signal(sig, SIG_DFL);
           CatchEndSignals();
           if (WindowCloseRequested()) std::exit(2);
           std::raise(sig);

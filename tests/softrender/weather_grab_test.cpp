@@ -36,8 +36,10 @@
 #include "race/effects/course_light.h"
 #include "race/race_state.h"
 #include "race/effects/weather.h"
+#include "race/courses/texture_animation.h"
 #include "shell/loop_steps.h"
 #include "shell/loops.h"
+#include "shell/tables.h"
 #include "softrender/draw_list.h"
 #include "softrender/presentation.h"
 
@@ -53,6 +55,9 @@ constexpr int WeatherGrabScreenHeight = 480;
 // The countdown is over and the chase camera has settled.
 constexpr s64 GrabFrame = 70;
 constexpr s64 DrawnBeforeGrab = 16;
+// The texture animations as the process started with them (taken before
+// any test runs).
+const std::vector<TexAnimRow> StartUpRows(std::begin(TexAnimRows), std::end(TexAnimRows));
 
 struct WeatherGrabRgb {
   int r, g, b;
@@ -138,6 +143,12 @@ class WeatherGrabTest : public testing::GrabGameTest {
     o.weather = r.weather;
     o.timeOfDay = r.time;
     const racerun::PadScript script;
+    // Each race starts as it would as the first of the process, whatever
+    // ran before it: the generator, which the game seeds once at start-up,
+    // seeded for the race, and the texture animations, which go on from
+    // race to race, at their start-up frames.
+    srand(static_cast<u32>(1000 + r.course * 100 + r.weather * 10 + r.time));
+    std::copy(StartUpRows.begin(), StartUpRows.end(), TexAnimRows);
     racerun::HeadlessRace race(o, script);
     if (atStart) atStart();
     WeatherGrabGrabs g;

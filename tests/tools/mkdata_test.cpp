@@ -42,6 +42,7 @@
 #include "platform/types.h"
 #include "race/ghosts_demos.h"
 #include "race/race_state.h"
+#include "race/saved_globals.h"
 #include "race/ground/terrain.h"
 #include "shell/debug_log.h"
 #include "shell/settings.h"
@@ -812,6 +813,10 @@ class MkDataLoaderTest : public MkDataTest {
     previous_ = fs::current_path();
     fs::current_path(Tree().root());
     saved_ = {VisObj, TrackVertices, TrackPolygons, TrackPoints, TrackPathBlock};
+    // What a load leaves pointing into the test's arrays, and their counts,
+    // go back with the arrays.
+    loaderState_.KeepAll(VisObjCount, TrackVertexCount, TrackPolygonCount, TrackPointCount, PathList, PathCount,
+                         TrackPathLength);
     VisObj = new TrackObject[VisObjMax]();
     TrackVertices = new TrackVertex[TrackVertexMax]();
     TrackPolygons = new TrackPolygon[TrackPolygonMax]();
@@ -831,6 +836,7 @@ class MkDataLoaderTest : public MkDataTest {
     TrackPolygons = saved_.polygons;
     TrackPoints = saved_.points;
     TrackPathBlock = saved_.path;
+    loaderState_.Restore();
     Course = savedCourse_;
     std::error_code ignored;
     fs::remove(Tree().root() / "tarvex.log", ignored);
@@ -851,6 +857,7 @@ class MkDataLoaderTest : public MkDataTest {
   };
   fs::path previous_;
   Arrays saved_{};
+  testing::SavedGlobals loaderState_;
   s32 savedCourse_ = 0;
 };
 

@@ -266,30 +266,26 @@ TEST_F(NetRacerunTest, AClientThatVanishesIsDroppedAndTheRaceGoesOn) {
   ASSERT_TRUE(WaitForOutput(gone, "frame 300 ")) << gone.Describe();
   gone.Kill();
   const auto killed = NetRunClock::now();
-  // The time this loop did not run: the machine stalled, and the host with
-  // it, so that time is not the host's.
-  NetRunClock::duration stalled{};
-  auto last = killed;
-  std::optional<double> seconds, running;
+  std::optional<double> seconds;
+  std::string log;
+  std::size_t dropped = std::string::npos;
   while (NetRunClock::now() - killed < std::chrono::seconds(60)) {
-    const auto now = NetRunClock::now();
-    if (now - last > std::chrono::milliseconds(250)) stalled += now - last;
-    last = now;
     // Its slot is 1 or 2, as the machines happened to join.
-    const std::string log = machines_[0].Log();
-    if (log.find("NET->Player 1 Destroyed\n") != std::string::npos ||
-        log.find("NET->Player 2 Destroyed\n") != std::string::npos) {
-      const auto elapsed = NetRunClock::now() - killed;
-      seconds = std::chrono::duration<double>(elapsed).count();
-      running = std::chrono::duration<double>(elapsed - stalled).count();
+    log = machines_[0].Log();
+    dropped = std::min(log.find("NET->Player 1 Destroyed\n"), log.find("NET->Player 2 Destroyed\n"));
+    if (dropped != std::string::npos) {
+      seconds = std::chrono::duration<double>(NetRunClock::now() - killed).count();
       break;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ASSERT_TRUE(seconds.has_value()) << machines_[0].Describe();
-  // Not before the waits can have run out; not much after, stalls aside.
+  // Not before the waits can have run out (a wait ends late on a busy
+  // machine, never early); dropped by the frame's waits, which write that
+  // line, not by the session's keepalive, which would have told the host
+  // of a lost connection before it.
   EXPECT_GT(*seconds, kNetRunDropSeconds / 2);
-  EXPECT_LT(*running, kNetRunDropSeconds + 2.8) << *seconds << " s in all";
+  EXPECT_GT(log.find("NET->Lost connection with"), dropped) << log;
   ASSERT_TRUE(WaitAll());
   for (std::size_t k : {0u, 2u}) {
     const NetRunMachine& m = machines_[k];
@@ -307,6 +303,11 @@ TEST_F(NetRacerunTest, AHostThatVanishesEndsItsClientsRacesAsFailed) {
   ASSERT_TRUE(WaitForOutput(machines_[0], "frame 300 ")) << machines_[0].Describe();
   machines_[0].Kill();
   ASSERT_TRUE(WaitAll());
+  // The last frame the host simulated (its lines are written as they come);
+  // a client can go no further than the frame the host last sent.
+  const std::vector<std::string> hostFrames = NetRunLines(machines_[0].OutText(), "frame ");
+  ASSERT_FALSE(hostFrames.empty());
+  const int hostLast = std::atoi(hostFrames.back().c_str() + 6);
   for (std::size_t k : {1u, 2u}) {
     const NetRunMachine& m = machines_[k];
     EXPECT_TRUE(m.exited && m.status == 1) << m.Describe();
@@ -315,7 +316,7 @@ TEST_F(NetRacerunTest, AHostThatVanishesEndsItsClientsRacesAsFailed) {
     EXPECT_EQ(end[0].rfind("end failed frames ", 0), 0u) << end[0];
     const int frames = std::atoi(end[0].c_str() + 18);
     EXPECT_GE(frames, 300);
-    EXPECT_LT(frames, 340);
+    EXPECT_LE(frames, hostLast + 1);
     // Five waits in a row, then the race gives up.
     const std::string log = m.Log();
     std::size_t failed = 0;
