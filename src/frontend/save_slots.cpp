@@ -63,7 +63,9 @@ s32 WriteSaveSlot(s32 slot) {
   u8 image[SaveBlockSize];
   SaveBlockToBytes(SaveBlock, image);
   const std::string path = SaveSlotPath(slot);
-  if (!ReplaceGameFile(path.c_str(), image, SaveBlockSize, false)) {
+  // A save the player asks for is not lost to a missing save folder: the
+  // folder is made when it is not there.
+  if (!ReplaceGameFile(path.c_str(), image, SaveBlockSize, true)) {
     DebugLog("%s could not be written, the save is refused\n", path.c_str());
     return 0;
   }

@@ -6,9 +6,9 @@
 // A slot's file is outside input: a file of any size other than 2216 bytes
 // is an empty slot. A save never loses the file it replaces: the image goes
 // to a temporary file beside it that is renamed over the old one, and a
-// save that cannot be written whole (no save folder, a short write, a
-// failed close) leaves the old file and the slot's copy as they were.
-// The game does not make the save folder: the game's folder comes with one.
+// save that cannot be written whole (a save folder that cannot be made, a
+// short write, a failed close) leaves the old file and the slot's copy as
+// they were. A missing save folder is made by the save.
 #pragma once
 
 #include <string>
@@ -34,9 +34,10 @@ void ReadSaveSlotFiles();
 // Frees every copy and marks every slot empty.
 void FreeSaveSlots();
 
-// Writes the live block as the slot's file and refreshes the slot's copy;
-// 1 when the file was written whole, else 0 after a log line, with the old
-// file and the copy left as they were.
+// Writes the live block as the slot's file (the save folder made when
+// missing) and refreshes the slot's copy; 1 when the file was written
+// whole, else 0 after a log line, with the old file and the copy left as
+// they were.
 s32 WriteSaveSlot(s32 slot);
 // Copies the slot's copy over the live block; 1, or 0 for an empty slot.
 s32 LoadSaveSlot(s32 slot);

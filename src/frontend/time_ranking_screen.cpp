@@ -58,6 +58,11 @@ s32& Item = WorkArea[10];
 s32& PageLatch = WorkArea[11];
 
 bool RankingSmallCard() { return RenderMode == RENDER_D3D && PCVRAM == 4; }
+// The entry's previews on a small card: the remembered page's course, loaded
+// once the previous screen's pages are dropped and before this screen's own.
+void LoadEntryRankingPreview() {
+  if (RankingSmallCard()) LoadCoursePreviewTPages(MenuVars[24]);
+}
 bool RankingEmeraldOpen() { return SaveBlock.courseState[4] != 0; }
 s32 LastItem() { return RankingEmeraldOpen() ? EmeraldItem : EmeraldItem - 1; }
 bool RankingSelectable(s32 character) {
@@ -233,10 +238,9 @@ s32 TimeRankingScreen() {
   if (MenuVars[24] < 0 || MenuVars[24] >= RankingItemCount || (MenuVars[24] == EmeraldItem && !RankingEmeraldOpen())) {
     MenuVars[24] = 0;
   }
-  EnterScreen("TimeRankingScreen", 128, 64, 32, "bin\\option\\rank00.raw");
+  EnterScreen("TimeRankingScreen", 128, 64, 32, "bin\\option\\rank00.raw", nullptr, LoadEntryRankingPreview);
   if (GetCDTrack() != 5) PlayCD(5);
   Item = MenuVars[24];
-  if (RankingSmallCard()) LoadCoursePreviewTPages(Item);
   if (!RankingSelectable(MenuVars[25])) MenuVars[25] = 0;
   // A direction held on entry does nothing until released.
   SideLatch = PageLatch = 1;

@@ -1,8 +1,9 @@
 // The save slots through the real game, typed by an input script on the
 // frame clock (software renderer): the player saves records that differ
 // from the defaults (a ghost file lowered them at the start) into slot 1
-// (save/r01.sav, 2216 bytes); after a restart without the ghost, loading
-// slot 1 brings the records back and the best-times ranking shows them. The
+// (save/r01.sav, 2216 bytes), also when the save folder is missing (the save
+// makes it); after a restart without the ghost, loading slot 1 brings the
+// records back and the best-times ranking shows them. The
 // options screen is reached from the mode menu's last item; it is entered
 // again after each screen it leads to, so its presses count from the entry
 // of the screen before it (the mode menu, the load and save screen, the
@@ -107,56 +108,71 @@ class EndToEndSaveSlots : public EndToEnd {
       fs::create_directory(GameFile(folder));
     }
   }
+
+  // Saves records that differ from the defaults into slot 1 and quits; after
+  // a restart, loading slot 1 brings them back into the ranking. With
+  // `withoutFolder` the save folder is removed first: the save makes it.
+  void SaveAndLoadSlot1(bool withoutFolder) {
+    // A ghost lowers the time-attack records of character 0 on the island at
+    // the start: best lap and total both 3000 ticks (0:50.00).
+    fs::create_directories(GameFile("ghost/normal/island"));
+    const std::vector<u8> ghost = {0xB8, 0x0B, 0, 0, 0xB8, 0x0B, 0, 0, 0, 0, 0, 0};
+    WriteBytes(GameFile("ghost/normal/island/Brisko.gho"), ghost);
+    if (withoutFolder) {
+      fs::remove_all(GameFile("save"));
+      ASSERT_FALSE(fs::exists(GameFile("save")));
+    }
+    {
+      // Save into slot 1 (left to the save action, accept); then quit.
+      const RunResult run = Run({.script = SaveSlotsToOptions +
+                                           "LoadSaveScreen+40 press Left\nLoadSaveScreen+70 press Space\n" +
+                                           SaveSlotsQuit("LoadSaveScreen", 170)});
+      ExpectCleanEnd(run);
+      EXPECT_TRUE(LinesInOrder(run.lines, {"ModeSelectScreen", "LoadSaveScreen"})) << run.Describe();
+      EXPECT_FALSE(AnyLineMatches(run.lines, "%s could not be written, the save is refused")) << run.Describe();
+    }
+    EXPECT_TRUE(fs::is_directory(GameFile("save")));
+    ASSERT_TRUE(fs::exists(GameFile("save/r01.sav")));
+    EXPECT_EQ(fs::file_size(GameFile("save/r01.sav")), SaveBlockSize);
+    const std::vector<u8> saved = ReadBytes(GameFile("save/r01.sav"));
+    SaveBlockRecord block{};
+    SaveBlockFromBytes(block, saved.data(), saved.size());
+    EXPECT_EQ(block.characterRecord[0].rows[2][0], 3000);
+    EXPECT_EQ(block.characterRecord[0].rows[3][0], 3000);
+    EXPECT_EQ(block.characterRecord[1].rows[3][0], 3600);
+
+    // Without the ghost, only the slot holds those records.
+    fs::remove(GameFile("ghost/normal/island/Brisko.gho"));
+    {
+      // Load slot 1 (accept, yes, accept), then the ranking (the options'
+      // first item): grab it, back, quit.
+      const RunResult run = Run({.script = SaveSlotsLoadAndRank("ranking")});
+      ExpectCleanEnd(run);
+      EXPECT_TRUE(LinesInOrder(run.lines, {"LoadSaveScreen", "TimeRankingScreen"})) << run.Describe();
+    }
+    EXPECT_EQ(ReadBytes(GameFile("save/r01.sav")), saved);
+    // The six digit cells (16 x 32 at x 308 + 0, 16, 40, 56, 80, 96) of the
+    // rows: the time-attack best lap (y 116) and total (y 156) both show the
+    // slot's 0:50.00; the single-race best lap (y 24, 1:00.00) and total
+    // (y 64, 3:00.00) keep their different defaults.
+    const SaveSlotsPicture grab = SaveSlotsReadPpm(GameFile("ranking.ppm"));
+    ASSERT_GE(grab.width, 320);
+    ASSERT_EQ(grab.width * 3, grab.height * 4);
+    ASSERT_EQ(grab.rgb.size(), 3u * grab.width * grab.height);
+    bool singleRowsSame = true;
+    for (int dx : {0, 16, 40, 56, 80, 96}) {
+      EXPECT_TRUE(grab.Same(308 + dx, 116, 308 + dx, 156, 16, 32)) << "digit at +" << dx;
+      singleRowsSame = singleRowsSame && grab.Same(308 + dx, 24, 308 + dx, 64, 16, 32);
+    }
+    EXPECT_FALSE(singleRowsSame);
+  }
 };
 
-TEST_F(EndToEndSaveSlots, ASavedSlotBringsTheRecordsBackAfterARestart) {
-  // A ghost lowers the time-attack records of character 0 on the island at
-  // the start: best lap and total both 3000 ticks (0:50.00).
-  fs::create_directories(GameFile("ghost/normal/island"));
-  const std::vector<u8> ghost = {0xB8, 0x0B, 0, 0, 0xB8, 0x0B, 0, 0, 0, 0, 0, 0};
-  WriteBytes(GameFile("ghost/normal/island/Brisko.gho"), ghost);
-  {
-    // Save into slot 1 (left to the save action, accept); then quit.
-    const RunResult run = Run({.script = SaveSlotsToOptions +
-                                         "LoadSaveScreen+40 press Left\nLoadSaveScreen+70 press Space\n" +
-                                         SaveSlotsQuit("LoadSaveScreen", 170)});
-    ExpectCleanEnd(run);
-    EXPECT_TRUE(LinesInOrder(run.lines, {"ModeSelectScreen", "LoadSaveScreen"})) << run.Describe();
-  }
-  ASSERT_TRUE(fs::exists(GameFile("save/r01.sav")));
-  EXPECT_EQ(fs::file_size(GameFile("save/r01.sav")), SaveBlockSize);
-  const std::vector<u8> saved = ReadBytes(GameFile("save/r01.sav"));
-  SaveBlockRecord block{};
-  SaveBlockFromBytes(block, saved.data(), saved.size());
-  EXPECT_EQ(block.characterRecord[0].rows[2][0], 3000);
-  EXPECT_EQ(block.characterRecord[0].rows[3][0], 3000);
-  EXPECT_EQ(block.characterRecord[1].rows[3][0], 3600);
+TEST_F(EndToEndSaveSlots, ASavedSlotBringsTheRecordsBackAfterARestart) { SaveAndLoadSlot1(false); }
 
-  // Without the ghost, only the slot holds those records.
-  fs::remove(GameFile("ghost/normal/island/Brisko.gho"));
-  {
-    // Load slot 1 (accept, yes, accept), then the ranking (the options'
-    // first item): grab it, back, quit.
-    const RunResult run = Run({.script = SaveSlotsLoadAndRank("ranking")});
-    ExpectCleanEnd(run);
-    EXPECT_TRUE(LinesInOrder(run.lines, {"LoadSaveScreen", "TimeRankingScreen"})) << run.Describe();
-  }
-  EXPECT_EQ(ReadBytes(GameFile("save/r01.sav")), saved);
-  // The six digit cells (16 x 32 at x 308 + 0, 16, 40, 56, 80, 96) of the
-  // rows: the time-attack best lap (y 116) and total (y 156) both show the
-  // slot's 0:50.00; the single-race best lap (y 24, 1:00.00) and total
-  // (y 64, 3:00.00) keep their different defaults.
-  const SaveSlotsPicture grab = SaveSlotsReadPpm(GameFile("ranking.ppm"));
-  ASSERT_GE(grab.width, 320);
-  ASSERT_EQ(grab.width * 3, grab.height * 4);
-  ASSERT_EQ(grab.rgb.size(), 3u * grab.width * grab.height);
-  bool singleRowsSame = true;
-  for (int dx : {0, 16, 40, 56, 80, 96}) {
-    EXPECT_TRUE(grab.Same(308 + dx, 116, 308 + dx, 156, 16, 32)) << "digit at +" << dx;
-    singleRowsSame = singleRowsSame && grab.Same(308 + dx, 24, 308 + dx, 64, 16, 32);
-  }
-  EXPECT_FALSE(singleRowsSame);
-}
+// The same without the save folder: the save into slot 1 makes it, the file
+// holds the 2216 bytes of the block, and the slot loads after a restart.
+TEST_F(EndToEndSaveSlots, ASaveWithoutTheSaveFolderMakesItAndLoadsAfterARestart) { SaveAndLoadSlot1(true); }
 
 // The same save slots with the records of a race the player drove to its
 // end: a single race on the island (the first course item) whose keys come

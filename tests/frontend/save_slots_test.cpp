@@ -163,6 +163,25 @@ TEST_F(SaveSlotsTest, SavingIntoAnEmptySlotWritesTheBlockWithoutAQuestion) {
   }
 }
 
+// Without the save folder every slot is empty; a save into slot 1 makes the
+// folder and writes the block there, and a second visit finds the slot used.
+TEST_F(SaveSlotsTest, ASaveWithoutTheSaveFolderMakesIt) {
+  fs::remove_all("save");
+  SaveBlock.RaceCount = 31;
+  MenuVars[23] = 0;
+  Press({PAD_LEFT, PAD_A});
+  EXPECT_EQ(LoadSaveScreen(), 1);
+  ASSERT_TRUE(fs::is_directory("save"));
+  EXPECT_EQ(SaveSlotsRead("save/r01.sav"), SaveSlotsImage(SaveBlock));
+  EXPECT_EQ(SaveSlotsFolder().size(), 1u);
+  EXPECT_FALSE(EverAsked());
+  EXPECT_EQ(CountHeard(2), 1);
+  ReadSaveSlotFiles();
+  ASSERT_NE(SaveSlotCopy[0], nullptr);
+  EXPECT_EQ(SlotWord(SaveSlotCopy[0], 2212), 31);
+  for (s32 n = 1; n < SaveSlotCount; ++n) EXPECT_EQ(SaveSlotCopy[n], nullptr) << "slot " << n;
+}
+
 // The Direct3D path draws its panels into the open scene and saves alike.
 TEST_F(SaveSlotsTest, Direct3DSavesIntoAnEmptySlotAlike) {
   testing::SavedGlobals saved;
@@ -296,8 +315,7 @@ TEST_P(SaveSlotsRefusalTest, RefusesTheSaveAndKeepsTheOldFile) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SaveSlotsRefusalTest,
     ::testing::Values(
-        // The game does not make the save folder.
-        SaveSlotsRefusalCase{"NoSaveFolder", 0, {PAD_LEFT, PAD_A, PAD_B}, [] { fs::remove_all("save"); }},
+        // A save folder that cannot be made.
         SaveSlotsRefusalCase{"TheSaveFolderIsAFile", 0, {PAD_LEFT, PAD_A, PAD_B},
                              [] {
                                fs::remove_all("save");

@@ -148,13 +148,18 @@ TEST_F(TimeRankingTest, DrawsTheRecordAsDigitCellsAndLightsTheArrows) {
 
 // The Direct3D path on a card of 4 MB: only the shown course's preview
 // pages stay on the device, swapped as the page turns (the island's at the
-// entry, the city's after a step up), and the screen runs to its back.
+// entry, the city's after a step up), and the screen runs to its back. The
+// entry loads the island's pages once the previous screen's pages are
+// dropped (the background page among them) and before the background and
+// the screen's picture.
 TEST_F(TimeRankingTest, Direct3DOnASmallCardSwapsTheCoursePreviewPages) {
   testing::SavedGlobals saved;
   saved.KeepAll(RenderMode, PCVRAM, d3dappi.TextureStatus, d3dappi.TextureType);
   RenderMode = RENDER_D3D;
   PCVRAM = 4;
   for (s32 page = 0; page <= 12; ++page) d3dappi.TextureStatus[page] = D3DTEXTURE_STATUS_READY;
+  const s32 back = BackTPage();
+  d3dappi.TextureStatus[back] = D3DTEXTURE_STATUS_READY;
   const std::size_t before = testing::ReadLines("tarvex.log").size();
   Pad1([](s32 frame) -> PadWord {
     if (FadeState != 0) return 0;
@@ -167,9 +172,12 @@ TEST_F(TimeRankingTest, Direct3DOnASmallCardSwapsTheCoursePreviewPages) {
   lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(before, lines.size())));
   // Without a device the loaded pages cannot become textures and are freed
   // again, so the swap shows in the loads.
-  EXPECT_TRUE(testing::InOrder(lines, {"TimeRankingScreen", "Texture 10 -> D3DTEXTURE_STATUS_DESTROY",
-                                       "D3D_LoadTPageRGB(6,island\\island01.raw)",
-                                       "D3D_LoadTPageRGB(10,city\\city02.raw)"}));
+  EXPECT_TRUE(testing::InOrder(
+      lines, {"TimeRankingScreen", "Texture " + std::to_string(back) + " -> D3DTEXTURE_STATUS_DESTROY",
+              "Texture 10 -> D3DTEXTURE_STATUS_DESTROY", "D3D_LoadTPageRGB(6,island\\island01.raw)",
+              "D3D_LoadTPageRGB(" + std::to_string(back) + ",general\\tarvex.raw)",
+              "D3D_LoadTPageRGB(" + std::to_string(back + 1) + ",bin\\option\\rank00.raw)",
+              "D3D_LoadTPageRGB(10,city\\city02.raw)"}));
 }
 
 // Every course item's page: each of the eight rows shows its label and the

@@ -313,16 +313,60 @@ Canvas SkyStrip(const CoursePlan& plan, int weather, int timeOfDay) {
   Canvas sky(W, H, top);
   sky.VerticalGradient(0, 0, W, H, top, horizon);
   Random random(static_cast<u32>(plan.course * 100 + weather * 10 + timeOfDay));
+  // The strip is a whole turn: a disc over its right end goes on at its left.
+  const auto disc = [&sky](int x, int y, int r, Rgb c) {
+    sky.Disc(x, y, r, c);
+    if (x + r >= W) sky.Disc(x - W, y, r, c);
+  };
+  // The sun (or the moon) stands at one bearing of the strip, and the lower
+  // sky glows toward it: the colours tell the directions apart without any
+  // mark. The top row stays the one colour of the sky, since the sky above
+  // the picture is filled with its top texels.
+  const int sunX = W * 3 / 8;
+  Rgb glow = time == 1 ? Rgb{255, 250, 228} : time == 3 ? Rgb{70, 92, 150} : Rgb{255, 186, 104};
+  if (emerald) glow = Rgb{130, 64, 160};
+  if (weather != 0) glow = Mix(glow, horizon, 150);
+  for (int x = 0; x < W; ++x) {
+    const double near = (1 + std::cos(2 * Pi * (x - sunX) / W)) / 2;
+    for (int y = 1; y < H; ++y) {
+      const double row = static_cast<double>(y) / (H - 1);
+      sky.Set(x, y, Mix(sky.Get(x, y), glow, static_cast<int>(110 * near * near * near * row * row)));
+    }
+  }
   if (time == 3 && weather == 0) {
     for (int i = 0; i < 500; ++i) sky.Set(random.Below(W), random.Below(H - 40), White);
+    // A crescent moon: a disc with a disc of the sky's colour over one side.
+    const Rgb behind = sky.Get(sunX + 5, 30);
+    sky.Disc(sunX, 30, 10, Rgb{236, 236, 214});
+    sky.Disc(sunX + 5, 28, 9, behind);
   } else if (time == 1 && weather == 0) {
-    sky.Disc(W * 3 / 8, 30, 14, Rgb{255, 250, 210});
+    sky.Disc(sunX, 30, 18, Mix(sky.Get(sunX, 30), Rgb{255, 250, 220}, 90));
+    sky.Disc(sunX, 30, 14, Rgb{255, 250, 210});
+  } else if (weather == 0 && !emerald) {
+    // Dusk: a large low sun behind the skyline.
+    sky.Disc(sunX, H - 34, 24, Mix(sky.Get(sunX, H - 34), Rgb{255, 210, 140}, 110));
+    sky.Disc(sunX, H - 34, 19, Rgb{255, 214, 150});
+  }
+  // Clouds: on a clear day or at dusk a few fair-weather clouds of different
+  // shapes along the turn, under rain or snow flat banks of them.
+  if (weather == 0 && time != 3 && !emerald) {
+    const Rgb light = time == 1 ? Rgb{246, 248, 252} : Rgb{255, 204, 176};
+    const Rgb shadow = time == 1 ? Mix(top, Rgb{196, 204, 220}, 200) : Mix(top, Rgb{170, 112, 140}, 190);
+    for (int i = 0; i < 11; ++i) {
+      const int x = i * W / 11 + random.Below(W / 16), y = 26 + random.Below(34), n = 3 + random.Below(5);
+      for (int pass = 0; pass < 2; ++pass) {
+        for (int k = 0; k < n; ++k) {
+          const int r = 5 + (k * 7 + i) % 5 + (k == n / 2 ? 3 : 0);
+          disc(x + k * 8, y + (pass == 0 ? 3 : 0) - (k == n / 2 ? 2 : 0), r, pass == 0 ? shadow : light);
+        }
+      }
+    }
   }
   if (weather != 0) {  // flat cloud banks
     const Rgb cloud = Mix(top, Rgb{200, 204, 210}, weather == 2 ? 140 : 90);
     for (int i = 0; i < 40; ++i) {
       const int x = random.Below(W), y = 14 + random.Below(50), n = 3 + random.Below(5);
-      for (int k = 0; k < n; ++k) sky.Disc(x + k * 9, y + (k % 2) * 2, 6 + (k % 3) * 2, cloud);
+      for (int k = 0; k < n; ++k) disc(x + k * 9, y + (k % 2) * 2, 6 + (k % 3) * 2, cloud);
     }
   }
   // Silhouettes along the bottom in the course's style.
@@ -350,22 +394,6 @@ Canvas SkyStrip(const CoursePlan& plan, int weather, int timeOfDay) {
   } else if (weather == 2) {
     for (int i = 0; i < 600; ++i) sky.Set(random.Below(W), random.Below(H), White);
   }
-  // Compass marks across the whole turn and the picture's own name, kept off
-  // the top rows: the sky above the picture is filled with its top texels, so
-  // those stay the colour of the sky.
-  static const char* const Points[8] = {"N", "NE", "E", "SE", "S", "SW", "W", "NW"};
-  const Rgb mark = time == 1 && weather != 2 ? Rgb{20, 30, 70} : White;
-  for (int i = 0; i < 32; ++i) {
-    const int x = i * W / 32;
-    sky.FillRect(x, 3, 1, i % 4 ? 4 : 10, mark);
-    if (i % 4 == 0) sky.TextCentred(x + (i == 0 ? 8 : 0), 23, Points[i / 4], 2, mark);
-    else sky.TextCentred(x, 15, Number(i * 360 / 32), 1, mark);
-  }
-  static const char* const Weather[3] = {"CLEAR", "RAIN", "SNOW"};
-  static const char* const Times[4] = {"DUSK", "DAY", "DUSK", "NIGHT"};
-  const std::string label = emerald ? plan.title : plan.title + " " + Weather[weather] + " " + Times[timeOfDay];
-  sky.TextCentred(W / 16 * 3, 44, label, 1, mark);
-  sky.TextCentred(W / 16 * 11, 44, label, 1, mark);
   return sky;
 }
 

@@ -22,7 +22,7 @@ Canvas SceneryPage();
 Canvas TestCardPage(const std::string& name, const CourseTheme& theme);
 
 // The 1664 x 128 sky strip of course 1-4 for weather 0-2 and time of day
-// 0..3 (0 and 2 are the same dusk picture), or of the emerald course.
+// 0..3 (0 and 2 are both dusk), or of the emerald course.
 Canvas SkyStrip(const CoursePlan& plan, int weather, int timeOfDay);
 
 // The 320 x 384 picture of the 120 playfield tiles (12 rows of 10).
