@@ -5,13 +5,11 @@
 // camera is left out whole.
 #include "d3d/quads_items.h"
 
-#include <cmath>
-#include <numbers>
-
 #include "assets/level_start.h"
 #include "assets/texture_pages.h"
 #include "assets/track.h"
 #include "d3d/buckets.h"
+#include "d3d/floor_square.h"
 #include "d3d/quad_append.h"
 #include "d3d/tex_coords.h"
 #include "d3d/texture_pages.h"
@@ -179,9 +177,6 @@ Rotation ThroughCamera(const Rotation& r) {
   return out;
 }
 
-// A 12-bit angle truncated from radians.
-s32 Angle12(double radians) { return static_cast<s32>(radians * 4096.0 / (2.0 * std::numbers::pi)); }
-
 // --- the item mesh -----------------------------------------------------------------
 
 // A mesh vertex's light of one channel (0-255): the shade scaled by it, lifted
@@ -219,43 +214,6 @@ bool ItemCorners(const TrackPolygon& p, const TrackVertex* (&v)[4]) {
 }
 
 }  // namespace
-
-namespace d3d_floor {
-
-void SquareCorners(const s64 (&centre)[3], const s64 (&xAxis)[3], const s64 (&zAxis)[3], s64 halfX, s64 halfZ,
-                   s64 (&corner)[4][3]) {
-  const s64 offset[4][2] = {{-halfX, halfZ}, {halfX, halfZ}, {halfX, -halfZ}, {-halfX, -halfZ}};
-  for (int k = 0; k < 4; ++k) {
-    for (int c = 0; c < 3; ++c) corner[k][c] = (centre[c] + offset[k][0] * xAxis[c] + offset[k][1] * zAxis[c]) / 4096;
-  }
-}
-
-void FloorSquare(s64 nx, s64 ny, s64 nz, s32 heading, s32 halfX, s32 halfZ, s32 x, s32 height, s32 z,
-                 ViewSpacePoint (&corner)[4]) {
-  // The tilt: A about x takes the vertical toward the normal's z, then B
-  // (about z, undone by -B) toward its x.
-  const double a = std::atan2(static_cast<double>(nz), static_cast<double>(ny));
-  const s64 b = static_cast<s64>(std::cos(a) * static_cast<double>(ny) + std::sin(a) * static_cast<double>(nz));
-  const s32 angleA = Angle12(a);
-  const s32 angleB = Angle12(std::atan2(static_cast<double>(nx), static_cast<double>(b)));
-  const Rotation turn = ThroughCamera(Times(Times(RotX(angleA), RotZ(-s64{angleB})), RotY(heading)));
-
-  const auto& m = CameraMatrix;
-  const s64 d[3] = {(s64{x} - CameraPosFx[0]) >> 12, (s64{height} - CameraPosFx[1]) >> 12,
-                    (s64{z} - CameraPosFx[2]) >> 12};
-  s64 centre[3];
-  for (int c = 0; c < 3; ++c) centre[c] = ((d[0] * m[0][c] + d[1] * m[1][c] + d[2] * m[2][c]) >> 12) * 4096;
-
-  const s64 xAxis[3] = {turn.m[0][0], turn.m[1][0], turn.m[2][0]};
-  const s64 zAxis[3] = {turn.m[0][2], turn.m[1][2], turn.m[2][2]};
-  s64 placed[4][3];
-  SquareCorners(centre, xAxis, zAxis, halfX, halfZ, placed);
-  for (int k = 0; k < 4; ++k) {
-    corner[k] = {static_cast<s32>(placed[k][0]), static_cast<s32>(placed[k][1]), static_cast<s32>(placed[k][2])};
-  }
-}
-
-}  // namespace d3d_floor
 
 void D3D_DrawDecalQuads(GroundMarkHead* heads) {
   const s32 page = QuadsEffectsPage();
@@ -318,11 +276,19 @@ void D3D_DrawObjectShadow(s32 x, s32 y, s32 z, s32 halfSize) {
   if (!PageReady(page)) return;
   // Over no floor the shadow lies flat at height 0.
   const FloorUnderPoint floor = FindFloorUnder(x, y, z);
-  ViewSpacePoint square[4];
-  d3d_floor::FloorSquare(floor.nx, floor.ny, floor.nz, 0, halfSize, halfSize, x, floor.height, z, square);
+  const s64 up[3] = {floor.nx, floor.ny, floor.nz};
+  // The floor point relative to the camera in world units, turned into
+  // camera space, as the racer shadow places its own.
+  const auto& m = CameraMatrix;
+  const s64 d[3] = {(s64{x} - CameraPosFx[0]) >> 12, (s64{floor.height} - CameraPosFx[1]) >> 12,
+                    (s64{z} - CameraPosFx[2]) >> 12};
+  s64 centre[3];
+  for (int k = 0; k < 3; ++k) centre[k] = (d[0] * m[0][k] + d[1] * m[1][k] + d[2] * m[2][k]) >> 12;
+  s64 square[4][3];
+  d3d_floor::FloorSquare(up, 0, halfSize, halfSize, centre, square);
   FlatCorner c[4];
   for (int k = 0; k < 4; ++k) {
-    c[k] = FromCamera(square[k]);
+    c[k] = {static_cast<s32>(square[k][0]), static_cast<s32>(square[k][1]), static_cast<s32>(square[k][2]), 0, 0};
     if (c[k].z < 1) return;
   }
   if (BeyondDrawDistance(c[0].z, c[2].z)) return;

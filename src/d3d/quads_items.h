@@ -29,24 +29,4 @@ void D3D_DrawItemModel(s32 x, s32 y, s32 z, s32 angleX, s32 angleY, s32 angleZ, 
 // The pick-up markers of the balloon game with their shadows.
 void D3D_DrawItems();
 
-namespace d3d_floor {
-
-// The corners (-halfX, +halfZ), (halfX, halfZ), (halfX, -halfZ),
-// (-halfX, -halfZ) of a square whose x and z axes lie along `xAxis` and
-// `zAxis` in camera space (4096 = 1.0) around a camera-space centre given
-// 4096 times over; each corner's coordinate is its sum over 4096, taken
-// toward zero.
-void SquareCorners(const s64 (&centre)[3], const s64 (&xAxis)[3], const s64 (&zAxis)[3], s64 halfX, s64 halfZ,
-                   s64 (&corner)[4][3]);
-
-// The camera-space corners of a square lying on the floor, as the Direct3D
-// shadows build it: corners (-halfX, 0, halfZ), (halfX, 0, halfZ),
-// (halfX, 0, -halfZ), (-halfX, 0, -halfZ) turned by `heading` about the
-// vertical, tilted into the plane whose upward normal is (nx, ny, nz)
-// (4096 = 1.0) and placed at the floor point (x, height, z) (20.12, y up).
-void FloorSquare(s64 nx, s64 ny, s64 nz, s32 heading, s32 halfX, s32 halfZ, s32 x, s32 height, s32 z,
-                 ViewSpacePoint (&corner)[4]);
-
-}  // namespace d3d_floor
-
 }  // namespace tarvex

@@ -13,7 +13,7 @@
 #include "assets/track.h"
 #include "d3d/quad_append.h"
 #include "d3d/buckets.h"
-#include "d3d/quads_items.h"
+#include "d3d/floor_square.h"
 #include "d3d/racer_models.h"
 #include "d3d/rects_2d.h"
 #include "d3d/sprites.h"
@@ -46,52 +46,6 @@ constexpr s32 kShadowPull = 24;
 constexpr s32 kMarkerPull = 96;
 
 using d3d_quads::PageReady;
-
-// A 3 x 3 matrix at 4096 = 1.0, m[row][column], acting on column vectors.
-using Turn3 = s64[3][3];
-
-// a . b, each product reduced >> 12 before the sum.
-void MultiplyTurns(const Turn3& a, const Turn3& b, Turn3& out) {
-  Turn3 t;
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) t[i][j] = ((a[i][0] * b[0][j]) >> 12) + ((a[i][1] * b[1][j]) >> 12) + ((a[i][2] * b[2][j]) >> 12);
-  }
-  std::copy(&t[0][0], &t[0][0] + 9, &out[0][0]);
-}
-
-// The three turns of column vectors by a 12-bit angle.
-void TurnAboutX(s64 angle, Turn3& m) {
-  const s64 s = TableSinShifted(angle, 2), c = TableCosShifted(angle, 2);
-  const Turn3 t = {{4096, 0, 0}, {0, c, -s}, {0, s, c}};
-  std::copy(&t[0][0], &t[0][0] + 9, &m[0][0]);
-}
-void TurnAboutY(s64 angle, Turn3& m) {
-  const s64 s = TableSinShifted(angle, 2), c = TableCosShifted(angle, 2);
-  const Turn3 t = {{c, 0, s}, {0, 4096, 0}, {-s, 0, c}};
-  std::copy(&t[0][0], &t[0][0] + 9, &m[0][0]);
-}
-void TurnAboutZ(s64 angle, Turn3& m) {
-  const s64 s = TableSinShifted(angle, 2), c = TableCosShifted(angle, 2);
-  const Turn3 t = {{c, -s, 0}, {s, c, 0}, {0, 0, 4096}};
-  std::copy(&t[0][0], &t[0][0] + 9, &m[0][0]);
-}
-
-// The turn that lays a square of the racer's heading into the floor under
-// it: about y by the heading, then tilted by the floor's two angles.
-void ShadowTurn(const Racer& r, Turn3& turn) {
-  s64 nx, ny, nz;
-  FloorNormal(r, nx, ny, nz);
-  const s64 up[3] = {nx, -ny, nz};
-  const s32 a = Atan2Angle(up[2], up[1]);
-  const s64 height = (s64{TableCosShifted(a, 2)} * up[1] + s64{TableSinShifted(a, 2)} * up[2]) / 4096;
-  const s32 b = Atan2Angle(up[0], height);
-  Turn3 yaw, tiltB, tiltA;
-  TurnAboutY(s64{r.heading} + r.yawOffset, yaw);
-  TurnAboutZ(-s64{b}, tiltB);
-  TurnAboutX(a, tiltA);
-  MultiplyTurns(tiltB, yaw, turn);
-  MultiplyTurns(tiltA, turn, turn);
-}
 
 // A corner's screen position and depth of the racer pass's quads.
 struct PassCorner {
@@ -155,23 +109,17 @@ void D3D_DrawRacerShadow(Racer* racer) {
   if (racer == nullptr || !PageReady(page)) return;
   const Racer& r = *racer;
 
-  Turn3 turn;
-  ShadowTurn(r, turn);
-  // The turn followed by the camera's: row k is where offset axis k lands
-  // in camera space.
-  s64 view[3][3];
-  for (int k = 0; k < 3; ++k) {
-    for (int m = 0; m < 3; ++m) {
-      view[k][m] = (turn[0][k] * CameraMatrix[0][m] + turn[1][k] * CameraMatrix[1][m] + turn[2][k] * CameraMatrix[2][m]) >> 12;
-    }
-  }
+  // The floor's upward normal, under the racer or in its channel.
+  s64 nx, ny, nz;
+  FloorNormal(r, nx, ny, nz);
+  const s64 up[3] = {nx, -ny, nz};
   // Half sizes: character 3's shadow is a third longer along its z axis.
   const s64 s = r.type >= 0 && r.type < CharacterModelMax ? CharacterModels[r.type].shadowSize : 0;
   const s64 along = r.type == 3 ? s * 4 / 3 : s;
   const ViewSpacePoint centre = RacerPointInCameraSpace(r.x, r.floorY, r.z, /*shifted=*/true);
-  const s64 c[3] = {s64{centre.x} * 4096, s64{centre.y} * 4096, s64{centre.z} * 4096};
+  const s64 c[3] = {centre.x, centre.y, centre.z};
   s64 placed[4][3];
-  d3d_floor::SquareCorners(c, view[0], view[2], s, along, placed);
+  d3d_floor::FloorSquare(up, s64{r.heading} + r.yawOffset, s, along, c, placed);
   PassCorner corner[4];
   for (int k = 0; k < 4; ++k) {
     const s64* p = placed[k];

@@ -280,8 +280,8 @@ HRESULT DeviceObject::Draw(D3DPRIMITIVETYPE type, D3DVERTEXTYPE vertexType, cons
   s.alphaRef = rs(D3DRENDERSTATE_ALPHAREF);
   // An unknown handle (or 0) draws with the vertex colours alone.
   if (SurfaceObject* t = TextureOfHandle(rs(D3DRENDERSTATE_TEXTUREHANDLE)); t != nullptr) {
-    s.textured = BindTexture(t, rs(D3DRENDERSTATE_TEXTUREMAG), rs(D3DRENDERSTATE_TEXTUREMIN),
-                             rs(D3DRENDERSTATE_TEXTUREADDRESS));
+    s.textured = BindTexture(t, rs(D3DRENDERSTATE_COLORKEYENABLE) != 0, rs(D3DRENDERSTATE_TEXTUREMAG),
+                             rs(D3DRENDERSTATE_TEXTUREMIN), rs(D3DRENDERSTATE_TEXTUREADDRESS));
     s.texHasAlpha = t->texture().hasAlpha;
     s.colourKey = t->texture().keyed && rs(D3DRENDERSTATE_COLORKEYENABLE) != 0;
     s.texBlend = rs(D3DRENDERSTATE_TEXTUREMAPBLEND);

@@ -163,8 +163,9 @@ SurfaceObject* TextureOfHandle(D3DTEXTUREHANDLE handle);
 // True for a texture filter that samples the nearest texel.
 bool PointSampled(DWORD filter);
 // Binds the surface's OpenGL texture to unit 0 with these filters and
-// addressing, remaking it from the texels first when they changed.
-bool BindTexture(SurfaceObject* texture, DWORD magFilter, DWORD minFilter, DWORD address);
+// addressing, remaking it from the texels first when they changed or when
+// `colourKey` (the key hides its texels) differs from the last draw's.
+bool BindTexture(SurfaceObject* texture, bool colourKey, DWORD magFilter, DWORD minFilter, DWORD address);
 
 // Binds the device's framebuffer to the target's store texture and the
 // attached Z-buffer's depth buffer (creating them as needed, filling the

@@ -2,7 +2,8 @@
 // texels, palette and colour key from another texture surface; GetHandle
 // gives the surface a handle from the device's table), and the OpenGL copy a
 // draw samples: texels expanded to RGBA8, key texels with alpha 0, remade
-// only when the texels, palette or key changed since the last draw.
+// only when the texels, palette or key changed since the last draw (or the
+// draws switched the colour key on or off).
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -60,10 +61,47 @@ DWORD ReadTexel(const u8* row, s32 x, s32 bits) {
   }
 }
 
-// The surface's texels as RGBA bytes, rows from the top. A texel whose value
-// (palette index or packed colour) lies in the source colour key's range
-// keeps its colour and gets alpha 0.
-void Expand(SurfaceObject& s, std::vector<u8>* rgba) {
+// Whether a texel's value (palette index or packed colour) lies in the
+// source colour key's range.
+bool InKey(DWORD v, const DDCOLORKEY* key) {
+  return key != nullptr && v >= key->dwColorSpaceLowValue && v <= key->dwColorSpaceHighValue;
+}
+
+// Gives each key texel (alpha 0) the mean colour of its shown neighbours
+// (the eight around it), or black when none is shown. A key texel is never
+// drawn itself, but a linear filter mixes it into the samples beside it:
+// weighted by its alpha 0 and coloured like its neighbours, it fades their
+// edge out toward the background, where its own colour (the key's pure
+// green) would tint it.
+void ColourKeyTexels(s32 width, s32 height, const std::vector<bool>& keyed, std::vector<u8>* rgba) {
+  u8* px = rgba->data();
+  auto at = [&](s32 x, s32 y) { return px + (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4; };
+  for (s32 y = 0; y < height; ++y) {
+    for (s32 x = 0; x < width; ++x) {
+      if (!keyed[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]) continue;
+      u32 sum[3] = {0, 0, 0}, n = 0;
+      for (s32 dy = -1; dy <= 1; ++dy) {
+        for (s32 dx = -1; dx <= 1; ++dx) {
+          const s32 nx = x + dx, ny = y + dy;
+          if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+          if (keyed[static_cast<size_t>(ny) * static_cast<size_t>(width) + static_cast<size_t>(nx)]) continue;
+          const u8* q = at(nx, ny);
+          for (int c = 0; c < 3; ++c) sum[c] += q[c];
+          ++n;
+        }
+      }
+      u8* p = at(x, y);
+      for (int c = 0; c < 3; ++c) p[c] = static_cast<u8>(n == 0 ? 0 : (sum[c] + n / 2) / n);
+      p[3] = 0;
+    }
+  }
+}
+
+// The surface's texels as RGBA bytes, rows from the top. With `hideKey` a
+// texel whose value lies in the source colour key's range gets alpha 0 and
+// the colour of its shown neighbours; without, it is a texel like any other
+// (the device draws with colour keying off).
+void Expand(SurfaceObject& s, bool hideKey, std::vector<u8>* rgba) {
   TextureState& t = s.texture();
   const Format& f = s.format();
   const DDCOLORKEY* key = s.sourceKey();
@@ -72,7 +110,11 @@ void Expand(SurfaceObject& s, std::vector<u8>* rgba) {
   const DWORD alphaMask = (f.pf.dwFlags & DDPF_ALPHAPIXELS) != 0 ? f.pf.dwRGBAlphaBitMask : 0;
   t.hasAlpha = !f.palettised && alphaMask != 0;
   t.keyed = key != nullptr;
-  rgba->resize(static_cast<size_t>(s.width()) * static_cast<size_t>(s.height()) * 4);
+  t.keyHidden = hideKey;
+  const size_t count = static_cast<size_t>(s.width()) * static_cast<size_t>(s.height());
+  rgba->resize(count * 4);
+  std::vector<bool> keyTexels(count, false);
+  bool anyKey = false;
   u8* out = rgba->data();
   for (s32 y = 0; y < s.height(); ++y) {
     const u8* row = s.store().bytes.data() + static_cast<size_t>(y) * static_cast<size_t>(s.pitch());
@@ -90,9 +132,13 @@ void Expand(SurfaceObject& s, std::vector<u8>* rgba) {
         out[2] = Widen(v, f.pf.dwBBitMask);
         out[3] = alphaMask != 0 ? Widen(v, alphaMask) : 255;
       }
-      if (key != nullptr && v >= key->dwColorSpaceLowValue && v <= key->dwColorSpaceHighValue) out[3] = 0;
+      if (hideKey && InKey(v, key)) {
+        keyTexels[static_cast<size_t>(y) * static_cast<size_t>(s.width()) + static_cast<size_t>(x)] = true;
+        anyKey = true;
+      }
     }
   }
+  if (anyKey) ColourKeyTexels(s.width(), s.height(), keyTexels, rgba);
 }
 
 GLint FilterOf(DWORD filter) {
@@ -133,8 +179,10 @@ void TextureGone(SurfaceObject* surface) {
   }
 }
 
-bool BindTexture(SurfaceObject* surface, DWORD magFilter, DWORD minFilter, DWORD address) {
+bool BindTexture(SurfaceObject* surface, bool colourKey, DWORD magFilter, DWORD minFilter, DWORD address) {
   TextureState& t = surface->texture();
+  // A keyed texture is remade when the key is switched on or off.
+  if (surface->sourceKey() != nullptr && t.keyHidden != colourKey) t.dirty = true;
   if (t.glTexture == 0) {
     if (!AcquireGl()) return false;
     glGenTextures(1, &t.glTexture);
@@ -150,7 +198,7 @@ bool BindTexture(SurfaceObject* surface, DWORD magFilter, DWORD minFilter, DWORD
   glBindTexture(GL_TEXTURE_2D, t.glTexture);
   if (t.dirty) {
     std::vector<u8> rgba;
-    Expand(*surface, &rgba);
+    Expand(*surface, colourKey, &rgba);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, surface->width(), surface->height(), 0, GL_RGBA,

@@ -57,7 +57,8 @@ struct TextureState {
   bool dirty = true;
   u32 paletteStamp = 0;  // the palette contents the texture was made from
   bool hasAlpha = false;
-  bool keyed = false;    // a source colour key was applied (key texels have alpha 0)
+  bool keyed = false;    // the surface has a source colour key
+  bool keyHidden = true;  // made for draws with the key on: key texels have alpha 0 and their neighbours' colour
   u32 magFilter = 0;     // the GL values set on the texture, 0 before the first draw
   u32 minFilter = 0;
   u32 address = 0;

@@ -16,6 +16,7 @@
 #include "assets/track.h"
 #include "d3d/buckets.h"
 #include "d3d/flat_draw_fixture.h"
+#include "d3d/floor_square.h"
 #include "d3d/tex_coords.h"
 #include "race/cameras/cameras.h"
 #include "race/courses/course_effects.h"
@@ -343,12 +344,13 @@ TEST_F(D3DQuadsItemsTest, AFloorSquareLiesInTheFloorPlaneTurnedWithItsHeading) {
   const Case cases[] = {{0, 4096, 0, 0},      {0, 2896, 2896, 0}, {2896, 2896, 0, 0},
                         {1000, 3800, -1200, 700}, {-2000, 3000, 1800, 3000}};
   for (const Case& c : cases) {
-    ViewSpacePoint corner[4];
-    d3d_floor::FloorSquare(c.nx, c.ny, c.nz, c.heading, 300, 400, 0, 0, 0, corner);
+    const s64 up[3] = {c.nx, c.ny, c.nz}, centre[3] = {0, 0, 0};
+    s64 corner[4][3];
+    d3d_floor::FloorSquare(up, c.heading, 300, 400, centre, corner);
     const double length = std::sqrt(double(c.nx * c.nx + c.ny * c.ny + c.nz * c.nz));
     const double half[4][2] = {{-300, 400}, {300, 400}, {300, -400}, {-300, -400}};
     for (int k = 0; k < 4; ++k) {
-      const double p[3] = {double(corner[k].x), double(corner[k].y), double(corner[k].z)};
+      const double p[3] = {double(corner[k][0]), double(corner[k][1]), double(corner[k][2])};
       // Across the plane: the corner's height over it is a rounding away.
       EXPECT_NEAR((p[0] * c.nx + p[1] * c.ny + p[2] * c.nz) / length, 0.0, 2.0) << c.heading << " corner " << k;
       EXPECT_NEAR(std::hypot(p[0], p[1], p[2]), std::hypot(half[k][0], half[k][1]), 2.0);
@@ -356,11 +358,12 @@ TEST_F(D3DQuadsItemsTest, AFloorSquareLiesInTheFloorPlaneTurnedWithItsHeading) {
   }
   // On a flat floor the heading turns the square about the vertical: a
   // quarter turn takes corner 0 (-x, +z) to (+z, -(-x)).
-  ViewSpacePoint turned[4];
-  d3d_floor::FloorSquare(0, 4096, 0, 1024, 300, 400, 0, 0, 0, turned);
-  EXPECT_EQ(turned[0].x, 400);
-  EXPECT_EQ(turned[0].y, 0);
-  EXPECT_EQ(turned[0].z, 300);
+  const s64 straightUp[3] = {0, 4096, 0}, origin[3] = {0, 0, 0};
+  s64 turned[4][3];
+  d3d_floor::FloorSquare(straightUp, 1024, 300, 400, origin, turned);
+  EXPECT_EQ(turned[0][0], 400);
+  EXPECT_EQ(turned[0][1], 0);
+  EXPECT_EQ(turned[0][2], 300);
 }
 
 TEST_F(D3DQuadsItemsTest, GroundEffectsLeaveTheirOwnViewForGoodAndAnotherViewOnlyForNow) {

@@ -18,11 +18,14 @@
 #include "assets/texture_pages.h"
 #include "display/draw_buckets.h"
 #include "d3d/flat_draw_fixture.h"
+#include "d3d/floor_square.h"
+#include "d3d/quads_items.h"
 #include "net/lobby_font.h"
 #include "net/network.h"
 #include "race/cameras/cameras.h"
 #include "race/courses/course_scenery.h"
 #include "race/ghosts_demos.h"
+#include "race/ground/terrain.h"
 #include "race/race_state.h"
 #include "shell/tables.h"
 #include "shell/settings.h"
@@ -43,7 +46,11 @@ class D3DRacerPassTest : public flat_draw_test::FlatDrawTest {
     InitSinTables();  // the turns are built from the sine table
     pass_.KeepAll(CharacterModels, Players, RacerTrails, DrawDistance, MirrorMode, GameMode, SubMode, EffectPhase,
                   GhostPresent, GameSettings, NetGame, NetRace, PlayerCount, PlayerSlot, LobbyRacers, FontGlyphs,
-                  MODELFRAMECOUNT);
+                  MODELFRAMECOUNT, GridOriginX, GridOriginZ, GridCellX, GridCellZ);
+    // The collision grid lies far off: no object shadow of these tests has
+    // a floor.
+    GridOriginX = GridOriginZ = 100000;
+    GridCellX = GridCellZ = 64;
     std::memset(CharacterModels, 0, sizeof CharacterModels);
     for (int c = 0; c < CharacterModelMax; ++c) CharacterModels[c].shadowSize = 22;
     MODELFRAMECOUNT = 0;  // no model poses: the racers' models draw nothing
@@ -155,6 +162,97 @@ TEST_F(D3DRacerPassTest, TheShadowTurnsWithTheRacerAndLiesInATiltedFloor) {
       EXPECT_NEAR(side(0, 1, 0) / s01, std::cos(a), 0.05) << c.heading;
       EXPECT_NEAR(side(0, 1, 2) / s01, -std::sin(a), 0.05) << c.heading;
     }
+  }
+}
+
+// The floor shadows' square worked by hand from the steps: the tilt angles
+// A = atan2(z, height) and B = atan2(x, the height once A is undone), the
+// turns about y by the heading, about z by -B and about x by A built from
+// the sine table's entries >> 2 (4096 = 1.0) with each product reduced
+// >> 12 before the sums, then the camera's turn, and the corners placed
+// about the floor point (its camera-space position times 4096 plus the
+// offsets, over 4096 toward zero). Reduced after the sums, or tilted by the
+// floating-point cosine, the square lands a unit off in these cases.
+struct FloorSquareCase {
+  s64 up[3];  // the floor's upward normal
+  s32 heading;
+  s64 halfX, halfZ;
+  s64 centre[3];
+  bool turnedCamera;  // 30 degrees about the vertical
+  s64 want[4][3];
+};
+constexpr FloorSquareCase kFloorSquareCases[] = {
+    {{2389, 2960, -1519}, 0, 32, 32, {3, -20, 400}, false,
+     {{-22, 11, 419}, {28, -22, 436}, {28, -51, 380}, {-22, -18, 363}}},
+    {{1510, 3019, -2319}, 496, 32, 32, {0, 0, 500}, false,
+     {{-1, 27, 535}, {42, -12, 510}, {1, -27, 464}, {-42, 12, 489}}},
+    {{2457, 3261, 320}, 3663, 34, 45, {3, -20, 400}, true,
+     {{-26, 11, 436}, {30, -24, 449}, {32, -51, 363}, {-24, -15, 350}}},
+    {{0, 4096, 0}, 1024, 300, 400, {0, 0, 0}, false,
+     {{400, 0, 300}, {400, 0, -300}, {-400, 0, -300}, {-400, 0, 300}}},
+};
+
+void TurnCameraThirtyDegrees() {
+  const s32 m[3][3] = {{3547, 0, -2048}, {0, 4096, 0}, {2048, 0, 3547}};
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) CameraMatrix[r][c] = m[r][c];
+  }
+}
+
+TEST_F(D3DRacerPassTest, TheFloorSquareIsTurnedByTheSineTableAsWorkedByHand) {
+  for (const FloorSquareCase& c : kFloorSquareCases) {
+    SCOPED_TRACE(c.heading);
+    if (c.turnedCamera) TurnCameraThirtyDegrees();
+    s64 corner[4][3];
+    d3d_floor::FloorSquare(c.up, c.heading, c.halfX, c.halfZ, c.centre, corner);
+    for (int k = 0; k < 4; ++k) {
+      for (int a = 0; a < 3; ++a) EXPECT_EQ(corner[k][a], c.want[k][a]) << "corner " << k << " axis " << a;
+    }
+    for (int r = 0; r < 3; ++r) {
+      for (int a = 0; a < 3; ++a) CameraMatrix[r][a] = r == a ? 4096 : 0;
+    }
+  }
+}
+
+TEST_F(D3DRacerPassTest, TheRacerShadowAndAnObjectShadowLayTheSameSquare) {
+  // The racer on the first tilted floor above, its shadow 32 units either
+  // way: the worked corners, projected.
+  const FloorSquareCase& tilted = kFloorSquareCases[0];
+  CharacterModels[0].shadowSize = 32;
+  Racer& r = Players[0];
+  r.x = 3 << 12;
+  r.y = r.floorY = 20 << 12;
+  r.z = 400 << 12;
+  r.sinkDepth = 0;
+  r.normalX = static_cast<s16>(tilted.up[0]);
+  r.normalY = static_cast<s16>(-tilted.up[1]);
+  r.normalZ = static_cast<s16>(tilted.up[2]);
+  D3D_DrawRacerShadow(&r);
+  std::vector<Quad> quads = BucketQuads(kRacerPassEffects);
+  ASSERT_EQ(quads.size(), 1u);
+  for (int k = 0; k < 4; ++k) {
+    const s64* w = tilted.want[k];
+    EXPECT_EQ(quads[0][k].sx, static_cast<float>(320 + w[0] * 512 / w[2])) << k;
+    EXPECT_EQ(quads[0][k].sy, static_cast<float>(240 - w[1] * 512 / w[2])) << k;
+    EXPECT_FLOAT_EQ(quads[0][k].rhw, 1.0f / static_cast<float>(w[2] - 24)) << k;
+  }
+
+  // On a level floor (no floor under the object: it lies at height 0) an
+  // object shadow of the same size at the same point is the same square,
+  // turned by heading 0, whatever the camera's turn.
+  TurnCameraThirtyDegrees();
+  CameraPosFx[1] = 20 << 12;
+  r.y = r.floorY = 0;
+  r.normalX = 0, r.normalY = -4096, r.normalZ = 0;
+  r.heading = 0;
+  ClearBuckets();
+  D3D_DrawRacerShadow(&r);
+  D3D_DrawObjectShadow(r.x, 0, r.z, 32);
+  quads = BucketQuads(kRacerPassEffects);
+  ASSERT_EQ(quads.size(), 2u);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(quads[1][k].sx, quads[0][k].sx) << k;
+    EXPECT_EQ(quads[1][k].sy, quads[0][k].sy) << k;
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <vector>
 
 #include "ddraw_fixture.h"
@@ -270,6 +271,109 @@ TEST_F(TexD3D, FiltersAreThoseInForceAtEachDraw) {
     EXPECT_NEAR(green(32, y), 32, 2);
     EXPECT_NEAR(green(24, y), 16, 2);
     EXPECT_LT(green(28, y), green(36, y));
+  }
+}
+
+// A 565 pixel's channels as fractions of full.
+struct Rgb565 {
+  double r, g, b;
+};
+Rgb565 ChannelsOf(u16 p) { return {((p >> 11) & 31) / 31.0, ((p >> 5) & 63) / 63.0, (p & 31) / 31.0}; }
+
+// The background the blend tests draw over: no channel black or full.
+constexpr u16 kTexBackground = (10 << 11) | (40 << 5) | 20;
+
+void SetBackgroundColour(IDirect3DMaterial2* m, u16 colour) {
+  const Rgb565 c = ChannelsOf(colour);
+  D3DMATERIAL d{};
+  d.dwSize = sizeof d;
+  d.diffuse = {static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b), 1.0f};
+  d.dwRampSize = 1;
+  ASSERT_EQ(m->SetMaterial(&d), DD_OK);
+}
+
+TEST_F(TexD3D, EachBlendTheGameDrawsWithMixesTheFaceIntoABackgroundThatIsNotBlack) {
+  // The game's states: the texel times the vertex colour and alpha
+  // (modulate-alpha), then source x alpha plus destination x (1 - alpha);
+  // key texels leave the background as it was. Worked by hand over a
+  // background of no black or full channel, so that both what a face adds
+  // and what it leaves of the background show: a colour left unscaled by
+  // its alpha, or a background left whole under it, is off by a quarter or
+  // more in these cases.
+  constexpr u16 kTexel = (26 << 11) | (20 << 5) | 6;  // a colour of unequal channels
+  TexSurface t = MakeTexture(TexRgb(0xF800, 0x07E0, 0x001F, 0), 2, 1,
+                             [](s32 x, s32) { return x == 0 ? kTexel : kTexGreen; });
+  DDCOLORKEY key{kTexGreen, kTexGreen};
+  ASSERT_EQ(t.surface->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+  textures_.push_back(t);
+  SetBackgroundColour(background_, kTexBackground);
+  device_->SetRenderState(D3DRENDERSTATE_ALPHATESTENABLE, 1);
+  // The vertex colours the game packs: the scene's faces (alpha 255), the
+  // shadows and decals (192), the world quads, markers and the kept
+  // magnet's bubble (128), the aura (96), a face faded out past 0.9 of the
+  // far distance (0), the black overlay and a reflection row.
+  const D3DCOLOR colours[] = {0xFFE0E0E0, 0xC0E0E0E0, 0x80E0E0E0, 0x60E0E0E0, 0x00E0E0E0,
+                              0xFF000000, 0xFF3F5F7F, 0x80FFFFFF};
+  ASSERT_EQ(device_->BeginScene(), DD_OK);
+  Clear();
+  Filter(D3DFILTER_NEAREST);
+  for (size_t i = 0; i < std::size(colours); ++i) {
+    // Texel 0 over the left 16 pixels, the key texel over the right 16.
+    const float y = 10.0f * static_cast<float>(i);
+    Quad(HandleOf(t), 0, y, 32, y + 8, colours[i]);
+  }
+  ASSERT_EQ(device_->EndScene(), DD_OK);
+  const Rgb565 texel = ChannelsOf(kTexel), bg = ChannelsOf(kTexBackground);
+  for (size_t i = 0; i < std::size(colours); ++i) {
+    const D3DCOLOR c = colours[i];
+    SCOPED_TRACE(::testing::Message() << std::hex << c);
+    const double a = (c >> 24) / 255.0;
+    const double v[3] = {((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0};
+    const double t3[3] = {texel.r, texel.g, texel.b}, b3[3] = {bg.r, bg.g, bg.b};
+    const s32 y = 10 * static_cast<s32>(i) + 4;
+    const Rgb565 got = ChannelsOf(At(8, y));
+    const double seen[3] = {got.r, got.g, got.b};
+    const double steps[3] = {31, 63, 31};
+    for (int k = 0; k < 3; ++k) {
+      const double want = t3[k] * v[k] * a + b3[k] * (1.0 - a);
+      EXPECT_NEAR(seen[k] * steps[k], want * steps[k], 1.0) << "channel " << k;
+    }
+    EXPECT_EQ(At(24, y), kTexBackground) << "under the key";
+  }
+}
+
+TEST_F(TexD3D, UnderTheLinearFilterAKeyTexelLendsItsNeighboursNoneOfItsGreen) {
+  // Two texels of a colour, then two key texels, stretched over 64 pixels
+  // with the sky's linear filter: the samples between the texel centres at
+  // 24 and 40 mix the last coloured texel with the first key texel. Every
+  // pixel is then a mix of the texel's colour and the background alone,
+  // each channel by the same share; the key's pure green mixed in would
+  // move the channels apart by up to a half. Past the key texel's centre
+  // the background shows unchanged.
+  constexpr u16 kTexel = (31 << 11) | (8 << 5) | 2;
+  TexSurface t = MakeTexture(TexRgb(0xF800, 0x07E0, 0x001F, 0), 4, 1,
+                             [](s32 x, s32) { return x < 2 ? kTexel : kTexGreen; });
+  DDCOLORKEY key{kTexGreen, kTexGreen};
+  ASSERT_EQ(t.surface->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+  textures_.push_back(t);
+  SetBackgroundColour(background_, kTexBackground);
+  ASSERT_EQ(device_->BeginScene(), DD_OK);
+  Clear();
+  Filter(D3DFILTER_LINEAR);
+  Quad(HandleOf(t), 0, 0, 64, 8, 0xFFFFFFFF);
+  Filter(D3DFILTER_NEAREST);
+  ASSERT_EQ(device_->EndScene(), DD_OK);
+  const Rgb565 texel = ChannelsOf(kTexel), bg = ChannelsOf(kTexBackground);
+  EXPECT_EQ(At(12, 4), kTexel);
+  for (s32 x = 42; x < 64; ++x) EXPECT_EQ(At(x, 4), kTexBackground) << x;
+  for (s32 x = 0; x < 64; ++x) {
+    const Rgb565 p = ChannelsOf(At(x, 4));
+    const double r = (p.r - bg.r) / (texel.r - bg.r), g = (p.g - bg.g) / (texel.g - bg.g),
+                 b = (p.b - bg.b) / (texel.b - bg.b);
+    EXPECT_NEAR(g, r, 0.12) << x;
+    EXPECT_NEAR(b, r, 0.12) << x;
+    EXPECT_GE(r, -0.05) << x;
+    EXPECT_LE(r, 1.05) << x;
   }
 }
 

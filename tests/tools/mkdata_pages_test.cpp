@@ -204,7 +204,26 @@ TEST_F(MkDataPagesTest, EffectsPagesHoldTheCellsTheRacePassDrawsFrom) {
   }
   for (int t : {0, 1, 2}) EXPECT_GT(effects.Inked(t * 48 + 96, 48, 48, 48), 200) << "surface " << t;
   EXPECT_GT(effects.Inked(192, 96, 48, 48), 200) << "surface 9";
-  EXPECT_GT(effects.Inked(128, 176, 64, 64), 2000) << "kept magnet";
+  // The water bubble (128, 176), the kept magnet drawn large and a Direct3D
+  // rain drop drawn small: its body keyed (the racer in it and the scene
+  // behind a drop show through), arcs of a rim and a glint across it, in
+  // all a thin part of the cell.
+  const int bubble = effects.Inked(128, 176, 64, 64);
+  EXPECT_GT(bubble, 64 * 64 / 20) << "kept magnet";
+  EXPECT_LT(bubble, 64 * 64 / 4) << "kept magnet";
+  EXPECT_TRUE(effects.Key(140, 208)) << "the bubble's body";
+  EXPECT_FALSE(effects.Key(160, 237)) << "the bubble's rim";
+  // The Direct3D shadow cells (0, 48) and (224, 176) are drawn with alpha:
+  // a dark disc on the key, so that the floor round the disc is left as it
+  // is.
+  for (const auto& [u, v] : {std::pair{0, 48}, std::pair{224, 176}}) {
+    EXPECT_TRUE(effects.Key(u, v)) << u << "," << v;
+    EXPECT_TRUE(effects.Key(u + 31, v + 31)) << u << "," << v;
+    const RGBPixel middle = effects.At(u + 16, v + 16);
+    EXPECT_FALSE(effects.Key(u + 16, v + 16)) << u << "," << v;
+    EXPECT_LT(middle.r + middle.g + middle.b, 3 * 64) << u << "," << v;
+    EXPECT_GT(effects.Inked(u, v, 32, 32), 32 * 32 / 2) << u << "," << v;
+  }
   // Shadows are subtracted, some without the colour key: no key texel in
   // their cells, and black where they darken nothing.
   for (const auto& [u, v] : {std::pair{96, 208}, std::pair{192, 176}}) {

@@ -64,9 +64,13 @@ void EllipseRing(Canvas& p, double cx, double cy, double rx, double ry, double t
 //   (16c, 96) 16 x 16, c 0-3: sparks (the item-box sparkles, bursts and the
 //     emerald course's particles), again from u 64 for the Direct3D renderer;
 //   (64 (n & 3), 144 + 32 (n / 4)) 64 x 32, n 0-5: the icons of items 1-6;
-//   (128, 176) 64 x 64: the water bubble (the kept magnet, rain with alpha);
-//   (192, 176) 31 x 31 and (224, 176) 32 x 32: the shadow of the big
-//     characters, on black;
+//   (128, 176) 64 x 64: the water bubble: the kept magnet drawn large round
+//     the racer and, drawn small, the Direct3D rain drop (with alpha): a
+//     slanted streak and arcs of a rim on the key;
+//   (192, 176) 31 x 31: the software shadow of the big characters, a soft
+//     blob on black (drawn subtractive, as the one at (96, 208));
+//   (224, 176) 32 x 32: the Direct3D shadow of the big characters, a dark
+//     disc on the key (alpha-blended, as the one at (0, 48));
 //   (16c, 208) 16 x 16, c 0-3: a rising bubble;
 //   (96, 208) 32 x 32: the racers' and the pick-ups' shadow (also the
 //     software snow flake), a soft blob on black: drawn subtractive without
@@ -127,15 +131,26 @@ Canvas EffectsPage() {
     p.FrameRect(x + 1, y + 1, 62, 30, 2, Yellow);
     p.TextCentred(x + 32, y + 16, Items[n], std::string(Items[n]).size() <= 3 ? 2 : 1, White);
   }
-  // The water bubble (128, 176).
-  p.Disc(160, 208, 18, Rgb{200, 225, 250});
-  p.Ring(160, 208, 24, 31, Rgb{120, 180, 250});
-  p.Ring(160, 208, 18, 24, Rgb{170, 210, 250});
-  p.Disc(148, 196, 5, White);
-  // Shadows of the big characters, on black.
+  // The water bubble (128, 176). Its body is the key, so that the racer in
+  // it and the scene behind a drop show through: a long slanted glint, which
+  // a drop, drawn small, shows as its streak, and the rim only where light
+  // catches it (a thin arc below, a short one at the top left), so that a
+  // drop near the camera is not a ring.
+  for (int j = 176; j < 240; ++j) {
+    for (int i = 128; i < 192; ++i) {
+      const double dx = i - 159.5, dy = j - 207.5, d = std::hypot(dx, dy);
+      const double degrees = std::atan2(dy, dx) * 180 / Pi;  // y down: 90 is the bottom
+      const bool lit = (degrees >= 30 && degrees <= 150) || (degrees >= -150 && degrees <= -110);
+      if (d >= 29 && d <= 31 && lit) p.Set(i, j, Rgb{130, 170, 215});
+    }
+  }
+  p.Line(168, 184, 148, 234, 7, Rgb{190, 215, 245});
+  p.Line(168, 184, 148, 234, 3, White);
+  // Shadows of the big characters: the software one on black, the Direct3D
+  // one a dark disc on the key.
   p.FillRect(192, 176, 32, 32, Rgb{0, 0, 0});
   SoftBlob(p, 192, 176, 31, 31, 120);
-  SoftBlob(p, 224, 176, 32, 32, 120);
+  p.Disc(240, 192, 14, Rgb{30, 30, 36});
   for (int c = 0; c < 4; ++c) {  // a bubble rising
     p.Ring(c * 16 + 8, 222 - c * 3, 3 + c / 2, 5 + c / 2, Rgb{170, 210, 250});
   }
