@@ -9,6 +9,7 @@
 // reads the pad with it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <chrono>
@@ -49,6 +50,7 @@ struct PadsRace {
   bool ran = false;
   s64 preRoll = 0;
   std::vector<std::string> hashes;
+  std::vector<std::vector<int>> speeds;  // each race frame's racers' forward speeds
   std::string output;
 };
 
@@ -72,18 +74,28 @@ PadsRace PadsRunnerRace(const fs::path& folder, const std::vector<PadsPlayer>& p
   const std::string command = "cd '" + folder.string() + "' && '" + tarvex::testing::RacerunPath() +
                               "' --course 1 --mode 1 --chars " + chars + " --racers " + n + " --players " + n +
                               " --frames " + std::to_string(PadsRaceFrames) +
-                              " --weather 0 --time 0 --pads players.pads > runner.out 2>&1";
+                              " --weather 0 --time 0 --pads players.pads --racer-state > runner.out 2>&1";
   const int status = std::system(command.c_str());
   race.output = ReadText(folder / "runner.out");
   if (status != 0) {
     ADD_FAILURE() << command << " ended with " << status << "\n" << race.output;
     return race;
   }
+  bool inRace = false;
   for (const std::string& line : SplitLines(race.output)) {
     long long frame = 0;
     char hash[32] = {};
-    if (line.starts_with("pre ")) ++race.preRoll;
-    if (std::sscanf(line.c_str(), "frame %lld %16s", &frame, hash) == 2) race.hashes.push_back(hash);
+    int racer = 0, speed = 0;
+    if (line.starts_with("pre ")) {
+      ++race.preRoll;
+      inRace = false;
+    } else if (std::sscanf(line.c_str(), "frame %lld %16s", &frame, hash) == 2) {
+      race.hashes.push_back(hash);
+      race.speeds.emplace_back();
+      inRace = true;
+    } else if (inRace && std::sscanf(line.c_str(), "racer %d %*d %*d %*d %*d %d", &racer, &speed) == 2) {
+      race.speeds.back().push_back(speed);
+    }
   }
   race.ran = race.hashes.size() == PadsRaceFrames;
   if (!race.ran) ADD_FAILURE() << "the runner ran " << race.hashes.size() << " race frames\n" << race.output;
@@ -165,6 +177,14 @@ void EndToEndPads::RunSplitScreenRace(const std::vector<PadsPlayer>& players, co
                                        "CourseSelectScreen", "LoadTrack3(island\\%s)", "MAIN GAME LOOP!"}))
       << run.Describe();
   EXPECT_TRUE(AnyLineMatches(run.lines, "race player 1 character " + characters.substr(0, 1))) << run.Describe();
+  // Each player's words drove its own racer: it stands until it holds
+  // accelerate after the start signal (race frame 60) and moves off then.
+  for (std::size_t p = 0; p < players.size(); ++p) {
+    const int start = std::max(players[p].accelFrom, 60);
+    ASSERT_EQ(runner.speeds[static_cast<std::size_t>(start)].size(), players.size());
+    EXPECT_EQ(runner.speeds[static_cast<std::size_t>(start - 1)][p], 0) << "player " << p + 1;
+    EXPECT_GT(runner.speeds[static_cast<std::size_t>(start + 20)][p], 0) << "player " << p + 1;
+  }
   // Each player's device drove its own racer as the runner's words drove
   // the runner's.
   const std::vector<std::string> hashes = FirstRaceHashes(run.rawLines);
@@ -179,7 +199,7 @@ void EndToEndPads::RunSplitScreenRace(const std::vector<PadsPlayer>& players, co
 // three slots right), pad 1 player 2 (character 1) and pad 2 player 3
 // (character 2); three views.
 TEST_F(EndToEndPads, ThreePadPlayersJoinPickTheirCharactersAndDriveTheirRacers) {
-  RunSplitScreenRace({{3, 3, 0, 100, 130, PAD_RIGHT}, {1, 0, 60, 140, 170, PAD_LEFT}, {2, 0, 150, 160, 200, PAD_RIGHT}},
+  RunSplitScreenRace({{3, 3, 0, 100, 130, PAD_RIGHT}, {1, 0, 100, 140, 170, PAD_LEFT}, {2, 0, 150, 160, 200, PAD_RIGHT}},
                      "3,1,2");
 }
 
@@ -188,9 +208,9 @@ TEST_F(EndToEndPads, ThreePadPlayersJoinPickTheirCharactersAndDriveTheirRacers) 
 // character 0 (three slots left); four views.
 TEST_F(EndToEndPads, FourPlayersOfPadsAndTheKeyboardJoinAndDriveTheirRacers) {
   RunSplitScreenRace({{4, 3, 30, 90, 120, PAD_LEFT},
-                      {0, 0, 60, 100, 110, PAD_RIGHT},
-                      {2, 0, 70, 130, 180, PAD_LEFT},
-                      {1, -3, 0, 61, 75, PAD_RIGHT}},
+                      {0, 0, 90, 100, 110, PAD_RIGHT},
+                      {2, 0, 120, 130, 180, PAD_LEFT},
+                      {1, -3, 170, 171, 185, PAD_RIGHT}},
                      "3,1,2,0");
 }
 
