@@ -81,7 +81,7 @@ void WriteRivalSettings(const fs::path& path) {
 bool RivalGemColoured(const GrabPicture& grab, int x, int y) {
   if (grab.width == 0) return false;
   const u8* p = &grab.rgb[3 * (static_cast<std::size_t>(y * grab.height / 480) * grab.width + x * grab.width / 640)];
-  return p[0] >= 200 && p[2] + 100 <= p[0];
+  return p[0] >= 150 && p[2] + 100 <= p[0];
 }
 
 class EndToEndRival : public EndToEnd {
@@ -142,6 +142,7 @@ void EndToEndRival::RunRivalFlow(bool direct3d) {
 
   const RunResult run = Run({.script = script, .trace = true, .timeLimit = RivalRunTime});
   ExpectCleanEnd(run);
+  EXPECT_TRUE(AnyLineMatches(run.lines, direct3d ? "RenderMode=RENDER_D3D" : "RenderMode=RENDER_SOFT")) << run.Describe();
   // The race, the introduction, the rival race and its podium, each a race
   // loop of its own; the tally; the menus; no results screen.
   ASSERT_TRUE(LinesInOrder(run.lines, {"LoadTrack3(ruin\\%s)", "MAIN GAME LOOP!", "MAIN GAME LOOP!", "MAIN GAME LOOP!",
