@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
+#include "platform/ascii_case.h"
+
 namespace tarvex {
 
 namespace {
@@ -46,6 +50,79 @@ bool GrabName(std::string_view s) {
   return true;
 }
 
+std::string Lowered(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = AsciiLower(c);
+  return out;
+}
+
+// A whole decimal number of at most `digits` digits into *value.
+bool SmallNumber(std::string_view s, std::size_t digits, s32* value) {
+  if (s.empty() || s.size() > digits) return false;
+  s32 v = 0;
+  for (char c : s) {
+    if (!Digit(c)) return false;
+    v = v * 10 + (c - '0');
+  }
+  *value = v;
+  return true;
+}
+
+// The control a pad line names: a button number, a button of the default
+// pad configuration by the pad word it gives, or a stick direction; 0 when
+// the word names none.
+int PadControlNamed(std::string_view word) {
+  s32 button = 0;
+  if (SmallNumber(word, 2, &button)) return button >= 1 && button <= ScriptPadButtons ? button : 0;
+  struct Named {
+    const char* name;
+    int control;
+  };
+  static constexpr Named kNamed[] = {
+      {"a", 1},  {"b", 2},  {"c", 3},         {"x", 4},          {"l", 7},
+      {"r", 8},  {"start", 9}, {"left", PadStickLeft}, {"right", PadStickRight},
+      {"up", PadStickUp}, {"down", PadStickDown},
+  };
+  const std::string lowered = Lowered(word);
+  for (const Named& n : kNamed) {
+    if (lowered == n.name) return n.control;
+  }
+  return 0;
+}
+
+// The rest of a pad line after "pad": "P ACTION CONTROL" or "P axis x|y
+// VALUE".
+std::string ParsePad(std::string_view rest, ScriptLine* line) {
+  const std::string_view number = TakeWord(&rest);
+  if (number.empty()) return "pad without a pad number";
+  s32 pad = 0;
+  if (!SmallNumber(number, 1, &pad) || pad < 1 || pad > ScriptPadCount) {
+    return "bad pad number \"" + std::string(number) + "\" (1 to " + std::to_string(ScriptPadCount) + ")";
+  }
+  line->pad = pad;
+  const std::string action(TakeWord(&rest));
+  if (action.empty()) return "pad " + std::string(number) + " without an action";
+  if (action == "down" || action == "up" || action == "press") {
+    line->action = action == "down" ? ScriptAction::Down : action == "up" ? ScriptAction::Up : ScriptAction::Press;
+    if (rest.empty()) return "pad " + action + " without a button or direction";
+    line->control = PadControlNamed(rest);
+    if (line->control == 0) return "unknown pad button or direction \"" + std::string(rest) + "\"";
+    return {};
+  }
+  if (action == "axis") {
+    line->action = ScriptAction::Axis;
+    const std::string axis = Lowered(TakeWord(&rest));
+    if (axis != "x" && axis != "y") return "pad axis without x or y";
+    if (rest.empty()) return "pad axis without a value";
+    line->control = axis == "x" ? PadAxisX : PadAxisY;
+    if (!SmallNumber(rest, 5, &line->value) || line->value > PadAxisHigh) {
+      return "bad axis value \"" + std::string(rest) + "\" (0 to " + std::to_string(PadAxisHigh) + ")";
+    }
+    return {};
+  }
+  return "unknown pad action \"" + action + "\"";
+}
+
 // Parses one line that is not blank; an empty string when it is well formed.
 std::string ParseLine(std::string_view text, ScriptLine* line) {
   std::string_view rest = text;
@@ -84,12 +161,23 @@ std::string ParseLine(std::string_view text, ScriptLine* line) {
     line->name = std::string(rest);
     return {};
   }
+  if (action == "pad") return ParsePad(rest, line);
   if (action == "quit") {
     line->action = ScriptAction::Quit;
     if (!rest.empty()) return "quit takes nothing after it";
     return {};
   }
   return "unknown action \"" + std::string(action) + "\"";
+}
+
+// The up that ends a press of the same key or pad control.
+ScriptEvent ReleaseOf(const ScriptEvent& press) {
+  ScriptEvent up;
+  up.action = ScriptAction::Up;
+  up.scancode = press.scancode;
+  up.pad = press.pad;
+  up.control = press.control;
+  return up;
 }
 
 }  // namespace
@@ -120,6 +208,12 @@ ScriptParseResult ParseInputScript(std::string_view text) {
   return result;
 }
 
+int ScriptPadsNamed(const std::vector<ScriptLine>& lines) {
+  int pads = 0;
+  for (const ScriptLine& line : lines) pads = std::max(pads, line.pad);
+  return pads;
+}
+
 ScriptSchedule::ScriptSchedule(std::vector<ScriptLine> lines) : lines_(std::move(lines)) {}
 
 void ScriptSchedule::Queue(u64 due, ScriptEvent event) {
@@ -127,13 +221,13 @@ void ScriptSchedule::Queue(u64 due, ScriptEvent event) {
 }
 
 void ScriptSchedule::Schedule(const ScriptLine& line, u64 after, std::vector<ScriptEvent>* now) {
-  ScriptEvent event{line.action, line.scancode, line.name};
+  ScriptEvent event{line.action, line.scancode, line.name, line.pad, line.control, line.value};
   if (after > 0) {
     Queue(reads_ + after, std::move(event));
     return;
   }
   if (event.action == ScriptAction::Press) {
-    Queue(reads_ + PressReads, ScriptEvent{ScriptAction::Up, line.scancode, {}});
+    Queue(reads_ + PressReads, ReleaseOf(event));
     event.action = ScriptAction::Down;
   }
   now->push_back(std::move(event));
@@ -163,7 +257,7 @@ std::vector<ScriptEvent> ScriptSchedule::Read() {
     pending_.erase(pending_.begin());
     if (event.action == ScriptAction::Press) {
       // Its up is queued behind everything already due at that read.
-      Queue(reads_ + PressReads, ScriptEvent{ScriptAction::Up, event.scancode, {}});
+      Queue(reads_ + PressReads, ReleaseOf(event));
       event.action = ScriptAction::Down;
     }
     now.push_back(std::move(event));

@@ -16,8 +16,21 @@
 //                      (NAME: letters, digits, "_", "-" and ".", not
 //                      beginning with "."; at most 64 characters)
 //   quit               the window's close button
+//   pad P down CONTROL, pad P up CONTROL, pad P press CONTROL
+//                      a control of game pad P (1-4) goes down, up, or down
+//                      and up three reads later, as the keys do
+//   pad P axis x VALUE, pad P axis y VALUE
+//                      the stick of game pad P moves to VALUE on that axis,
+//                      in DirectInput's range 0 (left, up) to 65535 (right,
+//                      down), 32768 centred
 // where KEY is the rest of the line, an SDL scancode name as
-// SDL_GetScancodeFromName reads it ("Return", "Keypad 0", "F8").
+// SDL_GetScancodeFromName reads it ("Return", "Keypad 0", "F8"), and
+// CONTROL is a button number 1 to ScriptPadButtons, a button of the default
+// pad configuration by the pad word it gives ("a" 1, "b" 2, "c" 3, "x" 4,
+// "l" 7, "r" 8, "start" 9) or a direction of the stick ("left", "right",
+// "up", "down": down moves the stick to that end of its axis, up centres
+// the axis); controls and axis letters in any case. A script that names game pad P has pads 1
+// to P, plugged in before the game starts.
 #pragma once
 
 #include <map>
@@ -30,15 +43,35 @@
 
 namespace tarvex {
 
-enum class ScriptAction { Down, Up, Press, Grab, Quit };
+enum class ScriptAction { Down, Up, Press, Grab, Quit, Axis };
+
+// The game pads a script can drive, and the buttons each has.
+inline constexpr int ScriptPadCount = 4;
+inline constexpr int ScriptPadButtons = 10;
+
+// A game pad's control in a pad line: a button 1 to ScriptPadButtons, or
+// one of these.
+inline constexpr int PadStickLeft = -1;
+inline constexpr int PadStickRight = -2;
+inline constexpr int PadStickUp = -3;
+inline constexpr int PadStickDown = -4;
+inline constexpr int PadAxisX = -5;  // of axis lines
+inline constexpr int PadAxisY = -6;
+// The stick's axes at rest and at their ends, in DirectInput's range.
+inline constexpr s32 PadAxisLow = 0;
+inline constexpr s32 PadAxisCentre = 32768;
+inline constexpr s32 PadAxisHigh = 65535;
 
 struct ScriptLine {
   int number = 0;      // line number in the file, from 1
   std::string anchor;  // empty: counted from the start
   u32 reads = 0;       // N
   ScriptAction action = ScriptAction::Quit;
-  int scancode = 0;    // SDL scancode of down, up and press
+  int scancode = 0;    // SDL scancode of down, up and press of a key
   std::string name;    // of grab
+  int pad = 0;         // 1-4 on a pad line, 0 otherwise
+  int control = 0;     // the pad's control (button number, PadStick*, PadAxis*)
+  s32 value = 0;       // of axis lines: the axis position
 };
 
 struct ScriptParseResult {
@@ -49,12 +82,19 @@ struct ScriptParseResult {
 
 ScriptParseResult ParseInputScript(std::string_view text);
 
-// What acts at one moment: a key going down or up, a grab or the quit.
-// (A press is given as its down and, three reads later, its up.)
+// The highest game pad the lines name (0: none), the pads a run plugs in.
+int ScriptPadsNamed(const std::vector<ScriptLine>& lines);
+
+// What acts at one moment: a key or a pad's control going down or up, an
+// axis move, a grab or the quit. (A press is given as its down and, three
+// reads later, its up.)
 struct ScriptEvent {
   ScriptAction action = ScriptAction::Quit;
   int scancode = 0;
   std::string name;
+  int pad = 0;  // 1-4 for a pad's control, 0 for a key
+  int control = 0;
+  s32 value = 0;
 };
 
 class ScriptSchedule {

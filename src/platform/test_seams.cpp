@@ -14,6 +14,7 @@
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <string>
 
 #include "platform/input_script.h"
 #include "platform/machine_profile.h"
@@ -32,6 +33,94 @@ struct ScriptState {
 
 ScriptState gScript;
 
+// --- the script's game pads ----------------------------------------------------
+// SDL virtual joysticks of a type SDL's game-controller database does not
+// know, so the DirectInput stand-in reads them in their own order: buttons
+// 1 to ScriptPadButtons, the stick as axes 0 (x) and 1 (y). They are plugged
+// in before the game enumerates its devices and stay for the whole run (or
+// until a test's next script).
+
+struct ScriptPad {
+  SDL_JoystickID id = -1;
+  SDL_Joystick* handle = nullptr;
+};
+
+std::vector<ScriptPad> gPads;
+bool gPadSubsystem = false;
+
+void DetachPads() {
+  for (const ScriptPad& pad : gPads) {
+    if (pad.handle != nullptr) SDL_JoystickClose(pad.handle);
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+      if (SDL_JoystickGetDeviceInstanceID(i) == pad.id) {
+        SDL_JoystickDetachVirtual(i);
+        break;
+      }
+    }
+  }
+  gPads.clear();
+  if (gPadSubsystem) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+  gPadSubsystem = false;
+}
+
+// Pads 1 to `count`; false, with the reason on stderr, when SDL cannot make
+// them.
+bool AttachPads(int count) {
+  if (count == 0) return true;
+  if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) {
+    std::fprintf(stderr, "TARVEX_INPUT_SCRIPT: no game pads: %s\n", SDL_GetError());
+    return false;
+  }
+  gPadSubsystem = true;
+  for (int p = 1; p <= count; ++p) {
+    const std::string name = "Script pad " + std::to_string(p);
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_UNKNOWN;
+    desc.naxes = 2;
+    desc.nbuttons = ScriptPadButtons;
+    desc.name = name.c_str();
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    ScriptPad pad;
+    if (index >= 0) {
+      pad.id = SDL_JoystickGetDeviceInstanceID(index);
+      pad.handle = SDL_JoystickOpen(index);
+    }
+    if (pad.handle == nullptr) {
+      std::fprintf(stderr, "TARVEX_INPUT_SCRIPT: game pad %d: %s\n", p, SDL_GetError());
+      gPads.push_back(pad);
+      DetachPads();
+      return false;
+    }
+    gPads.push_back(pad);
+  }
+  return true;
+}
+
+// A pad line's control: a button held or let go, a stick direction pushed
+// to its end or centred, an axis moved.
+void ApplyPadEvent(const ScriptEvent& event) {
+  if (event.pad < 1 || event.pad > static_cast<int>(gPads.size())) return;
+  SDL_Joystick* pad = gPads[static_cast<std::size_t>(event.pad - 1)].handle;
+  const bool down = event.action == ScriptAction::Down;
+  auto axis = [pad](int which, s32 value) {
+    SDL_JoystickSetVirtualAxis(pad, which, static_cast<Sint16>(value - PadAxisCentre));
+  };
+  switch (event.control) {
+    case PadStickLeft: axis(0, down ? PadAxisLow : PadAxisCentre); break;
+    case PadStickRight: axis(0, down ? PadAxisHigh : PadAxisCentre); break;
+    case PadStickUp: axis(1, down ? PadAxisLow : PadAxisCentre); break;
+    case PadStickDown: axis(1, down ? PadAxisHigh : PadAxisCentre); break;
+    case PadAxisX: axis(0, event.value); break;
+    case PadAxisY: axis(1, event.value); break;
+    default:
+      if (event.control >= 1 && event.control <= ScriptPadButtons) {
+        SDL_JoystickSetVirtualButton(pad, event.control - 1, down ? SDL_PRESSED : SDL_RELEASED);
+      }
+      break;
+  }
+}
+
 // A key event into SDL's queue, where the window's message pump takes it
 // as it takes a typed key. Without video there is no window to type into.
 void PushKeyEvent(int scancode, bool down) {
@@ -47,8 +136,13 @@ void PushKeyEvent(int scancode, bool down) {
 void Apply(const std::vector<ScriptEvent>& events) {
   for (const ScriptEvent& event : events) {
     switch (event.action) {
+      case ScriptAction::Axis: ApplyPadEvent(event); break;
       case ScriptAction::Down:
       case ScriptAction::Up: {
+        if (event.pad != 0) {
+          ApplyPadEvent(event);
+          break;
+        }
         const bool down = event.action == ScriptAction::Down;
         if (event.scancode > 0 && event.scancode < SDL_NUM_SCANCODES) {
           gScript.held[static_cast<std::size_t>(event.scancode)] = down;
@@ -63,10 +157,13 @@ void Apply(const std::vector<ScriptEvent>& events) {
   }
 }
 
-void RunScript(std::vector<ScriptLine> lines) {
+bool RunScript(std::vector<ScriptLine> lines) {
   gScript = ScriptState{};
+  DetachPads();
+  if (!AttachPads(ScriptPadsNamed(lines))) return false;
   gScript.schedule = std::make_unique<ScriptSchedule>(std::move(lines));
   Apply(gScript.schedule->Start());
+  return true;
 }
 
 bool StartClock() {
@@ -96,8 +193,7 @@ bool StartScript() {
                  parsed.error.c_str());
     return false;
   }
-  RunScript(std::move(parsed.lines));
-  return true;
+  return RunScript(std::move(parsed.lines));
 }
 
 bool StartMachine() {
@@ -129,6 +225,7 @@ bool StartTestSeams() {
 void StartInputScriptForTest(const char* text) {
   if (text == nullptr) {
     gScript = ScriptState{};
+    DetachPads();
     return;
   }
   ScriptParseResult parsed = ParseInputScript(text);

@@ -133,8 +133,12 @@ inline constexpr DrivenRaceKey DrivenRaceKeys[] = {{PAD_UP, "Up"}, {PAD_LEFT, "L
 // start signal, which a network race gives at a time of its own, read them
 // k - goFrame reads after it ("RaceGo"). Before the start signal the racer
 // cannot move: only accelerate may be held then, and its timing does not
-// matter. Every key is up again after the last frame.
-inline std::string DrivenRaceScript(const DrivenRace& race) {
+// matter. Every key is up again after the last frame. With `fromRaceEntry`
+// every line counts from the race's entry: outside a network race the start
+// signal comes at a fixed read after it, and the lines do not act again in
+// a later race of the same entry that has a countdown of its own (the rival
+// race after the rival introduction).
+inline std::string DrivenRaceScript(const DrivenRace& race, bool fromRaceEntry = false) {
   std::string script;
   u16 keyed = 0;
   for (const DrivenRaceKey& key : DrivenRaceKeys) keyed |= key.bit;
@@ -146,8 +150,8 @@ inline std::string DrivenRaceScript(const DrivenRace& race) {
     if (frame <= race.goFrame && (word & ~PAD_UP) != 0) {
       ADD_FAILURE() << "race frame " << k << ": pad word " << word << " steers before the start signal";
     }
-    const std::string at = frame <= race.goFrame ? "Race+" + std::to_string(race.preRoll + 1 + frame)
-                                                 : "RaceGo+" + std::to_string(frame - race.goFrame);
+    const std::string at = frame <= race.goFrame || fromRaceEntry ? "Race+" + std::to_string(race.preRoll + 1 + frame)
+                                                                  : "RaceGo+" + std::to_string(frame - race.goFrame);
     for (const DrivenRaceKey& key : DrivenRaceKeys) {
       if ((word & key.bit) == (held & key.bit)) continue;
       script += at + ((word & key.bit) != 0 ? " down " : " up ") + key.key + "\n";

@@ -110,6 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadStartCase{"UnknownAction", "# fine\n10 press Return\n\nTitleScreen+4 jump\n20 quit\n",
                      "frames", "line 4: unknown action \"jump\""},
         BadStartCase{"UnknownKey", "5 down NoSuchKey\n", "", "line 1: unknown key"},
+        BadStartCase{"BadPadNumber", "0 pad 1 down a\n5 pad 5 down a\n", "frames", "line 2: bad pad number \"5\""},
+        BadStartCase{"UnknownPadButton", "5 pad 2 press y\n", "", "line 1: unknown pad button or direction \"y\""},
         BadStartCase{"UnknownClock", "5 quit\n", "wall", "TARVEX_CLOCK: unknown clock \"wall\""}),
     [](const auto& test) { return std::string(test.param.name); });
 

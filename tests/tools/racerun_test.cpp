@@ -287,6 +287,8 @@ TEST_F(RacerunTest, BadCommandLinesAreRefusedWithTheirReason) {
       {RaceArgs(5, {"--grab", ""}), "--grab needs a folder name"},
       {RaceArgs(5, {"--laps", "3"}), "unknown option \"--laps\""},
       {RaceArgs(5, {"--pads"}), "--pads needs a value"},
+      {RaceArgs(5, {"--pickups"}), "--pickups steers the follower: give it with --follow"},
+      {RaceArgs(5, {"--follow", "--pickups", "--pickups"}), "--pickups is given twice"},
       {RaceArgs(5, {"--record", "race.dem", "--mode", "2"}),
        "--record writes a demo file, which holds a single or split-screen race: --mode 0 or 1 "
        "with --submode 0"},

@@ -406,7 +406,7 @@ int PrintRace(const Options& options, const PadScript& script, std::FILE* out) {
                    "and frame 0 is the first frame\n",
                    RaceCountdown);
     }
-    PathFollower follower;
+    PathFollower follower(options.pickups);
     std::vector<std::array<u16, 4>> held;
     Follower = options.follow ? &follower : nullptr;
     HeldWords = options.padsOut.empty() && !options.follow ? nullptr : &held;
@@ -457,6 +457,7 @@ int PrintRace(const Options& options, const PadScript& script, std::FILE* out) {
       std::fprintf(stderr, "racerun: the network race failed (see tarvex.log)\n");
       status = ExitFailed;
     }
+    if (options.pickups) std::fprintf(out, "tokens %d\nemeralds %d\n", TokenCount, EmeraldTaken);
     if (!grabFailed) {
       const std::string reason = race.Reason().empty() ? "frames" : race.Reason();
       std::fprintf(out, "end %s frames %" PRId64 "\n", reason.c_str(), race.RaceFrames());

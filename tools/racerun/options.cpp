@@ -64,7 +64,7 @@ constexpr std::string_view KnownOptions[] = {
     "--course", "--chars", "--racers",      "--players", "--views",      "--frames",
     "--mode",   "--submode", "--difficulty", "--pads",   "--weather",    "--time",
     "--racer-state", "--places", "--soft",  "--d3d",     "--grab",       "--grab-every",
-    "--record", "--demo", "--follow", "--pads-out",
+    "--record", "--demo", "--follow", "--pads-out", "--pickups",
 };
 
 }  // namespace
@@ -72,7 +72,7 @@ constexpr std::string_view KnownOptions[] = {
 const char* UsageText() {
   return "usage: racerun --course N --chars A,B,... --racers N --players N --frames N\n"
          "               [--mode M --submode S] [--difficulty D] [--pads FILE] [--weather W]\n"
-         "               [--time T] [--follow] [--pads-out FILE]\n"
+         "               [--time T] [--follow [--pickups]] [--pads-out FILE]\n"
          "               [--racer-state] [--places] [--soft 8|15|16 | --d3d]\n"
          "               [--grab DIR [--grab-every N]] [--record FILE] [--views 1|2|4]\n"
          "       racerun --demo FILE [--frames N] [--racer-state] [--places] [--soft 8|15|16 | --d3d]\n"
@@ -93,6 +93,10 @@ const char* UsageText() {
          "  --follow        player 0 steers along the course's racing line and accelerates\n"
          "                  (its lines of --pads are not used); \"go N\" follows the line of\n"
          "                  frame N, on which the start countdown ended\n"
+         "  --pickups       with --follow: player 0 also steers through the course's tokens and\n"
+         "                  emeralds still on it, each as it comes a little ahead; the last\n"
+         "                  lines say how many tokens (\"tokens N\") and which emeralds\n"
+         "                  (\"emeralds BITS\", bit 0 the first) player 0 took\n"
          "  --pads-out FILE write the pad words the players held as a pad script\n"
          "  --weather W     0 clear, 1 rain, 2 snow (default: the game's choice)\n"
          "  --time T        time of day 0 to 3 (default: the game's choice)\n"
@@ -193,6 +197,8 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       o->pads = text;
     } else if (name == "--follow") {
       o->follow = true;
+    } else if (name == "--pickups") {
+      o->pickups = true;
     } else if (name == "--pads-out") {
       if (!value(&text)) return false;
       o->padsOut = text;
@@ -252,6 +258,10 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
     if (!haveFrames) o->frames = -1;
   } else if (!haveCourse || !haveChars || !haveRacers || !havePlayers || !haveFrames) {
     *error = "--course, --chars, --racers, --players and --frames are all needed";
+    return false;
+  }
+  if (o->pickups && !o->follow) {
+    *error = "--pickups steers the follower: give it with --follow";
     return false;
   }
   if (haveSoft && o->direct3d) {

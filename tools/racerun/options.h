@@ -19,6 +19,7 @@ struct Options {
   int difficulty = 1;       // GameSettings.Difficulty 0-2 (the settings' default 1)
   std::string pads;         // the pad script, or empty for none
   bool follow = false;      // player 1's racer driven along the racing line (PathFollower)
+  bool pickups = false;     // with follow: through the course's tokens and emeralds too
   std::string padsOut;      // the pad script of the words the players held, written at the end
   std::optional<int> weather;    // 0 clear, 1 rain, 2 snow; else the game's choice
   std::optional<int> timeOfDay;  // 0..3; else the game's choice
