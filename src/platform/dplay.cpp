@@ -721,7 +721,9 @@ class DirectPlayObject final : public IDirectPlay3A {
 
   // Host: a machine that connected but has made no player within the
   // seat hold loses its connection, and its seat with it: connections that
-  // never join cannot fill the session.
+  // never join cannot fill the session. (A machine whose player was made
+  // is no longer timed: once its player is destroyed it is told so before
+  // it is let go.)
   void FreeSilentSeats() {
     const auto now = std::chrono::steady_clock::now();
     const auto hold = std::chrono::milliseconds(settings_.seatHoldMs);
@@ -871,6 +873,8 @@ class DirectPlayObject final : public IDirectPlay3A {
       SendReliable(peer, reply);
       players_.push_back(p);
       Announce(players_.back(), peer);
+      // It joined: its seat is its player's now, kept until it leaves.
+      connectedAt_.erase(peer);
       return;
     }
     if (kind == Wire::kSetData && reliable) {
@@ -1063,7 +1067,7 @@ class DirectPlayObject final : public IDirectPlay3A {
   DWORD maxPlayers_ = 0;
   std::vector<Player> players_;
   std::vector<ENetPeer*> accepted_;  // host: the machines in the session
-  // Host: when each machine without a player yet connected.
+  // Host: when each machine that has not made a player yet connected.
   std::map<ENetPeer*, std::chrono::steady_clock::time_point> connectedAt_;
   ENetPeer* hostPeer_ = nullptr;     // client: the host
   OpenState openState_ = OpenState::kIdle;

@@ -309,7 +309,7 @@ TEST_F(DplaySessionTest, ConnectionsThatNeverMakeAPlayerLoseTheirSeats) {
   DirectPlaySettings s = GetDirectPlaySettings();
   s.seatHoldMs = 300;
   SetDirectPlaySettings(s);
-  NewHost("Seats");
+  DplayMachine& host = NewHost("Seats");
   for (int i = 0; i < 3; ++i) {
     DplayMachine& silent = NewMachine();
     const auto found = silent.FindSessions(DplayTestApp, 1, nullptr);
@@ -327,6 +327,14 @@ TEST_F(DplaySessionTest, ConnectionsThatNeverMakeAPlayerLoseTheirSeats) {
   }));
   EXPECT_TRUE(joined);
   EXPECT_EQ(late.PlayerNames(), (std::vector<std::string>{"Host", "Late"}));
+  // A machine that made its player keeps its connection past the hold:
+  // when its player is destroyed it is told so.
+  std::this_thread::sleep_for(600ms);
+  late.DrainSystem();
+  ASSERT_EQ(host.dp->DestroyPlayer(late.id), DP_OK);
+  const auto gone = late.WaitSystem(DPSYS_DESTROYPLAYERORGROUP, 3s);
+  ASSERT_TRUE(gone.has_value());
+  EXPECT_EQ(DplaySystemId(*gone), late.id);
 }
 
 TEST_F(DplaySessionTest, ModemAndSerialHaveNoConnection) {

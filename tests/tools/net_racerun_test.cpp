@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "net/net_session.h"
+#include "net/net_sync.h"
 #include "platform/dplay_test_support.h"
 #include "support/runner_process.h"
 #include "support/test_paths.h"
@@ -304,7 +305,8 @@ TEST_F(NetRacerunTest, AHostThatVanishesEndsItsClientsRacesAsFailed) {
   machines_[0].Kill();
   ASSERT_TRUE(WaitAll());
   // The last frame the host simulated (its lines are written as they come);
-  // a client can go no further than the frame the host last sent.
+  // a client can go no further than the frame the host last sent, and the
+  // frames of its five time-outs, each run on the pad words it last had.
   const std::vector<std::string> hostFrames = NetRunLines(machines_[0].OutText(), "frame ");
   ASSERT_FALSE(hostFrames.empty());
   const int hostLast = std::atoi(hostFrames.back().c_str() + 6);
@@ -316,7 +318,7 @@ TEST_F(NetRacerunTest, AHostThatVanishesEndsItsClientsRacesAsFailed) {
     EXPECT_EQ(end[0].rfind("end failed frames ", 0), 0u) << end[0];
     const int frames = std::atoi(end[0].c_str() + 18);
     EXPECT_GE(frames, 300);
-    EXPECT_LE(frames, hostLast + 1);
+    EXPECT_LE(frames, hostLast + 1 + static_cast<int>(NetMaxTimeouts));
     // Five waits in a row, then the race gives up.
     const std::string log = m.Log();
     std::size_t failed = 0;
