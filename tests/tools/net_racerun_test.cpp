@@ -298,8 +298,9 @@ TEST_F(NetRacerunTest, AHostThatVanishesEndsItsClientsRacesAsFailed) {
   ASSERT_TRUE(WaitForOutput(machines_[0], "frame 300 ")) << machines_[0].Describe();
   machines_[0].Kill();
   ASSERT_TRUE(WaitAll());
-  // The last frame the host simulated (its lines are written as they come);
-  // a client can go no further than the frame the host last sent.
+  // The last frame the host simulated (its lines are written as they come):
+  // a client goes no further than the frame the host last sent, and the
+  // five frames whose waits then run out.
   const std::vector<std::string> hostFrames = NetRunLines(machines_[0].OutText(), "frame ");
   ASSERT_FALSE(hostFrames.empty());
   const int hostLast = std::atoi(hostFrames.back().c_str() + 6);
@@ -311,7 +312,7 @@ TEST_F(NetRacerunTest, AHostThatVanishesEndsItsClientsRacesAsFailed) {
     EXPECT_EQ(end[0].rfind("end failed frames ", 0), 0u) << end[0];
     const int frames = std::atoi(end[0].c_str() + 18);
     EXPECT_GE(frames, 300);
-    EXPECT_LE(frames, hostLast + 1);
+    EXPECT_LE(frames, hostLast + 1 + 5);
     // Five waits in a row, then the race gives up.
     const std::string log = m.Log();
     std::size_t failed = 0;
