@@ -520,5 +520,56 @@ TEST_F(ResultsScreenTest, EveryCourseTakesItsOwnGems) {
   }
 }
 
+// Every course's records on the results: each layout's record panels show
+// the records of player 0's character from the rows of the layout's kind
+// (race total and best lap: rows 0 and 1 after a single race, 2 and 3 after
+// time attack sub-mode 0, 4 and 5 after sub-mode 1; race totals only, row 6
+// after sub-mode 3 and row 7 after sub-mode 2), in the course's column
+// (course id - 1). Each record is a time of its own: (column + 1) minutes
+// and (row + 10) seconds.
+TEST_F(ResultsScreenTest, EveryLayoutAndCourseShowsTheCharactersRecordsOfItsRows) {
+  for (s32 row = 0; row < 8; ++row) {
+    for (s32 col = 0; col < 5; ++col) {
+      for (s32 ch = 0; ch < 10; ++ch) {
+        SaveBlock.characterRecord[ch].rows[row][col] = ch == 6 ? (col + 1) * 3600 + (row + 10) * 60 : 9 * 3600;
+      }
+    }
+  }
+  Players[0].type = 6;
+  Players[0].lap = 0;
+  struct Layout {
+    s32 layout;
+    s32 raceY, raceRow;  // the race-record panel's layout row and record row
+    s32 lapY, lapRow;    // the lap-record panel's, -1 none
+  };
+  const Layout layouts[] = {{0, 296, 0, 256, 1}, {3, 296, 2, 256, 3}, {4, 296, 4, 256, 5},
+                            {5, 280, 6, -1, -1}, {6, 280, 7, -1, -1}};
+  // The minutes' units and the seconds of the time whose glyphs start at x.
+  auto timeAt = [](s32 x, s32 y) {
+    s32 d[3] = {-1, -1, -1};
+    for (const DrawPoly* p : RecordsAt(TPageRole[TPSLOT_ICONS], y)) {
+      if (V(p) != 136) continue;
+      const s32 at = p->corner[0].x - x;
+      if (at == 16) d[0] = U(p) / 8;
+      if (at == 40) d[1] = U(p) / 8;
+      if (at == 56) d[2] = U(p) / 8;
+    }
+    return std::vector<s32>{d[0], 10 * d[1] + d[2]};
+  };
+  for (const Layout& l : layouts) {
+    for (s32 c = 1; c <= 5; ++c) {
+      SCOPED_TRACE(::testing::Message() << "layout " << l.layout << ", course " << c);
+      Course = c;
+      StartDrawing();
+      PXL_DrawResultTimes(l.layout);
+      const s32 x = l.lapRow >= 0 ? 488 : 328;
+      EXPECT_EQ(timeAt(x, l.raceY), (std::vector<s32>{c, l.raceRow + 10})) << "race record";
+      if (l.lapRow >= 0) {
+        EXPECT_EQ(timeAt(x, l.lapY), (std::vector<s32>{c, l.lapRow + 10})) << "lap record";
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tarvex
