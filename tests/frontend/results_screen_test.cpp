@@ -571,5 +571,25 @@ TEST_F(ResultsScreenTest, EveryLayoutAndCourseShowsTheCharactersRecordsOfItsRows
   }
 }
 
+// Every course steps its own texture rows on the results: the island rows 1
+// and 2, the city 3 to 6, the factory 8 to 11, the ruin 7, the emerald
+// course none.
+TEST_F(ResultsScreenTest, EveryCourseStepsItsOwnTextureRows) {
+  testing::SavedGlobals rows;
+  rows.KeepAll(TexAnimRows);
+  const std::vector<s32> stepped[6] = {{}, {1, 2}, {3, 4, 5, 6}, {8, 9, 10, 11}, {7}, {}};
+  for (s32 c = 1; c <= 5; ++c) {
+    SCOPED_TRACE("course " + std::to_string(c));
+    for (TexAnimRow& r : TexAnimRows) r.countdown = 1000000;
+    Course = c;
+    ConfirmOnceFaded();
+    ResultsScreen(0);
+    for (s32 n = 0; n < TexAnimRowCount; ++n) {
+      const bool wanted = std::find(stepped[c].begin(), stepped[c].end(), n) != stepped[c].end();
+      EXPECT_EQ(TexAnimRows[n].countdown < 1000000, wanted) << "row " << n;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tarvex
