@@ -626,5 +626,16 @@ TEST_F(CreditsEightBitTest, EachPictureShowsInItsOwnPaletteAndThePagesInTheCredi
   EXPECT_EQ(wallpapers[1], signature[type + 1]);
 }
 
+// Every character's ending picture: character t shows picture t + 1, after
+// the gem picture (0) and before the closing one (11).
+TEST_F(CreditsSequenceTest, EveryCharacterHasItsOwnEndingPicture) {
+  const char* files[12] = {"bin\\end\\emeralds.raw", "bin\\end\\brisko.raw",   "bin\\end\\fenwy.raw",
+                           "bin\\end\\grubbin.raw",  "bin\\end\\lorra.raw",    "bin\\end\\drumvald.raw",
+                           "bin\\end\\mbrisko.raw",  "bin\\end\\dfenwy.raw",   "bin\\end\\mgrubb.raw",
+                           "bin\\end\\mdrumv.raw",   "bin\\end\\sbrisko.raw",  "bin\\end\\the_end.raw"};
+  ASSERT_EQ(EndingPictureCount, 12);
+  for (s32 k = 0; k < 12; ++k) EXPECT_STREQ(EndingPictures[k], files[k]) << "picture " << k;
+}
+
 }  // namespace
 }  // namespace tarvex

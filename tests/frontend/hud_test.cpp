@@ -946,6 +946,21 @@ TEST_F(HudTest, EveryCourseProjectsItsMiniMapAndPlacesItBesideAnotherView) {
   }
 }
 
+// Every course's token counter: shown in a single race until the course's
+// own character (character Course + 4: 5, 6, 7, 8 for courses 1 to 4) is
+// selectable, whatever the others; never on the emerald course.
+TEST_F(HudTest, EveryCoursesTokenCounterFollowsItsOwnCharacter) {
+  for (s32 course = 1; course <= 5; ++course) {
+    for (bool own : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "course " << course << (own ? ", its character won" : ", the others won"));
+      Course = course;
+      for (s32 c = 0; c < 10; ++c) SaveBlock.characterState[c] = (c == course + 4) == own ? 2 : 0;
+      SoftwareHud();
+      EXPECT_EQ(ShowsCell(TPSLOT_ICONS, 176, 112), course != 5 && !own);
+    }
+  }
+}
+
 // The wrong-way watch with the sound of a wrong way loaded.
 class WrongWayTest : public HudTest {
  protected:

@@ -416,5 +416,42 @@ TEST_F(OptionsScreenTest, AMachineThatRefusesAListedModeSaysSo) {
   }
 }
 
+// Back and the idle time-out of the screens that leave by them: the
+// character choice, the load and save screen and the options, each left
+// by back after its fade-in and by doing nothing, the clock moved on to two
+// seconds before the limit (30 seconds, 60 for the options).
+TEST_F(OptionsScreenTest, TheScreensBackAndIdleTimeOutReturnTheirCodes) {
+  struct Case {
+    const char* name;
+    s32 (*screen)();
+    s32 back;           // returned for back
+    s32 idle;           // returned when left alone
+    DWORD idleSeconds;  // the limit the idle seconds must pass
+  };
+  const Case cases[] = {
+      {"character choice", CharacterSelectScreen, SCREEN_BACK, SCREEN_TIMEOUT, 30},
+      {"load and save", LoadSaveScreen, SCREEN_BACK, SCREEN_TIMEOUT, 30},
+      {"options", OptionsScreen, 1, 1, 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pad1([](s32 frame) -> PadWord { return FadeState == 0 && frame > 40 ? PAD_B : 0; });
+    EXPECT_EQ(c.screen(), c.back) << "back";
+    DWORD entered = 0;
+    s32 first = -1;
+    Pad1([&](s32 frame) -> PadWord {
+      if (first < 0) {
+        first = frame;
+        entered = Elapsed();
+      }
+      if (frame == first + 30) SkipTo(entered + (c.idleSeconds - 2) * 1000);
+      return 0;
+    });
+    EXPECT_EQ(c.screen(), c.idle) << "left alone";
+    EXPECT_GE(Elapsed(), entered + c.idleSeconds * 1000);
+    EXPECT_LT(Elapsed(), entered + (c.idleSeconds + 3) * 1000);
+  }
+}
+
 }  // namespace
 }  // namespace tarvex::testing

@@ -520,5 +520,76 @@ TEST_F(ResultsScreenTest, EveryCourseTakesItsOwnGems) {
   }
 }
 
+// Every course's records on the results: each layout's record panels show
+// the records of player 0's character from the rows of the layout's kind
+// (race total and best lap: rows 0 and 1 after a single race, 2 and 3 after
+// time attack sub-mode 0, 4 and 5 after sub-mode 1; race totals only, row 6
+// after sub-mode 3 and row 7 after sub-mode 2), in the course's column
+// (course id - 1). Each record is a time of its own: (column + 1) minutes
+// and (row + 10) seconds.
+TEST_F(ResultsScreenTest, EveryLayoutAndCourseShowsTheCharactersRecordsOfItsRows) {
+  for (s32 row = 0; row < 8; ++row) {
+    for (s32 col = 0; col < 5; ++col) {
+      for (s32 ch = 0; ch < 10; ++ch) {
+        SaveBlock.characterRecord[ch].rows[row][col] = ch == 6 ? (col + 1) * 3600 + (row + 10) * 60 : 9 * 3600;
+      }
+    }
+  }
+  Players[0].type = 6;
+  Players[0].lap = 0;
+  struct Layout {
+    s32 layout;
+    s32 raceY, raceRow;  // the race-record panel's layout row and record row
+    s32 lapY, lapRow;    // the lap-record panel's, -1 none
+  };
+  const Layout layouts[] = {{0, 296, 0, 256, 1}, {3, 296, 2, 256, 3}, {4, 296, 4, 256, 5},
+                            {5, 280, 6, -1, -1}, {6, 280, 7, -1, -1}};
+  // The minutes' units and the seconds of the time whose glyphs start at x.
+  auto timeAt = [](s32 x, s32 y) {
+    s32 d[3] = {-1, -1, -1};
+    for (const DrawPoly* p : RecordsAt(TPageRole[TPSLOT_ICONS], y)) {
+      if (V(p) != 136) continue;
+      const s32 at = p->corner[0].x - x;
+      if (at == 16) d[0] = U(p) / 8;
+      if (at == 40) d[1] = U(p) / 8;
+      if (at == 56) d[2] = U(p) / 8;
+    }
+    return std::vector<s32>{d[0], 10 * d[1] + d[2]};
+  };
+  for (const Layout& l : layouts) {
+    for (s32 c = 1; c <= 5; ++c) {
+      SCOPED_TRACE(::testing::Message() << "layout " << l.layout << ", course " << c);
+      Course = c;
+      StartDrawing();
+      PXL_DrawResultTimes(l.layout);
+      const s32 x = l.lapRow >= 0 ? 488 : 328;
+      EXPECT_EQ(timeAt(x, l.raceY), (std::vector<s32>{c, l.raceRow + 10})) << "race record";
+      if (l.lapRow >= 0) {
+        EXPECT_EQ(timeAt(x, l.lapY), (std::vector<s32>{c, l.lapRow + 10})) << "lap record";
+      }
+    }
+  }
+}
+
+// Every course steps its own texture rows on the results: the island rows 1
+// and 2, the city 3 to 6, the factory 8 to 11, the ruin 7, the emerald
+// course none.
+TEST_F(ResultsScreenTest, EveryCourseStepsItsOwnTextureRows) {
+  testing::SavedGlobals rows;
+  rows.KeepAll(TexAnimRows);
+  const std::vector<s32> stepped[6] = {{}, {1, 2}, {3, 4, 5, 6}, {8, 9, 10, 11}, {7}, {}};
+  for (s32 c = 1; c <= 5; ++c) {
+    SCOPED_TRACE("course " + std::to_string(c));
+    for (TexAnimRow& r : TexAnimRows) r.countdown = 1000000;
+    Course = c;
+    ConfirmOnceFaded();
+    ResultsScreen(0);
+    for (s32 n = 0; n < TexAnimRowCount; ++n) {
+      const bool wanted = std::find(stepped[c].begin(), stepped[c].end(), n) != stepped[c].end();
+      EXPECT_EQ(TexAnimRows[n].countdown < 1000000, wanted) << "row " << n;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tarvex

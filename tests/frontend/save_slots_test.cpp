@@ -17,6 +17,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "devices/input.h"
@@ -474,6 +475,42 @@ TEST_F(SaveSlotsTest, ASlotFileHoldsEveryFieldAtItsOffsetAndLoadsBack) {
       ASSERT_EQ(testing::SaveBlockWord(SaveBlock, fields[f].name, i), testing::SaveBlockMark(f, i))
           << fields[f].name << " word " << i;
     }
+  }
+}
+
+// Every emerald and character of a slot's panel: emerald e at its own place
+// and, when the slot holds it, its own cell (u 143, 86, 124, 162, 105, 181,
+// 200 for emeralds 0 to 6, at x 240, 96, 192, 120, 144, 168, 216, rows 6
+// and 38 below the panel's top), the empty socket (u 219) otherwise;
+// character 4 + k at x 284 + 52k, its portrait (86 + 24k) when selectable,
+// the locked one (206) otherwise.
+TEST_F(SaveSlotsTest, EveryEmeraldAndCharacterOfAPanelHasItsPlaceAndCell) {
+  struct Emerald {
+    s32 x, dy, u;
+  };
+  const Emerald emeralds[7] = {{240, 6, 143}, {96, 6, 86}, {192, 6, 124}, {120, 38, 162},
+                               {144, 6, 105}, {168, 38, 181}, {216, 38, 200}};
+  SetViewport(&GameViewRecord);
+  ReadSaveSlotFiles();
+  for (s32 e = 0; e < 7; ++e) {
+    SCOPED_TRACE("emerald " + std::to_string(e) + ", character " + std::to_string(4 + e % 5));
+    std::memset(&SaveBlock, 0, sizeof SaveBlock);
+    SaveBlock.emeraldState[e] = 2;
+    SaveBlock.characterState[4 + e % 5] = 2;
+    ASSERT_EQ(WriteSaveSlot(0), 1);
+    ClearScreenBuckets();
+    PXL_DrawSlotPanel(0, 204);
+    std::vector<std::tuple<s32, s32, s32, s32>> drawn, want = {{88, 204, 0, 220}};
+    for (s32 i = 0; i < DrawPolyCount; ++i) {
+      const DrawPoly& p = DrawList[i];
+      drawn.emplace_back((p.corner[0].x - ViewClipLeft) * 512 / ViewScaleX, (p.corner[0].y - ViewClipTop) * 512 / ViewScaleY,
+                         p.corner[0].u >> 16, p.corner[0].v >> 16);
+    }
+    for (s32 g = 0; g < 7; ++g) want.emplace_back(emeralds[g].x, 204 + emeralds[g].dy, g == e ? emeralds[g].u : 219, 165);
+    for (s32 k = 0; k < 5; ++k) want.emplace_back(284 + 52 * k, 216, k == e % 5 ? 86 + 24 * k : 206, 141);
+    std::sort(drawn.begin(), drawn.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(drawn, want);
   }
 }
 
