@@ -289,6 +289,14 @@ TEST(NetRecordLayout, GameInfoRecord) {
   NetGameInfo got{};
   ASSERT_TRUE(DecodeGameInfo(laid.data(), laid.size(), got));
   ExpectLayoutValidGameInfo(got);
+  // The mode and the catch-up the other way round: each is read from its
+  // own word.
+  std::vector<u8> swapped = laid;
+  swapped[6] = 0;
+  swapped[8] = 1;
+  ASSERT_TRUE(DecodeGameInfo(swapped.data(), swapped.size(), got));
+  EXPECT_EQ(got.Mode, 0);
+  EXPECT_EQ(got.CatchUp, 1);
 
   // Each setting is a whole 16-bit word: a high byte set puts it out of range.
   for (std::size_t at : {4u, 6u, 8u, 10u, 12u}) {
