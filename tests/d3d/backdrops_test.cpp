@@ -63,6 +63,10 @@ class D3DBackdropsTest : public flat_draw_test::FlatDrawTest {
     std::copy(std::begin(startUpPhases), std::end(startUpPhases), RipplePhases);
     TPageRole[TPSLOT_PARALLAX] = kBackdropSky;
     TPageRole[TPSLOT_PLAYFIELD] = kBackdropField;
+    // The ripple's phases as a fresh game starts from them, whatever races
+    // ran before in the process.
+    const s32 start[RipplePhaseCount] = {75, 938, 2023, 1110, 3579};
+    std::copy(std::begin(start), std::end(start), RipplePhases);
     PCVRAM = 8;
     Paused = 0;
     Weather = 0;
