@@ -357,5 +357,24 @@ TEST_F(WeatherGrab15Test, RainbowOnARainyDay) { CheckRainbow(2, 1); }
 
 TEST_F(WeatherGrab16Test, CourseLightOfTheRacesWeatherAndTime) { CheckCourseLight(); }
 
+// What a rainy day leaves behind (the rainbow in its sky, its drops,
+// splashes and lightning) does not reach the next race: a clear day's race
+// after it is the same picture, sky and course light as after a clear race.
+TEST_F(WeatherGrab15Test, ARaceAfterARainyDayStartsAsAfterAClearOne) {
+  const Race next{2, 0, 1};
+  s32 light[2][3] = {};
+  auto keepLight = [&light](int k) {
+    return [&light, k] { std::copy(std::begin(CourseLight), std::end(CourseLight), light[k]); };
+  };
+  RunAndGrab({2, 0, 3});
+  const WeatherGrabGrabs afterClear = RunAndGrab(next, keepLight(0));
+  RunAndGrab({2, 1, 1});
+  const WeatherGrabGrabs afterRain = RunAndGrab(next, keepLight(1));
+  ASSERT_FALSE(afterClear.withWeather.empty());
+  EXPECT_TRUE(afterRain.withWeather == afterClear.withWeather) << "the pictures differ";
+  EXPECT_TRUE(afterRain.sky == afterClear.sky) << "the skies differ";
+  EXPECT_TRUE(std::equal(std::begin(light[0]), std::end(light[0]), light[1]));
+}
+
 }  // namespace
 }  // namespace tarvex
