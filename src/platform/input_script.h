@@ -29,8 +29,8 @@
 // pad configuration by the pad word it gives ("a" 1, "b" 2, "c" 3, "x" 4,
 // "l" 7, "r" 8, "start" 9) or a direction of the stick ("left", "right",
 // "up", "down": down moves the stick to that end of its axis, up centres
-// the axis); controls and axis letters in any case. A script that names game pad P has pads 1
-// to P, plugged in before the game starts.
+// the axis); controls and axis letters in any case. A script that names
+// game pad P has pads 1 to P, plugged in before the game starts.
 #pragma once
 
 #include <map>

@@ -4,10 +4,13 @@
 //   TARVEX_CLOCK=frames        the game's clock is the frame clock of
 //                              platform/timer.h: a thirtieth of a second per
 //                              read of the window messages, waits at once
-//   TARVEX_INPUT_SCRIPT=FILE   keys, grabs and the close button from the
-//                              script FILE (platform/input_script.h), as if
-//                              typed, counted in reads of the window
-//                              messages (PeekMessageA calls)
+//   TARVEX_INPUT_SCRIPT=FILE   keys, game pads, grabs and the close button
+//                              from the script FILE
+//                              (platform/input_script.h), as if typed or
+//                              pressed, counted in reads of the window
+//                              messages (PeekMessageA calls); the pads it
+//                              names are SDL virtual joysticks plugged in
+//                              at the start
 //   TARVEX_MACHINE=WORDS       the machine the display stand-ins describe,
 //                              changed by comma-separated words
 //                              (ApplyMachineWords, platform/machine_profile.h):
@@ -32,8 +35,9 @@ namespace tarvex {
 
 // Reads both variables; the script is read and checked whole. False, after a
 // line on stderr that names the file and the line, when the script cannot
-// be read or one of its lines is malformed, or the clock's value is not
-// "frames": the caller then ends the process with status 2.
+// be read or one of its lines is malformed, its game pads cannot be made, or
+// the clock's value is not "frames": the caller then ends the process with
+// status 2.
 bool StartTestSeams();
 
 // True when TARVEX_TEST_TRACE asks for the trace lines.
@@ -61,7 +65,8 @@ std::vector<std::string> TakeScriptGrabs();
 void SaveScriptGrab(const std::string& name, s32 width, s32 height, const u32* pixels);
 
 // Test interface: runs a script given as text (no file, no environment),
-// or none (null), from now on.
+// or none (null), from now on; the game pads of the script before are
+// unplugged and those the new one names plugged in.
 void StartInputScriptForTest(const char* text);
 
 }  // namespace tarvex
