@@ -57,10 +57,6 @@ class D3DBackdropsTest : public flat_draw_test::FlatDrawTest {
                   LightningFrames, LightningRGB, SinTable, SinTableF);
     InitSinTables();
     BuildTileUVTable();
-    // The ripple's phases as the game starts with them: every race of the
-    // process moves them on, and they are never reset.
-    const s32 startUpPhases[RipplePhaseCount] = {75, 938, 2023, 1110, 3579};
-    std::copy(std::begin(startUpPhases), std::end(startUpPhases), RipplePhases);
     TPageRole[TPSLOT_PARALLAX] = kBackdropSky;
     TPageRole[TPSLOT_PLAYFIELD] = kBackdropField;
     // The ripple's phases as a fresh game starts from them, whatever races

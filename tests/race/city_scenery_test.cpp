@@ -38,6 +38,10 @@ class CityTest : public ::testing::Test {
     saved_.KeepAll(CityPieces, ReelPoly, ReelPos, ReelStop, ReelSpeed, ReelFrame, ReelsStopped, FrameCounters);
     saved_.KeepAll(TexAnimRows, TexAnimEntries, TexAnimCount, SurfaceEntryCount, SwitchSurfaceSets, SwitchStage);
     saved_.KeepAll(TPageRole, SubMode, GameMode, ViewCount, NetGame, RacerCount, PathList, PathCount);
+    // The last object a trigger found may be one of an earlier test's
+    // objects, gone since: the course starts with none, as the game's does.
+    saved_.KeepAll(LastTriggerObject);
+    LastTriggerObject = nullptr;
     InitSinTables();
     objects_.assign(VisObjMax, TrackObject{});
     polygons_.assign(400, TrackPolygon{});

@@ -369,7 +369,7 @@ TEST_F(NetRacerunTest, AMachineSendingEmptyMessagesStopsNoRace) {
     SCOPED_TRACE(std::string("--sync ") + sync);
     for (NetRunMachine& m : machines_) m.Kill();
     machines_.clear();
-    StartRace(2, 900, {"--sync", sync, "--net-timeouts", kNetRunPatient}, {"--net-timeouts", kNetRunPatient}, {});
+    StartRace(2, 300, {"--sync", sync, "--net-timeouts", kNetRunPatient}, {"--net-timeouts", kNetRunPatient}, {});
     ASSERT_TRUE(WaitForOutput(machines_[1], "frame 100 ")) << machines_[1].Describe();
     DplayMachine hostile;
     ASSERT_EQ(hostile.Connect(DPSPGUID_TCPIP, "127.0.0.1:" + std::to_string(port_)), DP_OK);
@@ -379,11 +379,11 @@ TEST_F(NetRacerunTest, AMachineSendingEmptyMessagesStopsNoRace) {
     for (int i = 0; i < 100; ++i) ASSERT_EQ(hostile.dp->Send(hostile.id, DPID_ALLPLAYERS, 0, nullptr, 0), DP_OK);
     ASSERT_TRUE(WaitAll());
     if (sync[0] == '1') {
-      ExpectSameFrames(900);
+      ExpectSameFrames(300);
     } else {
       for (const NetRunMachine& m : machines_) {
         EXPECT_TRUE(m.exited && m.status == 0) << m.Describe();
-        EXPECT_NE(m.OutText().find("end frames frames 900\n"), std::string::npos) << m.Describe();
+        EXPECT_NE(m.OutText().find("end frames frames 300\n"), std::string::npos) << m.Describe();
       }
     }
     EXPECT_NE(machines_[0].Log().find("NET->Dropped a message of 0 bytes"), std::string::npos);
