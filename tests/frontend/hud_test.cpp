@@ -739,7 +739,9 @@ TEST_F(HudTest, EveryElementOfARunningRaceStandsWhereItsLayoutPutsIt) {
     r.rings = 123;
     r.balloons = 4;
     r.place = 2;
-    r.wrongWayTimer = 20;
+    // Driving the wrong way while the race runs (the Direct3D watch rests
+    // once it is over, the software one not).
+    r.wrongWayTimer = static_cast<s16>(EndSequenceFrames == 0 ? 20 : 0);
     for (s32 i = 0; i < 3; ++i) r.lapTime[i] = laps[i];
     Players[1].place = 1;
   };
@@ -847,6 +849,31 @@ TEST_F(HudTest, EveryElementOfARunningRaceStandsWhereItsLayoutPutsIt) {
       SCOPED_TRACE("a balloon game");
       check(balloons);
     }
+
+    // The race over, placed second: one view shows the place panel, the
+    // top-three banner and the finishing row (the place numbers in a
+    // detail view); two views the lose panel in their half; three or four
+    // the place panel.
+    SubMode = 0;
+    EndSequenceFrames = 10;
+    std::vector<HudTestRect> end;
+    if (l.views == 1) {
+      add(end, {{256, 96, 128, 96, TPSLOT_HUD, 0, 212, 64, 44}, {64, 32, 512, 48, TPSLOT_HUD, 0, 0, 256, 24}});
+      for (s32 j = 0; j < 5; ++j) {
+        const s32 place = Players[j].place, x = 112 + 64 * place;
+        end.push_back({x, 382, 32, 16, TPSLOT_ICONS, 144 + 16 * place, 224, 16, 8});
+        end.push_back({x, 400, 32, 32, TPSLOT_ICONS, 16 * Players[j].type, 216, 16, 16});
+      }
+    } else if (l.views == 2) {
+      end.push_back({l.beside != 0 ? 64 : 352, 82, 192, 76, TPSLOT_HUD, 64, 145, 96, 38});
+    } else {
+      end.push_back({256, 96, 128, 96, TPSLOT_HUD, 0, 212, 64, 44});
+    }
+    {
+      SCOPED_TRACE("the race over");
+      check(end);
+    }
+    EndSequenceFrames = 0;
   }
 
   // One view: the single race (the order column and the tokens), a time
