@@ -455,8 +455,11 @@ TEST_F(NetRacerunTest, ARacerStateRaceRunsOnEveryMachine) {
     // A racer the host has not sent yet stands where the race set it up.
     EXPECT_TRUE(known.count(line) == 1 || seen[racer].size() == 1) << line;
   }
-  EXPECT_GT(seen[0].size(), 50u) << "the host's racer moved";
-  EXPECT_GT(seen[1].size(), 50u) << "the client's own racer, moved by the host";
+  // How many of the host's states reach the client depends on how fast each
+  // machine draws (the client does not wait for the host), so the bound is
+  // low: a client that takes none, or only the first, stays at one or two.
+  EXPECT_GT(seen[0].size(), 10u) << "the host's racer moved";
+  EXPECT_GT(seen[1].size(), 10u) << "the client's own racer, moved by the host";
 }
 
 TEST_F(NetRacerunTest, BadOrUnreachableAddressesFailWithAMessage) {
