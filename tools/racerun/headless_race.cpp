@@ -344,7 +344,11 @@ bool HeadlessRace::Running() {
 }
 
 bool HeadlessRace::AtRaceFrames() {
-  if (!started_ && RaceCountdown <= 60) started_ = true;
+  // A racer-state network countdown stands at 3 until every machine's go
+  // has come (AllPlayersGo): that wait, as long as the slowest machine
+  // takes to load, belongs to the pre-roll, or a race of a few hundred
+  // frames could pass with every racer still on the line.
+  if (!started_ && RaceCountdown <= 60 && AllPlayersGo != 0) started_ = true;
   return started_;
 }
 
