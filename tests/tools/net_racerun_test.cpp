@@ -370,11 +370,16 @@ TEST_F(NetRacerunTest, AMachineSendingEmptyMessagesStopsNoRace) {
     for (NetRunMachine& m : machines_) m.Kill();
     machines_.clear();
     StartRace(2, 300, {"--sync", sync, "--net-timeouts", kNetRunPatient}, {"--net-timeouts", kNetRunPatient}, {});
-    ASSERT_TRUE(WaitForOutput(machines_[1], "frame 100 ")) << machines_[1].Describe();
+    // The session is found as soon as the race runs, with time to spare on
+    // a busy machine (a racer-state client may draw its frames in seconds),
+    // and joined once the race is well under way.
+    ASSERT_TRUE(WaitForOutput(machines_[1], "frame 1 ")) << machines_[1].Describe();
     DplayMachine hostile;
     ASSERT_EQ(hostile.Connect(DPSPGUID_TCPIP, "127.0.0.1:" + std::to_string(port_)), DP_OK);
-    const auto found = hostile.FindSessions(TarvexAppGuid, 1, nullptr);
+    const auto found =
+        hostile.FindSessions(TarvexAppGuid, 1, nullptr, DPENUMSESSIONS_AVAILABLE, std::chrono::seconds(20));
     ASSERT_EQ(found.size(), 1u);
+    ASSERT_TRUE(WaitForOutput(machines_[1], "frame 100 ")) << machines_[1].Describe();
     ASSERT_EQ(hostile.Join(found[0].instance, "Hostile"), DP_OK);
     for (int i = 0; i < 100; ++i) ASSERT_EQ(hostile.dp->Send(hostile.id, DPID_ALLPLAYERS, 0, nullptr, 0), DP_OK);
     ASSERT_TRUE(WaitAll());
