@@ -10,6 +10,8 @@
 #include "display/framework.h"
 #include "frontend/screens.h"
 #include "net/net_session.h"
+#include "race/courses/city_scenery.h"
+#include "race/courses/course_scenery.h"
 #include "race/race_state.h"
 #include "raster/palette.h"
 #include "shell/debug_log.h"
@@ -46,6 +48,9 @@ void FreeTrackArrays() {
     PathList[n] = nullptr;
     PathCount[n] = 0;
   }
+  // So do the courses' pointers to their own polygons and objects.
+  for (TrackPolygon*& reel : ReelPoly) reel = nullptr;
+  LastTriggerObject = nullptr;
 }
 
 void ShutDown() {

@@ -7,6 +7,7 @@
 #include "assets/texture_pages.h"
 #include "frontend/save_block.h"
 #include "net/network.h"
+#include "race/courses/city_scenery.h"
 #include "race/courses/course_machinery.h"
 #include "race/ground/playfield_texel.h"
 #include "race/race_state.h"
@@ -208,6 +209,8 @@ void InitCourseObjects() {
   ResetCourseObjectChecks();
   ResetPlayfieldTexelChecks();
   LastTriggerObject = nullptr;
+  // Only the city sets its reels: on another course they point at nothing.
+  for (TrackPolygon*& reel : ReelPoly) reel = nullptr;
   switch (Course) {
     case 1: ScenerySteps.InitIslandObjects(); break;
     case 2: ScenerySteps.InitCityObjects(); break;
