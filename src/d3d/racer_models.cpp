@@ -1,7 +1,7 @@
 // The meshes the Direct3D renderer draws with their own transforms: a
 // racer's animated model in a race view, a racer's model or a track object
-// at a camera-space place for the screens. The posing is the software
-// renderer's (softrender/racer_model_pose.h, softrender/models_at_place.h);
+// at a camera-space place for the screens. The posing is the one both
+// renderers share (scene/racer_model_pose.h, scene/place_rotation.h);
 // here the faces are tested and packed into their pages' buckets. None of
 // them clips at the near plane: a face with a corner too near is dropped.
 #include "d3d/racer_models.h"

@@ -31,6 +31,14 @@ const s32 Character1ExtraVertices[Character1ExtraGroups * Character1ExtraGroupSi
 const s32 Character1ExtraQuads[6][4] = {{0, 1, 7, 6},  {1, 2, 8, 7},   {2, 3, 9, 8},
                                         {3, 4, 10, 9}, {4, 5, 11, 10}, {5, 0, 6, 11}};
 
+void ClearRacerMatrixCache() {
+  const s32 count = std::clamp<s32>(RacerCount, 0, static_cast<s32>(std::size(Players)));
+  for (s32 i = 0; i < count; ++i) {
+    Players[i].matrixValid = 0;
+    std::fill(std::begin(Players[i].limbCacheValid), std::end(Players[i].limbCacheValid), 0);
+  }
+}
+
 namespace {
 
 // A racer's cached matrices: 3 x 3 of the record's 3 x 4, 4096 = 1.0.

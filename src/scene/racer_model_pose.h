@@ -21,6 +21,10 @@ inline constexpr int Character1ExtraGroupSize = 12;
 extern const s32 Character1ExtraVertices[Character1ExtraGroups * Character1ExtraGroupSize];
 extern const s32 Character1ExtraQuads[6][4];
 
+// Forgets the body and limb matrices cached in the racers by the previous
+// frame's first view.
+void ClearRacerMatrixCache();
+
 }  // namespace tarvex
 
 namespace tarvex::racer_model {
