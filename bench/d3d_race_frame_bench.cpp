@@ -48,7 +48,7 @@
 #include "sample_tree_folder.h"
 #include "shell/loop_steps.h"
 #include "shell/loops.h"
-#include "softrender/presentation.h"
+#include "shell/presentation.h"
 
 namespace tarvex {
 namespace {

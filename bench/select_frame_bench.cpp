@@ -42,7 +42,7 @@
 #include "headless_race.h"
 #include "race/race_state.h"
 #include "softrender/draw_list.h"
-#include "softrender/presentation.h"
+#include "softrender/frame.h"
 
 namespace tarvex {
 namespace {

@@ -91,7 +91,8 @@
 #include "shell/loop_steps.h"
 #include "shell/loops.h"
 #include "softrender/draw_list.h"
-#include "softrender/presentation.h"
+#include "shell/presentation.h"
+#include "scene/racer_model_pose.h"
 #include "softrender/racer_pass.h"
 
 namespace tarvex {

@@ -9,7 +9,7 @@
 #include "display/framework.h"
 #include "race/cameras/cameras.h"
 #include "race/effects/ambient_particles.h"
-#include "softrender/draw_list.h"
+#include "scene/projection.h"
 
 namespace tarvex {
 

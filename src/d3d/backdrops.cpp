@@ -20,9 +20,9 @@
 #include "display/framework.h"
 #include "race/cameras/cameras.h"
 #include "race/race_state.h"
+#include "scene/sky_playfield.h"
 #include "shell/loops.h"
 #include "shell/tables.h"
-#include "softrender/sky_playfield.h"
 
 namespace tarvex {
 

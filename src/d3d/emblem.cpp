@@ -10,9 +10,9 @@
 #include "d3d/tex_coords.h"
 #include "d3d/texture_pages.h"
 #include "display/framework.h"
-#include "softrender/draw_list.h"
-#include "softrender/emblem.h"
-#include "softrender/emblem_internal.h"
+#include "scene/emblem.h"
+#include "scene/emblem_projection.h"
+#include "scene/projection.h"
 
 namespace tarvex {
 

@@ -8,7 +8,7 @@
 #include "race/cameras/cameras.h"
 #include "race/effects/weather.h"
 #include "race/race_state.h"
-#include "softrender/draw_list.h"
+#include "scene/projection.h"
 
 namespace tarvex {
 namespace {

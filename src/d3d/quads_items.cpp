@@ -21,10 +21,10 @@
 #include "race/items/collectables.h"
 #include "race/race_math.h"
 #include "race/race_state.h"
+#include "scene/course_shadows.h"
+#include "scene/item_model.h"
+#include "scene/place_rotation.h"
 #include "shell/tables.h"
-#include "softrender/item_model.h"
-#include "softrender/place_rotation.h"
-#include "softrender/world_pass.h"
 
 namespace tarvex {
 

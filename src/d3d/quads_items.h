@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/types.h"
-#include "softrender/draw_list.h"
+#include "scene/projection.h"
 
 namespace tarvex {
 

@@ -1,7 +1,7 @@
 // The meshes the Direct3D renderer draws with their own transforms: a
 // racer's animated model in a race view, a racer's model or a track object
-// at a camera-space place for the screens. The posing is the software
-// renderer's (softrender/racer_model_pose.h, softrender/models_at_place.h);
+// at a camera-space place for the screens. The posing is the one both
+// renderers share (scene/racer_model_pose.h, scene/place_rotation.h);
 // here the faces are tested and packed into their pages' buckets. None of
 // them clips at the near plane: a face with a corner too near is dropped.
 #include "d3d/racer_models.h"
@@ -12,8 +12,8 @@
 #include "assets/level_start.h"
 #include "assets/texture_pages.h"
 #include "assets/track.h"
-#include "d3d/quad_append.h"
 #include "d3d/buckets.h"
+#include "d3d/quad_append.h"
 #include "d3d/tex_coords.h"
 #include "d3d/texture_pages.h"
 #include "display/draw_buckets.h"
@@ -21,11 +21,9 @@
 #include "race/cameras/cameras.h"
 #include "race/race_state.h"
 #include "race/racers/racer_animation.h"
-#include "softrender/draw_list.h"
-#include "softrender/models_at_place.h"
-#include "softrender/place_rotation.h"
-#include "softrender/racer_model_pose.h"
-#include "softrender/racer_pass.h"
+#include "scene/place_rotation.h"
+#include "scene/projection.h"
+#include "scene/racer_model_pose.h"
 
 namespace tarvex {
 

@@ -11,9 +11,9 @@
 #include "assets/level_start.h"
 #include "assets/texture_pages.h"
 #include "assets/track.h"
-#include "d3d/quad_append.h"
 #include "d3d/buckets.h"
 #include "d3d/floor_square.h"
+#include "d3d/quad_append.h"
 #include "d3d/racer_models.h"
 #include "d3d/rects_2d.h"
 #include "d3d/sprites.h"
@@ -27,9 +27,9 @@
 #include "race/ghosts_demos.h"
 #include "race/race_math.h"
 #include "race/race_state.h"
+#include "scene/projection.h"
+#include "scene/racer_points.h"
 #include "shell/settings.h"
-#include "softrender/draw_list.h"
-#include "softrender/racer_pass_internal.h"
 
 namespace tarvex {
 

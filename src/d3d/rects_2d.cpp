@@ -6,10 +6,10 @@
 #include "d3d/quad_append.h"
 #include "d3d/texture_pages.h"
 #include "display/framework.h"
+#include "display/screen_fade.h"
 #include "race/cameras/cameras.h"
 #include "race/race_state.h"
-#include "softrender/rects_2d.h"
-#include "softrender/screen_fade.h"
+#include "scene/screen_overlays.h"
 
 namespace tarvex {
 

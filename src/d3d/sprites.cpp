@@ -12,9 +12,9 @@
 #include "race/effects/racer_effects.h"
 #include "race/items/collectables.h"
 #include "race/race_state.h"
+#include "scene/projection.h"
+#include "scene/racer_points.h"
 #include "shell/startup.h"
-#include "softrender/draw_list.h"
-#include "softrender/racer_pass_internal.h"
 
 namespace tarvex {
 

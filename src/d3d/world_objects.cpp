@@ -20,9 +20,9 @@
 #include "race/cameras/cameras.h"
 #include "race/race_math.h"
 #include "race/race_state.h"
+#include "scene/projection.h"
+#include "scene/track_objects.h"
 #include "shell/tables.h"
-#include "softrender/draw_list.h"
-#include "softrender/world_pass_internal.h"
 
 namespace tarvex {
 namespace {

@@ -8,7 +8,6 @@
 #include "race/sound_dispatch.h"
 #include "shell/loops.h"
 #include "shell/settings.h"
-#include "softrender/presentation.h"
 
 namespace tarvex {
 

@@ -20,7 +20,7 @@
 #include "shell/debug_log.h"
 #include "shell/settings.h"
 #include "shell/tables.h"
-#include "softrender/presentation.h"
+#include "softrender/frame.h"
 #include "softrender/screen_fade.h"
 
 namespace tarvex {

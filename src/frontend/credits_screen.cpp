@@ -32,7 +32,7 @@
 #include "shell/debug_log.h"
 #include "shell/loops.h"
 #include "shell/tables.h"
-#include "softrender/presentation.h"
+#include "softrender/frame.h"
 #include "softrender/racer_pass.h"
 #include "softrender/rects_2d.h"
 #include "softrender/screen_fade.h"

@@ -27,7 +27,7 @@
 #include "raster/polygon_functions.h"
 #include "shell/settings.h"
 #include "shell/tables.h"
-#include "softrender/presentation.h"
+#include "softrender/frame.h"
 #include "softrender/rects_2d.h"
 
 namespace tarvex {

@@ -53,7 +53,7 @@
 #include "softrender/emblem.h"
 #include "softrender/item_model.h"
 #include "softrender/models_at_place.h"
-#include "softrender/presentation.h"
+#include "softrender/frame.h"
 #include "softrender/racer_pass.h"
 #include "softrender/rects_2d.h"
 #include "softrender/screen_fade.h"

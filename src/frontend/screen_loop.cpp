@@ -25,7 +25,7 @@
 #include "shell/startup.h"
 #include "shell/tables.h"
 #include "softrender/draw_list.h"
-#include "softrender/presentation.h"
+#include "softrender/frame.h"
 #include "softrender/screen_fade.h"
 
 namespace tarvex {

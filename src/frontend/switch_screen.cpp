@@ -21,7 +21,7 @@
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "shell/tables.h"
-#include "softrender/presentation.h"
+#include "softrender/frame.h"
 #include "softrender/screen_fade.h"
 #include "softrender/screen_passes.h"
 

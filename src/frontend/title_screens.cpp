@@ -31,7 +31,7 @@
 #include "softrender/draw_list.h"
 #include "softrender/emblem.h"
 #include "softrender/models_at_place.h"
-#include "softrender/presentation.h"
+#include "softrender/frame.h"
 #include "softrender/rects_2d.h"
 #include "softrender/screen_fade.h"
 

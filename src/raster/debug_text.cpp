@@ -9,7 +9,7 @@
 #include "display/framework.h"
 #include "raster/palette.h"
 #include "shell/tables.h"
-#include "softrender/presentation.h"
+#include "softrender/frame.h"
 
 namespace tarvex {
 

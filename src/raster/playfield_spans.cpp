@@ -18,7 +18,7 @@
 #include "raster/overdraw.h"
 #include "raster/spans.h"
 #include "raster/texel_window.h"
-#include "softrender/presentation.h"
+#include "softrender/frame.h"
 
 namespace tarvex {
 

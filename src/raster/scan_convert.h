@@ -20,7 +20,7 @@
 #include "raster/spans.h"
 #include "shell/settings.h"
 #include "softrender/draw_list.h"
-#include "softrender/presentation.h"
+#include "softrender/frame.h"
 
 namespace tarvex::raster {
 

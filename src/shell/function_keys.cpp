@@ -14,7 +14,7 @@
 #include "shell/loops.h"
 #include "shell/settings.h"
 #include "softrender/draw_list.h"
-#include "softrender/presentation.h"
+#include "softrender/frame.h"
 
 namespace tarvex {
 

@@ -30,7 +30,7 @@
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "softrender/draw_list.h"
-#include "softrender/presentation.h"
+#include "softrender/frame.h"
 
 namespace tarvex {
 

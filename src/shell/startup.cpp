@@ -36,7 +36,7 @@
 #include "shell/winmain.h"
 #include "softrender/draw_list.h"
 #include "softrender/emblem.h"
-#include "softrender/presentation.h"
+#include "softrender/frame.h"
 
 namespace tarvex {
 

@@ -8,9 +8,8 @@
 #include "assets/track.h"
 #include "race/cameras/cameras.h"
 #include "race/race_state.h"
+#include "scene/place_rotation.h"
 #include "softrender/draw_list.h"
-#include "softrender/place_rotation.h"
-#include "softrender/world_pass_internal.h"
 
 namespace tarvex {
 
@@ -27,20 +26,6 @@ bool PolygonFacesUnmirrored(const DrawPoly& poly, u16 flags) {
   const DrawVertex* c = poly.corner;
   if (FacesUnmirrored(c[0], c[1], c[2])) return true;
   return (flags & TRACKPOLY_EITHERHALF) && (flags & POLY_QUAD) && FacesUnmirrored(c[0], c[2], c[3]);
-}
-
-// The model coordinates of a vertex: as stored for a moving object, relative
-// to the pivot for an object in world space, relative to the object's
-// position for a section; then shrunk by the divisor.
-ViewSpacePoint ModelPoint(const TrackObject& o, const TrackVertex& v, s32 divisor) {
-  s64 x = v.x, y = v.y, z = v.z;
-  if (o.type == 1) {
-    x -= o.pivotX, y -= o.pivotY, z -= o.pivotZ;
-  } else if (o.type == 0) {
-    x -= o.x, y -= o.y, z -= o.z;
-  }
-  return {Shrink(static_cast<s32>(x), divisor), Shrink(static_cast<s32>(y), divisor),
-          Shrink(static_cast<s32>(z), divisor)};
 }
 
 void DrawAtPlace(s32 x, s32 y, s32 z, s32 angleX, s32 angleY, s32 angleZ, const TrackObject* object,
@@ -83,28 +68,6 @@ void DrawAtPlace(s32 x, s32 y, s32 z, s32 angleX, s32 angleY, s32 angleZ, const 
 }
 
 }  // namespace
-
-void PlaceObjectVertices(const TrackObject& o, s32 x, s32 y, s32 z, const PlaceRotation& rotation, s32 divisor,
-                         bool waves) {
-  if (TrackVertices == nullptr) return;
-  // A range read from the course file stops at the end of the vertex array.
-  const s32 end = std::min<s32>(s32{o.firstVertex} + o.vertexCount, TrackVertexMax);
-  for (s32 i = o.firstVertex; i < end; ++i) {
-    TrackVertex* v = &TrackVertices[i];
-    const ViewSpacePoint m = ModelPoint(o, *v, divisor);
-    const ViewSpacePoint t = Turn(rotation, m.x, m.y, m.z);
-    const s32 cx = static_cast<s32>(s64{x} + t.x), cy = static_cast<s32>(s64{y} + t.y);
-    v->camZ = static_cast<s32>(s64{z} + t.z);
-    if (v->camZ <= 0) continue;
-    v->sx = ProjectColumn(cx, v->camZ);
-    v->sy = ProjectRow(cy, v->camZ);
-    if (waves) {
-      v->r = world_pass::WaveLight(v->x, CyclePhase[0]);
-      v->g = world_pass::WaveLight(v->y, CyclePhase[1]);
-      v->b = world_pass::WaveLight(v->z, CyclePhase[2]);
-    }
-  }
-}
 
 void PXL_DrawModelAt(s32 x, s32 y, s32 z, s32 angleX, s32 angleY, s32 angleZ, TrackObject* object,
                      s32 bias, s32 flags, s32 divisor) {

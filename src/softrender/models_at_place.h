@@ -6,7 +6,6 @@
 
 namespace tarvex {
 
-struct PlaceRotation;
 struct TrackObject;
 
 // The object's polygons with the model origin at the camera-space point
@@ -20,13 +19,5 @@ void PXL_DrawModelAt(s32 x, s32 y, s32 z, s32 angleX, s32 angleY, s32 angleZ, Tr
 // The same placement with the polygons unlit.
 void PXL_DrawModelAtAlt(s32 x, s32 y, s32 z, s32 angleX, s32 angleY, s32 angleZ,
                         TrackObject* object, s32 bias, s32 flags, s32 divisor);
-
-// Writes the camera depth and, in front of the camera, the screen position
-// of every vertex of the object placed at the camera-space point (x, y, z)
-// turned by `rotation`, each model coordinate shrunk by the divisor; with
-// `waves` the emerald course's colour waves light them. Both renderers'
-// model drawers place their vertices so.
-void PlaceObjectVertices(const TrackObject& object, s32 x, s32 y, s32 z, const PlaceRotation& rotation,
-                         s32 divisor, bool waves);
 
 }  // namespace tarvex

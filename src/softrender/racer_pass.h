@@ -43,12 +43,4 @@ void PXL_DrawRacerNames();
 // level, cache, lighting or plane test: the screens light the model.
 void PXL_DrawRacerAt(s32 x, s32 y, s32 z, s32 angleA, s32 angleB, s32 angleC, Racer* racer, s32 bias);
 
-// The joint tubes of character 1: four groups of twelve model vertex numbers
-// (counted from the model's first vertex), each a ring of six vertices and a
-// ring of six more, joined by six quads of indexes into the group.
-inline constexpr int Character1ExtraGroups = 4;
-inline constexpr int Character1ExtraGroupSize = 12;
-extern const s32 Character1ExtraVertices[Character1ExtraGroups * Character1ExtraGroupSize];
-extern const s32 Character1ExtraQuads[6][4];
-
 }  // namespace tarvex

@@ -8,14 +8,6 @@
 
 namespace tarvex {
 
-const GridPoint WallpaperGrid[12] = {{0, 0},     {256, 0},   {512, 0},   {640, 0},
-                                     {0, 256},   {256, 256}, {512, 256}, {640, 256},
-                                     {0, 480},   {256, 480}, {512, 480}, {640, 480}};
-const s32 WallpaperTiles[6][4] = {{0, 1, 5, 4}, {1, 2, 6, 5},  {2, 3, 7, 6},
-                                  {4, 5, 9, 8}, {5, 6, 10, 9}, {6, 7, 11, 10}};
-const s32 WallpaperTileWidth[6] = {256, 256, 128, 256, 256, 128};
-const s32 WallpaperTileHeight[6] = {256, 256, 256, 224, 224, 224};
-
 namespace {
 
 // A whole texel coordinate in 16.16 (wrapping as a 32-bit shift does).

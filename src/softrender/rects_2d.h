@@ -10,6 +10,7 @@
 #pragma once
 
 #include "platform/types.h"
+#include "scene/screen_overlays.h"
 
 namespace tarvex {
 
@@ -31,15 +32,5 @@ void PXL_BlitRect2D(s32 x, s32 y, s32 w, s32 h, s32 page, s32 u, s32 v, s32 tw, 
 // The 640 x 480 picture over the game view as six sprites of the six pages
 // from the menu page on, in bucket DepthBand[8].
 void PXL_DrawWallpaper();
-
-// The wallpaper's grid points, its tiles (grid indices top-left, top-right,
-// bottom-right, bottom-left) and the texels each tile uses of its page.
-struct GridPoint {
-  s32 x, y;
-};
-extern const GridPoint WallpaperGrid[12];
-extern const s32 WallpaperTiles[6][4];
-extern const s32 WallpaperTileWidth[6];
-extern const s32 WallpaperTileHeight[6];
 
 }  // namespace tarvex

@@ -6,25 +6,10 @@
 #include "race/cameras/cameras.h"
 #include "raster/palette.h"
 #include "raster/polygon_functions.h"
-#include "shell/loops.h"
-#include "shell/tables.h"
+#include "scene/screen_overlays.h"
 #include "softrender/draw_list.h"
 
 namespace tarvex {
-
-const IrisPoint IrisWipeRing[64] = {
-    // inner ring
-    {0, 400}, {-78, 392}, {-153, 369}, {-222, 332}, {-282, 282}, {-332, 222}, {-369, 153},
-    {-392, 78}, {-399, 0}, {-392, -78}, {-369, -153}, {-332, -222}, {-282, -282}, {-222, -332},
-    {-153, -369}, {-78, -392}, {0, -399}, {78, -392}, {153, -369}, {222, -332}, {282, -282},
-    {332, -222}, {369, -153}, {392, -78}, {399, 0}, {392, 78}, {369, 153}, {332, 222},
-    {282, 282}, {222, 332}, {153, 369}, {78, 392},
-    // outer ring
-    {0, 500}, {-97, 490}, {-191, 461}, {-277, 415}, {-353, 353}, {-415, 277}, {-461, 191},
-    {-490, 97}, {-499, 0}, {-490, -97}, {-461, -191}, {-415, -277}, {-353, -353}, {-277, -415},
-    {-191, -461}, {-97, -490}, {0, -499}, {97, -490}, {191, -461}, {277, -415}, {353, -353},
-    {415, -277}, {461, -191}, {490, -97}, {499, 0}, {490, 97}, {461, 191}, {415, 277},
-    {353, 353}, {277, 415}, {191, 461}, {97, 490}};
 
 void StepScreenFade() {
   if (FadeState == 1) {
@@ -51,33 +36,6 @@ void SetFadedPalette() {
     pal[i].peBlue = faded(BasePalette[i].peBlue);
   }
   if (TarvexPalette != nullptr) TarvexPalette->SetEntries(0, 1, 255, &pal[1]);
-}
-
-IrisRings IrisRingsOnScreen() {
-  const s32 s = std::min<s32>(-FadeLevel * 300 / 256, 256);
-  const s64 scale = 256 - s;
-  const s32 a = 4095 - (FrameCount & 127) * 32;
-  const s64 c = CosTable[a];
-  const s64 sn = SinTable[a];
-
-  IrisRings rings = {};
-  for (int k = 0; k < 32; ++k) {
-    s64 ex = (scale * IrisWipeRing[k].x) >> 5;
-    ex = ex * 320 / 240;
-    const s64 ey = (scale * IrisWipeRing[k].y) >> 5;
-    const s64 X = (ex * c - ey * sn) >> 6;
-    const s64 Y = (ey * c + ex * sn) >> 6;
-    rings.inner[k].x = ViewCentreX + static_cast<s32>((X * ViewScaleX) >> 20);
-    rings.inner[k].y = ViewCentreY - static_cast<s32>((Y * ViewScaleY) >> 20);
-  }
-  for (int k = 0; k < 32; ++k) {
-    const s64 x = IrisWipeRing[32 + k].x, y = IrisWipeRing[32 + k].y;
-    const s64 X = (x * c - y * sn) / 4096;
-    const s64 Y = (y * c + x * sn) / 4096;
-    rings.outer[k].x = ViewCentreX + static_cast<s32>(X * ViewScaleX / 512);
-    rings.outer[k].y = ViewCentreY - static_cast<s32>(Y * ViewScaleY / 512);
-  }
-  return rings;
 }
 
 void PXL_DrawIrisWipe() {

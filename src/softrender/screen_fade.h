@@ -5,6 +5,7 @@
 
 #include "display/screen_fade.h"
 #include "platform/types.h"
+#include "scene/screen_overlays.h"
 
 namespace tarvex {
 
@@ -18,21 +19,6 @@ void StepScreenFade();
 // FadeLevel per channel (0 below 0) and are handed to TarvexPalette.
 void SetFadedPalette();
 
-// The iris ring: 32 points of the inner ring (radius 400) then 32 of the
-// outer ring (radius 500), counter-clockwise from straight up.
-struct IrisPoint {
-  s32 x, y;
-};
-extern const IrisPoint IrisWipeRing[64];
-// The iris's two rings in screen pixels of the current view: the inner ring
-// scaled down as FadeLevel falls, both turning one turn every 128 frames of
-// FrameCount. Segment k of the black band is inner k, outer k, outer k + 1,
-// inner k + 1 (mod 32).
-struct IrisRings {
-  IrisPoint inner[32];
-  IrisPoint outer[32];
-};
-IrisRings IrisRingsOnScreen();
 // 15 and 16 bits per pixel, into the locked back buffer: everything of the
 // current view outside a turning ring that shrinks as FadeLevel falls is
 // painted black; closed from FadeLevel -219 on. Nothing at 8 bits.

@@ -7,7 +7,7 @@
 #include "race/cameras/cameras.h"
 #include "race/race_state.h"
 #include "shell/settings.h"
-#include "softrender/presentation.h"
+#include "softrender/frame.h"
 
 namespace tarvex {
 

@@ -1,54 +1,18 @@
-// The sky and the playfield of the race views. Per view: the horizon row and
-// the sky scroll from the view's camera (read by the sky members of every
-// colour depth and by the Direct3D twins), and the playfield plane - the
-// course's playfield rectangle at world height 0 - projected into the view
-// and walked into SpanTable for the playfield span members. Also the 15- and
-// 16-bit sky members: the sky picture above the horizon and its rippling
-// mirror image (the sea) below it.
+// The software sky and playfield of the race views: the playfield plane of
+// a view (scene/sky_playfield.h) walked into SpanTable for the playfield span
+// members, and the 15- and 16-bit sky members: the sky picture above the
+// horizon and its rippling mirror image (the sea) below it.
 #pragma once
 
 #include "platform/types.h"
+#include "scene/sky_playfield.h"
 
 namespace tarvex {
-
-struct CameraRecord;
-
-// One view's sky placement.
-struct ViewHorizon {
-  // The screen row just below the sky picture: its bottom row lands on
-  // horizonRow - 1 and the reflection starts at horizonRow.
-  s32 horizonRow;
-  // The picture column shown at the view's left edge, 0 .. ParallaxWidth - 1.
-  s32 scrollColumn;
-};
-extern ViewHorizon ViewHorizons[4];
-
-struct PlayfieldVertex {
-  float x, z;          // world position; the plane lies at world y 0
-  float u, v;          // set once per level
-  float camX, camY, camZ;
-  float screenX;
-  s32 screenY;
-  float invZ, uOverZ, vOverZ;
-};
-
-// Four corners for each of the four views.
-extern PlayfieldVertex PlayfieldQuad[4][4];
 
 // The rows of the current view's playfield polygon, clipped to the view.
 extern s32 PlayfieldRowFirst;
 extern s32 PlayfieldRowLast;
 
-// Fills ViewHorizons[view] from the view's camera and, except on the emerald
-// course, projects the view's playfield corners. The view and the camera
-// must already be current (SetViewport, SetCamera).
-void PXL_SetViewportHorizon(s32 view, const CameraRecord* camera);
-// Once per race frame: clamps PlayfieldScale to 20 .. 30 and writes the
-// world corners of the playfield into every view's quad.
-void UpdatePlayfieldQuad();
-// The camera and screen fields of one corner. A corner nearer than camera
-// depth 1 keeps its old screen fields.
-void PXL_ProjectPlayfieldVertex(PlayfieldVertex* vertex, const CameraRecord* camera);
 // 1 when some of the view's playfield lies in the current view; SpanTable
 // rows PlayfieldRowFirst .. PlayfieldRowLast then hold its spans (whole-pixel
 // ends with u/z, v/z and 1/z). 0 when all of it is behind the camera or

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/types.h"
+#include "scene/course_shadows.h"
 
 namespace tarvex {
 
@@ -38,25 +39,11 @@ void PXL_DrawAnimSprites(Particle* pool);
 void PXL_DrawDecalQuads(GroundMarkHead* heads);
 // The current course's fixed shadow squares under its pick-ups.
 void PXL_DrawCourseQuads();
-// The current course's fixed shadows in drawing order, for either renderer:
-// on the factory the floor-aligned shadows of its two moving objects first
-// (objectShadow at the pivot 32 units up, 20.12, half size 32), then each
-// shadow quad of ObjectShadowQuads whose track object is shown (loaded and
-// not hidden); nothing on the emerald course.
-void DrawCourseShadows(void (*quad)(GroundQuad*), void (*objectShadow)(s32 x, s32 y, s32 z, s32 size));
 // One square of four world corners with the shadow cell, subtractive.
 void PXL_DrawWorldQuad(const GroundQuad* quad);
 // A floor-aligned shadow square of half size `size` world units under the
 // point (x, y, z) in 20.12, y up.
 void PXL_DrawObjectShadow(s32 x, s32 y, s32 z, s32 size);
-// The floor under a world point (20.12, y up) as the object shadows lie on
-// it: its height (20.12, y up) and upward normal (4096 = 1.0); over no
-// floor height 0 and straight up.
-struct FloorUnderPoint {
-  s32 height;
-  s64 nx, ny, nz;
-};
-FloorUnderPoint FindFloorUnder(s32 x, s32 y, s32 z);
 // The 16 weather ground effects; an effect of the current view that leaves
 // its depth range is freed.
 void PXL_DrawGroundQuads();

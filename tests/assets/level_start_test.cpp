@@ -26,7 +26,7 @@
 #include "shell/loop_steps.h"
 #include "shell/loops.h"
 #include "shell/tables.h"
-#include "softrender/presentation.h"
+#include "shell/presentation.h"
 #include "support/log_lines.h"
 
 namespace tarvex {

@@ -22,7 +22,7 @@
 #include "shell/scratch_folder.h"
 #include "shell/settings.h"
 #include "shell/unbuilt.h"
-#include "softrender/presentation.h"
+#include "shell/presentation.h"
 
 namespace tarvex {
 namespace {

@@ -17,7 +17,8 @@
 #include "raster/polygon_functions.h"
 #include "shell/function_keys.h"
 #include "shell/startup.h"
-#include "softrender/presentation.h"
+#include "softrender/frame.h"
+#include "frontend/menu_vars.h"
 
 namespace tarvex::testing {
 

@@ -22,7 +22,7 @@
 #include "race/saved_globals.h"
 #include "raster/palette.h"
 #include "shell/settings.h"
-#include "softrender/presentation.h"
+#include "softrender/frame.h"
 
 namespace tarvex::testing {
 namespace {

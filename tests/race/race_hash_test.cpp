@@ -29,7 +29,7 @@
 #include "race/courses/texture_animation.h"
 #include "race/effects/weather.h"
 #include "shell/loops.h"
-#include "softrender/presentation.h"
+#include "shell/presentation.h"
 
 namespace tarvex {
 namespace {

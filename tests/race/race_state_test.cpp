@@ -23,7 +23,7 @@
 #include "shell/loops.h"
 #include "shell/tables.h"
 #include "shell/unbuilt.h"
-#include "softrender/presentation.h"
+#include "shell/presentation.h"
 
 namespace tarvex {
 namespace {

@@ -17,7 +17,7 @@
 #include "shell/debug_log.h"
 #include "shell/scratch_folder.h"
 #include "support/log_lines.h"
-#include "softrender/presentation.h"
+#include "shell/presentation.h"
 #include "softrender/sky_playfield.h"
 
 namespace tarvex {

@@ -23,7 +23,7 @@
 #include "shell/scratch_folder.h"
 #include "shell/settings.h"
 #include "softrender/draw_list.h"
-#include "softrender/presentation.h"
+#include "softrender/frame.h"
 
 namespace tarvex {
 namespace {

@@ -34,7 +34,7 @@
 #include "shell/loop_steps.h"
 #include "shell/loops.h"
 #include "shell/settings.h"
-#include "softrender/presentation.h"
+#include "shell/presentation.h"
 
 namespace tarvex {
 namespace {

@@ -19,7 +19,7 @@
 #include "raster/polygon_functions.h"
 #include "shell/settings.h"
 #include "softrender/draw_list.h"
-#include "softrender/presentation.h"
+#include "shell/presentation.h"
 
 namespace tarvex {
 namespace {

@@ -36,7 +36,8 @@
 #include "shell/settings.h"
 #include "shell/tables.h"
 #include "softrender/draw_list.h"
-#include "softrender/presentation.h"
+#include "shell/presentation.h"
+#include "scene/racer_model_pose.h"
 #include "softrender/softrender_fixture.h"
 
 namespace tarvex::testing {

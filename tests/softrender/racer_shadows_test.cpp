@@ -25,7 +25,7 @@
 #include "shell/loops.h"
 #include "softrender/draw_list.h"
 #include "softrender/grab_game_fixture.h"
-#include "softrender/presentation.h"
+#include "shell/presentation.h"
 #include "support/racer_shadow_scene.h"
 
 namespace tarvex {

@@ -27,7 +27,7 @@
 #include "raster/draw_list_walk.h"
 #include "shell/function_keys.h"
 #include "softrender/draw_list.h"
-#include "softrender/presentation.h"
+#include "softrender/frame.h"
 #include "softrender/racer_pass.h"
 
 namespace tarvex::testing {

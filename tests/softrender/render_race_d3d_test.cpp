@@ -15,7 +15,7 @@
 #include "race/race_state.h"
 #include "shell/loops.h"
 #include "shell/unbuilt.h"
-#include "softrender/presentation.h"
+#include "shell/presentation.h"
 
 namespace tarvex {
 namespace {

@@ -10,7 +10,7 @@
 #include "race/cameras/cameras.h"
 #include "race/race_state.h"
 #include "shell/settings.h"
-#include "softrender/presentation.h"
+#include "softrender/frame.h"
 #include "softrender/screen_passes.h"
 
 namespace tarvex {

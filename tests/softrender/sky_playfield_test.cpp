@@ -30,7 +30,7 @@
 #include "raster/spans.h"
 #include "shell/settings.h"
 #include "shell/tables.h"
-#include "softrender/presentation.h"
+#include "softrender/frame.h"
 
 namespace tarvex {
 namespace {

@@ -33,7 +33,7 @@
 #include "shell/settings.h"
 #include "shell/tables.h"
 #include "softrender/draw_list.h"
-#include "softrender/presentation.h"
+#include "shell/presentation.h"
 #include "softrender/sky_playfield.h"
 
 namespace tarvex {

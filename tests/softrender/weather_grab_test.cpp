@@ -41,7 +41,7 @@
 #include "shell/loops.h"
 #include "shell/tables.h"
 #include "softrender/draw_list.h"
-#include "softrender/presentation.h"
+#include "shell/presentation.h"
 
 namespace tarvex {
 namespace {

@@ -30,7 +30,7 @@
 #include "display/draw_buckets.h"
 #include "platform/types.h"
 #include "shell/tables.h"
-#include "softrender/place_rotation.h"
+#include "scene/place_rotation.h"
 
 namespace tarvex::testing {
 namespace {

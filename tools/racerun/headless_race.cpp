@@ -33,7 +33,7 @@
 #include "shell/startup.h"
 #include "shell/tables.h"
 #include "shell/winmain.h"
-#include "softrender/presentation.h"
+#include "shell/presentation.h"
 
 namespace tarvex::racerun {
 

@@ -7,7 +7,7 @@
 #include <numbers>
 #include <vector>
 
-#include "softrender/emblem.h"
+#include "scene/emblem.h"
 
 namespace tarvex {
 

@@ -1,5 +1,6 @@
-// What the racer pass's emitters share: the camera transform of a racer
-// point and the pages they draw from.
+// What both renderers' racer passes share: the camera transform and the
+// projection of a racer point, the markers' constants, the pages and texels
+// they draw from, the floor normal under a racer and the trail's points.
 #pragma once
 
 #include "assets/texture_pages.h"
@@ -7,7 +8,7 @@
 #include "race/cameras/cameras.h"
 #include "race/race_math.h"
 #include "shell/tables.h"
-#include "softrender/draw_list.h"
+#include "scene/projection.h"
 
 namespace tarvex {
 struct Racer;

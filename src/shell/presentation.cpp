@@ -1,4 +1,8 @@
-#include "softrender/presentation.h"
+// The race frame's drawing: each view built by the software or the Direct3D
+// passes in their order, the software race presenter with the HUD, and what
+// the software frame hands to the game around it (the message thread's
+// handshake, the connection status line, the grab).
+#include "shell/presentation.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -32,6 +36,7 @@
 #include "raster/draw_list_walk.h"
 #include "raster/overdraw.h"
 #include "raster/polygon_functions.h"
+#include "scene/racer_model_pose.h"
 #include "shell/function_keys.h"
 #include "shell/debug_log.h"
 #include "shell/loops.h"
@@ -48,9 +53,6 @@
 
 namespace tarvex {
 
-DDSURFACEDESC FrameDdsd;
-void* SurfacePtr = nullptr;
-s32 ScreenClearCount = 0;
 char PrintBuffer[64];
 
 namespace {
@@ -72,38 +74,6 @@ ViewRange RaceViewRange() {
   return ViewRange{0, std::clamp<s32>(ViewCount, 0, 4)};
 }
 
-// A back buffer still busy with a blit is tried again this many times in
-// all; one busy for longer skips the frame, so that a surface that never
-// comes free cannot hold the game in this loop.
-constexpr int FrameLockAttempts = 8;
-
-// The first steps of every presenter. The message thread must not call
-// DirectPlay while the back buffer is locked, so Handshake4 is reset before
-// the Lock and set again on every way out. False when the Lock failed (the
-// event is then set again and nothing is drawn).
-bool LockFrame() {
-  ResetEvent(hHandshake4);
-  IDirectDrawSurface3* const back = d3dappi.lpBackBuffer;
-  if (back == nullptr) {
-    SetEvent(hHandshake4);
-    return false;
-  }
-  int attempts = 0;
-  do {
-    FrameDdsd = DDSURFACEDESC{};
-    FrameDdsd.dwSize = 108;
-    DXResult = back->Lock(nullptr, &FrameDdsd, 0, nullptr);
-  } while (DXResult == DDERR_WASSTILLDRAWING && ++attempts < FrameLockAttempts);
-  if (DXResult != DD_OK) {
-    SetEvent(hHandshake4);
-    return false;
-  }
-  SurfacePtr = FrameDdsd.lpSurface;
-  SetViewport(&ScreenViewRecord);
-  if (ScreenClearCount != 0) PXL_ClearScreenBuffer();
-  return true;
-}
-
 // The connection status line at the top left of every software front-end
 // frame.
 void DrawConnectionStatus() {
@@ -118,21 +88,11 @@ void DrawConnectionStatus() {
   }
 }
 
-// The last steps of every presenter: the fade, the interlace rows, the menu
-// frame's status line, the grab, the Unlock and Handshake4 set again.
-s32 FinishFrame(bool menuFrame) {
-  if (FadeLevel < 0) PXL_DrawIrisWipe();
-  if ((GameSettings.Interlace != 0 && AnimFrame < 8) || InterlaceClearCount != 0) {
-    PXL_ClearInterlaceRows();
-  }
-  if (InterlaceClearCount != 0) --InterlaceClearCount;
-  if (menuFrame) DrawConnectionStatus();
-  GrabScreen();
-  d3dappi.lpBackBuffer->Unlock(nullptr);
-  SurfacePtr = nullptr;
-  SetEvent(hHandshake4);
-  return 1;
-}
+// What the software frame does around its drawing for the game outside the
+// renderer: the message thread kept off DirectPlay while the back buffer is
+// locked, the status line, the grab and the words it keeps.
+void HoldMessageThread() { ResetEvent(hHandshake4); }
+void ReleaseMessageThread() { SetEvent(hHandshake4); }
 
 void BuildSoftwareView(s32 v, s32 firstView) {
   SetViewport(&ViewRecords[v]);
@@ -226,13 +186,14 @@ void RenderDirect3DRace(const ViewRange& range) {
 
 }  // namespace
 
-void ClearRacerMatrixCache() {
-  const s32 count = std::clamp<s32>(RacerCount, 0, static_cast<s32>(std::size(Players)));
-  for (s32 i = 0; i < count; ++i) {
-    Players[i].matrixValid = 0;
-    std::fill(std::begin(Players[i].limbCacheValid), std::end(Players[i].limbCacheValid), 0);
-  }
-}
+SoftwareFrameSteps FrameSteps = {
+    .HoldMessageThread = HoldMessageThread,
+    .ReleaseMessageThread = ReleaseMessageThread,
+    .DrawConnectionStatus = DrawConnectionStatus,
+    .GrabScreen = GrabScreen,
+    .LockResult = &DXResult,
+    .InterlaceClearCount = &MenuVars[11],
+};
 
 void RenderRace() {
   ClearRacerMatrixCache();
@@ -248,7 +209,7 @@ void RenderRace() {
 }
 
 s32 PXL_RenderRaceFrame() {
-  if (!LockFrame()) return 0;
+  if (!PXL_LockFrame()) return 0;
   const ViewRange range = RaceViewRange();
   for (s32 v = range.first; v < range.first + range.count; ++v) {
     SetViewport(&ViewRecords[v]);
@@ -278,21 +239,7 @@ s32 PXL_RenderRaceFrame() {
   if (ViewCount == 3) PXL_ClearEmptyQuadrant();
   if (ViewCount > 1) PXL_DrawSplitScreenBorders();
   PXL_DrawPauseMenu();
-  return FinishFrame(false);
-}
-
-s32 PXL_RenderMenuFrame() {
-  if (!LockFrame()) return 0;
-  SetViewport(&GameViewRecord);
-  PXL_RenderDrawList(DrawDistance, 0);
-  return FinishFrame(true);
-}
-
-s32 PXL_RenderResultsFrame() {
-  if (!LockFrame()) return 0;
-  SetViewport(&GameViewRecord);
-  PXL_RenderDrawList(DrawDistance, 0);
-  return FinishFrame(false);
+  return PXL_FinishFrame(false);
 }
 
 }  // namespace tarvex

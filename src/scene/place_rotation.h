@@ -1,9 +1,10 @@
-// The rotation of the drawers that place a whole model at a point: the item
-// drawers and the front-end model drawers of both renderers' software side.
+// The rotation of the drawers that place a whole model at a point (the item
+// drawers and the front-end model drawers of both renderers), and the
+// placing of a track object's vertices with it.
 #pragma once
 
 #include "platform/types.h"
-#include "softrender/draw_list.h"
+#include "scene/projection.h"
 
 namespace tarvex {
 
@@ -21,5 +22,15 @@ ViewSpacePoint Turn(const PlaceRotation& rotation, s32 x, s32 y, s32 z);
 
 // A coordinate divided by the drawers' divisor (truncating); 0 leaves it.
 constexpr s32 Shrink(s32 value, s32 divisor) { return divisor != 0 ? value / divisor : value; }
+
+struct TrackObject;
+
+// Writes the camera depth and, in front of the camera, the screen position
+// of every vertex of the object placed at the camera-space point (x, y, z)
+// turned by `rotation`, each model coordinate shrunk by the divisor; with
+// `waves` the emerald course's colour waves light them. Both renderers'
+// model drawers place their vertices so.
+void PlaceObjectVertices(const TrackObject& object, s32 x, s32 y, s32 z, const PlaceRotation& rotation,
+                         s32 divisor, bool waves);
 
 }  // namespace tarvex

@@ -5,7 +5,7 @@
 
 #include "platform/types.h"
 #include "race/cameras/cameras.h"
-#include "softrender/emblem.h"
+#include "scene/emblem.h"
 
 namespace tarvex::emblem {
 

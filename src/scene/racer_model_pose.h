@@ -4,11 +4,28 @@
 // vertex transforms of a limb in a race view and at a camera-space place.
 // Each leaves the limb's vertices with their camera depth and, in front of
 // the camera, their screen position; the renderers test and emit the faces.
+// Also the joint tubes of character 1, which both renderers' model drawers add.
 #pragma once
 
 #include "assets/character_models.h"
 #include "platform/types.h"
 #include "race/race_state.h"
+
+namespace tarvex {
+
+// The joint tubes of character 1: four groups of twelve model vertex numbers
+// (counted from the model's first vertex), each a ring of six vertices and a
+// ring of six more, joined by six quads of indexes into the group.
+inline constexpr int Character1ExtraGroups = 4;
+inline constexpr int Character1ExtraGroupSize = 12;
+extern const s32 Character1ExtraVertices[Character1ExtraGroups * Character1ExtraGroupSize];
+extern const s32 Character1ExtraQuads[6][4];
+
+// Forgets the body and limb matrices cached in the racers by the previous
+// frame's first view.
+void ClearRacerMatrixCache();
+
+}  // namespace tarvex
 
 namespace tarvex::racer_model {
 
