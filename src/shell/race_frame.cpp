@@ -25,6 +25,7 @@
 #include "shell/function_keys.h"
 #include "shell/loop_steps.h"
 #include "shell/loops.h"
+#include "shell/race_pads.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "softrender/draw_list.h"

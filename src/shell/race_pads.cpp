@@ -1,36 +1,20 @@
-// The pad readers of the menus, the joining screen, network play and races.
-#include "devices/pad_readers.h"
+#include "shell/race_pads.h"
 
+#include "devices/pad_readers.h"
 #include "devices/sound.h"
-#include "frontend/menu_vars.h"
+#include "display/screen_fade.h"
 #include "race/ghosts_demos.h"
 #include "race/race_state.h"
 #include "race/sound_dispatch.h"
 #include "shell/loops.h"
 #include "shell/settings.h"
-#include "softrender/presentation.h"
 
 namespace tarvex {
 
-PadWord MenuPad = 0;
-PadWord PlayerPad[4];
-
 namespace {
-
-PadWord AllPads() {
-  PadWord all = 0;
-  for (PadWord pad : Pads) all |= pad;
-  return all;
-}
 
 // The live word of the device driving racer p (0 when none drives it).
 PadWord RacerPad(int p) { return Players[p].pad != nullptr ? *Players[p].pad : 0; }
-
-PadWord CountdownMasked(PadWord word) {
-  if (RaceCountdown > 60) return 0;
-  if (RaceCountdown > 0) return word & CountdownPadMask;
-  return word;
-}
 
 // Player p takes part in the race: player 1 always, 2 and 3 when there are
 // that many.
@@ -129,49 +113,6 @@ void ReadRecordedPads(PadWord all) {
 }
 
 }  // namespace
-
-PadWord MirrorPadWord(PadWord word) {
-  if (MirrorMode == 0) return word;
-  if (((word & PAD_LEFT) != 0) != ((word & PAD_RIGHT) != 0)) word ^= PAD_LEFT | PAD_RIGHT;
-  if (((word & PAD_L) != 0) != ((word & PAD_R) != 0)) word ^= PAD_L | PAD_R;
-  return word;
-}
-
-void ReadMenuPads() {
-  GetPads();
-  MenuPad = Pads[0];
-  if (KeyState[1] != 0) MenuPad |= PAD_B;
-  for (int i = 1; i < PadCount; ++i) MenuPad |= Pads[i];
-}
-
-s32 IsPadAssigned(const PadWord* word) {
-  for (int i = 0; i < 4; ++i) {
-    if (Players[i].pad == word) return 1;
-  }
-  return 0;
-}
-
-s32 JoinPlayerPad(s32 n) {
-  ReadMenuPads();
-  if (n >= 4) return n;
-  // Game pads 0-3 first, then keyboard 1 and keyboard 2.
-  static constexpr int Order[6] = {2, 3, 4, 5, 0, 1};
-  static constexpr s32 JoinSounds[4] = {28, 27, 35, 34};
-  for (int device : Order) {
-    if ((Pads[device] & (PAD_A | PAD_C)) == 0 || IsPadAssigned(&Pads[device])) continue;
-    Players[n].pad = &Pads[device];
-    PlaySoundEffect(JoinSounds[n], 0, 0, 0);
-    WorkArea[20 + n] = device >= 2 ? 0x10000 + (device - 2) : device;
-    return n + 1;
-  }
-  return n;
-}
-
-PadWord ReadNetworkPad() {
-  GetPads();
-  const PadWord word = CountdownMasked(MirrorPadWord(AllPads()));
-  return static_cast<PadWord>(word | PAD_SHIFT | PAD_PRESENT);
-}
 
 void ReadRacePads() {
   for (PadWord& pad : PlayerPad) pad = 0;
