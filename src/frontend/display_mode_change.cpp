@@ -1,7 +1,6 @@
 // The display-mode change: the software renderer's display made again at
-// another size or depth, Direct3D restarted at another size, and the
-// searches over the chosen driver's mode list.
-#include "display/display_modes.h"
+// another size or depth, and Direct3D restarted at another size.
+#include "frontend/display_mode_change.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -9,7 +8,6 @@
 #include "d3d/texture_pages.h"
 #include "devices/input.h"
 #include "display/errors.h"
-#include "display/examine.h"
 #include "display/framework.h"
 #include "frontend/scene_loaders.h"
 #include "platform/com.h"
@@ -25,13 +23,8 @@
 
 namespace tarvex {
 
-s32 CurrentModeIndex = 0;
-s32 ModeRangeFirst = 0;
-s32 ModeRangeLast = 0;
-
 namespace {
 
-constexpr s32 WidestMenuMode = 640;
 // The mode every machine shows, the last resort of a failed change.
 constexpr s32 SafeWidth = 640;
 constexpr s32 SafeHeight = 480;
@@ -39,29 +32,6 @@ constexpr s32 SafeBpp = 16;
 
 void Check(HRESULT result, const char* call) {
   if (result != DD_OK) LogFailedCall(call, result);
-}
-
-s32 ListedModes() {
-  if (PC.DD == nullptr) return 0;
-  return PC.DD->NumModes < 0 ? 0 : (PC.DD->NumModes > MaxDisplayModes ? MaxDisplayModes : PC.DD->NumModes);
-}
-
-const ModeRecord& ListedMode(s32 i) { return PC.DD->ModeList[i]; }
-
-s32 CurrentClass() { return DepthClass(SBPP); }
-
-// The first index of the class's run and the last of its modes up to 640
-// wide; false when the list holds no mode of the class.
-bool ClassRun(s32 depthClass, s32& first, s32& last) {
-  const s32 n = ListedModes();
-  first = 0;
-  while (first < n && ListedMode(first).bpp != depthClass) ++first;
-  if (first >= n) return false;
-  last = first;
-  while (last + 1 < n && ListedMode(last + 1).bpp == depthClass && ListedMode(last + 1).w <= WidestMenuMode) {
-    ++last;
-  }
-  return true;
 }
 
 void ReleaseDisplay() {
@@ -131,7 +101,7 @@ void MakeScreenPalette() {
 
 s32 PXL_SetResolution(s32 w, s32 h, s32 bpp) {
   DebugLog("PXL_SetResolution(%i,%i,%i)...0\n", w, h, bpp);
-  const s32 oldClass = CurrentClass();
+  const s32 oldClass = CurrentDepthClass();
   const s32 oldW = SWIDTH, oldH = SHEIGHT, oldBpp = SBPP;
   DebugLog("d3dappi.lpDD=%x\n", static_cast<unsigned>(reinterpret_cast<uintptr_t>(d3dappi.lpDD)));
   ReleaseDisplay();
@@ -187,7 +157,7 @@ s32 PXL_SetResolution(s32 w, s32 h, s32 bpp) {
   SetViewport(&GameViewRecord);
   ScreenClearCount = 2;
 
-  const s32 newClass = CurrentClass();
+  const s32 newClass = CurrentDepthClass();
   if (newClass == 16 && oldClass == 8) {
     std::free(InverseColourMap);
     InverseColourMap = nullptr;
@@ -205,32 +175,6 @@ s32 PXL_SetResolution(s32 w, s32 h, s32 bpp) {
   GameSettings.CurrentMode = SWIDTH << 16 | SHEIGHT;
   DebugLog("PXL_SetResolution(%i,%i,%i)...1\n", SWIDTH, SHEIGHT, newClass);
   return shown == 0 ? 1 : 0;
-}
-
-void FindCurrentMode() {
-  CurrentModeIndex = 0;
-  const s32 n = ListedModes();
-  for (s32 i = 0; i < n; ++i) {
-    const ModeRecord& m = ListedMode(i);
-    if (m.w == SWIDTH && m.h == SHEIGHT && m.bpp == CurrentClass()) {
-      CurrentModeIndex = i;
-      return;
-    }
-  }
-}
-
-void FindModeRange() {
-  if (!ClassRun(CurrentClass(), ModeRangeFirst, ModeRangeLast)) ModeRangeFirst = ModeRangeLast = CurrentModeIndex;
-}
-
-s32 FindResMatch(s32 w, s32 h, s32 depthClass) {
-  DebugLog("FindResMatch\n");
-  s32 first = 0, last = 0;
-  if (!ClassRun(depthClass, first, last)) return CurrentModeIndex;
-  for (s32 i = first; i <= last; ++i) {
-    if (ListedMode(i).w == w && ListedMode(i).h == h) return i;
-  }
-  return first;
 }
 
 s32 AdjustResolution(s32 step) {
@@ -267,7 +211,7 @@ s32 AdjustResolution(s32 step) {
     }
     SetViewport(&GameViewRecord);
   } else {
-    PXL_SetResolution(mode.w, mode.h, CurrentClass());
+    PXL_SetResolution(mode.w, mode.h, CurrentDepthClass());
     // A mode that could not be shown leaves the index on the one that is.
     FindCurrentMode();
   }
@@ -277,7 +221,7 @@ s32 AdjustResolution(s32 step) {
 s32 AdjustColourDepth(s32 step) {
   DebugLog("AdjustColourDepth\n");
   if (RenderMode == RENDER_D3D) return 0;
-  const s32 from = CurrentClass();
+  const s32 from = CurrentDepthClass();
   if (from == 8 && step < 0) return 0;
   if (from == 16 && step > 0) return 0;
   const s32 to = from == 8 ? 16 : 8;

@@ -16,6 +16,7 @@
 #include "display/draw_buckets.h"
 #include "display/framework.h"
 #include "display/screen_fade.h"
+#include "frontend/display_mode_change.h"
 #include "frontend/menu_vars.h"
 #include "frontend/screen_loop.h"
 #include "frontend/screens.h"
