@@ -21,6 +21,7 @@
 #include "frontend/screen_loop.h"
 #include "frontend/screens.h"
 #include "frontend/select_draw.h"
+#include "frontend/view_reset.h"
 #include "platform/timer.h"
 #include "race/cameras/cameras.h"
 #include "race/race_state.h"

@@ -30,6 +30,7 @@
 #include "frontend/screens.h"
 #include "frontend/select_draw.h"
 #include "frontend/showcase_racer.h"
+#include "frontend/view_reset.h"
 #include "net/network.h"
 #include "platform/test_seams.h"
 #include "platform/timer.h"

@@ -1,13 +1,11 @@
-#include "assets/level_start.h"
+#include "shell/level_start.h"
 
 #include "assets/character_models.h"
 #include "assets/course_setup.h"
 #include "assets/file_formats.h"
-#include "assets/level_start_steps.h"
 #include "assets/lighting_tints.h"
 #include "assets/texture_pages.h"
 #include "assets/track.h"
-#include "d3d/buckets.h"
 #include "display/framework.h"
 #include "frontend/save_block.h"
 #include "net/network.h"
@@ -18,35 +16,11 @@
 #include "race/race_setup.h"
 #include "race/race_state.h"
 #include "race/ground/terrain.h"
-#include "shell/function_keys.h"
+#include "shell/level_start_steps.h"
 #include "shell/settings.h"
 #include "softrender/sky_playfield.h"
 
 namespace tarvex {
-
-s32 DrawDistanceFar = 1023;
-s32 DrawDistanceFarAlt = 639;
-s32 DrawDistanceNear = 255;
-s32 SkyObject = -1;
-
-void* ParallaxBuffer = nullptr;
-void* ParallaxBuffer2 = nullptr;
-
-s32 ParallaxWidth = 0;
-s32 ParallaxHeight = 0;
-s32 ParallaxPitch = 0;
-
-s32 DrawDistance = 0;
-s32 FarClipZ = 0;
-float FarClipZf = 0.0f;
-s32 DepthBand[DepthBandCount];
-float DepthBandScale[DepthBandCount];
-
-float TileUVs[TileUVCount][8];
-
-s32 MultiplayerRace = 0;
-s32 CourseBestLap = 0;
-s32 CourseBestLapByType[10];
 
 namespace {
 
@@ -136,46 +110,6 @@ void InitLevel() {
   if (RenderMode == RENDER_SOFT) LevelSteps.PXL_BuildParallaxReflection();
 }
 
-void ResetView() {
-  MirrorMode = 0;
-  ViewRecord* gameView = &ViewRecords[GameViewRecordIndex];
-  if (RenderMode == RENDER_D3D) {
-    D3D_BeginFrame();
-    SetViewport(gameView);
-    D3D_EndFrame();
-  } else {
-    SetViewport(gameView);
-  }
-  SetDrawDistance(DrawDistanceFar);
-  CameraRecord& camera = CameraRecords[0];
-  for (int i = 0; i < 3; ++i) {
-    camera.posFx[i] = 0;
-    camera.pos[i] = 0;
-  }
-  camera.pitch = 0;
-  camera.yaw = 0;
-  BuildCameraMatrix(&camera);
-  SetCamera(&camera, 0);
-  RaceCountdown = -1;
-  PlayState = 0;
-  LightningFrames = 0;
-  HotKeyHeld = 1;
-  EndSequenceFrames = 1;
-}
-
-void SetDrawDistance(s32 distance) {
-  DrawDistance = distance;
-  FarClipZ = distance * 8;
-  FarClipZf = static_cast<float>(FarClipZ);
-  const s32 step = distance / 32;
-  s32 band = distance + 1;
-  for (int i = 0; i < DepthBandCount; ++i) {
-    DepthBand[i] = band;
-    DepthBandScale[i] = static_cast<float>(1.0 / (8.0 * band));
-    band -= step;
-  }
-}
-
 void SetParallaxSize() {
   if (RenderMode == RENDER_D3D) {
     ParallaxWidth = SkyWidth;
@@ -208,17 +142,6 @@ void ReloadParallax() {
     default: return;
   }
   PXL_BuildParallaxReflection();
-}
-
-void BuildTileUVTable() {
-  constexpr float e = 0.001f;
-  constexpr float eighth = 0.125f;
-  for (int i = 0; i < TileUVCount; ++i) {
-    const float c = static_cast<float>(i & 7) / 8.0f;
-    const float r = static_cast<float>((i >> 3) & 7) / 8.0f;
-    const float corners[8] = {c + e, r + e, c + eighth - e, r + e, c + eighth - e, r + eighth - e, c + e, r + eighth - e};
-    for (int k = 0; k < 8; ++k) TileUVs[i][k] = corners[k];
-  }
 }
 
 constexpr LevelStartSteps GameLevelStartSteps = {

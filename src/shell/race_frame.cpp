@@ -9,6 +9,7 @@
 #include "display/framework.h"
 #include "frontend/menu_vars.h"
 #include "frontend/screens.h"
+#include "frontend/view_reset.h"
 #include "net/network.h"
 #include "platform/timer.h"
 #include "race/cameras/cameras.h"
