@@ -7,7 +7,6 @@
 #include "frontend/results_screen.h"
 
 #include "assets/character_models.h"
-#include "assets/course_setup.h"
 #include "assets/level_start.h"
 #include "assets/lighting_tints.h"
 #include "assets/texture_pages.h"

@@ -91,4 +91,10 @@ extern const BuiltInPalette CreditsPalette;
 inline constexpr int EndingPaletteCount = 12;
 extern const std::array<BuiltInPalette, EndingPaletteCount> EndingPalettes;
 
+// The course's built-in 8-bit palette (red, green, blue per entry); the
+// snow one when snow is asked of courses 1-4. Null for a course out of
+// range.
+inline constexpr int CoursePaletteBytes = 768;
+const u8* CoursePalette(s32 course, bool snow);
+
 }  // namespace tarvex

@@ -1,7 +1,6 @@
 #include "shell/level_start.h"
 
 #include "assets/character_models.h"
-#include "assets/course_setup.h"
 #include "assets/file_formats.h"
 #include "assets/lighting_tints.h"
 #include "assets/texture_pages.h"
@@ -16,6 +15,7 @@
 #include "race/race_setup.h"
 #include "race/race_state.h"
 #include "race/ground/terrain.h"
+#include "shell/course_setup.h"
 #include "shell/level_start_steps.h"
 #include "shell/settings.h"
 #include "softrender/sky_playfield.h"
