@@ -20,6 +20,7 @@
 #include "assets/tint_check.h"
 #include "display/framework.h"
 #include "frontend/screens.h"
+#include "frontend/view_reset.h"
 #include "race/ground/terrain.h"
 #include "shell/debug_log.h"
 #include "shell/level_start.h"
