@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "assets/texture_pages.h"
 #include "d3d/texture_pages.h"
 #include "devices/input.h"
 #include "display/errors.h"
 #include "display/framework.h"
 #include "frontend/scene_loaders.h"
+#include "frontend/screen_loop.h"
 #include "platform/com.h"
 #include "race/cameras/cameras.h"
 #include "race/sound_dispatch.h"
@@ -239,6 +241,34 @@ s32 AdjustColourDepth(s32 step) {
   GameSettings.SoftBpp = SBPP;
   FindCurrentMode();
   return 1;
+}
+
+void PXL_Textures8to16() {
+  DebugLog("PXL_Textures8to16\n");
+  // Every slot is nulled before the reload, so no 64 KB page of the area is
+  // ever taken for a 128 KB one.
+  FreeTPageSlots();
+  std::free(TextureArea8);
+  TextureArea8 = nullptr;
+  PXL_ReLoadOptionTPages();
+}
+
+void PXL_Textures16to8() {
+  DebugLog("PXL_Textures16to8\n");
+  FreeTPageSlots();
+  Allocate8BitTextureArea();
+  PXL_ReLoadOptionTPages();
+}
+
+void PXL_ReLoadOptionTPages() {
+  DebugLog("PXL_ReLoadOptionTPages\n");
+  for (s32 page = 0; page < OptionScenePageCount; ++page) LoadTPageRAW(page, OptionPages[page]);
+  const s32 menu = TPageRole[TPSLOT_MENU];
+  LoadTPageRAW(menu, "general\\tarvex.raw");
+  PXL_TintTPage(MenuTintR, MenuTintG, MenuTintB);
+  LoadTPageRAW(menu + 1, "bin\\option\\opt00.raw");
+  LoadTPageRAW(menu + 2, "bin\\option\\opt01.raw");
+  LoadTPageRAW(menu + 3, "bin\\option\\ctrl00.raw");
 }
 
 }  // namespace tarvex

@@ -18,6 +18,17 @@ namespace tarvex {
 // and GameSettings.CurrentMode say what shows. 1 when the asked mode shows.
 s32 PXL_SetResolution(s32 w, s32 h, s32 bpp);
 
+// The texture side of a colour-depth change, the new depth already in SBPP:
+// from 8 bits, the slots nulled and the 8-bit texture area freed; to 8 bits,
+// every page block freed and a new area laid out; then the options scene's
+// pages reloaded at the new size.
+void PXL_Textures8to16();
+void PXL_Textures16to8();
+// Logs "PXL_ReLoadOptionTPages\n" and loads the options scene's pages (0 to
+// 16 and the four menu pages) at the current depth, tinting the menu
+// background page.
+void PXL_ReLoadOptionTPages();
+
 // One mode up (+1) or down (-1) within the range; 1 when the mode changed.
 s32 AdjustResolution(s32 step);
 // The other depth class (+1 toward 16, -1 toward 8) at the nearest size;
