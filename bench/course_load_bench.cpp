@@ -41,6 +41,7 @@
 #include "display/framework.h"
 #include "race/race_state.h"
 #include "sample_tree.h"
+#include "shell/level_start.h"
 #include "shell/startup.h"
 
 namespace tarvex {

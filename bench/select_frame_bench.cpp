@@ -39,6 +39,7 @@
 #include "frontend/screen_loop.h"
 #include "frontend/screens.h"
 #include "frontend/select_frames.h"
+#include "frontend/view_reset.h"
 #include "headless_race.h"
 #include "race/race_state.h"
 #include "softrender/draw_list.h"

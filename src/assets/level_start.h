@@ -1,7 +1,8 @@
-// Level start and view reset: loading a course and bringing every race step
-// to its start, the view reset before a scene, the draw distance and its
-// depth bands, the size of the software sky picture, and the texture
-// coordinates of the playfield tiles.
+// What a level start sets and the renderers read: the draw distance and its
+// depth bands, the sky pictures and their size, the texture coordinates of
+// the playfield tiles, the kind of race and the course's best laps. The
+// level start itself (shell/level_start.h) and the view reset before a scene
+// (frontend/view_reset.h) run the subsystems that fill them.
 #pragma once
 
 #include "platform/types.h"
@@ -46,18 +47,8 @@ extern s32 MultiplayerRace;
 extern s32 CourseBestLap;
 extern s32 CourseBestLapByType[10];
 
-// Loads the course (Course 1-5) and brings the race state, cameras, course
-// objects, particles, records and draw distance to the race's start. The
-// caller logs "InitLevel OK.".
-void InitLevel();
-// The game view, draw distance and first camera before a new scene.
-void ResetView();
 // d in bucket units, at most 1023.
 void SetDrawDistance(s32 distance);
-void SetParallaxSize();
-// Software renderer: the sky picture at the current view size, and its
-// reflection.
-void ReloadParallax();
 void BuildTileUVTable();
 
 }  // namespace tarvex

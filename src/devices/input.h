@@ -88,9 +88,6 @@ void GetPads();
 // the devices.
 using PadSource = void (*)(PadWord (&pads)[PadCount]);
 void SetPadSource(PadSource source);
-// Fills PlayerPad for one race frame from the pads, a demo, a replay or the
-// ghost, and records the live words.
-void ReadRacePads();
 
 // The joystick.inf image of the four pad types, field by field,
 // little-endian; the reader takes the first `size` bytes over the records.

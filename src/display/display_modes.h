@@ -1,10 +1,10 @@
-// The display-mode change of the options screen: the software renderer's
-// DirectDraw objects made again at another size or colour depth, Direct3D
-// restarted at another size, and the searches over the chosen driver's mode
-// list (grouped by depth, within a depth ordered by width) that pick the
-// next mode.
+// The chosen driver's mode list as the options screen walks it: grouped by
+// depth, within a depth ordered by width, and the searches that pick the
+// mode showing, the run of a depth class and the nearest size. The change of
+// mode itself is the options screen's (frontend/display_mode_change.h).
 #pragma once
 
+#include "display/examine.h"
 #include "platform/types.h"
 
 namespace tarvex {
@@ -17,14 +17,16 @@ extern s32 ModeRangeLast;
 
 // The depth class of a colour depth: 8, or 16 for 15 and 16 bits.
 constexpr s32 DepthClass(s32 bpp) { return bpp == 8 ? 8 : 16; }
+// The depth class of the mode showing (SBPP).
+s32 CurrentDepthClass();
 
-// Makes the software renderer's display again at w x h and bpp bits: the
-// DirectDraw object, the display mode, the flipping surfaces, the 8-bit
-// palette, the renderer's tables and the pages at the new depth. When the
-// mode or its surfaces cannot be made, the mode that was showing is made
-// again (or 640 x 480 x 16 when that fails too), and SWIDTH, SHEIGHT, SBPP
-// and GameSettings.CurrentMode say what shows. 1 when the asked mode shows.
-s32 PXL_SetResolution(s32 w, s32 h, s32 bpp);
+// How many modes the chosen driver lists (0 without a driver), and mode i
+// of them (0 <= i < ListedModes()).
+s32 ListedModes();
+const ModeRecord& ListedMode(s32 i);
+// The first index of the class's run and the last of its modes up to 640
+// wide; false when the list holds no mode of the class.
+bool ClassRun(s32 depthClass, s32& first, s32& last);
 
 // The index of the mode (w, h) of the depth class within that class's run
 // of modes up to 640 wide, else the run's first index; CurrentModeIndex
@@ -35,10 +37,5 @@ void FindCurrentMode();
 // ModeRangeFirst and ModeRangeLast for the current class; both
 // CurrentModeIndex when the list holds no mode of the class.
 void FindModeRange();
-// One mode up (+1) or down (-1) within the range; 1 when the mode changed.
-s32 AdjustResolution(s32 step);
-// The other depth class (+1 toward 16, -1 toward 8) at the nearest size;
-// 1 when it changed. Never under Direct3D.
-s32 AdjustColourDepth(s32 step);
 
 }  // namespace tarvex

@@ -5,6 +5,7 @@
 // There is no idle time-out.
 #include "assets/texture_pages.h"
 #include "devices/pad_readers.h"
+#include "frontend/join_pads.h"
 #include "frontend/menu_vars.h"
 #include "frontend/screen_loop.h"
 #include "frontend/screens.h"

@@ -7,7 +7,6 @@
 #include "frontend/results_screen.h"
 
 #include "assets/character_models.h"
-#include "assets/course_setup.h"
 #include "assets/level_start.h"
 #include "assets/lighting_tints.h"
 #include "assets/texture_pages.h"
@@ -30,6 +29,7 @@
 #include "frontend/screens.h"
 #include "frontend/select_draw.h"
 #include "frontend/showcase_racer.h"
+#include "frontend/view_reset.h"
 #include "net/network.h"
 #include "platform/test_seams.h"
 #include "platform/timer.h"

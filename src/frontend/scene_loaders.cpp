@@ -5,7 +5,6 @@
 #include <array>
 
 #include "assets/character_models.h"
-#include "assets/course_setup.h"
 #include "assets/lighting_tints.h"
 #include "assets/texture_pages.h"
 #include "assets/track.h"
@@ -18,6 +17,7 @@
 #include "raster/palette.h"
 #include "shell/debug_log.h"
 #include "softrender/screen_fade.h"
+#include "softrender/sprite_pages.h"
 
 namespace tarvex {
 

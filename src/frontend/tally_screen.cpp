@@ -14,6 +14,7 @@
 #include "frontend/scene_loaders.h"
 #include "frontend/screen_loop.h"
 #include "frontend/screens.h"
+#include "frontend/view_reset.h"
 #include "platform/timer.h"
 #include "race/race_state.h"
 #include "raster/palette.h"

@@ -8,8 +8,8 @@
 
 #include "display/framework.h"
 #include "raster/palette.h"
+#include "raster/surface.h"
 #include "shell/tables.h"
-#include "softrender/frame.h"
 
 namespace tarvex {
 

@@ -6,7 +6,7 @@
 #include "raster/overdraw.h"
 #include "raster/polygon_functions.h"
 #include "shell/debug_log.h"
-#include "softrender/draw_list.h"
+#include "display/draw_buckets.h"
 
 namespace tarvex {
 

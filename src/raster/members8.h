@@ -5,7 +5,7 @@
 // the sky members with theirs (softrender/sky_playfield.cpp).
 #pragma once
 
-#include "softrender/draw_list.h"
+#include "display/draw_buckets.h"
 
 namespace tarvex {
 

@@ -6,7 +6,7 @@
 
 #include "assets/texture_pages.h"
 #include "display/framework.h"
-#include "race/cameras/cameras.h"
+#include "display/view_clip.h"
 #include "raster/draw_list_walk.h"
 #include "raster/lit_spans.h"
 #include "raster/members8.h"

@@ -71,16 +71,6 @@ inline constexpr std::size_t TextureArea8Bytes = 33 * 65536;
 // Logs "Allocate8BitTextureArea\n", replaces the area (cleared) and points
 // TPageSlot[0..31] at its 32 pages.
 void Allocate8BitTextureArea();
-// The texture side of a colour-depth change made on the options screen, the
-// new depth already in SBPP: from 8 bits, the slots nulled and the area
-// freed; to 8 bits, every page block freed and a new area laid out; then
-// the options scene's pages reloaded at the new size.
-void PXL_Textures8to16();
-void PXL_Textures16to8();
-// Logs "PXL_ReLoadOptionTPages\n" and loads the options scene's pages (0 to
-// 16 and the four menu pages) at the current depth, tinting the menu
-// background page.
-void PXL_ReLoadOptionTPages();
 
 // The built-in palettes (768 bytes of red, green, blue each): start-up, the
 // emerald tally, the credits pages and the twelve ending pictures.
@@ -90,5 +80,11 @@ extern const BuiltInPalette TallyPalette;
 extern const BuiltInPalette CreditsPalette;
 inline constexpr int EndingPaletteCount = 12;
 extern const std::array<BuiltInPalette, EndingPaletteCount> EndingPalettes;
+
+// The course's built-in 8-bit palette (red, green, blue per entry); the
+// snow one when snow is asked of courses 1-4. Null for a course out of
+// range.
+inline constexpr int CoursePaletteBytes = 768;
+const u8* CoursePalette(s32 course, bool snow);
 
 }  // namespace tarvex

@@ -13,12 +13,12 @@
 
 #include "assets/playfield_data.h"
 #include "display/framework.h"
-#include "race/cameras/cameras.h"
+#include "display/view_clip.h"
 #include "raster/lit_spans.h"
 #include "raster/overdraw.h"
 #include "raster/spans.h"
+#include "raster/surface.h"
 #include "raster/texel_window.h"
-#include "softrender/frame.h"
 
 namespace tarvex {
 

@@ -9,7 +9,6 @@
 #include "raster/sprites.h"
 #include "shell/debug_log.h"
 #include "shell/settings.h"
-#include "softrender/frame.h"
 #include "softrender/sky_playfield.h"
 
 namespace tarvex {

@@ -5,7 +5,7 @@
 // that is not loaded draws nothing.
 #pragma once
 
-#include "softrender/draw_list.h"
+#include "display/draw_buckets.h"
 
 namespace tarvex {
 

@@ -11,16 +11,16 @@
 #include <algorithm>
 
 #include "assets/texture_pages.h"
+#include "display/draw_buckets.h"
 #include "display/framework.h"
+#include "display/view_clip.h"
 #include "platform/types.h"
-#include "race/cameras/cameras.h"
 #include "raster/divide.h"
 #include "raster/overdraw.h"
 #include "raster/pixel_ops.h"
 #include "raster/spans.h"
+#include "raster/surface.h"
 #include "shell/settings.h"
-#include "softrender/draw_list.h"
-#include "softrender/frame.h"
 
 namespace tarvex::raster {
 

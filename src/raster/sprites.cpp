@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "display/screen_fade.h"
 #include "raster/member_ops.h"
 #include "raster/members8.h"
 #include "raster/palette.h"

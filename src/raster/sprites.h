@@ -3,7 +3,7 @@
 // to the current view, key texels never drawn.
 #pragma once
 
-#include "softrender/draw_list.h"
+#include "display/draw_buckets.h"
 
 namespace tarvex {
 

@@ -5,8 +5,6 @@
 #include <cstdlib>
 
 #include "assets/texture_pages.h"
-#include "frontend/scene_loaders.h"
-#include "frontend/screen_loop.h"
 #include "raster/palette.h"
 #include "shell/debug_log.h"
 
@@ -26,34 +24,6 @@ void Allocate8BitTextureArea() {
   const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(TextureArea8) + 65535) & ~std::uintptr_t(65535);
   u8* const start = TextureArea8 + (first - reinterpret_cast<std::uintptr_t>(TextureArea8));
   for (int n = 0; n < TPageSlotCount; ++n) TPageSlot[n] = start + std::size_t(n) * TPageSlotBytes8;
-}
-
-void PXL_Textures8to16() {
-  DebugLog("PXL_Textures8to16\n");
-  // Every slot is nulled before the reload, so no 64 KB page of the area is
-  // ever taken for a 128 KB one.
-  FreeTPageSlots();
-  std::free(TextureArea8);
-  TextureArea8 = nullptr;
-  PXL_ReLoadOptionTPages();
-}
-
-void PXL_Textures16to8() {
-  DebugLog("PXL_Textures16to8\n");
-  FreeTPageSlots();
-  Allocate8BitTextureArea();
-  PXL_ReLoadOptionTPages();
-}
-
-void PXL_ReLoadOptionTPages() {
-  DebugLog("PXL_ReLoadOptionTPages\n");
-  for (s32 page = 0; page < OptionScenePageCount; ++page) LoadTPageRAW(page, OptionPages[page]);
-  const s32 menu = TPageRole[TPSLOT_MENU];
-  LoadTPageRAW(menu, "general\\tarvex.raw");
-  PXL_TintTPage(MenuTintR, MenuTintG, MenuTintB);
-  LoadTPageRAW(menu + 1, "bin\\option\\opt00.raw");
-  LoadTPageRAW(menu + 2, "bin\\option\\opt01.raw");
-  LoadTPageRAW(menu + 3, "bin\\option\\ctrl00.raw");
 }
 
 }  // namespace tarvex

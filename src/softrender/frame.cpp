@@ -13,7 +13,6 @@
 namespace tarvex {
 
 DDSURFACEDESC FrameDdsd;
-void* SurfacePtr = nullptr;
 s32 ScreenClearCount = 0;
 
 namespace {

@@ -8,14 +8,12 @@
 #include "platform/types.h"
 #include "softrender/screen_fade.h"
 
+#include "raster/surface.h"
+
 namespace tarvex {
 
 // The description each presenter's Lock of the back buffer fills.
 extern DDSURFACEDESC FrameDdsd;
-// The first pixel of the locked back buffer (16-bit pixels at 15 and 16 bits
-// per pixel, bytes at 8); pixel (x, y) lies y * TWIDTH + x pixels on. Valid
-// between a presenter's Lock and Unlock only.
-extern void* SurfacePtr;
 
 // Coming software frames that are first cleared whole.
 extern s32 ScreenClearCount;

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "assets/course_setup.h"
 #include "assets/course_start_fixture.h"
 #include "assets/sky_rainbow.h"
 #include "raster/palette.h"
+#include "shell/course_setup.h"
 #include "shell/tables.h"
 #include "support/log_lines.h"
 

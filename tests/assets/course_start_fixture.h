@@ -29,6 +29,7 @@
 #include "race/ghosts_demos.h"
 #include "race/race_state.h"
 #include "shell/function_keys.h"
+#include "shell/level_start.h"
 #include "shell/settings.h"
 #include "shell/unbuilt.h"
 #include "softrender/item_model.h"

@@ -24,6 +24,7 @@
 #include "frontend/results_screen.h"
 #include "frontend/save_block.h"
 #include "frontend/screens.h"
+#include "frontend/view_reset.h"
 #include "net/network.h"
 #include "race/courses/texture_animation.h"
 #include "race/items/collectables.h"

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "assets/level_start_steps.h"
 #include "assets/texture_pages.h"
 #include "assets/track.h"
 #include "race/effects/ambient_particles.h"
 #include "race/headless_race_fixture.h"
 #include "race/race_state.h"
+#include "shell/level_start_steps.h"
 #include "shell/loop_steps.h"
 
 namespace tarvex {

@@ -17,6 +17,7 @@
 #include "assets/asset_fixture.h"
 #include "assets/sample_tree.h"
 #include "assets/texture_pages.h"
+#include "frontend/display_mode_change.h"
 #include "frontend/scene_loaders.h"
 #include "frontend/screen_loop.h"
 #include "raster/palette.h"

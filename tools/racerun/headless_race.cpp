@@ -1,6 +1,7 @@
 #include "headless_race.h"
 
 #include "frame_grab.h"
+#include "frontend/view_reset.h"
 #include "path_follower.h"
 
 #include <array>

@@ -11,6 +11,7 @@
 // simulation never reads it.
 #pragma once
 
+#include "display/view_clip.h"
 #include "race/race_state.h"
 
 namespace tarvex {
@@ -122,12 +123,8 @@ extern s32 ScreenCentreX, ScreenCentreY, ScreenScale;
 // or two side by side), 0 for two stacked views.
 extern s32 SplitSideBySide;
 
-// The current view (filled by SetViewport from a ViewRecord).
-extern s32 ViewClipLeft;
-extern s32 ViewClipRight;
-extern s32 ViewClipTop;
-extern s32 ViewClipBottom;
-extern s32 ViewClipLeft2;  // 2 x ViewClipLeft
+// The current view (filled by SetViewport from a ViewRecord); its clip
+// rectangle is in display/view_clip.h.
 extern s32 ViewRadiusScale;
 extern s32 ViewScaleX;
 extern s32 ViewScaleY;
@@ -135,13 +132,6 @@ extern s32 ViewCentreX;
 extern s32 ViewCentreY;
 extern s32 ViewWidth;
 extern s32 ViewHeight;
-// The left and right bounds in 22.10: ViewClipLeft * 1024 and
-// ViewClipRight * 1024 + 1023 (the last position inside the right column).
-extern s32 ViewClipLeftFx;
-extern s32 ViewClipRightFx;
-// The same in 16.16.
-extern s32 ViewClipLeft16;
-extern s32 ViewClipRight16;
 extern s32 ViewRowSkip;
 extern s32 ViewRowSkip2;
 

@@ -21,11 +21,6 @@ s32 GameViewScaleX = 0, GameViewScaleY = 0;
 s32 ScreenCentreX = 0, ScreenCentreY = 0, ScreenScale = 0;
 s32 SplitSideBySide = 1;
 
-s32 ViewClipLeft = 0;
-s32 ViewClipRight = 0;
-s32 ViewClipTop = 0;
-s32 ViewClipBottom = 0;
-s32 ViewClipLeft2 = 0;
 s32 ViewRadiusScale = 256;
 s32 ViewScaleX = 256;
 s32 ViewScaleY = 256;
@@ -33,10 +28,6 @@ s32 ViewCentreX = 0;
 s32 ViewCentreY = 0;
 s32 ViewWidth = 0;
 s32 ViewHeight = 0;
-s32 ViewClipLeftFx = 0;
-s32 ViewClipRightFx = 1023;
-s32 ViewClipLeft16 = 0;
-s32 ViewClipRight16 = 65535;
 s32 ViewRowSkip = 0;
 s32 ViewRowSkip2 = 0;
 

@@ -4,7 +4,7 @@
 // ramp for the snow's white-blue.
 #include <array>
 
-#include "assets/course_setup.h"
+#include "raster/palette.h"
 #include "raster/ramp_palette.h"
 
 namespace tarvex {

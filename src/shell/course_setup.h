@@ -41,12 +41,6 @@ struct CourseSetupRecord {
 // Course 1-5; null for any other.
 const CourseSetupRecord* CourseSetup(s32 course);
 
-// The course's built-in 8-bit palette (768 bytes: red, green, blue per
-// entry); the snow one when snow is asked of courses 1-4. Null for a course
-// out of range.
-inline constexpr int CoursePaletteBytes = 768;
-const u8* CoursePalette(s32 course, bool snow);
-
 // The five set-ups, called by the level start with Course, Weather,
 // TimeOfDay, RenderMode, SBPP and PlayState set.
 void InitIsland();
@@ -72,10 +66,5 @@ void D3D_LoadRuinParallax();
 // the software pixels, or the Direct3D page's RGB buffer.
 void PXL_BuildGradientTPage();
 void D3D_BuildGradientTPage();
-
-// Gives the built-in item model's polygons the page TPageRole[TPSLOT_PLAYER0].
-void AssignSpritePagesA();
-// The scenes' twin of AssignSpritePagesA: nothing to assign.
-void AssignSpritePagesB();
 
 }  // namespace tarvex

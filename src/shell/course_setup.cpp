@@ -1,4 +1,4 @@
-#include "assets/course_setup.h"
+#include "shell/course_setup.h"
 
 #include <string>
 
@@ -16,7 +16,7 @@
 #include "raster/palette.h"
 #include "shell/debug_log.h"
 #include "shell/tables.h"
-#include "softrender/item_model.h"
+#include "softrender/sprite_pages.h"
 
 namespace tarvex {
 
@@ -262,11 +262,5 @@ void D3D_BuildGradientTPage() {
     texel[2] = static_cast<u8>(b);
   });
 }
-
-void AssignSpritePagesA() {
-  for (TrackPolygon& polygon : ItemModelPolygons) polygon.page = static_cast<u8>(TPageRole[TPSLOT_PLAYER0]);
-}
-
-void AssignSpritePagesB() {}
 
 }  // namespace tarvex

@@ -1,0 +1,40 @@
+#include "frontend/view_reset.h"
+
+#include "assets/level_start.h"
+#include "d3d/buckets.h"
+#include "display/framework.h"
+#include "frontend/screen_loop.h"
+#include "race/cameras/cameras.h"
+#include "race/effects/weather.h"
+#include "race/race_state.h"
+
+namespace tarvex {
+
+void ResetView() {
+  MirrorMode = 0;
+  ViewRecord* gameView = &ViewRecords[GameViewRecordIndex];
+  if (RenderMode == RENDER_D3D) {
+    D3D_BeginFrame();
+    SetViewport(gameView);
+    D3D_EndFrame();
+  } else {
+    SetViewport(gameView);
+  }
+  SetDrawDistance(DrawDistanceFar);
+  CameraRecord& camera = CameraRecords[0];
+  for (int i = 0; i < 3; ++i) {
+    camera.posFx[i] = 0;
+    camera.pos[i] = 0;
+  }
+  camera.pitch = 0;
+  camera.yaw = 0;
+  BuildCameraMatrix(&camera);
+  SetCamera(&camera, 0);
+  RaceCountdown = -1;
+  PlayState = 0;
+  LightningFrames = 0;
+  HotKeyReady = 1;
+  EndSequenceFrames = 1;
+}
+
+}  // namespace tarvex

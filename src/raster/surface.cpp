@@ -1,0 +1,7 @@
+#include "raster/surface.h"
+
+namespace tarvex {
+
+void* SurfacePtr = nullptr;
+
+}  // namespace tarvex
