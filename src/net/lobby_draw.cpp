@@ -80,9 +80,9 @@ void SerialTexts() {
 
 void SessionTexts() {
   Text(320, 208, "F1 - create game");
-  if (NetProtocol == 3) {
+  if (NetProtocol == ProtocolModem) {
     Text(320, 240, "F2 - dial number");
-  } else if (NetProtocol == 4) {
+  } else if (NetProtocol == ProtocolSerial) {
     if (SessionCount > 0) Text(320, 240, "F2 - join game");
   } else {
     Text(320, 120, "Looking for games...");

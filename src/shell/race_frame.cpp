@@ -84,8 +84,8 @@ bool PresentRaceFrame() {
 // The lock-step host sends its pad frame once more, except over the modem
 // and serial links; a frame does this before and after the racers move.
 void HostResendPadFrame() {
-  const s32 protocol = MenuVars[35];
-  if (NetGame != 0 && IsHost != 0 && NetSyncMode == 1 && protocol != 3 && protocol != 4) {
+  if (NetGame != 0 && IsHost != 0 && NetSyncMode == 1 && NetProtocol != ProtocolModem &&
+      NetProtocol != ProtocolSerial) {
     RaceSteps.NetSendToAll(LocalPlayerId, PadFrameMsg, 16);
   }
 }
