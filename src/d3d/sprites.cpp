@@ -19,7 +19,7 @@
 namespace tarvex {
 
 using d3d_quads::AppendQuad;
-using d3d_quads::BucketPage;
+using d3d_quads::PageReady;
 
 namespace {
 
@@ -58,8 +58,6 @@ bool CellCoords(s32 u, s32 v, s32 w, s32 h, SpriteLook& look) {
   return true;
 }
 
-bool SpritePageReady(s32 page) { return BucketPage(page) && d3dappi.TextureStatus[page] == D3DTEXTURE_STATUS_READY; }
-
 s32 SpriteEffectsPage() { return TPageRole[TPSLOT_EFFECTS]; }
 
 // Projects the sprite around camera-space point c and appends it to its
@@ -74,7 +72,7 @@ void EmitSprite(const ViewSpacePoint& c, const SpriteLook& look) {
   const s32 z = c.z - look.pull;
   if (z < 1) return;
   if (left > ViewClipRight || right < ViewClipLeft || top > ViewClipBottom || bottom < ViewClipTop) return;
-  if (!SpritePageReady(look.page)) return;
+  if (!PageReady(look.page)) return;
 
   const float sz = static_cast<float>(z) / (FarClipZf - static_cast<float>(look.bias));
   const float rhw = look.rhwFromDepth ? 1.0f / sz : 1.0f / static_cast<float>(z);

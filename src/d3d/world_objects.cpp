@@ -13,6 +13,7 @@
 #include "d3d/buckets.h"
 #include "d3d/near_clip.h"
 #include "d3d/sprites.h"
+#include "d3d/quad_append.h"
 #include "d3d/tex_coords.h"
 #include "d3d/texture_pages.h"
 #include "display/draw_buckets.h"
@@ -115,7 +116,7 @@ void PackCorner(D3DTLVERTEX& out, const TrackVertex& v, const PolygonUV& uv) {
 // beyond the far clip, cut at the near plane when some corners lie behind
 // it, else tested for facing and the view and packed into its page's bucket.
 void DrawFace(TrackPolygon& p) {
-  if (p.page >= D3DBucketCount || d3dappi.TextureStatus[p.page] != D3DTEXTURE_STATUS_READY) return;
+  if (!d3d_quads::PageReady(p.page)) return;
   for (u16 index : p.vertex) {
     if (index >= TrackVertexMax) return;
   }
