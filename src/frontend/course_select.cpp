@@ -176,9 +176,7 @@ s32 CourseSelectScreen() {
     }
     GlideScreenCursor(4);
     WorkArea[0] = (WorkArea[0] + 16) & 4095;
-    CyclePhase[0] = (CyclePhase[0] + 77) & 4095;
-    CyclePhase[1] = (CyclePhase[1] + 182) & 4095;
-    CyclePhase[2] = (CyclePhase[2] + 115) & 4095;
+    AdvanceCyclePhases();
     if (FinishScreenFrame(DrawCourseSelectFrame, DrawCourseSelectFrame) == SCREEN_FAILED) return SCREEN_FAILED;
   }
 }

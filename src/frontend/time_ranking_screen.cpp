@@ -263,9 +263,7 @@ s32 TimeRankingScreen() {
       StepCourse(pad);
     }
     AnimateShowcase();
-    CyclePhase[0] = (CyclePhase[0] + 77) & 4095;
-    CyclePhase[1] = (CyclePhase[1] + 182) & 4095;
-    CyclePhase[2] = (CyclePhase[2] + 115) & 4095;
+    AdvanceCyclePhases();
     // The items go in before the background; no item shares its bucket.
     if (FinishScreenFrame(DrawTimeRankingItems, DrawTimeRankingItems) == SCREEN_FAILED) return SCREEN_FAILED;
   }

@@ -698,9 +698,7 @@ s32 NetworkScreen() {
     GameInfoStep();
     LobbyTurnAngle = (AnimFrame & 255) * 16;
     Players[5].heading = LobbyTurnAngle;
-    CyclePhase[0] = (CyclePhase[0] + 77) & 4095;
-    CyclePhase[1] = (CyclePhase[1] + 182) & 4095;
-    CyclePhase[2] = (CyclePhase[2] + 115) & 4095;
+    AdvanceCyclePhases();
     UpdateLobbyPlayers();
     if (SmallCard() && NetCourse != courseBefore) LoadCoursePreviewTPages(NetCourse);
     if (FinishScreenFrame(DrawNetworkScreenText, DrawNetworkScreenText) == SCREEN_FAILED) return SCREEN_FAILED;

@@ -324,9 +324,7 @@ FrameOutcome RaceFrame() {
   if (GameMode == 2 && SubMode < 2 && GameSettings.TrackSparkles == 1 && Course != 5) {
     RaceSteps.SpawnTrackSparkles();
   }
-  CyclePhase[0] = (CyclePhase[0] + 77) & 4095;
-  CyclePhase[1] = (CyclePhase[1] + 182) & 4095;
-  CyclePhase[2] = (CyclePhase[2] + 115) & 4095;
+  AdvanceCyclePhases();
 
   // The racers, their animation and effects, the course objects and the
   // collectables, between the lock-step host's two re-sends.
