@@ -22,6 +22,7 @@
 #include "frontend/select_draw.h"
 #include "platform/timer.h"
 #include "race/cameras/cameras.h"
+#include "race/race_math.h"
 #include "race/race_state.h"
 #include "race/sound_dispatch.h"
 #include "raster/polygon_functions.h"
