@@ -21,6 +21,7 @@
 #include "devices/pad_readers.h"
 #include "display/framework.h"
 #include "display/screen_fade.h"
+#include "frontend/course_items.h"
 #include "frontend/course_preview.h"
 #include "frontend/save_block.h"
 #include "frontend/screen_loop.h"
@@ -57,7 +58,6 @@ constexpr s32 SoundMove = 1;
 constexpr s32 SoundAccept = 2;
 constexpr s32 SoundChat = 26;
 constexpr s32 SoundGo = 55;
-constexpr s32 CourseChoices = 5;
 
 // Set while the key (or one of the keys) that acted is still held.
 bool EscLatch = true;
@@ -87,7 +87,7 @@ bool CharacterSelectable(s32 c) {
   return c >= 0 && c < SaveCharacterCount && SaveBlock.characterState[c] == 2;
 }
 bool CourseAvailable(s32 choice) {
-  return choice >= 0 && choice < CourseChoices && SaveBlock.courseState[CourseIdByChoice[choice] - 1] != 0;
+  return choice >= 0 && choice < CourseItemCount && SaveBlock.courseState[CourseItems[choice].course - 1] != 0;
 }
 
 bool SmallCard() { return RenderMode == RENDER_D3D && PCVRAM == 4; }
@@ -480,8 +480,8 @@ void LobbyKeysStep() {
     if (Held(FunctionKey(3))) {
       acted = true;
       s32 c = NetCourse;
-      for (int step = 0; step < CourseChoices; ++step) {
-        c = c >= CourseChoices - 1 || c < 0 ? 0 : c + 1;
+      for (int step = 0; step < CourseItemCount; ++step) {
+        c = c >= CourseItemCount - 1 || c < 0 ? 0 : c + 1;
         if (CourseAvailable(c)) break;
       }
       PlaySoundEffect(SoundMove, 0, 0, 0);
@@ -656,8 +656,8 @@ s32 LeaveNetworkScreen() {
   SaveNetworkState();
   ConnectionLost = 0;
   if (MenuChoice != 1) CloseSession();
-  const s32 course = NetCourse >= 0 && NetCourse < CourseChoices ? NetCourse : 0;
-  Course = CourseIdByChoice[course];
+  const s32 course = NetCourse >= 0 && NetCourse < CourseItemCount ? NetCourse : 0;
+  Course = CourseItems[course].course;
   SubMode = 3 * NetGameMode;
   DebugLog("NetworkScreen finished\n");
   NetConnectResult = 0;

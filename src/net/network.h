@@ -27,8 +27,6 @@ inline constexpr std::size_t NetGameInfoSize = 116;
 
 extern NetGameInfo CurrentGameInfo;
 extern NetGameInfo ReceivedGameInfo;
-// Course id of each course choice.
-extern const s32 CourseIdByChoice[5];
 extern Racer LobbyRacers[4];
 
 // 1 while a network game is set up or running.
