@@ -14,6 +14,10 @@ namespace tarvex {
 // own loaded, in the order of its PreviewSwap, and the page states run; any
 // other item only runs the states.
 void LoadCoursePreviewTPages(s32 item);
+// On a Direct3D card with 4 MB of video memory, the item's previews
+// (LoadCoursePreviewTPages); on any other card every preview stays and
+// nothing happens.
+void ShowCoursePreview(s32 item);
 // A page that holds anything is marked for destruction, with a log line.
 void MarkTPageDestroy(s32 page);
 

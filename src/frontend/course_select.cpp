@@ -41,13 +41,9 @@ constexpr s32 PitchMax = 672;
 s32 StateOfCourse(s32 id) { return SaveBlock.courseState[id - 1]; }
 bool EmeraldOpen() { return StateOfCourse(5) != 0; }
 
-bool SelectSmallCard() { return RenderMode == RENDER_D3D && PCVRAM == 4; }
-
 // The entry's previews on a small card: the remembered item's, loaded once
 // the previous screen's pages are dropped and before this screen's own.
-void LoadSelectCoursePreview() {
-  if (SelectSmallCard()) LoadCoursePreviewTPages(MenuVars[20]);
-}
+void LoadSelectCoursePreview() { ShowCoursePreview(MenuVars[20]); }
 
 }  // namespace
 
@@ -81,6 +77,10 @@ void MarkTPageDestroy(s32 page) {
   if (page < 0 || page >= D3DTexturePageCount || d3dappi.TextureStatus[page] == 0) return;
   d3dappi.TextureStatus[page] = D3DTEXTURE_STATUS_DESTROY;
   DebugLog("Texture %i -> D3DTEXTURE_STATUS_DESTROY\n", page);
+}
+
+void ShowCoursePreview(s32 item) {
+  if (RenderMode == RENDER_D3D && PCVRAM == 4) LoadCoursePreviewTPages(item);
 }
 
 void LoadCoursePreviewTPages(s32 item) {
@@ -151,7 +151,7 @@ s32 CourseSelectScreen() {
         if (item != was) {
           PlaySoundEffect(1, 0, 0, 0);
           RestartScreenIdle();
-          if (SelectSmallCard()) LoadCoursePreviewTPages(item);
+          ShowCoursePreview(item);
         }
         WorkArea[12] = ItemX[item];
       }

@@ -52,12 +52,9 @@ s32& SideLatch = WorkArea[1];
 s32& Item = WorkArea[10];
 s32& PageLatch = WorkArea[11];
 
-bool RankingSmallCard() { return RenderMode == RENDER_D3D && PCVRAM == 4; }
 // The entry's previews on a small card: the remembered page's course, loaded
 // once the previous screen's pages are dropped and before this screen's own.
-void LoadEntryRankingPreview() {
-  if (RankingSmallCard()) LoadCoursePreviewTPages(MenuVars[24]);
-}
+void LoadEntryRankingPreview() { ShowCoursePreview(MenuVars[24]); }
 bool RankingEmeraldOpen() { return SaveBlock.courseState[4] != 0; }
 s32 LastItem() { return RankingEmeraldOpen() ? EmeraldItem : EmeraldItem - 1; }
 bool RankingSelectable(s32 character) {
@@ -148,7 +145,7 @@ void StepCourse(PadWord pad) {
   }
   if (Item != was) {
     PageLatch = 1;
-    if (RankingSmallCard()) LoadCoursePreviewTPages(Item);
+    ShowCoursePreview(Item);
     PlaySoundEffect(1, 0, 0, 0);
     RestartScreenIdle();
   }

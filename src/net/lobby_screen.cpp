@@ -90,10 +90,7 @@ bool CourseAvailable(s32 choice) {
   return choice >= 0 && choice < CourseItemCount && SaveBlock.courseState[CourseItems[choice].course - 1] != 0;
 }
 
-bool SmallCard() { return RenderMode == RENDER_D3D && PCVRAM == 4; }
-void LoadEntryCoursePreview() {
-  if (SmallCard()) LoadCoursePreviewTPages(NetCourse);
-}
+void LoadEntryCoursePreview() { ShowCoursePreview(NetCourse); }
 
 void SetTypedLine(const char* text) {
   CopyNetText(ChatMsg.text, NetNameSize, text);
@@ -700,7 +697,7 @@ s32 NetworkScreen() {
     Players[5].heading = LobbyTurnAngle;
     AdvanceCyclePhases();
     UpdateLobbyPlayers();
-    if (SmallCard() && NetCourse != courseBefore) LoadCoursePreviewTPages(NetCourse);
+    if (NetCourse != courseBefore) ShowCoursePreview(NetCourse);
     if (FinishScreenFrame(DrawNetworkScreenText, DrawNetworkScreenText) == SCREEN_FAILED) return SCREEN_FAILED;
   }
 }
