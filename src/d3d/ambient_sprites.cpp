@@ -13,7 +13,7 @@
 
 namespace tarvex {
 
-using d3d_quads::BucketPage;
+using d3d_quads::PageReady;
 
 namespace {
 
@@ -34,7 +34,7 @@ D3DCOLOR AmbientColour(u16 flags) {
 void D3D_DrawAmbientParticles() {
   for (const AmbientParticle& p : AmbientParticles) {
     if (p.active == 0 || p.life == 0) continue;
-    if (!BucketPage(p.page) || d3dappi.TextureStatus[p.page] != D3DTEXTURE_STATUS_READY) continue;
+    if (!PageReady(p.page)) continue;
     const ViewSpacePoint c = ToCameraSpace(CameraMatrix, CameraPos, p.x >> 8, p.y >> 8, p.z >> 8);
     if (c.z < 1 || c.z > FarClipZ) continue;
     const s32 w = p.halfWidth, h = p.halfHeight;

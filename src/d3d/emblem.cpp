@@ -32,7 +32,7 @@ D3DCOLOR Row0Colour(s32 vertex) {
 
 void D3D_DrawEmblem(s32 x, s32 y, s32 z, s32 angleX, s32 angleY, s32 angleZ, s32 row, s32 bias) {
   const s32 page = TPageRole[TPSLOT_EMBLEM];
-  if (!d3d_quads::BucketPage(page) || d3dappi.TextureStatus[page] != D3DTEXTURE_STATUS_READY) return;
+  if (!d3d_quads::PageReady(page)) return;
   // Only the two built-in rows exist.
   if (row < 0 || row >= EmblemRowCount) return;
   const EmblemRow& mesh = EmblemRows[row];

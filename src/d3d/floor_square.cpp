@@ -7,18 +7,29 @@
 
 namespace tarvex::d3d_floor {
 
-namespace {
-
-// a . b, each product reduced >> 12 before the sum.
-void MultiplyTurns(const Turn3& a, const Turn3& b, Turn3& out) {
+void MultiplyTurns(const Turn3& a, const Turn3& b, Turn3& out, TurnRounding rounding) {
   Turn3 t;
   for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) t[i][j] = ((a[i][0] * b[0][j]) >> 12) + ((a[i][1] * b[1][j]) >> 12) + ((a[i][2] * b[2][j]) >> 12);
+    for (int j = 0; j < 3; ++j) {
+      if (rounding == TurnRounding::EachProduct) {
+        t[i][j] = Scaled(a[i][0], b[0][j]) + Scaled(a[i][1], b[1][j]) + Scaled(a[i][2], b[2][j]);
+      } else {
+        t[i][j] = (a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j]) >> 12;
+      }
+    }
   }
   std::copy(&t[0][0], &t[0][0] + 9, &out[0][0]);
 }
 
-// The three turns of column vectors by a 12-bit angle.
+void CameraAxes(const Turn3& turn, Turn3& axis) {
+  const auto& m = CameraMatrix;
+  Turn3 t;
+  for (int k = 0; k < 3; ++k) {
+    for (int c = 0; c < 3; ++c) t[k][c] = (turn[0][k] * m[0][c] + turn[1][k] * m[1][c] + turn[2][k] * m[2][c]) >> 12;
+  }
+  std::copy(&t[0][0], &t[0][0] + 9, &axis[0][0]);
+}
+
 void TurnAboutX(s64 angle, Turn3& m) {
   const s64 s = TableSinShifted(angle, 2), c = TableCosShifted(angle, 2);
   const Turn3 t = {{4096, 0, 0}, {0, c, -s}, {0, s, c}};
@@ -35,8 +46,6 @@ void TurnAboutZ(s64 angle, Turn3& m) {
   std::copy(&t[0][0], &t[0][0] + 9, &m[0][0]);
 }
 
-}  // namespace
-
 void FloorTurn(const s64 (&up)[3], s64 heading, Turn3& turn) {
   // A about x takes the vertical toward the normal's z; the normal's height
   // once A is undone, and B (about z, undone by -B) toward its x.
@@ -47,21 +56,17 @@ void FloorTurn(const s64 (&up)[3], s64 heading, Turn3& turn) {
   TurnAboutY(heading, yaw);
   TurnAboutZ(-s64{b}, tiltB);
   TurnAboutX(a, tiltA);
-  MultiplyTurns(tiltB, yaw, turn);
-  MultiplyTurns(tiltA, turn, turn);
+  MultiplyTurns(tiltB, yaw, turn, TurnRounding::EachProduct);
+  MultiplyTurns(tiltA, turn, turn, TurnRounding::EachProduct);
 }
 
 void FloorSquare(const s64 (&up)[3], s64 heading, s64 halfX, s64 halfZ, const s64 (&centre)[3],
                  s64 (&corner)[4][3]) {
   Turn3 turn;
   FloorTurn(up, heading, turn);
-  // The turn followed by the camera's: row k is where the square's axis k
-  // lands in camera space.
-  const auto& m = CameraMatrix;
-  s64 axis[3][3];
-  for (int k = 0; k < 3; ++k) {
-    for (int c = 0; c < 3; ++c) axis[k][c] = (turn[0][k] * m[0][c] + turn[1][k] * m[1][c] + turn[2][k] * m[2][c]) >> 12;
-  }
+  // Row k is where the square's axis k lands in camera space.
+  Turn3 axis;
+  CameraAxes(turn, axis);
   const s64 c4096[3] = {centre[0] * 4096, centre[1] * 4096, centre[2] * 4096};
   const s64 offset[4][2] = {{-halfX, halfZ}, {halfX, halfZ}, {halfX, -halfZ}, {-halfX, -halfZ}};
   for (int k = 0; k < 4; ++k) {

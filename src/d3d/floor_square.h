@@ -1,4 +1,6 @@
-// The square that the Direct3D floor shadows (a racer's and a scenery
+// The Direct3D renderer's turns at 4096 = 1.0 (about each axis by a 12-bit
+// angle, their products at either rounding, and a turn followed by the
+// camera's), and the square that the floor shadows (a racer's and a scenery
 // object's) lay on the floor: turned about the vertical by a heading,
 // tilted into the floor's plane, turned with the camera and placed around a
 // camera-space centre.
@@ -10,6 +12,28 @@ namespace tarvex::d3d_floor {
 
 // A 3 x 3 matrix at 4096 = 1.0, m[row][column], acting on column vectors.
 using Turn3 = s64[3][3];
+
+// A product of two factors at 4096 = 1.0, back at that scale.
+constexpr s64 Scaled(s64 a, s64 b) { return (a * b) >> 12; }
+
+// The turns of column vectors by a 12-bit angle, from the sine table's
+// entries >> 2 (4096 = 1.0).
+void TurnAboutX(s64 angle, Turn3& m);
+void TurnAboutY(s64 angle, Turn3& m);
+void TurnAboutZ(s64 angle, Turn3& m);
+
+// Where a product of turns brings its entries back to 4096 = 1.0: each
+// product of two entries reduced >> 12 before the sum, or each sum reduced
+// once.
+enum class TurnRounding : u8 { EachProduct, EachSum };
+
+// out = a . b; out may be a or b.
+void MultiplyTurns(const Turn3& a, const Turn3& b, Turn3& out, TurnRounding rounding);
+
+// The turn followed by the camera's: row k is where axis k of the turned
+// model lands in camera space, sum over r of turn[r][k] * CameraMatrix[r][c],
+// reduced >> 12 once.
+void CameraAxes(const Turn3& turn, Turn3& axis);
 
 // The turn that lays a square of heading `heading` (a 12-bit angle) into the
 // floor whose upward normal is `up` (x, height, z; 4096 = 1.0): about the

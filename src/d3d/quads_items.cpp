@@ -130,53 +130,6 @@ float TexelCoord(s32 fixed) {
   return TexCoordTable[texel];
 }
 
-// --- 3 x 3 rotations at 4096 = 1.0 -------------------------------------------------
-
-struct Rotation {
-  s64 m[3][3];
-};
-
-// Sine and cosine of a 12-bit angle at 4096 = 1.0.
-s64 Sin12(s64 a) { return TableSinShifted(a, 2); }
-s64 Cos12(s64 a) { return TableCosShifted(a, 2); }
-
-Rotation RotX(s64 a) {
-  const s64 s = Sin12(a), c = Cos12(a);
-  return {{{4096, 0, 0}, {0, c, -s}, {0, s, c}}};
-}
-Rotation RotY(s64 a) {
-  const s64 s = Sin12(a), c = Cos12(a);
-  return {{{c, 0, s}, {0, 4096, 0}, {-s, 0, c}}};
-}
-Rotation RotZ(s64 a) {
-  const s64 s = Sin12(a), c = Cos12(a);
-  return {{{c, -s, 0}, {s, c, 0}, {0, 0, 4096}}};
-}
-
-// a . b, each entry reduced >> 12.
-Rotation Times(const Rotation& a, const Rotation& b) {
-  Rotation r = {};
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) {
-      r.m[i][j] = (a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j]) >> 12;
-    }
-  }
-  return r;
-}
-
-// The rotation followed by the camera's turn: entry [c][k] is what model
-// axis k adds to camera axis c (4096 = 1.0).
-Rotation ThroughCamera(const Rotation& r) {
-  const auto& m = CameraMatrix;
-  Rotation out = {};
-  for (int c = 0; c < 3; ++c) {
-    for (int k = 0; k < 3; ++k) {
-      out.m[c][k] = (m[0][c] * r.m[0][k] + m[1][c] * r.m[1][k] + m[2][c] * r.m[2][k]) >> 12;
-    }
-  }
-  return out;
-}
-
 // --- the item mesh -----------------------------------------------------------------
 
 // A mesh vertex's light of one channel (0-255): the shade scaled by it, lifted
@@ -339,7 +292,14 @@ void D3D_DrawItemInWorld(s32 x, s32 y, s32 z, s32 angleX, s32 angleY, s32 angleZ
   if (ItemSphereCulled(ToCameraSpace(CameraMatrix, CameraPos, x, y, z))) return;
   // The mesh's turn (about y, then z, then x) folded with the camera's, and
   // its place relative to the eye.
-  const Rotation turn = ThroughCamera(Times(Times(RotX(angleX), RotZ(angleZ)), RotY(angleY)));
+  using namespace d3d_floor;
+  Turn3 aboutX, aboutZ, aboutY, turn, axis;
+  TurnAboutX(angleX, aboutX);
+  TurnAboutZ(angleZ, aboutZ);
+  TurnAboutY(angleY, aboutY);
+  MultiplyTurns(aboutX, aboutZ, turn, TurnRounding::EachSum);
+  MultiplyTurns(turn, aboutY, turn, TurnRounding::EachSum);
+  CameraAxes(turn, axis);
   const auto& m = CameraMatrix;
   const s64 dx = s64{x} - CameraPos[0], dy = s64{y} - CameraPos[1], dz = s64{z} - CameraPos[2];
   s64 place[3];
@@ -349,7 +309,7 @@ void D3D_DrawItemInWorld(s32 x, s32 y, s32 z, s32 angleX, s32 angleY, s32 angleZ
     s32 cam[3];
     for (int c = 0; c < 3; ++c) {
       cam[c] = static_cast<s32>(
-          (place[c] + turn.m[c][0] * v.x + turn.m[c][1] * v.y + turn.m[c][2] * v.z) / 4096);
+          (place[c] + axis[0][c] * v.x + axis[1][c] * v.y + axis[2][c] * v.z) / 4096);
     }
     v.camX = cam[0];
     v.camY = cam[1];

@@ -19,7 +19,7 @@
 namespace tarvex {
 
 using d3d_quads::AppendQuad;
-using d3d_quads::BucketPage;
+using d3d_quads::PageReady;
 
 namespace {
 
@@ -29,14 +29,15 @@ constexpr D3DCOLOR kSpriteRGB = 0x00E0E0E0u;
 // What tells one sprite emitter from another: its half size in world units,
 // how far it is pulled toward the camera in front of the model it belongs
 // to, the bias taken off the far distance for its depth, its page and texels.
+// Fields left out of an initialiser take these defaults.
 struct SpriteLook {
-  s32 halfWidth, halfHeight;
-  s32 pull;
-  s32 bias;
-  bool rhwFromDepth;  // rhw = 1 / sz instead of 1 / pulled depth
-  s32 page;
-  float tu0, tv0, tu1, tv1;
-  s32 nearAlpha;
+  s32 halfWidth = 0, halfHeight = 0;
+  s32 pull = 0;
+  s32 bias = 0;
+  bool rhwFromDepth = false;  // rhw = 1 / sz instead of 1 / pulled depth
+  s32 page = 0;
+  float tu0 = 0, tv0 = 0, tu1 = 0, tv1 = 0;
+  s32 nearAlpha = 255;
 };
 
 // The depth fade of the scene (faces fade out between 0.7 and 0.9 of the
@@ -57,8 +58,6 @@ bool CellCoords(s32 u, s32 v, s32 w, s32 h, SpriteLook& look) {
   return true;
 }
 
-bool SpritePageReady(s32 page) { return BucketPage(page) && d3dappi.TextureStatus[page] == D3DTEXTURE_STATUS_READY; }
-
 s32 SpriteEffectsPage() { return TPageRole[TPSLOT_EFFECTS]; }
 
 // Projects the sprite around camera-space point c and appends it to its
@@ -73,7 +72,7 @@ void EmitSprite(const ViewSpacePoint& c, const SpriteLook& look) {
   const s32 z = c.z - look.pull;
   if (z < 1) return;
   if (left > ViewClipRight || right < ViewClipLeft || top > ViewClipBottom || bottom < ViewClipTop) return;
-  if (!SpritePageReady(look.page)) return;
+  if (!PageReady(look.page)) return;
 
   const float sz = static_cast<float>(z) / (FarClipZf - static_cast<float>(look.bias));
   const float rhw = look.rhwFromDepth ? 1.0f / sz : 1.0f / static_cast<float>(z);
@@ -111,7 +110,17 @@ void D3D_DrawWorldSprite(s32 x, s32 y, s32 z) {
   // The ring's animation: column EffectCycle16 of the top row of 16 x 16
   // cells.
   const float tu0 = static_cast<float>(EffectCycle16) * 0.0625f;
-  const SpriteLook look = {12, 12, 0, 0, true, SpriteEffectsPage(), tu0, 0.0f, tu0 + 0.0625f, 0.0625f, 255};
+  const SpriteLook look = {.halfWidth = 12,
+                           .halfHeight = 12,
+                           .pull = 0,
+                           .bias = 0,
+                           .rhwFromDepth = true,
+                           .page = SpriteEffectsPage(),
+                           .tu0 = tu0,
+                           .tv0 = 0.0f,
+                           .tu1 = tu0 + 0.0625f,
+                           .tv1 = 0.0625f,
+                           .nearAlpha = 255};
   EmitSprite(ToCameraSpace(CameraMatrix, CameraPos, x, y, z), look);
 }
 
@@ -126,7 +135,7 @@ void D3D_DrawPointSprites(HomingCollectable* list) {
 void D3D_DrawRacerItemIcon(Racer* racer, s32 height, s32 item) {
   // 64 x 32 cells, four to a row from v 144.
   const s64 n = s64{item} - 1;
-  SpriteLook look = {32, 16, 72, 72, false, SpriteEffectsPage(), 0, 0, 0, 0, 255};
+  SpriteLook look = {.halfWidth = 32, .halfHeight = 16, .pull = 72, .bias = 72, .page = SpriteEffectsPage()};
   if (!CellCoords(static_cast<s32>((n & 3) * 64), static_cast<s32>(144 + (n / 4) * 32), 64, 32, look)) return;
   EmitSprite(RacerSpritePoint(*racer, height), look);
 }
@@ -134,7 +143,7 @@ void D3D_DrawRacerItemIcon(Racer* racer, s32 height, s32 item) {
 void D3D_DrawRacerStatusSprite(Racer* racer, s32 height, s32 count, s32 size) {
   // The aura blinks through the last 59 frames of a timed magnet.
   if (count >= 1 && count <= 59 && FrameCounters[1] != 0) return;
-  SpriteLook look = {48 - size, 48 + size, 72, 24, false, 0, 0, 0, 0, 0, 0};
+  SpriteLook look = {.halfWidth = 48 - size, .halfHeight = 48 + size, .pull = 72, .bias = 24};
   s32 u, v;
   if (count < 0) {
     // A magnet kept until lost: the fixed cell.
@@ -152,7 +161,7 @@ void D3D_DrawRacerStatusSprite(Racer* racer, s32 height, s32 count, s32 size) {
 }
 
 void D3D_DrawRacerSurfaceSprite(Racer* racer, s32 height, s32 type) {
-  SpriteLook look = {40, 40, 24, 24, false, SpriteEffectsPage(), 0, 0, 0, 0, 255};
+  SpriteLook look = {.halfWidth = 40, .halfHeight = 40, .pull = 24, .bias = 24, .page = SpriteEffectsPage()};
   const s32 u = type == 9 ? 192 : 96 + 48 * type;
   const s32 v = type == 9 ? 96 : 48;
   if (!CellCoords(u, v, 48, 48, look)) return;
@@ -163,7 +172,7 @@ void D3D_DrawAnimSprites(Particle* pool) {
   for (int i = 0; i < ParticleCount; ++i) {
     const Particle& p = pool[i];
     if (p.life <= 0) continue;
-    SpriteLook look = {p.halfSize, p.halfSize, 72, 72, false, p.page, 0, 0, 0, 0, 255};
+    SpriteLook look = {.halfWidth = p.halfSize, .halfHeight = p.halfSize, .pull = 72, .bias = 72, .page = p.page};
     if ((p.flags & POLY_HALFBLEND) != 0) {
       look.nearAlpha = 128;
     } else if ((p.flags & POLY_ADDITIVE) != 0) {

@@ -18,7 +18,7 @@
 
 namespace tarvex {
 
-using d3d_quads::BucketPage;
+using d3d_quads::PageReady;
 
 namespace {
 
@@ -36,7 +36,7 @@ void D3D_DrawWeather(s32 view) {
 
 void D3D_DrawWeatherParticles(s32 view) {
   const s32 effects = TPageRole[TPSLOT_EFFECTS];
-  if (!BucketPage(effects) || d3dappi.TextureStatus[effects] != D3DTEXTURE_STATUS_READY) return;
+  if (!PageReady(effects)) return;
   s32 first = 0, end = WeatherParticleCount;
   if (!NetworkGame()) {
     if (view < 0 || view > 3) return;

@@ -11,7 +11,9 @@
 #include "assets/level_start.h"
 #include "assets/track.h"
 #include "d3d/buckets.h"
+#include "d3d/floor_square.h"
 #include "d3d/near_clip.h"
+#include "d3d/quad_append.h"
 #include "d3d/sprites.h"
 #include "d3d/tex_coords.h"
 #include "d3d/texture_pages.h"
@@ -30,31 +32,27 @@ namespace {
 using world_pass::SphereCulled;
 using world_pass::VertexCameraSpace;
 using world_pass::WaveLight;
+using d3d_floor::Scaled;
+using d3d_floor::Turn3;
 
-// A product of two factors at 4096 = 1.0, back at that scale.
-s64 Scaled(s64 a, s64 b) { return (a * b) >> 12; }
-
-// The turn of a moving object, Ry(rotY) . Rz(rotZ) . Rx(rotX), each product
-// brought back to 4096 = 1.0 on its own, the inner pairs first.
-struct ObjectTurn {
-  s64 row[3][3];
-};
-
-ObjectTurn MakeObjectTurn(const TrackObject& o) {
+// The turn of a moving object, Ry(rotY) . Rz(rotZ) . Rx(rotX), written out
+// row by row with each product brought back to 4096 = 1.0 on its own, the
+// inner pairs first. The z' row's middle entry takes its inner pair
+// unnegated, so the turn is not quite the product of the three turns at
+// either rounding.
+void MakeObjectTurn(const TrackObject& o, Turn3& row) {
   const s64 sX = TableSinShifted(o.rotX, 2), cX = TableCosShifted(o.rotX, 2);
   const s64 sY = TableSinShifted(o.rotY, 2), cY = TableCosShifted(o.rotY, 2);
   const s64 sZ = TableSinShifted(o.rotZ, 2), cZ = TableCosShifted(o.rotZ, 2);
-  ObjectTurn t;
-  t.row[0][0] = Scaled(cZ, cY);
-  t.row[0][1] = Scaled(sX, sY) + Scaled(cY, Scaled(-cX, sZ));
-  t.row[0][2] = Scaled(cX, sY) + Scaled(cY, Scaled(sZ, sX));
-  t.row[1][0] = sZ;
-  t.row[1][1] = Scaled(cZ, cX);
-  t.row[1][2] = Scaled(-sX, cZ);
-  t.row[2][0] = Scaled(-cZ, sY);
-  t.row[2][1] = Scaled(sX, cY) + Scaled(sY, Scaled(sZ, cX));
-  t.row[2][2] = Scaled(cX, cY) + Scaled(-sY, Scaled(sZ, sX));
-  return t;
+  row[0][0] = Scaled(cZ, cY);
+  row[0][1] = Scaled(sX, sY) + Scaled(cY, Scaled(-cX, sZ));
+  row[0][2] = Scaled(cX, sY) + Scaled(cY, Scaled(sZ, sX));
+  row[1][0] = sZ;
+  row[1][1] = Scaled(cZ, cX);
+  row[1][2] = Scaled(-sX, cZ);
+  row[2][0] = Scaled(-cZ, sY);
+  row[2][1] = Scaled(sX, cY) + Scaled(sY, Scaled(sZ, cX));
+  row[2][2] = Scaled(cX, cY) + Scaled(-sY, Scaled(sZ, sX));
 }
 
 // The range [first, first + count) of an array of `size` records, cut at
@@ -68,15 +66,15 @@ u32 RangeEnd(u32 first, u32 count, u32 size) { return std::min(first + count, si
 void TransformVertices(const TrackObject& o) {
   const bool moving = o.type == 2;
   const bool waves = Course == 5;
-  ObjectTurn turn{};
-  if (moving) turn = MakeObjectTurn(o);
+  Turn3 turn{};
+  if (moving) MakeObjectTurn(o, turn);
   const u32 end = RangeEnd(o.firstVertex, o.vertexCount, TrackVertexMax);
   for (u32 i = o.firstVertex; i < end; ++i) {
     TrackVertex& v = TrackVertices[i];
     ViewSpacePoint c;
     if (moving) {
       const s64 p[3] = {v.x, v.y, v.z};
-      auto turned = [&](int r) { return (turn.row[r][0] * p[0] + turn.row[r][1] * p[1] + turn.row[r][2] * p[2]) >> 12; };
+      auto turned = [&](int r) { return (turn[r][0] * p[0] + turn[r][1] * p[1] + turn[r][2] * p[2]) >> 12; };
       c = VertexCameraSpace(o.pivotX + turned(0), o.pivotY + turned(1), o.pivotZ + turned(2));
     } else {
       c = VertexCameraSpace(v.x, v.y, v.z);
@@ -115,7 +113,7 @@ void PackCorner(D3DTLVERTEX& out, const TrackVertex& v, const PolygonUV& uv) {
 // beyond the far clip, cut at the near plane when some corners lie behind
 // it, else tested for facing and the view and packed into its page's bucket.
 void DrawFace(TrackPolygon& p) {
-  if (p.page >= D3DBucketCount || d3dappi.TextureStatus[p.page] != D3DTEXTURE_STATUS_READY) return;
+  if (!d3d_quads::PageReady(p.page)) return;
   for (u16 index : p.vertex) {
     if (index >= TrackVertexMax) return;
   }

@@ -20,6 +20,7 @@
 #include "frontend/showcase_racer.h"
 #include "platform/dinput.h"
 #include "race/effects/racer_effects.h"
+#include "race/race_math.h"
 #include "race/race_state.h"
 #include "race/racers/racer_animation.h"
 #include "race/sound_dispatch.h"

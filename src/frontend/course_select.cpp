@@ -12,9 +12,11 @@
 #include "devices/pad_readers.h"
 #include "display/draw_buckets.h"
 #include "display/framework.h"
+#include "frontend/course_items.h"
 #include "frontend/course_preview.h"
 #include "frontend/menu_vars.h"
 #include "frontend/save_block.h"
+#include "frontend/scene_loaders.h"
 #include "frontend/screen_loop.h"
 #include "frontend/screens.h"
 #include "frontend/select_draw.h"
@@ -29,12 +31,9 @@ namespace tarvex {
 
 namespace {
 
-constexpr s32 ItemCount = 5;
-// By course item: island, city, ruin, factory, emerald.
-constexpr s32 CourseId[ItemCount] = {1, 2, 4, 3, 5};
-constexpr s32 ItemX[ItemCount] = {12, 72, 132, 192, 252};
-constexpr s32 IconV[ItemCount] = {0, 48, 96, 144, 192};
-constexpr s32 PreviewObject[ItemCount] = {2, 3, 0, 1, 4};
+// By course item: the icon's layout x and texel v.
+constexpr s32 ItemX[CourseItemCount] = {12, 72, 132, 192, 252};
+constexpr s32 IconV[CourseItemCount] = {0, 48, 96, 144, 192};
 // The preview's pitch, held within 1 to 672.
 constexpr s32 PitchMin = 1;
 constexpr s32 PitchMax = 672;
@@ -42,13 +41,9 @@ constexpr s32 PitchMax = 672;
 s32 StateOfCourse(s32 id) { return SaveBlock.courseState[id - 1]; }
 bool EmeraldOpen() { return StateOfCourse(5) != 0; }
 
-bool SelectSmallCard() { return RenderMode == RENDER_D3D && PCVRAM == 4; }
-
 // The entry's previews on a small card: the remembered item's, loaded once
 // the previous screen's pages are dropped and before this screen's own.
-void LoadSelectCoursePreview() {
-  if (SelectSmallCard()) LoadCoursePreviewTPages(MenuVars[20]);
-}
+void LoadSelectCoursePreview() { ShowCoursePreview(MenuVars[20]); }
 
 }  // namespace
 
@@ -58,23 +53,23 @@ void DrawCourseSelectFrame() {
   DrawScreenTitle();
   AddScreenRect(128, 288, 384, 32, page, 0, 64 + 16 * item, 192, 16, 0, 25.0f);
   AddScreenRect(2 * WorkArea[13] - 8, 336, 128, 128, page, 0, 192, 64, 64, DepthBand[8] - 2, 180.0f);
-  if (StateOfCourse(CourseId[item]) == 2) {
+  if (StateOfCourse(CourseItems[item].course) == 2) {
     const s32 f = (AnimFrame >> 1) & 31;
     const s32 g = 31 - f;
     AddScreenRect(96, 200, 64, 80, page + 1, (f & 7) * 32, (f >> 3) * 40, 32, 40, DepthBand[12], 100.0f);
     AddScreenRect(480, 200, 64, 80, page + 1, (g & 7) * 32, (g >> 3) * 40, 32, 40, DepthBand[12], 100.0f);
   }
-  for (s32 i = 0; i < ItemCount; ++i) {
+  for (s32 i = 0; i < CourseItemCount; ++i) {
     AddScreenRect(2 * ItemX[i], 360, 112, 96, page, 200, IconV[i], 56, 48, DepthBand[8], 280.0f);
   }
   if (!EmeraldOpen()) {
-    AddScreenRect(2 * ItemX[4], 360, 112, 96, page, 144, 192, 56, 48, DepthBand[8] - 1, 280.0f,
+    AddScreenRect(2 * ItemX[EmeraldItem], 360, 112, 96, page, 144, 192, 56, 48, DepthBand[8] - 1, 280.0f,
                   POLY_ADDITIVE);
   }
   // The preview's course-dependent drawing follows the cursor.
-  Course = CourseId[item];
+  Course = CourseItems[item].course;
   const s32 d = WorkArea[20];
-  DrawScreenModel(PreviewObject[item], 0, SinTable[(3 * d) & 4095] >> 7, CosTable[d & 4095] >> 4,
+  DrawScreenModel(CourseItems[item].previewModel, 0, SinTable[(3 * d) & 4095] >> 7, CosTable[d & 4095] >> 4,
                   4096 - d, WorkArea[0], 0);
 }
 
@@ -84,46 +79,33 @@ void MarkTPageDestroy(s32 page) {
   DebugLog("Texture %i -> D3DTEXTURE_STATUS_DESTROY\n", page);
 }
 
+void ShowCoursePreview(s32 item) {
+  if (RenderMode == RENDER_D3D && PCVRAM == 4) LoadCoursePreviewTPages(item);
+}
+
 void LoadCoursePreviewTPages(s32 item) {
-  auto destroy = [](s32 first, s32 last) {
-    for (s32 page = first; page <= last; ++page) MarkTPageDestroy(page);
-  };
-  switch (item) {
-    case 0:
-      destroy(0, 5);
-      destroy(10, 12);
-      D3D_ProcessTPageStates();
-      D3D_LoadTPageRGB(6, "island\\island01.raw");
-      D3D_LoadTPageRGB(7, "island\\island04.raw");
-      D3D_LoadTPageRGB(8, "island\\island03.raw");
-      D3D_LoadTPageRGB(9, "island\\island02.raw");
-      break;
-    case 1:
-      destroy(0, 9);
-      destroy(12, 12);
-      D3D_ProcessTPageStates();
-      D3D_LoadTPageRGB(10, "city\\city02.raw");
-      D3D_LoadTPageRGB(11, "city\\city00.raw");
-      break;
-    case 2:
-      D3D_LoadTPageRGB(0, "ruin\\ruin00.raw");
-      D3D_LoadTPageRGB(1, "ruin\\ruin03.raw");
-      D3D_LoadTPageRGB(2, "ruin\\ruin01.raw");
-      destroy(3, 12);
-      break;
-    case 3:
-      destroy(0, 2);
-      destroy(6, 12);
-      D3D_LoadTPageRGB(3, "factory\\fact00.raw");
-      D3D_LoadTPageRGB(4, "factory\\fact01.raw");
-      D3D_LoadTPageRGB(5, "factory\\fact02.raw");
-      break;
-    case 4:
-    case 5:
-      destroy(0, 11);
-      D3D_LoadTPageRGB(12, "emerald\\cas00.raw");
-      break;
-    default: break;
+  // Item 5, the emerald course's id, stands for its item.
+  if (item == 5) item = EmeraldItem;
+  if (item >= 0 && item < CourseItemCount) {
+    const CourseItem& c = CourseItems[item];
+    const s32 end = c.firstPage + c.pageCount;
+    auto destroyOthers = [&] {
+      for (s32 page = 0; page < CoursePreviewPageCount; ++page) {
+        if (page < c.firstPage || page >= end) MarkTPageDestroy(page);
+      }
+    };
+    // The menu scene's own picture of each page.
+    auto load = [&] {
+      for (s32 page = c.firstPage; page < end; ++page) D3D_LoadTPageRGB(page, OptionPages[page]);
+    };
+    if (c.swap == PreviewSwap::LoadDestroy) {
+      load();
+      destroyOthers();
+    } else {
+      destroyOthers();
+      if (c.swap == PreviewSwap::DestroyRunLoad) D3D_ProcessTPageStates();
+      load();
+    }
   }
   D3D_ProcessTPageStates();
 }
@@ -150,7 +132,7 @@ s32 CourseSelectScreen() {
     const PadWord pad = MenuPad;
     if (FadeState == 0) {
       if ((pad & (PAD_A | PAD_C)) != 0 && ScreenCursorArrived()) {
-        Course = CourseId[item];
+        Course = CourseItems[item].course;
         MenuVars[20] = item;
         EndScreen(1, 2);
       }
@@ -169,16 +151,14 @@ s32 CourseSelectScreen() {
         if (item != was) {
           PlaySoundEffect(1, 0, 0, 0);
           RestartScreenIdle();
-          if (SelectSmallCard()) LoadCoursePreviewTPages(item);
+          ShowCoursePreview(item);
         }
         WorkArea[12] = ItemX[item];
       }
     }
     GlideScreenCursor(4);
     WorkArea[0] = (WorkArea[0] + 16) & 4095;
-    CyclePhase[0] = (CyclePhase[0] + 77) & 4095;
-    CyclePhase[1] = (CyclePhase[1] + 182) & 4095;
-    CyclePhase[2] = (CyclePhase[2] + 115) & 4095;
+    AdvanceCyclePhases();
     if (FinishScreenFrame(DrawCourseSelectFrame, DrawCourseSelectFrame) == SCREEN_FAILED) return SCREEN_FAILED;
   }
 }

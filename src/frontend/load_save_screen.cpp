@@ -22,6 +22,7 @@
 #include "frontend/select_draw.h"
 #include "frontend/slot_screens.h"
 #include "race/ghosts_demos.h"
+#include "race/race_math.h"
 #include "race/sound_dispatch.h"
 #include "shell/settings.h"
 #include "softrender/rects_2d.h"

@@ -24,6 +24,7 @@
 #include "frontend/view_reset.h"
 #include "platform/timer.h"
 #include "race/cameras/cameras.h"
+#include "race/race_math.h"
 #include "race/race_state.h"
 #include "race/sound_dispatch.h"
 #include "raster/polygon_functions.h"
@@ -68,50 +69,197 @@ struct OptionValue {
   ValueKind kind;
   s32 page, u, v;
 };
+
+// When the cursor passes over an item: never, without DirectSound, under
+// Direct3D, unless the software renderer draws more than 240 lines, or
+// without a game pad.
+enum class Passed : u8 { Never, WithoutSound, UnderD3D, UnlessSoftwareAbove240, WithoutPad };
+
+// One item of the screen: how it is drawn, the setting it steps, when it is
+// passed over and what confirming it does.
 struct OptionItem {
   OptionLabel label;
-  OptionValue value;
+  OptionValue value = {ValueKind::None, 0, 0, 0};
+  // The setting the item steps, from 0 to `highest`; null for none.
+  s32* (*setting)() = nullptr;
+  s32 highest = 1;
+  Passed passed = Passed::Never;
+  // A passed item that the cursor rests on anyway (its page's first or last
+  // item) keeps its value.
+  bool lockedWhenPassed = false;
+  // The value it shows under Direct3D, which draws its own way; -1: its own.
+  s32 d3dShows = -1;
+  // The value it shows in place of its setting's.
+  s32 (*shows)() = nullptr;
+  // Steps the item itself in place of a setting (non-zero when it changed).
+  s32 (*adjust)(s32 step) = nullptr;
+  // What follows a change of its setting.
+  void (*changed)() = nullptr;
+  // What confirming it does.
+  void (*confirm)() = nullptr;
 };
 
 // The main and controls pages' labels are narrow, the others' wide.
 constexpr OptionLabel Narrow(s32 page, s32 u, s32 v) { return {page, u, v, 64}; }
 constexpr OptionLabel Wide(s32 page, s32 u, s32 v) { return {page, u, v, 136}; }
 constexpr OptionValue Cells(s32 page, s32 u, s32 v) { return {ValueKind::Cell, page, u, v}; }
-constexpr OptionValue kNoValue = {ValueKind::None, 0, 0, 0};
 constexpr OptionValue kNumber = {ValueKind::Number, 0, 0, 0};
 constexpr OptionValue kOnOff = Cells(1, 192, 224);
+
+void Leave(s32 choice, s32 sound);
+void StartKeyBinding(s32 player);
+void StartPadConfig();
+void BackToMainPage();
+
+// Confirming a main page item that opens a page, or leaves the screen.
+template <s32 Page>
+void OpenSubPage() {
+  PlaySoundEffect(2, 0, 0, 0);
+  OpenOptionPage(Page, 0);
+}
+template <s32 Choice, s32 Sound>
+void LeaveWith() {
+  Leave(Choice, Sound);
+}
+template <s32 Player>
+void BindKeys() {
+  StartKeyBinding(Player);
+}
+
+void AskQuit() {
+  S.quitAnswer = 0;
+  PlaySoundEffect(2, 0, 0, 0);
+  OpenOptionPage(5, 0);
+}
+
+void PlaySoundTest() {
+  if (S.soundTest == SoundTestCount - 1) LoadReplayJingle();
+  PlaySoundEffect(SoundTestIds[S.soundTest], 0, 0, 0);
+}
+
+void PlayCDTest() {
+  MenuVars[33] = S.cdTest + 2;
+  PlayCD(S.cdTest + 2);
+}
+
+void AnswerQuit() {
+  if (S.quitAnswer == 1) {
+    StopCD();
+    PlaySoundEffect(14, 0, 0, 0);
+    FadeStep = 3;
+    FadeState = 2;
+    MenuChoice = SCREEN_QUIT;
+    SaveGameState();
+  } else {
+    BackToMainPage();
+  }
+}
+
+// The setting of a field of the game settings or of the screen's state.
+template <s32 GameSettingsBlock::*Field>
+s32* Setting() {
+  return &(GameSettings.*Field);
+}
+template <s32 OptionsScreenState::*Field>
+s32* ScreenSetting() {
+  return &(OptionsState.*Field);
+}
+
 // The main page's item k, its labels one above the other.
-constexpr OptionItem MainItem(s32 k) { return {Narrow(1, 0, 64 + 16 * k), kNoValue}; }
-// Back to the main page from the game, sound and graphics pages.
-constexpr OptionItem kBackItem = {Wide(1, 128, 176), kNoValue};
+constexpr OptionLabel MainLabel(s32 k) { return Narrow(1, 0, 64 + 16 * k); }
+// Back to the main page from the game, sound, graphics and controls pages.
+constexpr OptionItem BackItem(OptionLabel label) { return {.label = label, .confirm = BackToMainPage}; }
+constexpr OptionItem kBackItem = BackItem(Wide(1, 128, 176));
+constexpr OptionItem OnOff(s32 v, s32* (*setting)()) { return {.label = Wide(1, 128, v), .value = kOnOff, .setting = setting}; }
+
+using G = GameSettingsBlock;
 
 constexpr OptionItem OptionItems[OptionItemCount] = {
-    // The main page: best times, load and save, graphics, sound, controls,
-    // game, quit, back.
-    MainItem(0), MainItem(1), MainItem(2), MainItem(3), MainItem(4), MainItem(5), MainItem(6), MainItem(7),
-    // The game page: difficulty, ghost, weather, catch-up, track sparkles,
-    // mini map, split direction, back.
-    {Wide(1, 128, 64), Cells(2, 0, 0)}, {Wide(1, 128, 80), kOnOff}, {Wide(1, 128, 96), Cells(1, 192, 0)},
-    {Wide(1, 128, 112), kOnOff}, {Wide(1, 128, 128), kOnOff}, {Wide(1, 128, 144), kOnOff},
-    {Wide(1, 128, 160), Cells(1, 192, 192)}, kBackItem,
+    // The main page.
+    {.label = MainLabel(0), .confirm = LeaveWith<SCREEN_BESTTIMES, 2>},
+    {.label = MainLabel(1), .confirm = LeaveWith<SCREEN_LOADSAVE, 2>},
+    {.label = MainLabel(2), .confirm = OpenSubPage<3>},  // graphics
+    {.label = MainLabel(3), .confirm = OpenSubPage<2>},  // sound
+    {.label = MainLabel(4), .confirm = OpenSubPage<6>},  // controls
+    {.label = MainLabel(5), .confirm = OpenSubPage<1>},  // game
+    {.label = MainLabel(6), .confirm = AskQuit},
+    {.label = MainLabel(7), .confirm = LeaveWith<1, 0>},
+    // The game page.
+    {.label = Wide(1, 128, 64), .value = Cells(2, 0, 0), .setting = Setting<&G::Difficulty>, .highest = 2},
+    OnOff(80, Setting<&G::Ghost>),
+    {.label = Wide(1, 128, 96), .value = Cells(1, 192, 0), .setting = Setting<&G::WeatherSetting>, .highest = 3},
+    OnOff(112, Setting<&G::CatchUp>),
+    OnOff(128, Setting<&G::TrackSparkles>),
+    OnOff(144, Setting<&G::MiniMap>),
+    {.label = Wide(1, 128, 160), .value = Cells(1, 192, 192), .setting = Setting<&G::SplitVertical>},
+    kBackItem,
     // Belongs to no page.
-    {{0, 0, 0, 0}, kNoValue},
-    // The sound page: sound test, CD test, vocals, effects volume, CD
-    // music, back.
-    {Wide(2, 128, 16), kNumber}, {Wide(2, 128, 32), kNumber}, {Wide(2, 128, 48), kOnOff},
-    {Wide(2, 128, 64), {ValueKind::Volume, 0, 0, 0}}, {Wide(2, 128, 80), kOnOff}, kBackItem,
-    // The graphics page: resolution, colour depth, interlace, draw distance,
-    // view size, gouraud, translucency, back.
-    {Wide(2, 128, 96), {ValueKind::Resolution, 0, 0, 0}}, {Wide(2, 128, 240), Cells(2, 0, 208)},
-    {Wide(2, 128, 112), kOnOff}, {Wide(2, 128, 128), Cells(2, 0, 48)}, {Wide(2, 128, 144), Cells(2, 0, 128)},
-    {Wide(2, 128, 160), kOnOff}, {Wide(1, 0, 208), kOnOff}, kBackItem,
+    {.label = {0, 0, 0, 0}},
+    // The sound page.
+    {.label = Wide(2, 128, 16),
+     .value = kNumber,
+     .setting = ScreenSetting<&OptionsScreenState::soundTest>,
+     .highest = SoundTestCount - 1,
+     .passed = Passed::WithoutSound,
+     .confirm = PlaySoundTest},
+    {.label = Wide(2, 128, 32),
+     .value = kNumber,
+     .setting = ScreenSetting<&OptionsScreenState::cdTest>,
+     .highest = 19,
+     .confirm = PlayCDTest},
+    {.label = Wide(2, 128, 48), .value = kOnOff, .setting = Setting<&G::Vocals>},
+    {.label = Wide(2, 128, 64),
+     .value = {ValueKind::Volume, 0, 0, 0},
+     .setting = Setting<&G::SFXVolume>,
+     .highest = 8,
+     .passed = Passed::WithoutSound,
+     .changed = SetSFXVolume},
+    {.label = Wide(2, 128, 80), .value = kOnOff, .setting = Setting<&G::CDMusic>, .changed = StopCDIfMusicOff},
+    kBackItem,
+    // The graphics page.
+    {.label = Wide(2, 128, 96), .value = {ValueKind::Resolution, 0, 0, 0}, .adjust = AdjustResolution},
+    {.label = Wide(2, 128, 240),
+     .value = Cells(2, 0, 208),
+     .passed = Passed::UnderD3D,
+     .shows = [] { return SBPP == 8 ? 0 : 1; },
+     .adjust = AdjustColourDepth},
+    {.label = Wide(2, 128, 112),
+     .value = kOnOff,
+     .setting = Setting<&G::Interlace>,
+     .passed = Passed::UnlessSoftwareAbove240,
+     .lockedWhenPassed = true,
+     .d3dShows = 0},
+    {.label = Wide(2, 128, 128), .value = Cells(2, 0, 48), .setting = Setting<&G::DrawDistanceStep>, .highest = 4},
+    {.label = Wide(2, 128, 144), .value = Cells(2, 0, 128), .setting = Setting<&G::ViewSize>, .highest = 4},
+    {.label = Wide(2, 128, 160),
+     .value = kOnOff,
+     .setting = Setting<&G::Gouraud>,
+     .passed = Passed::UnderD3D,
+     .lockedWhenPassed = true,
+     .d3dShows = 1},
+    {.label = Wide(1, 0, 208),
+     .value = kOnOff,
+     .setting = Setting<&G::Translucency>,
+     .passed = Passed::UnderD3D,
+     .lockedWhenPassed = true,
+     .d3dShows = 1,
+     .changed = ResetPolygonFunctionPointers},
+    kBackItem,
     // The quit question.
-    {Wide(1, 0, 192), Cells(1, 128, 192)},
+    {.label = Wide(1, 0, 192),
+     .value = Cells(1, 128, 192),
+     .setting = ScreenSetting<&OptionsScreenState::quitAnswer>,
+     .confirm = AnswerQuit},
     // The controls page: the key display, the two keyboard players, the
     // game pad, back.
-    {Narrow(2, 128, 176), kNoValue}, {Narrow(2, 128, 192), kNoValue}, {Narrow(2, 128, 208), kNoValue},
-    {Narrow(2, 128, 224), kNoValue}, MainItem(7),
+    {.label = Narrow(2, 128, 176), .confirm = BindKeys<-1>},
+    {.label = Narrow(2, 128, 192), .confirm = BindKeys<0>},
+    {.label = Narrow(2, 128, 208), .confirm = BindKeys<1>},
+    {.label = Narrow(2, 128, 224), .passed = Passed::WithoutPad, .confirm = StartPadConfig},
+    BackItem(MainLabel(7)),
 };
+
+const OptionItem* ItemRow(s32 item) { return item >= 0 && item < OptionItemCount ? &OptionItems[item] : nullptr; }
 
 constexpr s32 IdleLimitSeconds = 60;
 constexpr s32 EscapeKey = 1;
@@ -143,48 +291,29 @@ s32 SecondsIdle() {
   return d < 0 ? -d : d;
 }
 
-// The item's value word and range; null for an item without a value.
-s32* ItemValue(s32 item, s32& lo, s32& hi) {
-  lo = 0;
-  hi = 1;
-  GameSettingsBlock& g = GameSettings;
-  switch (item) {
-    case 8: hi = 2; return &g.Difficulty;
-    case 9: return &g.Ghost;
-    case 10: hi = 3; return &g.WeatherSetting;
-    case 11: return &g.CatchUp;
-    case 12: return &g.TrackSparkles;
-    case 13: return &g.MiniMap;
-    case 14: return &g.SplitVertical;
-    case 17: hi = SoundTestCount - 1; return &S.soundTest;
-    case 18: hi = 19; return &S.cdTest;
-    case 19: return &g.Vocals;
-    case 20: hi = 8; return &g.SFXVolume;
-    case 21: return &g.CDMusic;
-    case 25: return &g.Interlace;
-    case 26: hi = 4; return &g.DrawDistanceStep;
-    case 27: hi = 4; return &g.ViewSize;
-    case 28: return &g.Gouraud;
-    case 29: return &g.Translucency;
-    case 31: return &S.quitAnswer;
-    default: return nullptr;
-  }
-}
-
-// The value an item shows (the renderer's fixed values under Direct3D).
-s32 ShownValue(s32 item) {
-  if (D3D()) {
-    if (item == 25) return 0;
-    if (item == 28 || item == 29) return 1;
-  }
-  if (item == 24) return SBPP == 8 ? 0 : 1;
-  s32 lo = 0, hi = 0;
-  const s32* value = ItemValue(item, lo, hi);
-  if (value == nullptr) return 0;
-  return *value < lo ? lo : (*value > hi ? hi : *value);
-}
-
 bool SoftwareAbove240() { return RenderMode == RENDER_SOFT && SHEIGHT > 240; }
+
+bool Passes(const OptionItem& row) {
+  switch (row.passed) {
+    case Passed::Never: return false;
+    case Passed::WithoutSound: return lpDS == nullptr;
+    case Passed::UnderD3D: return D3D();
+    case Passed::UnlessSoftwareAbove240: return !SoftwareAbove240();
+    case Passed::WithoutPad: return JoystickCount == 0;
+  }
+  return false;
+}
+
+// The value an item shows, its setting's held within its range.
+s32 ShownValue(s32 item) {
+  const OptionItem* row = ItemRow(item);
+  if (row == nullptr) return 0;
+  if (D3D() && row->d3dShows >= 0) return row->d3dShows;
+  if (row->shows != nullptr) return row->shows();
+  if (row->setting == nullptr) return 0;
+  const s32 v = *row->setting();
+  return v < 0 ? 0 : (v > row->highest ? row->highest : v);
+}
 
 // The page's items are drawn from this list top (320 x 240 grid).
 s32 ListTop(s32 page) {
@@ -410,54 +539,18 @@ void EndPadConfig() {
 }
 
 void Confirm(s32 item) {
-  switch (item) {
-    case 0: Leave(SCREEN_BESTTIMES, 2); break;
-    case 1: Leave(SCREEN_LOADSAVE, 2); break;
-    case 2: PlaySoundEffect(2, 0, 0, 0); OpenOptionPage(3, 0); break;
-    case 3: PlaySoundEffect(2, 0, 0, 0); OpenOptionPage(2, 0); break;
-    case 4: PlaySoundEffect(2, 0, 0, 0); OpenOptionPage(6, 0); break;
-    case 5: PlaySoundEffect(2, 0, 0, 0); OpenOptionPage(1, 0); break;
-    case 6:
-      S.quitAnswer = 0;
-      PlaySoundEffect(2, 0, 0, 0);
-      OpenOptionPage(5, 0);
-      break;
-    case 7: Leave(1, 0); break;
-    case 15: PlaySoundEffect(0, 0, 0, 0); OpenOptionPage(0, 5); break;
-    case 17:
-      if (S.soundTest == SoundTestCount - 1) LoadReplayJingle();
-      PlaySoundEffect(SoundTestIds[S.soundTest], 0, 0, 0);
-      break;
-    case 18:
-      MenuVars[33] = S.cdTest + 2;
-      PlayCD(S.cdTest + 2);
-      break;
-    case 22: PlaySoundEffect(0, 0, 0, 0); OpenOptionPage(0, 3); break;
-    case 30: PlaySoundEffect(0, 0, 0, 0); OpenOptionPage(0, 2); break;
-    case 31:
-      if (S.quitAnswer == 1) {
-        StopCD();
-        PlaySoundEffect(14, 0, 0, 0);
-        FadeStep = 3;
-        FadeState = 2;
-        MenuChoice = SCREEN_QUIT;
-        SaveGameState();
-      } else {
-        PlaySoundEffect(0, 0, 0, 0);
-        OpenOptionPage(0, 6);
-      }
-      break;
-    case 32: StartKeyBinding(-1); break;
-    case 33: StartKeyBinding(0); break;
-    case 34: StartKeyBinding(1); break;
-    case 35: StartPadConfig(); break;
-    case 36: PlaySoundEffect(0, 0, 0, 0); OpenOptionPage(0, 4); break;
-    default: break;
-  }
+  const OptionItem* row = ItemRow(item);
+  if (row != nullptr && row->confirm != nullptr) row->confirm();
 }
 
-// The item the back button returns to on page 0, by page.
-constexpr s32 BackItem[OptionPageCount] = {0, 5, 3, 2, 0, 6, 4};
+// The main page's item that leads to each page, where back returns.
+constexpr s32 MainItemOfPage[OptionPageCount] = {0, 5, 3, 2, 0, 6, 4};
+
+void BackToMainPage() {
+  const s32 page = OpenPage();
+  PlaySoundEffect(0, 0, 0, 0);
+  OpenOptionPage(0, page >= 0 && page < OptionPageCount ? MainItemOfPage[page] : 0);
+}
 
 void Navigate(PadWord pad) {
   const OptionPageRange& r = OptionPageItems[OpenPage() >= 0 && OpenPage() < OptionPageCount ? OpenPage() : 0];
@@ -510,8 +603,7 @@ void Navigate(PadWord pad) {
       if (page == 0) {
         Leave(1, 0);
       } else if (page > 0 && page < OptionPageCount && page != 4) {
-        PlaySoundEffect(0, 0, 0, 0);
-        OpenOptionPage(0, BackItem[page]);
+        BackToMainPage();
       }
     }
   } else {
@@ -623,53 +715,43 @@ void OpenOptionPage(s32 page, s32 k) {
 }
 
 bool OptionItemSkipped(s32 item) {
-  switch (item) {
-    case 17:
-    case 20: return lpDS == nullptr;
-    case 24:
-    case 28:
-    case 29: return D3D();
-    case 25: return !SoftwareAbove240();
-    case 35: return JoystickCount == 0;
-    default: return false;
+  const OptionItem* row = ItemRow(item);
+  return row != nullptr && Passes(*row);
+}
+
+namespace {
+
+// The cursor moves one row at a time (-1 up, +1 down) past the items passed
+// over now, not past the page's first or last item.
+void SkipOptionItems(s32 step) {
+  const OptionPageRange& r = OptionPageItems[OpenPage()];
+  while (OptionItemSkipped(S.item) && (step < 0 ? S.item > r.first : S.item < r.last)) {
+    S.item += step;
+    S.targetRow += 20 * step;
   }
 }
 
-void SkipOptionItemsUp() {
-  const OptionPageRange& r = OptionPageItems[OpenPage()];
-  while (OptionItemSkipped(S.item) && S.item > r.first) {
-    S.item -= 1;
-    S.targetRow -= 20;
-  }
-}
+}  // namespace
 
-void SkipOptionItemsDown() {
-  const OptionPageRange& r = OptionPageItems[OpenPage()];
-  while (OptionItemSkipped(S.item) && S.item < r.last) {
-    S.item += 1;
-    S.targetRow += 20;
-  }
-}
+void SkipOptionItemsUp() { SkipOptionItems(-1); }
+void SkipOptionItemsDown() { SkipOptionItems(+1); }
 
 bool ChangeOptionItem(s32 item, s32 step) {
-  if (item == 23) return AdjustResolution(step) != 0;
-  if (item == 24) return AdjustColourDepth(step) != 0;
-  if (item == 25 && !SoftwareAbove240()) return false;
-  if ((item == 28 || item == 29) && D3D()) return false;
-  s32 lo = 0, hi = 0;
-  s32* value = ItemValue(item, lo, hi);
-  if (value == nullptr) return false;
+  const OptionItem* row = ItemRow(item);
+  if (row == nullptr) return false;
+  if (row->adjust != nullptr) return row->adjust(step) != 0;
+  if (row->lockedWhenPassed && Passes(*row)) return false;
+  if (row->setting == nullptr) return false;
+  s32* value = row->setting();
   const s32 next = *value + step;
-  if (next < lo || next > hi) {
+  if (next < 0 || next > row->highest) {
     // A value from a damaged file comes back into the range silently.
-    *value = *value < lo ? lo : (*value > hi ? hi : *value);
+    *value = *value < 0 ? 0 : (*value > row->highest ? row->highest : *value);
     return false;
   }
   *value = next;
   PlaySoundEffect(1, 0, 0, 0);
-  if (item == 20) SetSFXVolume();
-  if (item == 21) StopCDIfMusicOff();
-  if (item == 29) ResetPolygonFunctionPointers();
+  if (row->changed != nullptr) row->changed();
   return true;
 }
 

@@ -616,9 +616,7 @@ s32 ResultsScreen(s32 layout) {
     GlideScreenCursor(4);
 
     StepCourseTextures();
-    CyclePhase[0] = (CyclePhase[0] + 77) & 4095;
-    CyclePhase[1] = (CyclePhase[1] + 182) & 4095;
-    CyclePhase[2] = (CyclePhase[2] + 115) & 4095;
+    AdvanceCyclePhases();
     TurnEmblem();
     UpdateBlinkTimers(Players, RacerCount);
     const s32 players = ResultPlayers4();

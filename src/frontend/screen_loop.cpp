@@ -18,6 +18,7 @@
 #include "frontend/screens.h"
 #include "platform/timer.h"
 #include "race/cameras/cameras.h"
+#include "race/race_math.h"
 #include "race/race_state.h"
 #include "race/sound_dispatch.h"
 #include "raster/palette.h"
@@ -146,14 +147,8 @@ void EndScreen(s32 choice, s32 sound) {
 }
 
 void GlideScreenCursor(s32 speed) {
-  s32& at = WorkArea[11];
-  const s32 target = WorkArea[12];
-  if (at < target) {
-    at = at + speed < target ? at + speed : target;
-  } else if (at > target) {
-    at = at - speed > target ? at - speed : target;
-  }
-  WorkArea[13] = at;
+  WorkArea[11] = StepToward(WorkArea[11], WorkArea[12], speed);
+  WorkArea[13] = WorkArea[11];
 }
 
 bool ScreenCursorArrived() { return WorkArea[11] == WorkArea[12]; }

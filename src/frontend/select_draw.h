@@ -32,13 +32,6 @@ void DrawScreenModel(s32 index, s32 x, s32 y, s32 z, s32 angleX, s32 angleY, s32
 // for another code.
 void DrawPadLabel(s32 x, s32 y, s32 code);
 
-// Moves `at` toward `target` by `step` without passing it.
-constexpr s32 StepToward(s32 at, s32 target, s32 step) {
-  if (at < target) return at + step < target ? at + step : target;
-  if (at > target) return at - step > target ? at - step : target;
-  return at;
-}
-
 // The Direct3D renderer: the texture type of pages 0 to 20 in the log, as
 // the character and course screens report them at their entry.
 void LogScreenTextureTypes();

@@ -14,6 +14,7 @@
 #include "devices/pad_readers.h"
 #include "display/draw_buckets.h"
 #include "display/framework.h"
+#include "frontend/course_items.h"
 #include "frontend/course_preview.h"
 #include "frontend/hud.h"
 #include "frontend/menu_vars.h"
@@ -36,12 +37,6 @@ namespace tarvex {
 
 namespace {
 
-constexpr s32 RankingItemCount = 5;
-constexpr s32 EmeraldItem = 4;
-// By course item (island, city, ruin, factory, emerald): the record column
-// (course id - 1) and the course's model in the menu scene.
-constexpr s32 RecordColumn[RankingItemCount] = {0, 1, 3, 2, 4};
-constexpr s32 RankingCourseModel[RankingItemCount] = {2, 3, 0, 1, 4};
 // The column of turning models, top to bottom.
 constexpr s32 ColumnModel[5] = {10, 6, 7, 8, 9};
 
@@ -57,12 +52,9 @@ s32& SideLatch = WorkArea[1];
 s32& Item = WorkArea[10];
 s32& PageLatch = WorkArea[11];
 
-bool RankingSmallCard() { return RenderMode == RENDER_D3D && PCVRAM == 4; }
 // The entry's previews on a small card: the remembered page's course, loaded
 // once the previous screen's pages are dropped and before this screen's own.
-void LoadEntryRankingPreview() {
-  if (RankingSmallCard()) LoadCoursePreviewTPages(MenuVars[24]);
-}
+void LoadEntryRankingPreview() { ShowCoursePreview(MenuVars[24]); }
 bool RankingEmeraldOpen() { return SaveBlock.courseState[4] != 0; }
 s32 LastItem() { return RankingEmeraldOpen() ? EmeraldItem : EmeraldItem - 1; }
 bool RankingSelectable(s32 character) {
@@ -153,7 +145,7 @@ void StepCourse(PadWord pad) {
   }
   if (Item != was) {
     PageLatch = 1;
-    if (RankingSmallCard()) LoadCoursePreviewTPages(Item);
+    ShowCoursePreview(Item);
     PlaySoundEffect(1, 0, 0, 0);
     RestartScreenIdle();
   }
@@ -198,7 +190,7 @@ void DrawRankingArrows() {
 void DrawTimeRankingItems() {
   const bool d3d = RenderMode == RENDER_D3D;
   const s32 page = BackTPage() + 1;
-  const s32 item = Item >= 0 && Item < RankingItemCount ? Item : 0;
+  const s32 item = Item >= 0 && Item < CourseItemCount ? Item : 0;
   if (d3d) {
     D3D_DrawRankingModels();
   } else {
@@ -209,7 +201,7 @@ void DrawTimeRankingItems() {
   const CharacterRecordEntry& records = SaveBlock.characterRecord[character];
   for (const RankingRow& row : Rows) {
     AddScreenRect(8, row.y, 224, 32, page, 0, row.labelV, 112, 16, 0, 500.0f);
-    const s32 time = records.rows[row.recordRow][RecordColumn[item]];
+    const s32 time = records.rows[row.recordRow][CourseItems[item].recordColumn()];
     if (d3d) {
       D3D_DrawRaceTime(308, row.y, 500.0f, time, TIME_NORMAL);
     } else {
@@ -222,7 +214,7 @@ void DrawTimeRankingItems() {
   const s32 a = TurnAngle();
   // The emerald course's model draws with that course's colour waves.
   if (item == EmeraldItem) Course = 5;
-  DrawSceneModel(RankingCourseModel[item], 215, -100, 512, 4095 - a, 4);
+  DrawSceneModel(CourseItems[item].previewModel, 215, -100, 512, 4095 - a, 4);
   if (item == EmeraldItem) Course = 0;
 
   Racer& r = Players[0];
@@ -235,7 +227,7 @@ void DrawTimeRankingItems() {
 }
 
 s32 TimeRankingScreen() {
-  if (MenuVars[24] < 0 || MenuVars[24] >= RankingItemCount || (MenuVars[24] == EmeraldItem && !RankingEmeraldOpen())) {
+  if (MenuVars[24] < 0 || MenuVars[24] >= CourseItemCount || (MenuVars[24] == EmeraldItem && !RankingEmeraldOpen())) {
     MenuVars[24] = 0;
   }
   EnterScreen("TimeRankingScreen", 128, 64, 32, "bin\\option\\rank00.raw", nullptr, LoadEntryRankingPreview);
@@ -263,9 +255,7 @@ s32 TimeRankingScreen() {
       StepCourse(pad);
     }
     AnimateShowcase();
-    CyclePhase[0] = (CyclePhase[0] + 77) & 4095;
-    CyclePhase[1] = (CyclePhase[1] + 182) & 4095;
-    CyclePhase[2] = (CyclePhase[2] + 115) & 4095;
+    AdvanceCyclePhases();
     // The items go in before the background; no item shares its bucket.
     if (FinishScreenFrame(DrawTimeRankingItems, DrawTimeRankingItems) == SCREEN_FAILED) return SCREEN_FAILED;
   }

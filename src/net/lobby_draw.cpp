@@ -9,6 +9,7 @@
 #include "assets/track.h"
 #include "d3d/racer_models.h"
 #include "display/framework.h"
+#include "frontend/course_items.h"
 #include "frontend/select_draw.h"
 #include "frontend/showcase_racer.h"
 #include "net/lobby_screen.h"
@@ -30,11 +31,9 @@ constexpr s32 TextMax = 128;
 constexpr s32 WordMax = 32;
 constexpr s32 ChatLineMax = 64;
 constexpr s32 ModelPitch = 3712;
-constexpr s32 CourseModel[5] = {2, 3, 0, 1, 4};
 constexpr s32 RaceModel = 22;
 constexpr s32 BalloonModel = 8;
-constexpr s32 EmeraldChoice = 4;
-constexpr const char* CourseWords[5][2] = {
+constexpr const char* CourseWords[CourseItemCount][2] = {
     {"Lagunor", "Island"}, {"Voltane", "City"}, {"Mossic", "Ruin"}, {"Forgeon", "Factory"}, {"Prismar", "Emerald"}};
 constexpr const char* ModeWords[2][2] = {{"Grand", "Prix"}, {"Get 5", "Balloons"}};
 constexpr s32 ChatLineY[ChatLinesHeld] = {442, 420, 398, 376, 354};
@@ -80,9 +79,9 @@ void SerialTexts() {
 
 void SessionTexts() {
   Text(320, 208, "F1 - create game");
-  if (NetProtocol == 3) {
+  if (NetProtocol == ProtocolModem) {
     Text(320, 240, "F2 - dial number");
-  } else if (NetProtocol == 4) {
+  } else if (NetProtocol == ProtocolSerial) {
     if (SessionCount > 0) Text(320, 240, "F2 - join game");
   } else {
     Text(320, 120, "Looking for games...");
@@ -173,11 +172,11 @@ const char* GetProtocolName() {
 
 void DrawNetworkScreenText() {
   StateTexts();
-  const s32 course = NetCourse >= 0 && NetCourse <= 4 ? NetCourse : 0;
+  const s32 course = NetCourse >= 0 && NetCourse < CourseItemCount ? NetCourse : 0;
   const s32 mode = NetGameMode == 1 ? 1 : 0;
-  if (course == EmeraldChoice) Course = 5;
-  DrawScreenModel(CourseModel[course], -720, 550, 1536, ModelPitch, LobbyTurnAngle, 0);
-  if (course == EmeraldChoice) Course = 0;
+  if (course == EmeraldItem) Course = 5;
+  DrawScreenModel(CourseItems[course].previewModel, -720, 550, 1536, ModelPitch, LobbyTurnAngle, 0);
+  if (course == EmeraldItem) Course = 0;
   Text(85, 120, CourseWords[course][0], WordMax);
   Text(85, 142, CourseWords[course][1], WordMax);
   DrawScreenModel(mode == 0 ? RaceModel : BalloonModel, 720, 550, 1536, ModelPitch, LobbyTurnAngle, 0);

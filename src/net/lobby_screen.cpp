@@ -21,6 +21,7 @@
 #include "devices/pad_readers.h"
 #include "display/framework.h"
 #include "display/screen_fade.h"
+#include "frontend/course_items.h"
 #include "frontend/course_preview.h"
 #include "frontend/save_block.h"
 #include "frontend/screen_loop.h"
@@ -52,16 +53,11 @@ constexpr int KeyBackspace = 14;
 constexpr int KeyReturn = 28;
 constexpr int KeyF1 = 59;
 constexpr int KeyF6 = 64;
-constexpr s32 ProtocolIpx = 1;
-constexpr s32 ProtocolTcpIp = 2;
-constexpr s32 ProtocolModem = 3;
-constexpr s32 ProtocolSerial = 4;
 constexpr s32 SoundBack = 0;
 constexpr s32 SoundMove = 1;
 constexpr s32 SoundAccept = 2;
 constexpr s32 SoundChat = 26;
 constexpr s32 SoundGo = 55;
-constexpr s32 CourseChoices = 5;
 
 // Set while the key (or one of the keys) that acted is still held.
 bool EscLatch = true;
@@ -91,13 +87,10 @@ bool CharacterSelectable(s32 c) {
   return c >= 0 && c < SaveCharacterCount && SaveBlock.characterState[c] == 2;
 }
 bool CourseAvailable(s32 choice) {
-  return choice >= 0 && choice < CourseChoices && SaveBlock.courseState[CourseIdByChoice[choice] - 1] != 0;
+  return choice >= 0 && choice < CourseItemCount && SaveBlock.courseState[CourseItems[choice].course - 1] != 0;
 }
 
-bool SmallCard() { return RenderMode == RENDER_D3D && PCVRAM == 4; }
-void LoadEntryCoursePreview() {
-  if (SmallCard()) LoadCoursePreviewTPages(NetCourse);
-}
+void LoadEntryCoursePreview() { ShowCoursePreview(NetCourse); }
 
 void SetTypedLine(const char* text) {
   CopyNetText(ChatMsg.text, NetNameSize, text);
@@ -484,8 +477,8 @@ void LobbyKeysStep() {
     if (Held(FunctionKey(3))) {
       acted = true;
       s32 c = NetCourse;
-      for (int step = 0; step < CourseChoices; ++step) {
-        c = c >= CourseChoices - 1 || c < 0 ? 0 : c + 1;
+      for (int step = 0; step < CourseItemCount; ++step) {
+        c = c >= CourseItemCount - 1 || c < 0 ? 0 : c + 1;
         if (CourseAvailable(c)) break;
       }
       PlaySoundEffect(SoundMove, 0, 0, 0);
@@ -660,8 +653,8 @@ s32 LeaveNetworkScreen() {
   SaveNetworkState();
   ConnectionLost = 0;
   if (MenuChoice != 1) CloseSession();
-  const s32 course = NetCourse >= 0 && NetCourse < CourseChoices ? NetCourse : 0;
-  Course = CourseIdByChoice[course];
+  const s32 course = NetCourse >= 0 && NetCourse < CourseItemCount ? NetCourse : 0;
+  Course = CourseItems[course].course;
   SubMode = 3 * NetGameMode;
   DebugLog("NetworkScreen finished\n");
   NetConnectResult = 0;
@@ -702,11 +695,9 @@ s32 NetworkScreen() {
     GameInfoStep();
     LobbyTurnAngle = (AnimFrame & 255) * 16;
     Players[5].heading = LobbyTurnAngle;
-    CyclePhase[0] = (CyclePhase[0] + 77) & 4095;
-    CyclePhase[1] = (CyclePhase[1] + 182) & 4095;
-    CyclePhase[2] = (CyclePhase[2] + 115) & 4095;
+    AdvanceCyclePhases();
     UpdateLobbyPlayers();
-    if (SmallCard() && NetCourse != courseBefore) LoadCoursePreviewTPages(NetCourse);
+    if (NetCourse != courseBefore) ShowCoursePreview(NetCourse);
     if (FinishScreenFrame(DrawNetworkScreenText, DrawNetworkScreenText) == SCREEN_FAILED) return SCREEN_FAILED;
   }
 }

@@ -4,7 +4,6 @@ namespace tarvex {
 
 NetGameInfo CurrentGameInfo;
 NetGameInfo ReceivedGameInfo;
-const s32 CourseIdByChoice[5] = {1, 2, 4, 3, 5};
 Racer LobbyRacers[4];
 
 u32 NetGame = 0;

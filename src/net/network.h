@@ -27,8 +27,6 @@ inline constexpr std::size_t NetGameInfoSize = 116;
 
 extern NetGameInfo CurrentGameInfo;
 extern NetGameInfo ReceivedGameInfo;
-// Course id of each course choice.
-extern const s32 CourseIdByChoice[5];
 extern Racer LobbyRacers[4];
 
 // 1 while a network game is set up or running.
@@ -70,7 +68,12 @@ extern s32 ConnectionLost;
 extern s32 LastRaceWasNetwork;
 // The result of the last connection attempt (0 after success).
 extern s32 NetConnectResult;
-// The chosen service provider: 1 IPX, 2 TCP/IP, 3 modem, 4 serial.
+// The service providers the lobby offers.
+constexpr s32 ProtocolIpx = 1;
+constexpr s32 ProtocolTcpIp = 2;
+constexpr s32 ProtocolModem = 3;
+constexpr s32 ProtocolSerial = 4;
+// The chosen service provider, one of those.
 inline s32& NetProtocol = MenuVars[35];
 // Manual-reset "Handshake4": set while the message thread may call
 // DirectPlay (the back buffer is not locked).

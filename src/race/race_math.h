@@ -40,6 +40,13 @@ inline s32 WrapNode(s32 n, s32 count) {
   return n < 0 ? n + count : n;
 }
 
+// Moves `at` toward `target` by `step` without passing it.
+constexpr s32 StepToward(s32 at, s32 target, s32 step) {
+  if (at < target) return at + step < target ? at + step : target;
+  if (at > target) return at - step > target ? at - step : target;
+  return at;
+}
+
 // Moves value by step toward 0, stopping at 0.
 inline s64 TowardZero(s64 value, s64 step) {
   if (value > 0) return value > step ? value - step : 0;

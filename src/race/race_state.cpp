@@ -55,6 +55,11 @@ s32 EffectPhase = 0;
 s32 AuraPhase = 0;
 s32 CyclePhase[3] = {0, 0, 0};
 
+void AdvanceCyclePhases() {
+  constexpr s32 step[3] = {77, 182, 115};
+  for (int k = 0; k < 3; ++k) CyclePhase[k] = (CyclePhase[k] + step[k]) & 4095;
+}
+
 s32 RandomWordPtr = 0;
 s32 RandomByteIndex = 0;
 

@@ -184,7 +184,12 @@ extern s32 AnimFrame;
 extern s32 EffectCycle16;
 extern s32 EffectPhase;
 extern s32 AuraPhase;
+// The emerald course's three colour-wave phases (12 bits each).
 extern s32 CyclePhase[3];
+// One frame's step of the colour waves: 77, 182 and 115, each modulo 4096.
+// The race frame takes it, and so does every screen that shows a course
+// model.
+void AdvanceCyclePhases();
 
 // Cursors into the race-time random tables. RandomWordPtr is a word index
 // that draws inside a frame may carry past the table; every read takes it

@@ -7,6 +7,7 @@
 #include "devices/cd_music.h"
 #include "devices/sound.h"
 #include "display/framework.h"
+#include "frontend/course_items.h"
 #include "frontend/menu_vars.h"
 #include "frontend/save_block.h"
 #include "frontend/screens.h"
@@ -122,7 +123,7 @@ bool TakeNetworkGameInfo() {
              CurrentGameInfo.Time);
     return false;
   }
-  Course = CourseIdByChoice[CurrentGameInfo.Course];
+  Course = CourseItems[CurrentGameInfo.Course].course;
   SubMode = 3 * CurrentGameInfo.Mode;
   NetCatchUp = CurrentGameInfo.CatchUp;
   Weather = CurrentGameInfo.Weather;

@@ -86,8 +86,8 @@ bool PresentRaceFrame() {
 // The lock-step host sends its pad frame once more, except over the modem
 // and serial links; a frame does this before and after the racers move.
 void HostResendPadFrame() {
-  const s32 protocol = MenuVars[35];
-  if (NetGame != 0 && IsHost != 0 && NetSyncMode == 1 && protocol != 3 && protocol != 4) {
+  if (NetGame != 0 && IsHost != 0 && NetSyncMode == 1 && NetProtocol != ProtocolModem &&
+      NetProtocol != ProtocolSerial) {
     RaceSteps.NetSendToAll(LocalPlayerId, PadFrameMsg, 16);
   }
 }
@@ -326,9 +326,7 @@ FrameOutcome RaceFrame() {
   if (GameMode == 2 && SubMode < 2 && GameSettings.TrackSparkles == 1 && Course != 5) {
     RaceSteps.SpawnTrackSparkles();
   }
-  CyclePhase[0] = (CyclePhase[0] + 77) & 4095;
-  CyclePhase[1] = (CyclePhase[1] + 182) & 4095;
-  CyclePhase[2] = (CyclePhase[2] + 115) & 4095;
+  AdvanceCyclePhases();
 
   // The racers, their animation and effects, the course objects and the
   // collectables, between the lock-step host's two re-sends.

@@ -13,6 +13,7 @@
 #include "assets/texture_pages.h"
 #include "d3d/texture_pages.h"
 #include "display/framework.h"
+#include "frontend/course_items.h"
 #include "frontend/course_preview.h"
 #include "race/saved_globals.h"
 #include "support/log_lines.h"
@@ -132,6 +133,36 @@ INSTANTIATE_TEST_SUITE_P(
                     {"D3D_LoadTPageRGB(12,emerald\\cas00.raw)"}},
         CoursePreviewCase{"Other", 7, {}, {}, "", false, {}}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// The course items in the menus' order (island, city, ruin, factory,
+// emerald): their course ids 1, 2, 4, 3, 5, their menu-scene models 2, 3, 0,
+// 1, 4, their best-times columns (course id - 1), their preview pages (6-9,
+// 10-11, 0-2, 3-5, 12) and the order their swap takes: the island and the
+// city run the page states between the destroys and the loads, the ruin
+// loads before it destroys.
+TEST(CourseItemsTable, EachItemNamesItsCourseModelColumnPagesAndSwap) {
+  struct Want {
+    s32 course, model, column, firstPage, pageCount;
+    PreviewSwap swap;
+  };
+  const Want want[CourseItemCount] = {{1, 2, 0, 6, 4, PreviewSwap::DestroyRunLoad},
+                                      {2, 3, 1, 10, 2, PreviewSwap::DestroyRunLoad},
+                                      {4, 0, 3, 0, 3, PreviewSwap::LoadDestroy},
+                                      {3, 1, 2, 3, 3, PreviewSwap::DestroyLoad},
+                                      {5, 4, 4, 12, 1, PreviewSwap::DestroyLoad}};
+  for (s32 item = 0; item < CourseItemCount; ++item) {
+    SCOPED_TRACE(item);
+    const CourseItem& c = CourseItems[item];
+    EXPECT_EQ(c.course, want[item].course);
+    EXPECT_EQ(c.previewModel, want[item].model);
+    EXPECT_EQ(c.recordColumn(), want[item].column);
+    EXPECT_EQ(c.firstPage, want[item].firstPage);
+    EXPECT_EQ(c.pageCount, want[item].pageCount);
+    EXPECT_EQ(c.swap, want[item].swap);
+  }
+  EXPECT_EQ(EmeraldItem, 4);
+  EXPECT_EQ(CoursePreviewPageCount, 13);
+}
 
 }  // namespace
 }  // namespace tarvex

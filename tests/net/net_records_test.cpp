@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/course_items.h"
 #include "net/net_records.h"
 #include "race/racers/racer_animation.h"
 
@@ -197,8 +198,8 @@ TEST(NetRecords, GameInfoRoundTripsAndItsCourseChoiceNamesTheCourse) {
   NetGameInfo g{};
   ASSERT_TRUE(DecodeGameInfo(bytes, sizeof bytes, g));
   EXPECT_EQ(g.Course, 2);
-  EXPECT_EQ(CourseIdByChoice[g.Course], 4);
-  EXPECT_EQ(CourseIdByChoice[3], 3);
+  EXPECT_EQ(CourseItems[g.Course].course, 4);
+  EXPECT_EQ(CourseItems[3].course, 3);
   EXPECT_EQ(g.markerList[16], 16);
   EXPECT_STREQ(g.names[3], "Dee");
   // Only bit 0 of the options means anything.

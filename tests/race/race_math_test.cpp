@@ -57,5 +57,17 @@ TEST(RaceMaths, TowardZeroAndWrapNode) {
   for (const auto& c : wrap) EXPECT_EQ(WrapNode(c.n, c.count), c.node) << c.n << " of " << c.count;
 }
 
+// A step toward a target stops on it, from either side, and a step of 0
+// stays put.
+TEST(RaceMaths, StepTowardStopsOnTheTarget) {
+  const struct {
+    s32 at, target, step, result;
+  } cases[] = {{0, 10, 4, 4}, {8, 10, 4, 10}, {10, 10, 4, 10}, {10, 0, 4, 6},  {2, 0, 4, 0},
+               {-5, -20, 7, -12}, {-20, -5, 20, -5}, {3, 9, 0, 3}, {30, 16, 32, 16}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(StepToward(c.at, c.target, c.step), c.result) << c.at << " to " << c.target << " by " << c.step;
+  }
+}
+
 }  // namespace
 }  // namespace tarvex

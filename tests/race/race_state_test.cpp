@@ -181,6 +181,23 @@ TEST_F(RaceStateTest, EndRaceFrameAdvancesEveryCounterAndCursorFromAReset) {
   for (int i : {9, 10, 11, 12, 13, 14}) EXPECT_EQ(FrameCounters[i], 0) << i;
 }
 
+// The colour waves step 77, 182 and 115 a frame, each wrapping at 4096.
+TEST_F(RaceStateTest, ColourWavesStepByTheirOwnAmountsAndWrapAt4096) {
+  struct Case {
+    s32 from[3], to[3];
+  };
+  const Case cases[] = {
+      {{123, 700, 2011}, {200, 882, 2126}},
+      {{4050, 4000, 4095}, {31, 86, 114}},
+      {{4019, 3914, 3981}, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    std::copy(c.from, c.from + 3, CyclePhase);
+    AdvanceCyclePhases();
+    EXPECT_EQ((std::vector<s32>(CyclePhase, CyclePhase + 3)), (std::vector<s32>(c.to, c.to + 3))) << c.from[0];
+  }
+}
+
 TEST_F(RaceStateTest, FrameEndBringsTheWordCursorBackIntoTheFrameRange) {
   struct Case {
     s32 before, after;

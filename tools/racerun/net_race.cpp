@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "frontend/course_items.h"
 #include "headless_race.h"
 #include "net/net_receive.h"
 #include "net/net_session.h"
@@ -99,8 +100,8 @@ bool Connect(const std::string& address, std::string* error) {
 
 // The course choice of the lobby that races `course`.
 s16 CourseChoice(int course) {
-  for (s16 i = 0; i < 5; ++i) {
-    if (CourseIdByChoice[i] == course) return i;
+  for (s16 i = 0; i < CourseItemCount; ++i) {
+    if (CourseItems[i].course == course) return i;
   }
   return 0;
 }

@@ -60,13 +60,6 @@ constexpr s32 kBobStep = 100;
 using scenery::Texels;
 constexpr s32 kTexelFraction = 0x3FFFFF;  // the offset inside a 64-texel tile
 
-// Moves v by `step` toward `target`, not past it.
-s32 Toward(s32 v, s32 target, s32 step) {
-  if (v > target) return v - step < target ? target : v - step;
-  if (v < target) return v + step > target ? target : v + step;
-  return v;
-}
-
 TrackObject* Debris(s32 k) { return CourseObject(FactoryDebrisFirst + k); }
 
 // The piece a racer's wall break knocks flying: the nearest of those at
@@ -125,7 +118,7 @@ void UpdatePiece(s32 k, TrackObject& o) {
   // Lying on the ground it tips over onto one side or the other.
   if (o.y == kDebrisGround && o.velY == -kDebrisGravity) {
     s32 t = static_cast<s16>(o.rotX - 2048);
-    t = t > 0 ? Toward(t, kSettledTilt, kTiltStep) : Toward(t, -kSettledTilt, kTiltStep);
+    t = t > 0 ? StepToward(t, kSettledTilt, kTiltStep) : StepToward(t, -kSettledTilt, kTiltStep);
     o.rotX = static_cast<s16>(t + 2048);
   }
 
