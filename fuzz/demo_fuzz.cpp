@@ -46,8 +46,10 @@ bool Poisoned() {
               SubMode == 9 && Weather == 9 && TimeOfDay == 9 && GameSettings.Difficulty == 9 &&
               DemoStride == 12345;
   for (int i = 0; i < 5; ++i) same = same && Players[i].type == 11 && ChosenCharacter[i] == 11;
-  for (u16 w : DemoPads) same = same && w == 0xEEEE;
-  return same;
+  // (One comparison of the whole buffer: a check per word cost more than
+  // the load.)
+  static const std::vector<u16> poisoned(DemoPadWords, 0xEEEE);
+  return same && std::memcmp(DemoPads, poisoned.data(), sizeof DemoPads) == 0;
 }
 
 }  // namespace
@@ -76,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (std::size_t w = 0; w < words; ++w) {
       fuzz::Require(DemoPads[w] == (file[30 + 2 * w] | file[31 + 2 * w] << 8));
     }
-    for (std::size_t w = words; w < DemoPadWords; ++w) fuzz::Require(DemoPads[w] == 0);
+    static const std::vector<u16> zeros(DemoPadWords, 0);
+    fuzz::Require(std::memcmp(DemoPads + words, zeros.data(), (DemoPadWords - words) * sizeof(u16)) == 0);
   }
 
   // The attract mode takes the next demo after a refused one.
