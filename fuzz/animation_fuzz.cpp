@@ -63,7 +63,7 @@ void CheckRacer(const Racer& r, s32 model) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Prepare();
-  const fuzz::ScratchFolder folder;
+  const fuzz::InputFolder folder;
   Input in(data, size);
   const s32 limbs = 1 + in.Byte() % 18;
   const s16 character = static_cast<s16>(in.Byte() % AnimCharacterCount);

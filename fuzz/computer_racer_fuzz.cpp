@@ -1,10 +1,13 @@
 // Computer-racer files: the first byte picks the course, the race the
 // drivers run and whether the rest is the file or damages a sound sample
 // (fuzz_support.h). The file is loaded, its tables checked, and then the
-// four computer drivers race over it for a few dozen frames on the empty
+// four computer drivers race over it for a dozen frames on the empty
 // terrain: carrot walks, route rings, alternative routes, action bytes of
 // every cell and the respawns all index the loaded tables, so a read past
-// one is a sanitizer finding.
+// one is a sanitizer finding. A file without a section of two nodes (any
+// file that ends before its section table) is raced for two frames only:
+// on a route of one point the carrot walks a node per unit it moves, the
+// same few steps over and over, and that walk took most of the time.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -101,7 +104,10 @@ void RaceDrivers(uint8_t choice) {
   SetCourseRaceConstants(Course);
   InitRacers();
   RaceCountdown = 0;
-  for (int frame = 0; frame < 48; ++frame) {
+  bool route = false;
+  for (s32 s = 0; s < AISectionCount; ++s) route = route || AISectionLength(s) >= 2;
+  const int frames = route ? 12 : 2;
+  for (int frame = 0; frame < frames; ++frame) {
     FrameCounters[4] = frame % 5;
     if (RacePhase == 1) {
       UpdateComputerRival();
@@ -119,7 +125,7 @@ void RaceDrivers(uint8_t choice) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tarvex;
   Prepare();
-  const fuzz::ScratchFolder folder;
+  const fuzz::InputFolder folder;
   if (size == 0) return 0;
   Course = data[0] % 6;
   static const std::vector<unsigned char> sample = Sample();

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "assets/track.h"
+#include "shell/debug_log.h"
 
 namespace tarvex::fuzz {
 
@@ -43,20 +44,43 @@ void Fail(const char* what) {
   std::abort();
 }
 
-}  // namespace
-
-ScratchFolder::ScratchFolder() {
-  if (FuzzerFolder() < 0) Fail("cannot open the working folder");
-  std::string pattern = (ScratchBase() / "tarvex-fuzz-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) Fail("cannot make a scratch folder");
-  path_ = pattern;
-  if (::chdir(path_.c_str()) != 0) Fail("cannot enter the scratch folder");
+// The process's scratch folder, made on first use and removed at exit; held
+// open, as the fuzzer's folder is. (The path is kept in a block that lives
+// until the very end: the removal at exit runs after static objects made
+// later are gone.)
+int ScratchFolder() {
+  static const int folder = [] {
+    const std::string pattern = (ScratchBase() / "tarvex-fuzz-XXXXXX").string();
+    static char* const path = new char[pattern.size() + 1];
+    std::memcpy(path, pattern.c_str(), pattern.size() + 1);
+    if (::mkdtemp(path) == nullptr) Fail("cannot make a scratch folder");
+    std::atexit([] {
+      if (::fchdir(FuzzerFolder()) != 0) return;
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    });
+    const int opened = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (opened < 0) Fail("cannot open the scratch folder");
+    return opened;
+  }();
+  return folder;
 }
 
-ScratchFolder::~ScratchFolder() {
+// Inputs between two fresh starts of the log: a few hundred kilobytes of
+// lines at most, whatever the loaders say about each input.
+constexpr unsigned kInputsPerLog = 1024;
+
+}  // namespace
+
+InputFolder::InputFolder() {
+  if (FuzzerFolder() < 0) Fail("cannot open the working folder");
+  if (::fchdir(ScratchFolder()) != 0) Fail("cannot enter the scratch folder");
+  static unsigned inputs = 0;
+  if (++inputs % kInputsPerLog == 0) FirstLogMessage = 1;
+}
+
+InputFolder::~InputFolder() {
   if (::fchdir(FuzzerFolder()) != 0) Fail("cannot go back to the working folder");
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
 }
 
 void WriteFile(const std::string& path, const unsigned char* bytes, std::size_t size) {

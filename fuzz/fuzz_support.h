@@ -1,6 +1,7 @@
 // What every loader fuzz target shares: the track arrays, a check that traps
-// when a loaded range leaves its array, and a scratch working folder for
-// each input (the loaders read their files and log into tarvex.log there).
+// when a loaded range leaves its array, and the scratch working folder the
+// inputs run in (the loaders log into tarvex.log there; the few that read a
+// file by name read it there).
 #pragma once
 
 #include <cstddef>
@@ -17,23 +18,21 @@ void Require(bool cond);
 // Checks the track arrays' counts and ranges.
 void CheckTrackArrays();
 
-// The working folder of one input: a new empty folder, entered while the
-// object lives. Its destructor enters the fuzzer's own folder again and
-// removes the scratch folder with whatever the input left there, so the
-// fuzzer never works in it and no input sees another's files. (A crash
-// inside an input still writes its artifact to the fuzzer's folder: the
-// fuzz support makes the artifact paths absolute at start-up.)
-class ScratchFolder {
+// The working folder while one input runs: the process's one scratch
+// folder (made by the first input, removed with whatever is in it when the
+// process ends), entered while the object lives; its destructor enters the
+// fuzzer's own folder again, so that the fuzzer's corpus and artifact paths
+// keep meaning what they meant. Inputs share the folder: a target that
+// reads a file writes it whole before every read, and the loaders' log
+// (tarvex.log) is started anew now and then so that it stays short. (A
+// crash inside an input still writes its artifact to the fuzzer's folder:
+// the fuzz support makes the artifact paths absolute at start-up.)
+class InputFolder {
  public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  // The folder's absolute path.
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
+  InputFolder();
+  ~InputFolder();
+  InputFolder(const InputFolder&) = delete;
+  InputFolder& operator=(const InputFolder&) = delete;
 };
 
 // Writes bytes as the file at path (relative to the working folder), making

@@ -44,7 +44,7 @@ std::vector<unsigned char> Sample() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tarvex;
   fuzz::Prepare();
-  const fuzz::ScratchFolder folder;
+  const fuzz::InputFolder folder;
   if (size == 0) return 0;
   Course = data[0] % 6;  // bit 6 picks the damaged sample (fuzz_support.h)
   RenderMode = (data[0] & 0x80) != 0 ? RENDER_SOFT : RENDER_D3D;

@@ -1,12 +1,14 @@
 // Ghost files: the input (or a sound ghost damaged by it, see
-// fuzz_support.h) is the ghost of character 0 on the island. LoadGhost
-// either refuses it, leaving no ghost and the ghost buffer as it was, or
+// fuzz_support.h) is the ghost of character 0 on the island, given to the
+// loaders as the bytes they would read from the file. LoadGhost either
+// refuses it, leaving no ghost and the ghost buffer as it was, or
 // takes it with at most the buffer's words, each the file's. The ghost
 // records count it found only with its words all there and both its times
 // above 0, and then merge them into the save block as minimums.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "frontend/save_block.h"
@@ -41,19 +43,15 @@ s32 Word32(const std::vector<unsigned char>& f, std::size_t at) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Prepare();
-  const fuzz::ScratchFolder folder;
+  const fuzz::InputFolder folder;
   if (size == 0) return 0;
   static const std::vector<unsigned char> sample = Sample();
   const std::vector<unsigned char> file = fuzz::InputFile(data, size, sample);
-  fuzz::WriteFile("ghost/normal/island/Brisko.gho", file);
 
-  Course = 1;
-  SubMode = 0;
-  Players[0].type = 0;
   GhostPresent = 1;
   GhostSampleCount = 4321;
   std::fill(std::begin(GhostSamples), std::end(GhostSamples), u16{0xEEEE});
-  const bool loaded = LoadGhost() == 1;
+  const bool loaded = LoadGhostFromBytes("ghost\\normal\\island\\Brisko.gho", file.data(), file.size()) == 1;
   if (!loaded) {
     fuzz::Require(GhostPresent == 0 && GhostSampleCount == 4321);
     for (u16 w : GhostSamples) fuzz::Require(w == 0xEEEE);
@@ -71,7 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   InitRecordDefaults();
   const s32 total = SaveBlock.characterRecord[0].rows[2][0];
   const s32 best = SaveBlock.characterRecord[0].rows[3][0];
-  LoadGhostRecords();
+  // The records as read from a folder that holds this one ghost file.
+  std::memset(GhostFound, 0, sizeof GhostFound);
+  std::memset(GhostTotalTimes, 0, sizeof GhostTotalTimes);
+  ReadGhostRecordFromBytes(0, 1, 0, file.data(), file.size());
+  MergeGhostRecords();
   const bool found = GhostFound[0][0][0] == 1;
   fuzz::Require(found == (loaded && Word32(file, 0) > 0 && Word32(file, 4) > 0));
   if (found) {

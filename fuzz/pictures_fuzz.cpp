@@ -2,15 +2,16 @@
 // it runs in (colour depth, colour map, texture memory, a rainy day, a
 // device without alpha blending, the course), bytes 2 and 3 place the
 // placed pictures, which may fall off the page. The rest of the input is
-// written as every picture file a loader reads: its own file, the .256
-// twins, the 8-bit mask general\tarvex.bit, the rainbow painted into a
-// rainy day's sky and the two shield pictures that are stippled for a device
-// without alpha blending. The seeds in seeds/pictures start one input on
+// every picture file a loader reads, handed to the loaders from memory in
+// place of the files: its own file, the .256 twins, the 8-bit mask
+// general\tarvex.bit, the rainbow painted into a rainy day's sky and the two
+// shield pictures that are stippled for a device without alpha blending. The seeds in seeds/pictures start one input on
 // each of these paths.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "assets/asset_files.h"
 #include "assets/file_formats.h"
 #include "assets/level_start.h"
 #include "assets/texture_pages.h"
@@ -35,16 +36,41 @@ const char* const kPictureFiles[] = {
     "general/misc00.raw", "general/misc01.raw",   "general/misc01.256",
 };
 
+// The picture files of the input being run.
+const uint8_t* PictureBytes = nullptr;
+std::size_t PictureSize = 0;
+
+// Each of the picture files holds the input's picture bytes; there is no
+// other file. Names are matched as the game's file lookup does, with either
+// slash and in any case.
+bool PictureFile(const char* name, const tarvex::u8** data, std::size_t* size) {
+  for (const char* file : kPictureFiles) {
+    std::size_t i = 0;
+    for (; file[i] != '\0' && name[i] != '\0'; ++i) {
+      const char c = name[i] == '\\' ? '/' : name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] + 32) : name[i];
+      if (c != file[i]) break;
+    }
+    if (file[i] != '\0' || name[i] != '\0') continue;
+    *data = PictureBytes;
+    *size = PictureSize;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tarvex;
   fuzz::Prepare();
-  const fuzz::ScratchFolder folder;
+  const fuzz::InputFolder folder;
   if (size < 4) return 0;
   static std::vector<u8> inverse(32768, 9);
   static std::vector<u8> page8(65536);
-  for (const char* file : kPictureFiles) fuzz::WriteFile(file, data + 4, size - 4);
+  static const bool fromMemory = (SetAssetSource(PictureFile), true);
+  fuzz::Require(fromMemory);
+  PictureBytes = data + 4;
+  PictureSize = size - 4;
 
   const int choice = data[0] % 17;
   const unsigned setup = data[1];
@@ -73,7 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 2: PXL_LoadTextureIntoTPageRAW("fuzz.raw", TPageSlot[2], 96, 80, x, y); break;
     case 3: LoadPlayfieldTilesRGB("fuzz.raw"); break;
     // At 8 bits the 8-bit sky; at 15 and 16 the rainbow on a rainy day.
-    case 4: PXL_LoadAndScaleParallax("fuzz.raw", 320 + x, 100 + y); break;
+    // Heights from -28 to 227: the rainbow paints two squares of the
+    // height's side, so taller skies cost much and reach nothing new.
+    case 4: PXL_LoadAndScaleParallax("fuzz.raw", 320 + x, 100 + static_cast<s8>(data[3])); break;
     case 5: PXL_LoadWallpaper("fuzz.raw"); break;
     case 6: {
       std::vector<u16> pixels(1000);

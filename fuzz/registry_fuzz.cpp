@@ -1,5 +1,5 @@
 // The registry file: the input (or a sound registry file damaged by it, see
-// fuzz_support.h) is the registry file of a scratch configuration folder.
+// fuzz_support.h) is the registry file's text, kept in memory.
 // The values named by its first lines are read; the game's auto-run steps
 // run on it and a value taken from the input is written through a key the
 // input names. Reading that value back gives what was written, and every
@@ -7,7 +7,6 @@
 // file loses nothing a key could read from it.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -68,15 +67,14 @@ bool SameName(const std::string& a, const std::string& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Prepare();
-  const fuzz::ScratchFolder folder;
+  const fuzz::InputFolder folder;
   if (size == 0) return 0;
   static const std::vector<unsigned char> sample = Sample();
   const std::vector<unsigned char> file = fuzz::InputFile(data, size, sample);
-  // The configuration folder is the working folder, whichever scratch
-  // folder that is (set once: every setenv keeps a string for good).
-  static const bool configured = ::setenv("XDG_CONFIG_HOME", "/proc/self/cwd", 1) == 0;
-  fuzz::Require(configured);
-  fuzz::WriteFile("tarvex/registry", file);
+  static std::string registry;
+  static const bool inMemory = (SetRegistryText(&registry), true);
+  fuzz::Require(inMemory);
+  registry.assign(file.begin(), file.end());
 
   // The (key, value name) pairs of the first lines, as written.
   struct Probe {

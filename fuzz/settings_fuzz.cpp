@@ -149,7 +149,7 @@ std::vector<unsigned char> Image(int file) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Prepare();
-  const fuzz::ScratchFolder folder;
+  const fuzz::InputFolder folder;
   if (size == 0) return 0;
   // The screen in use is not stored into the file by the saver.
   RenderMode = 0;

@@ -73,7 +73,7 @@ void Query(s32 x, s32 z, s32 level) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Prepare();
-  const fuzz::ScratchFolder folder;
+  const fuzz::InputFolder folder;
   if (size == 0) return 0;
   static const std::vector<unsigned char> sample = Sample();
   const std::vector<unsigned char> file = fuzz::InputFile(data, size, sample);

@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tarvex;
   fuzz::Prepare();
-  const fuzz::ScratchFolder folder;
+  const fuzz::InputFolder folder;
   LoadMapFromBytes("fuzz.map", data, size);
   // Only the bytes this input wrote (the earlier ones were checked before).
   for (std::size_t i = 0; i < size && i < CourseMapBytes; ++i) fuzz::Require(CourseMap[i] < PlayfieldTileCount);

@@ -58,7 +58,7 @@ std::vector<unsigned char> Sample(bool extra) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Prepare();
-  const fuzz::ScratchFolder folder;
+  const fuzz::InputFolder folder;
   if (size == 0) return 0;
   static const std::vector<unsigned char> samples[2] = {Sample(false), Sample(true)};
   const std::vector<unsigned char> file = fuzz::InputFile(data, size, samples[data[0] >> 7]);

@@ -156,8 +156,25 @@ AssetRead ReadOpenFile(std::FILE* file, std::size_t maxBytes, Destination& out, 
   return result;
 }
 
+AssetSource Source = nullptr;
+
+// A file of the source, read as ReadOpenFile reads a regular file.
+AssetRead ReadSourceFile(const u8* data, std::size_t size, std::size_t maxBytes, Destination& out,
+                         std::size_t& got) {
+  got = size < maxBytes ? size : maxBytes;
+  u8* room = out.Room(got);
+  if (got != 0) std::memcpy(room, data, got);
+  return size > maxBytes ? AssetRead::TooLong : AssetRead::Read;
+}
+
 AssetRead ReadGameFile(const char* name, std::size_t maxBytes, Destination& out, std::size_t& got) {
   got = 0;
+  if (Source != nullptr) {
+    const u8* data = nullptr;
+    std::size_t size = 0;
+    if (name == nullptr || !Source(name, &data, &size)) return AssetRead::Missing;
+    return ReadSourceFile(data, size, maxBytes, out, got);
+  }
   InFile = OpenGameFile(name, "rb");
   if (InFile == nullptr) return AssetRead::Missing;
   const AssetRead result = ReadOpenFile(InFile, maxBytes, out, got);
@@ -182,6 +199,8 @@ struct IntoVector : Destination {
 };
 
 }  // namespace
+
+void SetAssetSource(AssetSource source) { Source = source; }
 
 AssetRead ReadAssetFile(const char* name, std::size_t maxBytes, AssetBytes& bytes) {
   bytes.Reset(0);

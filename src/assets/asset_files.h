@@ -62,6 +62,14 @@ AssetRead ReadAssetFile(const char* name, std::size_t maxBytes, std::vector<u8>&
 AssetRead ReadAssetFileInto(const char* name, u8* dest, std::size_t maxBytes, std::size_t unit,
                             std::size_t& got);
 
+// While a source is set, ReadAssetFile and ReadAssetFileInto take each
+// file's bytes from it instead of opening the game file: source(name, &data,
+// &size) gives the whole file, or false when there is no such file. The
+// bytes are cut to maxBytes and reported as a regular file's would be.
+// Null reads files again. For programs that feed the loaders from memory.
+using AssetSource = bool (*)(const char* name, const u8** data, std::size_t* size);
+void SetAssetSource(AssetSource source);
+
 // Logs each kind of fault of one file once: "<loader>: <file> <what>\n".
 class AssetFaults {
  public:

@@ -9,7 +9,8 @@
 // key's values from the file when it is opened; flushing or closing it
 // merges the values written through it into the file as it is then (so other
 // keys, and values written meanwhile by others, are kept) and replaces the
-// file in one rename.
+// file in one rename. (Kept in memory instead, the text is read and
+// replaced in the same way.)
 #include "platform/registry.h"
 
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -166,11 +168,13 @@ bool ParseLine(std::string line, Entry& entry) {
          ParseType(fields[2], entry.type) && ParseData(fields[3], entry.data);
 }
 
-std::vector<Entry> ReadFile() {
+// The registry's text while it is kept in memory (SetRegistryText), and the
+// lock of that text.
+std::string* MemoryText = nullptr;
+std::mutex MemoryTextMutex;
+
+std::vector<Entry> ParseEntries(std::istream& in) {
   std::vector<Entry> entries;
-  std::filesystem::path folder = RegistryFolder();
-  if (folder.empty()) return entries;
-  std::ifstream in(folder / "registry", std::ios::binary);
   std::string line;
   while (in && std::getline(in, line)) {
     Entry entry;
@@ -179,7 +183,42 @@ std::vector<Entry> ReadFile() {
   return entries;
 }
 
+std::vector<Entry> ReadFile() {
+  {
+    std::lock_guard<std::mutex> lock(MemoryTextMutex);
+    if (MemoryText != nullptr) {
+      std::istringstream in(*MemoryText);
+      return ParseEntries(in);
+    }
+  }
+  std::filesystem::path folder = RegistryFolder();
+  if (folder.empty()) return {};
+  std::ifstream in(folder / "registry", std::ios::binary);
+  return ParseEntries(in);
+}
+
+std::string FormatEntries(const std::vector<Entry>& entries) {
+  std::string text = "# tarvex registry: key, value name, type, data (hex)\n";
+  for (const Entry& e : entries) {
+    text += Escape(e.key) + '\t' + Escape(e.name) + '\t' + std::to_string(e.type) + '\t';
+    for (BYTE b : e.data) {
+      text += kHex[b >> 4];
+      text += kHex[b & 0xF];
+    }
+    text += '\n';
+  }
+  return text;
+}
+
 bool WriteFile(const std::vector<Entry>& entries) {
+  const std::string text = FormatEntries(entries);
+  {
+    std::lock_guard<std::mutex> lock(MemoryTextMutex);
+    if (MemoryText != nullptr) {
+      *MemoryText = text;
+      return true;
+    }
+  }
   std::filesystem::path folder = RegistryFolder();
   if (folder.empty()) return false;
   std::error_code error;
@@ -190,16 +229,7 @@ bool WriteFile(const std::vector<Entry>& entries) {
       folder / ("registry.tmp." + std::to_string(getpid()) + "." + std::to_string(counter++));
   std::FILE* out = std::fopen(temp.c_str(), "wb");
   if (out == nullptr) return false;
-  bool ok = std::fputs("# tarvex registry: key, value name, type, data (hex)\n", out) >= 0;
-  for (const Entry& e : entries) {
-    std::string line = Escape(e.key) + '\t' + Escape(e.name) + '\t' + std::to_string(e.type) + '\t';
-    for (BYTE b : e.data) {
-      line += kHex[b >> 4];
-      line += kHex[b & 0xF];
-    }
-    line += '\n';
-    ok = ok && std::fwrite(line.data(), 1, line.size(), out) == line.size();
-  }
+  bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
   ok = std::fflush(out) == 0 && ok;
   ok = fsync(fileno(out)) == 0 && ok;
   ok = std::fclose(out) == 0 && ok;
@@ -264,6 +294,11 @@ LONG Flush(HKEY key) {
 }  // namespace
 
 const HKEY HKEY_CURRENT_USER = &gCurrentUser;
+
+void SetRegistryText(std::string* text) {
+  std::lock_guard<std::mutex> lock(MemoryTextMutex);
+  MemoryText = text;
+}
 
 LONG RegOpenKeyExA(HKEY parent, const char* subKey, DWORD, DWORD, HKEY* result) {
   if (result == nullptr) return ERROR_INVALID_PARAMETER;

@@ -4,6 +4,8 @@
 // has been written.
 #pragma once
 
+#include <string>
+
 #include "platform/win32.h"
 
 namespace tarvex {
@@ -31,5 +33,11 @@ LONG RegSetValueExA(HKEY key, const char* valueName, DWORD reserved, DWORD type,
 // Writes the key's values to the file.
 LONG RegFlushKey(HKEY key);
 LONG RegCloseKey(HKEY key);
+
+// While text is set, the registry file's text is *text instead of the
+// file: keys read their values from it when they are opened and flushes
+// replace it, as they do the file. Null puts the file back. For programs
+// that drive the registry without touching the user's configuration.
+void SetRegistryText(std::string* text);
 
 }  // namespace tarvex

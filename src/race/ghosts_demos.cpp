@@ -62,10 +62,10 @@ constexpr const char* GhostNames[10] = {"Brisko.gho", "Fenwy.gho",   "Grubbin.gh
 constexpr long GhostFileLimit = GhostHeaderBytes + 2L * GhostSampleMax;
 constexpr long DemoFileLimit = DemoHeaderBytes + 2L * DemoPadWords;
 
-u16 Get16(const std::vector<u8>& b, long at) {
+u16 Get16(const u8* b, long at) {
   return static_cast<u16>(b[static_cast<std::size_t>(at)] | b[static_cast<std::size_t>(at) + 1] << 8);
 }
-s32 Get32(const std::vector<u8>& b, long at) {
+s32 Get32(const u8* b, long at) {
   u32 v = 0;
   for (int k = 3; k >= 0; --k) v = v << 8 | b[static_cast<std::size_t>(at + k)];
   return static_cast<s32>(v);
@@ -90,7 +90,15 @@ bool ReadFileStart(const char* path, long limit, std::vector<u8>* bytes) {
   return true;
 }
 
-long Size(const std::vector<u8>& bytes) { return static_cast<long>(bytes.size()); }
+// A file's bytes as the loaders look at them: at most the first `limit`.
+struct FileBytes {
+  const u8* data;
+  long size;
+  FileBytes(const u8* d, std::size_t n, long limit)
+      : data(d), size(n < static_cast<std::size_t>(limit) ? static_cast<long>(n) : limit) {}
+};
+
+long Size(const FileBytes& bytes) { return bytes.size; }
 
 // A ghost file as read: its times and how many pad words are loaded (the
 // file's count, at most GhostSampleMax).
@@ -101,13 +109,13 @@ struct GhostHeader {
 // Checks a ghost file's bytes; false with one log line when it is refused.
 // A sound ghost is a finished run: a total and a best lap above 0, the best
 // lap no longer than the total, and at least the pad words it keeps.
-bool CheckGhostFile(const char* path, const std::vector<u8>& bytes, GhostHeader* ghost) {
+bool CheckGhostFile(const char* path, const FileBytes& bytes, GhostHeader* ghost) {
   if (Size(bytes) < GhostHeaderBytes) {
     DebugLog("ghost %s refused: %ld bytes, shorter than its %d-byte header\n", path, Size(bytes),
              GhostHeaderBytes);
     return false;
   }
-  const s32 total = Get32(bytes, 0), best = Get32(bytes, 4), count = Get32(bytes, 8);
+  const s32 total = Get32(bytes.data, 0), best = Get32(bytes.data, 4), count = Get32(bytes.data, 8);
   // A time of 0 or less would become every record it is merged into.
   if (total <= 0 || best <= 0) {
     DebugLog("ghost %s refused: total %d and best lap %d must be above 0\n", path, total, best);
@@ -147,7 +155,7 @@ struct DemoHeader {
 };
 
 // Checks a demo file's bytes; false with one log line when it is refused.
-bool CheckDemoFile(const char* path, const std::vector<u8>& bytes, DemoHeader* demo) {
+bool CheckDemoFile(const char* path, const FileBytes& bytes, DemoHeader* demo) {
   auto refuse = [path](const char* format, long a, long b = 0, long c = 0) {
     char reason[160];
     std::snprintf(reason, sizeof reason, format, a, b, c);
@@ -162,14 +170,14 @@ bool CheckDemoFile(const char* path, const std::vector<u8>& bytes, DemoHeader* d
                    &h.subMode,     &h.difficulty, &h.weather,   &h.timeOfDay};
   long at = 0;
   for (u16* field : fields) {
-    *field = Get16(bytes, at);
+    *field = Get16(bytes.data, at);
     at += 2;
   }
   for (u16& type : h.types) {
-    type = Get16(bytes, at);
+    type = Get16(bytes.data, at);
     at += 2;
   }
-  h.frames = Get16(bytes, at);
+  h.frames = Get16(bytes.data, at);
 
   if (h.playerCount < 1 || h.playerCount > 4) return refuse("PlayerCount %ld (1 to 4)", h.playerCount);
   if (h.racerCount < h.playerCount || h.racerCount > 5) {
@@ -229,21 +237,32 @@ void LoadGhostRecords() {
   for (s32 sub = 0; sub < 2; ++sub) {
     for (s32 course = 1; course <= 5; ++course) {
       for (s32 type = 0; type < 10; ++type) {
-        s32& found = GhostFound[sub][course - 1][type];
-        found = 0;
+        GhostFound[sub][course - 1][type] = 0;
         GhostTotalTimes[sub][course - 1][type] = 0;
         const std::string path = GhostFilePath(sub, course, type);
         std::vector<u8> bytes;
         if (!ReadFileStart(path.c_str(), GhostFileLimit, &bytes)) continue;
-        GhostHeader ghost;
-        if (!CheckGhostFile(path.c_str(), bytes, &ghost)) continue;
-        found = 1;
-        GhostTotalTimes[sub][course - 1][type] = static_cast<u32>(ghost.total);
-        GhostBestLaps[sub][course - 1][type] = static_cast<u32>(ghost.best);
+        ReadGhostRecordFromBytes(sub, course, type, bytes.data(), bytes.size());
       }
     }
   }
+  MergeGhostRecords();
+}
 
+void ReadGhostRecordFromBytes(s32 subMode, s32 course, s32 type, const u8* data, std::size_t size) {
+  const std::string path = GhostFilePath(subMode, course, type);
+  if (path.empty()) return;
+  s32& found = GhostFound[subMode][course - 1][type];
+  found = 0;
+  GhostTotalTimes[subMode][course - 1][type] = 0;
+  GhostHeader ghost;
+  if (!CheckGhostFile(path.c_str(), FileBytes(data, size, GhostFileLimit), &ghost)) return;
+  found = 1;
+  GhostTotalTimes[subMode][course - 1][type] = static_cast<u32>(ghost.total);
+  GhostBestLaps[subMode][course - 1][type] = static_cast<u32>(ghost.best);
+}
+
+void MergeGhostRecords() {
   // Normal runs into rows 2 (total) and 3 (best lap) of the character's
   // course column, reverse runs into rows 4 and 5.
   for (s32 sub = 0; sub < 2; ++sub) {
@@ -266,9 +285,14 @@ s32 LoadGhost() {
   if (path.empty()) return 0;
   std::vector<u8> bytes;
   if (!ReadFileStart(path.c_str(), GhostFileLimit, &bytes)) return 0;
+  return LoadGhostFromBytes(path.c_str(), bytes.data(), bytes.size());
+}
+
+s32 LoadGhostFromBytes(const char* path, const u8* data, std::size_t size) {
+  GhostPresent = 0;
   GhostHeader ghost;
-  if (!CheckGhostFile(path.c_str(), bytes, &ghost)) return 0;
-  for (s32 k = 0; k < ghost.count; ++k) GhostSamples[k] = Get16(bytes, GhostHeaderBytes + 2L * k);
+  if (!CheckGhostFile(path, FileBytes(data, size, GhostFileLimit), &ghost)) return 0;
+  for (s32 k = 0; k < ghost.count; ++k) GhostSamples[k] = Get16(data, GhostHeaderBytes + 2L * k);
   GhostSampleCount = ghost.count;
   GhostPresent = 1;
   return 1;
@@ -340,8 +364,13 @@ s32 LoadDemo(const char* path) {
   SavedDifficulty = GameSettings.Difficulty;
   std::vector<u8> bytes;
   if (path == nullptr || !ReadFileStart(path, DemoFileLimit, &bytes)) return 0;
+  return LoadDemoFromBytes(path, bytes.data(), bytes.size());
+}
+
+s32 LoadDemoFromBytes(const char* path, const u8* data, std::size_t size) {
+  SavedDifficulty = GameSettings.Difficulty;
   DemoHeader h;
-  if (!CheckDemoFile(path, bytes, &h)) return 0;
+  if (!CheckDemoFile(path, FileBytes(data, size, DemoFileLimit), &h)) return 0;
 
   PlayerCount = h.playerCount;
   RacerCount = h.racerCount;
@@ -358,7 +387,7 @@ s32 LoadDemo(const char* path) {
   }
   DemoStride = h.frames;
   const long words = static_cast<long>(h.frames) * h.playerCount;
-  for (long w = 0; w < words; ++w) DemoPads[w] = Get16(bytes, DemoHeaderBytes + 2 * w);
+  for (long w = 0; w < words; ++w) DemoPads[w] = Get16(data, DemoHeaderBytes + 2 * w);
   // Nothing of an earlier race is left after the streams: a word read past
   // them (player 1 of a split-screen file that holds one stream) is no
   // input, the same in every play-back of the file.

@@ -12,6 +12,7 @@
 //   +28 u16 n, +30 u16[PlayerCount][n] each player's stream in turn.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "platform/types.h"
@@ -53,9 +54,16 @@ extern const char* const AttractDemoPaths[AttractDemoCount];
 // GhostBestLaps, and the smaller of each and the save block's character
 // record into that record.
 void LoadGhostRecords();
+// What LoadGhostRecords does with the file of one sub-mode, course id and
+// character, given its bytes (the first bytes a file read takes; out-of-range
+// choices are ignored), and the merge into the save block it ends with.
+void ReadGhostRecordFromBytes(s32 subMode, s32 course, s32 type, const u8* data, std::size_t size);
+void MergeGhostRecords();
 // The ghost of the chosen course and racer 0's character into GhostSamples:
 // 1 when one was read (GhostPresent 1), else 0 (GhostPresent 0).
 s32 LoadGhost();
+// What LoadGhost does with a ghost file's bytes; path names it in the log.
+s32 LoadGhostFromBytes(const char* path, const u8* data, std::size_t size);
 // Racer 0's run (its lap times and GhostSamples) as the ghost file of its
 // course and character; 1 when written.
 s32 SaveGhost();
@@ -69,6 +77,8 @@ s32 SaveDemoAs(const char* path);
 // read; 0 when it cannot be opened or is refused (nothing changed then but
 // SavedDifficulty).
 s32 LoadDemo(const char* path);
+// What LoadDemo does with the bytes of the demo file at `path`.
+s32 LoadDemoFromBytes(const char* path, const u8* data, std::size_t size);
 // The next attract demo that loads, trying each at most once: 1 when one did.
 s32 LoadNextDemo();
 

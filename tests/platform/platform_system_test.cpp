@@ -439,6 +439,34 @@ TEST_F(PlatformRegistry, KeyPathStartingWithHashRoundTrips) {
   EXPECT_EQ(Get("Software\\Plain", "Other"), (std::vector<BYTE>{8}));
 }
 
+// Kept in memory, the registry's text is read and rewritten as the file
+// is, and the file is left alone.
+TEST_F(PlatformRegistry, TextInMemoryIsReadAndRewrittenAsTheFile) {
+  const auto text = [this] {
+    std::ifstream in(File(), std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+  };
+  Set(kExplorer, "NoDriveTypeAutoRun", {0x91, 0, 0, 0});
+  const std::string before = text();
+  std::string memory = before;
+  struct InMemory {
+    explicit InMemory(std::string* t) { SetRegistryText(t); }
+    ~InMemory() { SetRegistryText(nullptr); }
+  };
+  {
+    const InMemory kept(&memory);
+    EXPECT_EQ(Get(kExplorer, "NoDriveTypeAutoRun"), (std::vector<BYTE>{0x91, 0, 0, 0}));
+    Set("Software\\Odd\tKey", "line\nbreak%", {1, 2});
+    EXPECT_EQ(Get("Software\\Odd\tKey", "line\nbreak%"), (std::vector<BYTE>{1, 2}));
+  }
+  EXPECT_EQ(text(), before);
+  EXPECT_FALSE(Get("Software\\Odd\tKey", "line\nbreak%").has_value());
+  Set("Software\\Odd\tKey", "line\nbreak%", {1, 2});
+  EXPECT_EQ(text(), memory);
+}
+
 TEST_F(PlatformRegistry, HomeConfigFolderWithoutXdg) {
   config_.reset();
   ScopedEnv xdg("XDG_CONFIG_HOME", nullptr);
