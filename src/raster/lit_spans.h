@@ -90,7 +90,7 @@ class Shade8Remaps {
 // room pixels from px (those past the span's end are read and written back
 // unchanged), else the whole steps. Opaque spans of kUniformSpan8MinPixels
 // or more whose shade steps hold over the whole span go through a remap of
-// remaps (when it is not null). Only where LitSpansAVX2Active().
+// remaps (when it is not null), one pixel at a time. Only where LitSpansAVX2Active().
 int LitSpan8AVX2(u8* px, int n, int room, Attrs a, Attrs d, const u8* page, const u8* shade, const u8* mix,
                  bool keyed, Shade8Remaps* remaps);
 // 8-bit spans shorter than this stay with the plain loop.

@@ -6,11 +6,12 @@
 // The lit loop takes eight pixels a step, the texels, the shade entries and
 // the mix entries gathered; where a span's shade steps hold over its whole
 // length (the usual case: a shade step spans four whole units of light) and
-// it draws opaque, thirty-two pixels a step, the texels gathered and their
-// shade entries looked up in the span's 256-byte remap of the shade table
-// (Shade8Remaps) sixteen entries at a time with byte shuffles. The unlit
-// table blends and the keyed copy of the sprites take eight pixels a step,
-// texels and table entries gathered.
+// it draws opaque, one pixel at a time through the span's 256-byte remap of
+// the shade table (Shade8Remaps): two dependent byte loads a pixel, which
+// measured quicker than the gathers (and than a 32-pixel vector step with
+// the remap looked up by byte shuffles). The unlit table blends and the
+// keyed copy of the sprites take eight pixels a step, texels and table
+// entries gathered, or shuffled from a window of one texel row.
 #include <cstdint>
 #include <cstring>
 
@@ -123,84 +124,6 @@ TARVEX_AVX2_LOOP int Steps8(u8* px, int n, int room, Attrs a, Attrs d, const u8*
   return i;
 }
 
-// The bytes of a 256-byte table at the 32 byte indices of t: for each
-// sixteen-entry chunk k, the lanes whose index lies in it (t - 16k, modulo
-// 256, below 16) take the shuffle of the chunk, the others (that difference
-// 16 or more, which the saturating add of 0x70 lifts to 0x80 or more) a 0
-// from the shuffle.
-TARVEX_AVX2 inline __m256i LookUp256(const u8* table, __m256i t) {
-  const __m256i bias = _mm256_set1_epi8(0x70);
-  __m256i even = _mm256_setzero_si256(), odd = _mm256_setzero_si256();
-  for (int k = 0; k < 16; k += 2) {
-    const __m256i chunk0 = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(table + 16 * k)));
-    const __m256i chunk1 =
-        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(table + 16 * k + 16)));
-    const __m256i at0 = _mm256_sub_epi8(t, _mm256_set1_epi8(static_cast<char>(16 * k)));
-    const __m256i at1 = _mm256_sub_epi8(t, _mm256_set1_epi8(static_cast<char>(16 * k + 16)));
-    even = _mm256_or_si256(even, _mm256_shuffle_epi8(chunk0, _mm256_adds_epu8(at0, bias)));
-    odd = _mm256_or_si256(odd, _mm256_shuffle_epi8(chunk1, _mm256_adds_epu8(at1, bias)));
-  }
-  return _mm256_or_si256(even, odd);
-}
-
-// The texels (RowWrapIndex) of eight lanes of u and v, which then step on
-// by du and dv.
-TARVEX_AVX2 inline __m256i NextTexels(const u8* page, __m256i& u, __m256i& v, __m256i du, __m256i dv) {
-  const __m256i index =
-      _mm256_and_si256(_mm256_add_epi32(_mm256_and_si256(_mm256_srai_epi32(v, 8), _mm256_set1_epi32(0xFF00)),
-                                        _mm256_srai_epi32(u, 16)),
-                       _mm256_set1_epi32(0xFFFF));
-  u = _mm256_add_epi32(u, du);
-  v = _mm256_add_epi32(v, dv);
-  return GatherBytes(page, 65536, index);
-}
-
-// Thirty-two lit pixels at px of one shade entry offset: the texels of the
-// lanes of u and v (stepping them on) gathered, packed to bytes in pixel
-// order and remapped; pixels at or past `live` keep their bytes (Partial).
-template <bool Keyed, bool Partial>
-TARVEX_AVX2 inline void UniformStep8(u8* px, int live, __m256i& u, __m256i& v, __m256i du, __m256i dv, const u8* page,
-                                     const u8* remap) {
-  const __m256i t0 = NextTexels(page, u, v, du, dv), t1 = NextTexels(page, u, v, du, dv);
-  const __m256i t2 = NextTexels(page, u, v, du, dv), t3 = NextTexels(page, u, v, du, dv);
-  // Bytes of t0 (pixels 0-7) to t3 (24-31) in pixel order: the packs
-  // interleave the 128-bit halves four bytes at a time.
-  const __m256i t = _mm256_permutevar8x32_epi32(
-      _mm256_packus_epi16(_mm256_packus_epi32(t0, t1), _mm256_packus_epi32(t2, t3)),
-      _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
-  __m256i lit = LookUp256(remap, t);
-  if constexpr (Keyed || Partial) {
-    const __m256i dest = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px));
-    __m256i keep = _mm256_setzero_si256();
-    if constexpr (Keyed) keep = _mm256_cmpeq_epi8(t, _mm256_setzero_si256());
-    if constexpr (Partial) {
-      const __m256i lane = _mm256_setr_epi8(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
-                                            22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32);
-      keep = _mm256_or_si256(keep, _mm256_cmpgt_epi8(lane, _mm256_set1_epi8(static_cast<char>(live))));
-    }
-    lit = _mm256_blendv_epi8(lit, dest, keep);
-  }
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(px), lit);
-}
-
-// The opaque lit span of one shade entry offset c for every pixel
-// (step(r) x 64 + step(g) x 8 + step(b)), 32 pixels a step, through remap
-// (remap[t] = shade[t x 512 + c]); the last step, of fewer than 32, taken
-// when the 32 pixels from its first lie within room (the pixels past the
-// span's end written back unchanged). Returns the pixels drawn.
-template <bool Keyed>
-TARVEX_AVX2_LOOP int UniformSteps8(u8* px, int n, int room, Attrs a, Attrs d, const u8* page, const u8* remap) {
-  __m256i u = LaneValues(a.u, d.u), v = LaneValues(a.v, d.v);
-  const __m256i du = EightSteps(d.u), dv = EightSteps(d.v);
-  int i = 0;
-  for (; i + 32 <= n; i += 32) UniformStep8<Keyed, false>(px + i, 32, u, v, du, dv, page, remap);
-  if (i < n && i + 32 <= room) {
-    UniformStep8<Keyed, true>(px + i, n - i, u, v, du, dv, page, remap);
-    i = n;
-  }
-  return i;
-}
-
 // The texels of eight pixels in one texel row (v held), the lanes of u
 // stepping from us by du: when their columns (s32 u >> 16) lie within
 // sixteen of each other and their RowWrapIndex run [base, base + 16) inside
@@ -257,6 +180,19 @@ TARVEX_AVX2_LOOP int MixSteps8(u8* px, int n, u32 u0, u32 v0, u32 du0, u32 dv0, 
 #undef TARVEX_AVX2
 #undef TARVEX_AVX2_LOOP
 
+// The span of one shade entry offset one pixel at a time through its remap:
+// two dependent byte loads a pixel, quicker here than the gathers.
+template <bool Keyed>
+int UniformRemapped(u8* px, int n, Attrs a, Attrs d, const u8* page, const u8* remap) {
+  u32 u = a.u, v = a.v;
+  for (int i = 0; i < n; ++i, u += d.u, v += d.v) {
+    const u8 t = page[RowWrapIndex(u, v)];
+    if (Keyed && t == 0) continue;
+    px[i] = remap[t];
+  }
+  return n;
+}
+
 // The shade step (light >> 18) of one channel at pixel 0 and at pixel n - 1
 // of a span, when both are the same: the light is linear along the span, so
 // every pixel between has it too. The lanes step modulo 2^32; the exact
@@ -296,8 +232,7 @@ int LitSpan8AVX2(u8* px, int n, int room, Attrs a, Attrs d, const u8* page, cons
       OneStep(a.g, d.g, n, sg) && OneStep(a.b, d.b, n, sb) && sr >= 0 && sr < 8 && sg >= 0 && sg < 8 && sb >= 0 &&
       sb < 8) {
     if (const u8* remap = remaps->For(shade, sr * 64 + sg * 8 + sb, n); remap != nullptr) {
-      done = keyed ? UniformSteps8<true>(px, n, room, a, d, page, remap)
-                   : UniformSteps8<false>(px, n, room, a, d, page, remap);
+      done = keyed ? UniformRemapped<true>(px, n, a, d, page, remap) : UniformRemapped<false>(px, n, a, d, page, remap);
       Advance<5>(a, d, done);
       px += done;
       n -= done;
