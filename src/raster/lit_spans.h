@@ -65,12 +65,48 @@ bool LitSpansAVX2Active();
 // them) or the plain loop (off, or no AVX2). Returns LitSpansAVX2Active().
 bool UseLitSpansAVX2(bool on);
 
-// The 8-bit lit span (stride 1) eight pixels a step with AVX2: the first
-// multiple of eight of its n pixels drawn as ShadedSpan with Lit8Op draws
-// them; returns how many (0 without AVX2). Only where LitSpansAVX2Active().
-int LitSpan8AVX2(u8* px, int n, Attrs a, Attrs d, const u8* page, const u8* shade, const u8* mix, bool keyed);
+// The 256-byte remaps of one polygon's shade table for the shade entry
+// offsets c (step(r) x 64 + step(g) x 8 + step(b)) its spans hold: remap[t]
+// is shade[t x 512 + c]. Made afresh for every polygon (the shade table may
+// change between polygons). For(shade, c, n) for a span of n pixels: the
+// remap of c, or null (the span to be drawn through the shade table) while
+// the polygon's spans have asked for fewer than kRemapAfterPixels pixels.
+class Shade8Remaps {
+ public:
+  const u8* For(const u8* shade, s32 c, int n);
+  static constexpr int kRemapAfterPixels = 256;
+
+ private:
+  static constexpr int kSlots = 2;
+  s32 entry_[kSlots] = {-1, -1};
+  int next_ = 0;
+  int waited_ = 0;
+  alignas(32) u8 table_[kSlots][256];
+};
+
+// The 8-bit lit span (stride 1) with AVX2: its first pixels drawn as
+// ShadedSpan with Lit8Op draws them, eight a step; returns how many (0
+// without AVX2): all n when the last step's eight pixels lie within the
+// room pixels from px (those past the span's end are read and written back
+// unchanged), else the whole steps. Opaque spans of kUniformSpan8MinPixels
+// or more whose shade steps hold over the whole span go through a remap of
+// remaps (when it is not null), one pixel at a time. Only where LitSpansAVX2Active().
+int LitSpan8AVX2(u8* px, int n, int room, Attrs a, Attrs d, const u8* page, const u8* shade, const u8* mix,
+                 bool keyed, Shade8Remaps* remaps);
 // 8-bit spans shorter than this stay with the plain loop.
-inline constexpr int kLitSpan8MinPixels = 16;
+inline constexpr int kLitSpan8MinPixels = 8;
+inline constexpr int kUniformSpan8MinPixels = 32;
+
+// The 8-bit unlit table blends and the copy (TexMixOp with TableMix or
+// CopyMix: texels at RowWrapIndex, stride 1) eight pixels a step with AVX2:
+// order 0 copies the texel, 1 takes table[d x 256 + t], 2 table[t x 256 +
+// d]; keyed, a key texel (index 0) leaves its pixel. Returns the pixels
+// drawn, the whole steps in n from px, or 0 without AVX2; the caller draws
+// the rest.
+int TableMixSteps8AVX2(u8* px, int n, u32 u, u32 v, u32 du, u32 dv, const u8* page, const u8* table, int order,
+                       bool keyed);
+// 8-bit spans of fewer pixels are blended by the single steps alone.
+inline constexpr int kMixSteps8MinPixels = 16;
 
 // Spans of fewer pixels than these (drawn pixels: the stipple's are two
 // apart) are drawn by the plain loop in the AVX2 fill as well, where it is

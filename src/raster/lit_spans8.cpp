@@ -1,8 +1,17 @@
-// The span loop of the 8-bit lit members written for AVX2, beside their
-// plain loop (ShadedSpan with Lit8Op): eight pixels a step, the texels, the
-// shade entries and the mix entries gathered, byte for byte what the plain
-// loop draws. Chosen at run time with the other lit loops
+// The span loops of the 8-bit members written for AVX2, beside their plain
+// loops (ShadedSpan with Lit8Op, TexMixOp's single steps), byte for byte
+// what the plain loops draw. Chosen at run time with the other lit loops
 // (LitSpansAVX2Active).
+//
+// The lit loop takes eight pixels a step, the texels, the shade entries and
+// the mix entries gathered; where a span's shade steps hold over its whole
+// length (the usual case: a shade step spans four whole units of light) and
+// it draws opaque, one pixel at a time through the span's 256-byte remap of
+// the shade table (Shade8Remaps): two dependent byte loads a pixel, which
+// measured quicker than the gathers (and than a 32-pixel vector step with
+// the remap looked up by byte shuffles). The unlit table blends and the
+// keyed copy of the sprites take eight pixels a step, texels and table
+// entries gathered, or shuffled from a window of one texel row.
 #include <cstdint>
 #include <cstring>
 
@@ -54,39 +63,116 @@ TARVEX_AVX2 inline __m256i LaneValues(u32 value, u32 step) {
 }
 TARVEX_AVX2 inline __m256i EightSteps(u32 step) { return _mm256_set1_epi32(static_cast<int>(step * 8)); }
 
+// One step of eight lit pixels at px, lanes at or past `live` (for the
+// last step of a span) keeping their pixels: their light, stepped past the
+// span's end, may leave 0.0-32.0, so their shade entries are held inside
+// the table.
+template <bool Keyed, bool Mixed, bool Partial>
+TARVEX_AVX2 inline void Step8(u8* px, int live, __m256i u, __m256i v, __m256i r, __m256i g, __m256i b,
+                              const u8* page, const u8* shade, const u8* mix) {
+  // RowWrapIndex: (((v >> 8) & 0xFF00) + (u >> 16)) & 0xFFFF.
+  const __m256i index = _mm256_and_si256(
+      _mm256_add_epi32(_mm256_and_si256(_mm256_srai_epi32(v, 8), _mm256_set1_epi32(0xFF00)), _mm256_srai_epi32(u, 16)),
+      _mm256_set1_epi32(0xFFFF));
+  const __m256i t = GatherBytes(page, 65536, index);
+  // t x 512 + step(r) x 64 + step(g) x 8 + step(b), each step light >> 18.
+  __m256i entry = _mm256_add_epi32(
+      _mm256_add_epi32(_mm256_slli_epi32(t, 9), _mm256_slli_epi32(_mm256_srai_epi32(r, 18), 6)),
+      _mm256_add_epi32(_mm256_slli_epi32(_mm256_srai_epi32(g, 18), 3), _mm256_srai_epi32(b, 18)));
+  if constexpr (Partial) entry = _mm256_max_epi32(entry, _mm256_setzero_si256());
+  __m256i lit = GatherBytes(shade, ShadeTableBytes, entry);
+  u64 destination = 0;
+  __m256i dest = _mm256_setzero_si256();
+  if (Mixed || Keyed || Partial) {
+    std::memcpy(&destination, px, 8);
+    dest = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(destination)));
+  }
+  if constexpr (Mixed) lit = GatherBytes(mix, 65536, _mm256_add_epi32(_mm256_slli_epi32(dest, 8), lit));
+  __m256i keep = _mm256_setzero_si256();
+  if constexpr (Keyed) keep = _mm256_cmpeq_epi32(t, _mm256_setzero_si256());
+  if constexpr (Partial) {
+    keep = _mm256_or_si256(keep, _mm256_cmpgt_epi32(_mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8), _mm256_set1_epi32(live)));
+  }
+  if constexpr (Keyed || Partial) lit = _mm256_blendv_epi8(lit, dest, keep);
+  const u64 out = PackBytes(lit);
+  std::memcpy(px, &out, 8);
+}
+
+// The lit span eight pixels a step; the last step, of fewer than eight, is
+// taken when the eight pixels from its first lie within room (the pixels
+// past the span's end are written back unchanged). Returns the pixels drawn.
 template <bool Keyed, bool Mixed>
-TARVEX_AVX2_LOOP int Steps8(u8* px, int n, Attrs a, Attrs d, const u8* page, const u8* shade, const u8* mix) {
+TARVEX_AVX2_LOOP int Steps8(u8* px, int n, int room, Attrs a, Attrs d, const u8* page, const u8* shade,
+                            const u8* mix) {
   __m256i u = LaneValues(a.u, d.u), v = LaneValues(a.v, d.v), r = LaneValues(a.r, d.r);
   __m256i g = LaneValues(a.g, d.g), b = LaneValues(a.b, d.b);
   const __m256i du = EightSteps(d.u), dv = EightSteps(d.v), dr = EightSteps(d.r);
   const __m256i dg = EightSteps(d.g), db = EightSteps(d.b);
-  const __m256i rowMask = _mm256_set1_epi32(0xFF00), indexMask = _mm256_set1_epi32(0xFFFF);
   int i = 0;
   for (; i + 8 <= n; i += 8) {
-    // RowWrapIndex: (((v >> 8) & 0xFF00) + (u >> 16)) & 0xFFFF.
-    const __m256i index = _mm256_and_si256(
-        _mm256_add_epi32(_mm256_and_si256(_mm256_srai_epi32(v, 8), rowMask), _mm256_srai_epi32(u, 16)), indexMask);
-    const __m256i t = GatherBytes(page, 65536, index);
-    // t x 512 + step(r) x 64 + step(g) x 8 + step(b), each step light >> 18.
-    const __m256i entry = _mm256_add_epi32(
-        _mm256_add_epi32(_mm256_slli_epi32(t, 9), _mm256_slli_epi32(_mm256_srai_epi32(r, 18), 6)),
-        _mm256_add_epi32(_mm256_slli_epi32(_mm256_srai_epi32(g, 18), 3), _mm256_srai_epi32(b, 18)));
-    __m256i lit = GatherBytes(shade, ShadeTableBytes, entry);
-    u64 destination = 0;
-    __m256i dest = _mm256_setzero_si256();
-    if (Mixed || Keyed) {
-      std::memcpy(&destination, px + i, 8);
-      dest = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(destination)));
-    }
-    if constexpr (Mixed) lit = GatherBytes(mix, 65536, _mm256_add_epi32(_mm256_slli_epi32(dest, 8), lit));
-    if constexpr (Keyed) lit = _mm256_blendv_epi8(lit, dest, _mm256_cmpeq_epi32(t, _mm256_setzero_si256()));
-    const u64 out = PackBytes(lit);
-    std::memcpy(px + i, &out, 8);
+    Step8<Keyed, Mixed, false>(px + i, 8, u, v, r, g, b, page, shade, mix);
     u = _mm256_add_epi32(u, du);
     v = _mm256_add_epi32(v, dv);
     r = _mm256_add_epi32(r, dr);
     g = _mm256_add_epi32(g, dg);
     b = _mm256_add_epi32(b, db);
+  }
+  if (i < n && i + 8 <= room) {
+    Step8<Keyed, Mixed, true>(px + i, n - i, u, v, r, g, b, page, shade, mix);
+    i = n;
+  }
+  return i;
+}
+
+// The texels of eight pixels in one texel row (v held), the lanes of u
+// stepping from us by du: when their columns (s32 u >> 16) lie within
+// sixteen of each other and their RowWrapIndex run [base, base + 16) inside
+// the page, taken from the sixteen texels there by a byte shuffle (each
+// lane's byte 0 its column past the least, bytes 1-3 zero); else false.
+TARVEX_AVX2 inline bool HeldRowTexels(const u8* page, u32 rowBase, u32 us, u32 du, __m256i u, __m256i& t) {
+  const s32 c0 = static_cast<s32>(us) >> 16, c7 = static_cast<s32>(us + 7 * du) >> 16;
+  const s32 lo = c0 < c7 ? c0 : c7, hi = c0 < c7 ? c7 : c0;
+  const s32 base = static_cast<s32>(rowBase) + lo;
+  if (hi - lo > 15 || base < 0 || base > 65536 - 16) return false;
+  const __m256i window = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(page + base)));
+  const __m256i control = _mm256_or_si256(_mm256_sub_epi32(_mm256_srai_epi32(u, 16), _mm256_set1_epi32(lo)),
+                                          _mm256_set1_epi32(static_cast<int>(0x80808000u)));
+  t = _mm256_shuffle_epi8(window, control);
+  return true;
+}
+
+// The unlit table blends and the copy, eight pixels a step: Order 0 copies
+// the texel, 1 takes table[d x 256 + t], 2 table[t x 256 + d]; keyed, a key
+// texel (index 0) leaves its pixel. The texels of a row that holds v (the
+// sprites') are shuffled from a window where they lie close together,
+// gathered elsewhere.
+template <bool Keyed, int Order>
+TARVEX_AVX2_LOOP int MixSteps8(u8* px, int n, u32 u0, u32 v0, u32 du0, u32 dv0, const u8* page, const u8* table) {
+  __m256i u = LaneValues(u0, du0), v = LaneValues(v0, dv0);
+  const __m256i du = EightSteps(du0), dv = EightSteps(dv0);
+  const __m256i rowMask = _mm256_set1_epi32(0xFF00), indexMask = _mm256_set1_epi32(0xFFFF);
+  const bool held = dv0 == 0;
+  const u32 rowBase = static_cast<u32>((static_cast<s32>(v0) >> 8) & 0xFF00);
+  u32 us = u0;
+  int i = 0;
+  for (; i + 8 <= n; i += 8, us += 8 * du0) {
+    __m256i t;
+    if (!held || !HeldRowTexels(page, rowBase, us, du0, u, t)) {
+      const __m256i index = _mm256_and_si256(
+          _mm256_add_epi32(_mm256_and_si256(_mm256_srai_epi32(v, 8), rowMask), _mm256_srai_epi32(u, 16)), indexMask);
+      t = GatherBytes(page, 65536, index);
+    }
+    u64 destination = 0;
+    std::memcpy(&destination, px + i, 8);
+    const __m256i dest = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(destination)));
+    __m256i out = t;
+    if constexpr (Order == 1) out = GatherBytes(table, 65536, _mm256_add_epi32(_mm256_slli_epi32(dest, 8), t));
+    if constexpr (Order == 2) out = GatherBytes(table, 65536, _mm256_add_epi32(_mm256_slli_epi32(t, 8), dest));
+    if constexpr (Keyed) out = _mm256_blendv_epi8(out, dest, _mm256_cmpeq_epi32(t, _mm256_setzero_si256()));
+    const u64 drawn = PackBytes(out);
+    std::memcpy(px + i, &drawn, 8);
+    u = _mm256_add_epi32(u, du);
+    v = _mm256_add_epi32(v, dv);
   }
   return i;
 }
@@ -94,18 +180,96 @@ TARVEX_AVX2_LOOP int Steps8(u8* px, int n, Attrs a, Attrs d, const u8* page, con
 #undef TARVEX_AVX2
 #undef TARVEX_AVX2_LOOP
 
+// The span of one shade entry offset one pixel at a time through its remap:
+// two dependent byte loads a pixel, quicker here than the gathers.
+template <bool Keyed>
+int UniformRemapped(u8* px, int n, Attrs a, Attrs d, const u8* page, const u8* remap) {
+  u32 u = a.u, v = a.v;
+  for (int i = 0; i < n; ++i, u += d.u, v += d.v) {
+    const u8 t = page[RowWrapIndex(u, v)];
+    if (Keyed && t == 0) continue;
+    px[i] = remap[t];
+  }
+  return n;
+}
+
+// The shade step (light >> 18) of one channel at pixel 0 and at pixel n - 1
+// of a span, when both are the same: the light is linear along the span, so
+// every pixel between has it too. The lanes step modulo 2^32; the exact
+// values must stay inside s32 for them to agree with it.
+bool OneStep(u32 light, u32 step, int n, s32& out) {
+  const s64 first = static_cast<s32>(light);
+  const s64 last = first + static_cast<s64>(static_cast<s32>(step)) * (n - 1);
+  if (last != static_cast<s32>(last)) return false;
+  out = static_cast<s32>(first >> 18);
+  return out == static_cast<s32>(last >> 18);
+}
+
 }  // namespace
 
-int LitSpan8AVX2(u8* px, int n, Attrs a, Attrs d, const u8* page, const u8* shade, const u8* mix, bool keyed) {
-  if (mix == nullptr) {
-    return keyed ? Steps8<true, false>(px, n, a, d, page, shade, mix) : Steps8<false, false>(px, n, a, d, page, shade, mix);
+const u8* Shade8Remaps::For(const u8* shade, s32 c, int n) {
+  for (int k = 0; k < kSlots; ++k) {
+    if (entry_[k] == c) return table_[k];
   }
-  return keyed ? Steps8<true, true>(px, n, a, d, page, shade, mix) : Steps8<false, true>(px, n, a, d, page, shade, mix);
+  // A remap costs about as much as a few hundred gathered pixels: made only
+  // once the polygon has drawn that many through the shade table.
+  if (waited_ < kRemapAfterPixels) {
+    waited_ += n;
+    return nullptr;
+  }
+  const int k = next_;
+  next_ = (next_ + 1) % kSlots;
+  entry_[k] = c;
+  for (int t = 0; t < 256; ++t) table_[k][t] = shade[t * 512 + c];
+  return table_[k];
+}
+
+int LitSpan8AVX2(u8* px, int n, int room, Attrs a, Attrs d, const u8* page, const u8* shade, const u8* mix,
+                 bool keyed, Shade8Remaps* remaps) {
+  int done = 0;
+  s32 sr = 0, sg = 0, sb = 0;
+  if (remaps != nullptr && mix == nullptr && n >= kUniformSpan8MinPixels && OneStep(a.r, d.r, n, sr) &&
+      OneStep(a.g, d.g, n, sg) && OneStep(a.b, d.b, n, sb) && sr >= 0 && sr < 8 && sg >= 0 && sg < 8 && sb >= 0 &&
+      sb < 8) {
+    if (const u8* remap = remaps->For(shade, sr * 64 + sg * 8 + sb, n); remap != nullptr) {
+      done = keyed ? UniformRemapped<true>(px, n, a, d, page, remap) : UniformRemapped<false>(px, n, a, d, page, remap);
+      Advance<5>(a, d, done);
+      px += done;
+      n -= done;
+      room -= done;
+    }
+  }
+  if (mix == nullptr) {
+    done += keyed ? Steps8<true, false>(px, n, room, a, d, page, shade, mix) : Steps8<false, false>(px, n, room, a, d, page, shade, mix);
+  } else {
+    done += keyed ? Steps8<true, true>(px, n, room, a, d, page, shade, mix) : Steps8<false, true>(px, n, room, a, d, page, shade, mix);
+  }
+  return done;
+}
+
+int TableMixSteps8AVX2(u8* px, int n, u32 u, u32 v, u32 du, u32 dv, const u8* page, const u8* table, int order,
+                       bool keyed) {
+  switch (order) {
+    case 1:
+      return keyed ? MixSteps8<true, 1>(px, n, u, v, du, dv, page, table)
+                   : MixSteps8<false, 1>(px, n, u, v, du, dv, page, table);
+    case 2:
+      return keyed ? MixSteps8<true, 2>(px, n, u, v, du, dv, page, table)
+                   : MixSteps8<false, 2>(px, n, u, v, du, dv, page, table);
+    default:
+      return keyed ? MixSteps8<true, 0>(px, n, u, v, du, dv, page, table)
+                   : MixSteps8<false, 0>(px, n, u, v, du, dv, page, table);
+  }
 }
 
 #else
 
-int LitSpan8AVX2(u8*, int, Attrs, Attrs, const u8*, const u8*, const u8*, bool) { return 0; }
+const u8* Shade8Remaps::For(const u8* shade, s32 c, int) {
+  for (int t = 0; t < 256; ++t) table_[0][t] = shade[t * 512 + c];
+  return table_[0];
+}
+int LitSpan8AVX2(u8*, int, int, Attrs, Attrs, const u8*, const u8*, const u8*, bool, Shade8Remaps*) { return 0; }
+int TableMixSteps8AVX2(u8*, int, u32, u32, u32, u32, const u8*, const u8*, int, bool) { return 0; }
 
 #endif
 

@@ -57,16 +57,22 @@ struct ChannelMix {
   static constexpr Blend kBlend = B;  // the AVX2 steps' blend
   u16 operator()(u16 t, u16 d) const { return BlendTexel<F, B>(t, d); }
 };
+// kTableOrder and Table(): how the 8-bit AVX2 steps take the mix
+// (TableMixSteps8AVX2).
 template <bool SourceFirst = false>
 struct TableMix {
+  static constexpr int kTableOrder = SourceFirst ? 2 : 1;
   const u8* table;
   u8 operator()(u8 t, u8 d) const { return SourceFirst ? table[t * 256 + d] : table[d * 256 + t]; }
+  const u8* Table() const { return table; }
 };
 struct CopyMix {
+  static constexpr int kTableOrder = 0;
   template <class Pixel>
   Pixel operator()(Pixel t, Pixel) const {
     return t;
   }
+  const u8* Table() const { return nullptr; }
 };
 
 // Unlit blends (translucency levels, additive, subtractive), the stipple
@@ -94,11 +100,16 @@ struct TexMixOp {
     if constexpr (requires { Mix::kBlend; }) {
       if (stride == 1 && n >= kMixStepsMinPixels && LitSpansAVX2Active()) {
         i = TexMixStepsAVX2<F, Mix::kBlend>(px, n, u, v, du, dv, page, Keyed);
-        px += i;
-        u += du * static_cast<u32>(i);
-        v += dv * static_cast<u32>(i);
+      }
+    } else if constexpr (sizeof(Pixel) == 1 && requires { Mix::kTableOrder; }) {
+      static_assert(F::kKey == 0);
+      if (stride == 1 && n >= kMixSteps8MinPixels && LitSpansAVX2Active()) {
+        i = TableMixSteps8AVX2(px, n, u, v, du, dv, page, mix.Table(), Mix::kTableOrder, Keyed);
       }
     }
+    px += i;
+    u += du * static_cast<u32>(i);
+    v += dv * static_cast<u32>(i);
     for (; i < n; ++i, px += stride, u += du, v += dv) {
       const Pixel t = page[RowWrapIndex(u, v)];
       if (Keyed && t == F::kKey) continue;
@@ -139,6 +150,7 @@ struct Lit8Op {
   const u8* page;
   const u8* shade;
   const u8* mix;  // null: opaque
+  Shade8Remaps* remaps = nullptr;  // the polygon's, for the AVX2 loop
 
   u8 Lit(u8 t, s32 r, s32 g, s32 b) const {
     return shade[t * 512 + (r >> 18) * 64 + (g >> 18) * 8 + (b >> 18)];
@@ -151,8 +163,11 @@ struct Lit8Op {
 
   template <bool Keyed>
   void Span(u8* line, s32 start, int n, int stride, Attrs a, Attrs d) const {
+    // The AVX2 steps may read and write back unchanged the pixels past the
+    // span's end up to the view's right edge.
     if (stride == 1 && n >= kLitSpan8MinPixels && LitSpansAVX2Active()) {
-      const int done = LitSpan8AVX2(line + start, n, a, d, page, shade, mix, Keyed);
+      const int room = std::max<s32>(ViewClipRight + 1 - start, n);
+      const int done = LitSpan8AVX2(line + start, n, room, a, d, page, shade, mix, Keyed, remaps);
       Advance<5>(a, d, done);
       start += done;
       n -= done;

@@ -36,7 +36,8 @@ void DrawLit8(const DrawPoly* poly, const u8* mix) {
   const u8* page = raster::PageOf<u8>(poly->tpage);
   const u8* shade = ColourTables8[0];
   if (page == nullptr || shade == nullptr) return;
-  const raster::Lit8Op op{page, shade, mix};
+  raster::Shade8Remaps remaps;
+  const raster::Lit8Op op{page, shade, mix, &remaps};
   raster::DrawPolygon<5, C, raster::Lit8Op, raster::kLightMax8>(*poly, op, (poly->flags & POLY_COLOURKEY) != 0);
 }
 

@@ -264,59 +264,140 @@ TEST_F(RasterMembers8, NoTableNoPixels) {
   EXPECT_TRUE(s_.Mask().empty());
 }
 
-// The AVX2 span loop of the lit members draws the plain loop's bytes: random
-// polygons (some far outside the view, some with light beyond 0.0-32.0) on
-// a random screen of a wide view, keyed and not, opaque and translucent,
-// over a page with key texels.
-TEST_F(RasterMembers8, AVX2AndPlainLitLoopsDrawTheSameBytes) {
+// A wide view on a random screen, a page of random indices with key
+// texels, and each drawing made twice, by the plain loops and by the AVX2
+// ones, for comparing their bytes.
+class RasterMembers8Loops : public RasterMembers8 {
+ protected:
+  static constexpr int kWide = 160, kTall = 100, kWidePitch = 176;
+  void SetUp() override {
+    RasterMembers8::SetUp();
+    was_ = raster::LitSpansAVX2Active();
+    for (u8& t : page_.texels) t = rng_() % 10 == 0 ? 0 : static_cast<u8>(rng_());
+    UsePage(page_);
+    TWIDTH = kWidePitch;
+    SetView(3, 2, kWide - 4, kTall - 3);
+    start_.resize((kTall + 4) * kWidePitch);
+    for (u8& p : start_) p = static_cast<u8>(rng_());
+  }
+  void TearDown() override {
+    SurfacePtr = nullptr;
+    raster::UseLitSpansAVX2(was_);
+    RasterMembers8::TearDown();
+  }
+  s32 In(s32 lo, s32 hi) { return lo + static_cast<s32>(rng_() % u32(hi - lo + 1)); }
+  // Corner c of a random polygon or sprite: mostly near the view, some far
+  // outside it.
+  void Place(DrawVertex& v) {
+    const bool far = rng_() % 10 == 0;
+    v.x = far ? In(-400, kWide + 400) : In(-20, kWide + 20);
+    v.y = far ? In(-200, kTall + 200) : In(-10, kTall + 10);
+    v.u = static_cast<s32>(rng_());
+    v.v = static_cast<s32>(rng_());
+  }
+  // The screens that draw() leaves, by the plain loops [0] and the AVX2
+  // ones [1]; both differ from the start screen.
+  template <class Draw>
+  void ExpectSameBytes(const Draw& draw) {
+    std::vector<u8> drawn[2];
+    for (const bool avx2 : {false, true}) {
+      raster::UseLitSpansAVX2(avx2);
+      drawn[avx2] = start_;
+      SurfacePtr = drawn[avx2].data() + 2 * kWidePitch;
+      draw();
+    }
+    SurfacePtr = nullptr;
+    EXPECT_TRUE(drawn[0] == drawn[1]);
+    EXPECT_FALSE(drawn[0] == start_);
+  }
+
+  std::mt19937 rng_{27};
+  Members8Page page_;
+  std::vector<u8> start_;
+  bool was_ = false;
+};
+
+// The AVX2 span loops of the lit members draw the plain loop's bytes:
+// random polygons (some far outside the view), keyed and not, opaque and
+// translucent; their light at random (some beyond 0.0-32.0), or every
+// corner's channel inside one shade step (spans whose steps hold end to
+// end, which the opaque loop remaps whole).
+TEST_F(RasterMembers8Loops, AVX2AndPlainLitLoopsDrawTheSameBytes) {
   if (!raster::HaveLitSpansAVX2()) {
     EXPECT_FALSE(raster::UseLitSpansAVX2(true));
     GTEST_SKIP() << "no AVX2 on this processor";
   }
-  const bool was = raster::LitSpansAVX2Active();
-  constexpr int kWide = 160, kTall = 100, kWidePitch = 176;
-  std::mt19937 rng(27);
-  Members8Page page;
-  for (u8& t : page.texels) t = rng() % 10 == 0 ? 0 : static_cast<u8>(rng());
-  UsePage(page);
-  TWIDTH = kWidePitch;
-  SetView(3, 2, kWide - 4, kTall - 3);
-  std::vector<u8> start((kTall + 4) * kWidePitch);
-  for (u8& p : start) p = static_cast<u8>(rng());
-  auto in = [&rng](s32 lo, s32 hi) { return lo + static_cast<s32>(rng() % u32(hi - lo + 1)); };
   for (void (*member)(DrawPoly*) : {PXL_GouraudTexPoly8, PXL_GouraudTexPolyTranslucent8}) {
-    std::vector<DrawPoly> polys;
-    for (int k = 0; k < 300; ++k) {
-      DrawPoly p{};
-      const int corners = rng() % 2 ? 4 : 3;
-      for (int c = 0; c < corners; ++c) {
-        const bool far = rng() % 10 == 0;
-        DrawVertex& v = p.corner[c];
-        v.x = far ? in(-400, kWide + 400) : in(-20, kWide + 20);
-        v.y = far ? in(-200, kTall + 200) : in(-10, kTall + 10);
-        v.u = static_cast<s32>(rng());
-        v.v = static_cast<s32>(rng());
-        const auto light = [&] { return rng() % 12 == 0 ? in(-(4 << 16), 40 << 16) : in(0, (32 << 16) - 1); };
-        v.r = light();
-        v.g = light();
-        v.b = light();
+    for (const bool oneStep : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << (member == PXL_GouraudTexPoly8 ? "opaque" : "translucent")
+                                        << (oneStep ? ", one shade step" : ", random light"));
+      std::vector<DrawPoly> polys;
+      for (int k = 0; k < 300; ++k) {
+        DrawPoly p{};
+        const int corners = rng_() % 2 ? 4 : 3;
+        const s32 steps[3] = {In(0, 7), In(0, 7), In(0, 7)};
+        for (int c = 0; c < corners; ++c) {
+          DrawVertex& v = p.corner[c];
+          Place(v);
+          s32* light[3] = {&v.r, &v.g, &v.b};
+          for (int ch = 0; ch < 3; ++ch) {
+            *light[ch] = oneStep                ? (steps[ch] << 18) + In(0, (1 << 18) - 1)
+                         : rng_() % 12 == 0 ? In(-(4 << 16), 40 << 16)
+                                            : In(0, (32 << 16) - 1);
+          }
+        }
+        p.flags = static_cast<u16>((corners == 4 ? POLY_QUAD : 0) | (rng_() % 2 ? POLY_COLOURKEY : 0) |
+                                   (In(1, 3) << 9));
+        polys.push_back(p);
       }
-      p.flags = static_cast<u16>((corners == 4 ? POLY_QUAD : 0) | (rng() % 2 ? POLY_COLOURKEY : 0) |
-                                 (in(1, 3) << 9));
+      ExpectSameBytes([&] {
+        for (DrawPoly p : polys) member(&p);
+      });
+    }
+  }
+}
+
+// The AVX2 steps of the unlit table blends and of the sprites draw the
+// plain loop's bytes: random polygons through the translucent, additive and
+// subtractive members, random sprites (some mirrored, some stepping less
+// than two texels a pixel) in each mode.
+TEST_F(RasterMembers8Loops, AVX2AndPlainTableLoopsDrawTheSameBytes) {
+  if (!raster::HaveLitSpansAVX2()) GTEST_SKIP() << "no AVX2 on this processor";
+  for (void (*member)(DrawPoly*) : {PXL_TexPolyTranslucent8, PXL_TexPolyAdd8, PXL_TexPolySubtract8}) {
+    std::vector<DrawPoly> polys;
+    for (int k = 0; k < 200; ++k) {
+      DrawPoly p{};
+      const int corners = rng_() % 2 ? 4 : 3;
+      for (int c = 0; c < corners; ++c) Place(p.corner[c]);
+      p.flags = static_cast<u16>((corners == 4 ? POLY_QUAD : 0) | (rng_() % 2 ? POLY_COLOURKEY : 0) |
+                                 (In(1, 3) << 9));
       polys.push_back(p);
     }
-    std::vector<u8> drawn[2];
-    for (const bool avx2 : {false, true}) {
-      raster::UseLitSpansAVX2(avx2);
-      drawn[avx2] = start;
-      SurfacePtr = drawn[avx2].data() + 2 * kWidePitch;
+    ExpectSameBytes([&] {
       for (DrawPoly p : polys) member(&p);
-    }
-    SurfacePtr = nullptr;
-    EXPECT_TRUE(drawn[0] == drawn[1]);
-    EXPECT_FALSE(drawn[0] == start);
+    });
   }
-  raster::UseLitSpansAVX2(was);
+  for (const u16 mode : {u16{0}, POLY_ADDITIVE, POLY_SUBTRACTIVE, POLY_HALFBLEND}) {
+    SCOPED_TRACE(::testing::Message() << "sprite flags " << std::hex << mode);
+    std::vector<DrawPoly> sprites;
+    for (int k = 0; k < 100; ++k) {
+      DrawVertex a{}, b{};
+      Place(a);
+      Place(b);
+      if (b.x < a.x) std::swap(a.x, b.x);
+      if (b.y < a.y) std::swap(a.y, b.y);
+      if (k % 2 == 0) {
+        // At most two texels a pixel either way, from a column near the
+        // page's rows (some before the first, some past the last).
+        a.u = In(-(8 << 16), 264 << 16);
+        b.u = a.u + (b.x - a.x) * In(-(2 << 16), 2 << 16);
+      }
+      sprites.push_back(Sprite(a, b, mode));
+    }
+    ExpectSameBytes([&] {
+      for (DrawPoly p : sprites) PXL_Sprite3D8(&p);
+    });
+  }
 }
 
 // Every polygon member against the key and edge rules of its row in the
