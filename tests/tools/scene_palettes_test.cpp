@@ -101,10 +101,10 @@ TEST_F(FewColourSceneFit, EachColourAndItsDarkerShadeAsSixteenBitsShowThem) {
   EXPECT_EQ(red.peRed, 206);
   EXPECT_EQ(red.peGreen, 28);
   EXPECT_EQ(red.peBlue, 24);
-  // (40, 60, 220): 5, 15 and 27 show 41, 61 and 222.
+  // (40, 60, 220): red 5, green 15 of 63 and blue 27 show 41, 60 and 222.
   const PALETTEENTRY blue = Found(40, 60, 220);
   EXPECT_EQ(blue.peRed, 41);
-  EXPECT_EQ(blue.peGreen, 61);
+  EXPECT_EQ(blue.peGreen, 60);
   EXPECT_EQ(blue.peBlue, 222);
   // Red one step darker, (168, 0, 0): red 21 shows 173.
   const int redIndex = NearestIndex8(200, 30, 30);
