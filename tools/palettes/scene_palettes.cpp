@@ -67,7 +67,8 @@ std::vector<Scene> Scenes() {
                      {"general\\player01.raw", 1},
                      {"bin\\emap\\tarvex.raw", 1},
                      {TitleWallpaper, 6}},
-                    {}});
+                    // The emblem, lit toward full blue as it turns to the light.
+                    {{0, 0, 255}, {8, 8, 248}, {0, 0, 224}, {16, 24, 200}}});
   Scene options{"OptionsPalette", {}, {}};
   for (const char* page :
        {"ruin\\ruin00.raw", "ruin\\ruin03.raw", "ruin\\ruin01.raw", "factory\\fact00.raw", "factory\\fact01.raw",
@@ -157,7 +158,7 @@ Rgb AsShown(int r, int g, int b) {
 struct ShadeStep {
   int offset, weight;
 };
-constexpr ShadeStep ShadeSteps[] = {{0, 16}, {-32, 4}, {-64, 2}, {-96, 1}, {32, 2}};
+constexpr ShadeStep ShadeSteps[] = {{0, 16}, {-32, 4}, {-64, 2}, {-96, 1}, {32, 4}, {64, 2}};
 
 class Histogram {
  public:
