@@ -23,33 +23,6 @@ namespace tarvex {
 
 namespace {
 
-// A palette of a colour cube: black, then six levels of red by seven of
-// green by six of blue (252 colours), then four greys between the cube's
-// own (256 entries).
-constexpr std::array<u8, 768> CubePalette(s32 warmth) {
-  std::array<u8, 768> p{};
-  int n = 1;
-  for (int r = 0; r < 6; ++r) {
-    for (int g = 0; g < 7; ++g) {
-      for (int b = 0; b < 6; ++b) {
-        if (r == 0 && g == 0 && b == 0) continue;
-        const int red = r * 51 + (r > 0 ? warmth : 0);
-        p[3 * n + 0] = static_cast<u8>(red > 255 ? 255 : red);
-        p[3 * n + 1] = static_cast<u8>(g * 255 / 6);
-        p[3 * n + 2] = static_cast<u8>(b * 51);
-        ++n;
-      }
-    }
-  }
-  for (const int grey : {32, 96, 160, 224}) {
-    if (n >= 256) break;
-    p[3 * n + 0] = p[3 * n + 1] = p[3 * n + 2] = static_cast<u8>(grey);
-    ++n;
-  }
-  return p;
-}
-
-
 // Pages 0-12 hold the course previews, which a card with little texture
 // memory loads one course at a time.
 constexpr int CoursePreviewPages = 13;
@@ -63,11 +36,6 @@ constexpr const char* TitlePages[4] = {
 };
 
 }  // namespace
-
-// The title's cube leans to red for its warm card and emblem colours; the
-// menus keep the plain cube.
-const std::array<u8, 768> TitlePalette = CubePalette(12);
-const std::array<u8, 768> OptionsPalette = CubePalette(0);
 
 // The menu scene's pages 0 to 16: course previews, the menu picture, the
 // two character pages and the icon page.

@@ -7,12 +7,9 @@
 #include <array>
 
 #include "platform/types.h"
+#include "raster/builtin_palettes.h"  // TitlePalette, OptionsPalette
 
 namespace tarvex {
-
-// 256 RGB triples each; entry 0 is black.
-extern const std::array<u8, 768> TitlePalette;
-extern const std::array<u8, 768> OptionsPalette;
 
 // The files of the menu scene's software pages 0 to 16.
 inline constexpr int OptionScenePageCount = 17;

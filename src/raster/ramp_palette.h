@@ -1,9 +1,14 @@
-// Built-in 8-bit palettes made of black, a 6 x 6 x 6 colour cube for
-// everything, and three ramps of 13 shades (dark to the colour, then on
-// toward white) of the colours a scene shows most.
+// The one builder of the built-in 8-bit palettes. Every palette has the
+// same head: entry 0 black (loading makes it black whatever it holds, and
+// the closest-colour search never picks it: it is the key texel's index),
+// entry 1 black again, the one the search finds for black, then
+// a ramp of 31 greys, one for each 5-bit level above black, at the level's
+// 8-bit value as a 16-bit screen shows it. The rest of the entries are the
+// colours of the scene, fitted to its pictures (raster/builtin_palettes.cpp).
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 #include "platform/types.h"
 
@@ -15,38 +20,31 @@ struct PaletteRgb {
 
 namespace ramp_palette {
 
-inline constexpr int CubeLevels = 6;
-inline constexpr int RampShades = 13;
-inline constexpr int RampFull = 10;  // shade 10 is the colour itself
+inline constexpr int BlackIndex = 1;
+inline constexpr int GreyLevels = 32;  // black and the 31 greys
+inline constexpr int FirstSceneColour = BlackIndex + GreyLevels;
+inline constexpr int SceneColourCount = 256 - FirstSceneColour;
 
-constexpr int RampChannel(int c, int shade) {
-  return shade <= RampFull ? c * shade / RampFull : c + (255 - c) * (shade - RampFull) / (RampShades - RampFull + 1);
-}
-
-static_assert(1 + CubeLevels * CubeLevels * CubeLevels + 3 * RampShades == 256);
+// The 8-bit value of a 5-bit level as a 16-bit screen shows it.
+constexpr int GreyLevel(int level5) { return (level5 << 3) | (level5 >> 2); }
 
 }  // namespace ramp_palette
 
-// Entry 0 black, then the cube (red outermost), then the ramps of a, b, c.
-constexpr std::array<u8, 768> RampPalette(PaletteRgb a, PaletteRgb b, PaletteRgb c) {
+using SceneColours = std::array<PaletteRgb, ramp_palette::SceneColourCount>;
+
+// The head, then `colours` in order.
+constexpr std::array<u8, 768> ScenePalette(const SceneColours& colours) {
   using namespace ramp_palette;
   std::array<u8, 768> p{};
-  int i = 1;
-  for (int r = 0; r < CubeLevels; ++r) {
-    for (int g = 0; g < CubeLevels; ++g) {
-      for (int bl = 0; bl < CubeLevels; ++bl, ++i) {
-        p[3 * i] = static_cast<u8>(r * 51);
-        p[3 * i + 1] = static_cast<u8>(g * 51);
-        p[3 * i + 2] = static_cast<u8>(bl * 51);
-      }
-    }
+  for (int level = 0; level < GreyLevels; ++level) {
+    const int i = BlackIndex + level;
+    p[3 * i] = p[3 * i + 1] = p[3 * i + 2] = static_cast<u8>(GreyLevel(level));
   }
-  for (const PaletteRgb& colour : {a, b, c}) {
-    for (int shade = 1; shade <= RampShades; ++shade, ++i) {
-      p[3 * i] = static_cast<u8>(RampChannel(colour.r, shade));
-      p[3 * i + 1] = static_cast<u8>(RampChannel(colour.g, shade));
-      p[3 * i + 2] = static_cast<u8>(RampChannel(colour.b, shade));
-    }
+  for (int k = 0; k < SceneColourCount; ++k) {
+    const int i = FirstSceneColour + k;
+    p[3 * i] = static_cast<u8>(colours[static_cast<std::size_t>(k)].r);
+    p[3 * i + 1] = static_cast<u8>(colours[static_cast<std::size_t>(k)].g);
+    p[3 * i + 2] = static_cast<u8>(colours[static_cast<std::size_t>(k)].b);
   }
   return p;
 }

@@ -1,0 +1,93 @@
+// Every built-in 8-bit palette through the game's own closest-colour
+// tables: black finds black (0, 0, 0), at an index of 1 or more; every grey
+// finds a grey within one cell of it, and so do the greys lit at any shade
+// step; no colour finds index 0, the key texel's.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "assets/course_setup.h"
+#include "frontend/scene_loaders.h"
+#include "raster/palette.h"
+
+namespace tarvex {
+namespace {
+
+struct NamedBuiltInPalette {
+  std::string name;
+  const u8* rgb;
+};
+
+std::vector<NamedBuiltInPalette> EveryBuiltInPalette() {
+  std::vector<NamedBuiltInPalette> all = {{"logo", LogoPalette.data()},     {"title", TitlePalette.data()},
+                                          {"options", OptionsPalette.data()}, {"tally", TallyPalette.data()},
+                                          {"credits", CreditsPalette.data()}};
+  for (s32 course = 1; course <= 5; ++course) {
+    for (bool snow : {false, true}) {
+      all.push_back({"course " + std::to_string(course) + (snow ? " snow" : ""), CoursePalette(course, snow)});
+    }
+  }
+  for (int k = 0; k < EndingPaletteCount; ++k) all.push_back({"ending " + std::to_string(k), EndingPalettes[k].data()});
+  return all;
+}
+
+// Keeps the palette globals of the other tests and starts with no tables.
+class BuiltInPaletteTables : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_map_ = InverseColourMap;
+    saved_tables_ = std::to_array(ColourTables8);
+    saved_base_ = std::to_array(BasePalette);
+    saved_pal_ = std::to_array(pal);
+    InverseColourMap = nullptr;
+    for (u8*& t : ColourTables8) t = nullptr;
+  }
+  void TearDown() override {
+    std::free(InverseColourMap);
+    for (u8* t : ColourTables8) std::free(t);
+    InverseColourMap = saved_map_;
+    std::copy(saved_tables_.begin(), saved_tables_.end(), ColourTables8);
+    std::copy(saved_base_.begin(), saved_base_.end(), BasePalette);
+    std::copy(saved_pal_.begin(), saved_pal_.end(), pal);
+  }
+
+  u8* saved_map_ = nullptr;
+  std::array<u8*, ColourTableCount> saved_tables_{};
+  std::array<PALETTEENTRY, 256> saved_base_{}, saved_pal_{};
+};
+
+bool IsGrey(const PALETTEENTRY& e) { return e.peRed == e.peGreen && e.peGreen == e.peBlue; }
+
+TEST_F(BuiltInPaletteTables, BlackFindsBlackAndGreysFindGreys) {
+  for (const NamedBuiltInPalette& p : EveryBuiltInPalette()) {
+    SCOPED_TRACE(p.name);
+    ASSERT_NE(p.rgb, nullptr);
+    MakePaletteTables(p.rgb, PALTABLES_INVERSE | PALTABLES_SHADE);
+    EXPECT_EQ(std::count(InverseColourMap, InverseColourMap + InverseColourMapBytes, 0), 0);
+    const PALETTEENTRY black = BasePalette[InverseColourMap[0]];
+    EXPECT_EQ(black.peRed | black.peGreen | black.peBlue, 0);
+    // Grey cell c is the colour (8c, 8c, 8c).
+    for (int c = 0; c < 32; ++c) {
+      const PALETTEENTRY e = BasePalette[InverseColourMap[(c << 10) | (c << 5) | c]];
+      EXPECT_TRUE(IsGrey(e) && std::abs(e.peRed - 8 * c) < 8)
+          << "grey cell " << c << " finds " << int(e.peRed) << ", " << int(e.peGreen) << ", " << int(e.peBlue);
+    }
+    // A grey found for a grey, lit at the same step in every channel, is a
+    // grey again.
+    for (int c = 0; c < 32; ++c) {
+      const int grey = InverseColourMap[(c << 10) | (c << 5) | c];
+      for (int step = 0; step < 8; ++step) {
+        const PALETTEENTRY e = BasePalette[ColourTables8[0][grey * 512 + step * 64 + step * 8 + step]];
+        EXPECT_TRUE(IsGrey(e)) << "grey cell " << c << " at step " << step << " finds " << int(e.peRed) << ", "
+                               << int(e.peGreen) << ", " << int(e.peBlue);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tarvex
