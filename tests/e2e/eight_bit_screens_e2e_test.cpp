@@ -65,15 +65,19 @@ testing::BlockTolerance EightBitScreensTolerance(bool tintedBackground) {
 // The colour bounds of a region (32 x 32 pixels, the screen in 20 x 15):
 // hue in degrees where both regions' chroma is at least
 // kEightBitScreensHueChroma, chroma and lightness 0 to 255; and the means
-// over the screen.
+// over the screen. The screens of the built-in palettes reach a region's
+// hue 45 degrees apart (mean 13), chroma 76 (mean 15) and lightness 39
+// (mean 10); the title's emblem lit with the red and blue shade steps
+// swapped reaches hue 124, its sparkles added through a table never built
+// for its palette chroma 151 and lightness 180.
 constexpr int kEightBitScreensRegion = 32;
 constexpr double kEightBitScreensHueChroma = 40;
-constexpr double kEightBitScreensHue = 60;
-constexpr double kEightBitScreensChroma = 80;
-constexpr double kEightBitScreensLightness = 80;
-constexpr double kEightBitScreensMeanHue = 20;
-constexpr double kEightBitScreensMeanChroma = 30;
-constexpr double kEightBitScreensMeanLightness = 20;
+constexpr double kEightBitScreensHue = 75;
+constexpr double kEightBitScreensChroma = 100;
+constexpr double kEightBitScreensLightness = 70;
+constexpr double kEightBitScreensMeanHue = 18;
+constexpr double kEightBitScreensMeanChroma = 22;
+constexpr double kEightBitScreensMeanLightness = 14;
 
 testing::RegionColourTolerance EightBitScreensColours(bool tintedBackground) {
   testing::RegionColourTolerance t;

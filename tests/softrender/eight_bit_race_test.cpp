@@ -128,11 +128,11 @@ TEST(EightBitRaceTest, EveryCourseAndWeatherShowsThe16BitSceneInItsPalette) {
       ASSERT_EQ(eight.picture.size(), bytes);
       ASSERT_EQ(sixteen.picture.size(), bytes);
 
-      const auto picture = [](const std::string& bytes) {
+      const auto picture = [](const std::string& raw) {
         testing::RgbPicture p;
         p.width = kEightBitRaceWidth;
         p.height = kEightBitRaceHeight;
-        p.rgb.assign(bytes.begin(), bytes.end());
+        p.rgb.assign(raw.begin(), raw.end());
         return p;
       };
       const bool tinted = time != kEightBitRaceDay || (course != 5 && weather == kEightBitRaceRain);
