@@ -26,6 +26,14 @@
 // dark as 5/16 of its 16-bit picture. So on the menus (not on the title,
 // which has no such page) a block may also match the 16-bit block scaled by
 // one factor from 5/16 to 1 for the whole picture.
+//
+// The colours. The same grabs are compared region by region by the hue,
+// chroma and lightness of each region's mean colour (support/
+// region_colours.h), with the menus' dimming allowed as above: a channel
+// allowance wide enough for the roundings lets a colour pass for its
+// neighbour (a grey gear turned brown, black turned navy), which moves the
+// hue or raises the chroma of its regions. Hue is compared only where both
+// regions are clearly coloured.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -38,6 +46,7 @@
 #include "race/saved_globals.h"
 #include "shell/settings.h"
 #include "support/block_compare.h"
+#include "support/region_colours.h"
 
 namespace tarvex::e2e {
 namespace {
@@ -51,6 +60,37 @@ testing::BlockTolerance EightBitScreensTolerance(bool tintedBackground) {
           .channel = 3 * kEightBitScreensStep,
           .share = 0,
           .dimmest = tintedBackground ? 5.0 / (BlueScaleLevel1 >> 3) : 1.0};
+}
+
+// The colour bounds of a region (32 x 32 pixels, the screen in 20 x 15):
+// hue in degrees where both regions' chroma is at least
+// kEightBitScreensHueChroma, chroma and lightness 0 to 255; and the means
+// over the screen. The screens of the built-in palettes reach a region's
+// hue 45 degrees apart (mean 13), chroma 76 (mean 15) and lightness 39
+// (mean 10); the title's emblem lit with the red and blue shade steps
+// swapped reaches hue 124, its sparkles added through a table never built
+// for its palette chroma 151 and lightness 180.
+constexpr int kEightBitScreensRegion = 32;
+constexpr double kEightBitScreensHueChroma = 40;
+constexpr double kEightBitScreensHue = 75;
+constexpr double kEightBitScreensChroma = 100;
+constexpr double kEightBitScreensLightness = 70;
+constexpr double kEightBitScreensMeanHue = 18;
+constexpr double kEightBitScreensMeanChroma = 22;
+constexpr double kEightBitScreensMeanLightness = 14;
+
+testing::RegionColourTolerance EightBitScreensColours(bool tintedBackground) {
+  testing::RegionColourTolerance t;
+  t.region = kEightBitScreensRegion;
+  t.hueChroma = kEightBitScreensHueChroma;
+  t.hue = kEightBitScreensHue;
+  t.chroma = kEightBitScreensChroma;
+  t.lightness = kEightBitScreensLightness;
+  t.meanHue = kEightBitScreensMeanHue;
+  t.meanChroma = kEightBitScreensMeanChroma;
+  t.meanLightness = kEightBitScreensMeanLightness;
+  t.dimmest = tintedBackground ? 5.0 / (BlueScaleLevel1 >> 3) : 1.0;
+  return t;
 }
 
 struct EightBitScreen {
@@ -132,6 +172,9 @@ class EndToEndEightBitScreens : public EndToEnd {
     for (std::size_t k = 0; k < screens.size(); ++k) {
       EXPECT_TRUE(testing::BlocksMatch((*eight)[k], (*sixteen)[k], EightBitScreensTolerance(screens[k].tintedBackground),
                                        std::string(screens[k].name) + " at 8 bits against 16"));
+      EXPECT_TRUE(testing::RegionColoursMatch((*eight)[k], (*sixteen)[k],
+                                              EightBitScreensColours(screens[k].tintedBackground),
+                                              std::string(screens[k].name) + "'s colours at 8 bits against 16"));
     }
   }
 };

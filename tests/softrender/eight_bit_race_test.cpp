@@ -1,16 +1,23 @@
 // A race drawn at 8 bits per pixel by the race runner (racerun --soft 8
 // --grab) on every course in every weather, the times of day taken in turn:
-// the same state lines as at 16 bits, and the grabbed frame the 16-bit
-// picture of the same frame within palette quantisation, region by region.
+// the same state lines as at 16 bits, and the grabbed frame shows the
+// colours of the 16-bit picture of the same frame, region by region.
 //
-// The tolerance: the picture is cut into 40 x 40 regions; in each, the mean
-// of every channel at 8 bits lies within 64 of its mean at 16 bits, and over
-// the whole frame the pixels' channels differ by 20 or less on average. At 8
-// bits every texel is the nearest of 256 palette colours, lighting moves a
-// channel in steps of 32 (light in steps of 4.0) and every blend is looked
-// up again in the palette, so flat areas can shift by up to about a quarter
-// of the range; a layer that is missing or drawn from the wrong page or
-// palette is off by far more.
+// The comparison: the picture is cut into 40 x 40 regions and each region's
+// mean colour is compared between the two frames by hue, chroma and
+// lightness (support/region_colours.h). At 8 bits every texel is the nearest
+// of 256 palette colours, lighting moves a channel in steps of 32 and every
+// blend is looked up again in the palette, so a region's colour moves a
+// little in every direction; a colour turned into its neighbour (a red line
+// browned, a pink gone lavender), a grey gone blue or brown, a layer missing
+// or drawn through the wrong table moves it further than the bounds allow.
+// Hue is compared only where both regions are clearly coloured: near the
+// grey axis it turns round with the smallest channel change.
+//
+// By day the two depths draw the same scene. At the tinted times (dawn,
+// dusk, night) the 16-bit frame tints the course and the 8-bit one leaves
+// it as it is, and on a rainy day only the 16-bit sky shows the rainbow:
+// those frames get the wider bounds of the second set.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +30,7 @@
 #include <vector>
 
 #include "assets/sample_tree.h"
+#include "support/region_colours.h"
 #include "support/test_paths.h"
 
 namespace tarvex {
@@ -33,8 +41,46 @@ namespace fs = std::filesystem;
 constexpr int kEightBitRaceWidth = 640;
 constexpr int kEightBitRaceHeight = 480;
 constexpr int kEightBitRaceRegion = 40;
-constexpr int kEightBitRaceRegionTolerance = 64;
-constexpr double kEightBitRaceMeanTolerance = 20.0;
+
+// The bounds by day: the largest difference of a region's hue (degrees,
+// where both regions have a chroma of at least kEightBitRaceHueChroma),
+// chroma and lightness (0 to 255), and the means over the frame. The
+// frames of the built-in palettes reach a region's hue 67 degrees apart
+// (mean 13), chroma 58 (mean 20) and lightness 28 (mean 6); lit texels
+// taking the wrong channel's shade step reach hue 129 (mean 83), chroma
+// 211 and lightness 103 (mean 22).
+constexpr double kEightBitRaceHueChroma = 40;
+constexpr double kEightBitRaceDayHue = 90;
+constexpr double kEightBitRaceDayChroma = 80;
+constexpr double kEightBitRaceDayLightness = 50;
+constexpr double kEightBitRaceDayMeanHue = 25;
+constexpr double kEightBitRaceDayMeanChroma = 30;
+constexpr double kEightBitRaceDayMeanLightness = 10;
+// The bounds at the tinted times and on a rainy day, where the built-in
+// palettes' frames reach hue 62 (mean 26), chroma 66 (mean 23) and
+// lightness 38 (mean 6).
+constexpr double kEightBitRaceTintedHue = 90;
+constexpr double kEightBitRaceTintedChroma = 90;
+constexpr double kEightBitRaceTintedLightness = 55;
+constexpr double kEightBitRaceTintedMeanHue = 35;
+constexpr double kEightBitRaceTintedMeanChroma = 32;
+constexpr double kEightBitRaceTintedMeanLightness = 10;
+
+testing::RegionColourTolerance EightBitRaceTolerance(bool tinted) {
+  testing::RegionColourTolerance t;
+  t.region = kEightBitRaceRegion;
+  t.hueChroma = kEightBitRaceHueChroma;
+  t.hue = tinted ? kEightBitRaceTintedHue : kEightBitRaceDayHue;
+  t.chroma = tinted ? kEightBitRaceTintedChroma : kEightBitRaceDayChroma;
+  t.lightness = tinted ? kEightBitRaceTintedLightness : kEightBitRaceDayLightness;
+  t.meanHue = tinted ? kEightBitRaceTintedMeanHue : kEightBitRaceDayMeanHue;
+  t.meanChroma = tinted ? kEightBitRaceTintedMeanChroma : kEightBitRaceDayMeanChroma;
+  t.meanLightness = tinted ? kEightBitRaceTintedMeanLightness : kEightBitRaceDayMeanLightness;
+  return t;
+}
+
+constexpr int kEightBitRaceDay = 1;  // TimeOfDay of the untinted course
+constexpr int kEightBitRaceRain = 1;  // Weather of the rainbow
 
 std::string EightBitRaceRead(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -82,30 +128,17 @@ TEST(EightBitRaceTest, EveryCourseAndWeatherShowsThe16BitSceneInItsPalette) {
       ASSERT_EQ(eight.picture.size(), bytes);
       ASSERT_EQ(sixteen.picture.size(), bytes);
 
+      const auto picture = [](const std::string& raw) {
+        testing::RgbPicture p;
+        p.width = kEightBitRaceWidth;
+        p.height = kEightBitRaceHeight;
+        p.rgb.assign(raw.begin(), raw.end());
+        return p;
+      };
+      const bool tinted = time != kEightBitRaceDay || (course != 5 && weather == kEightBitRaceRain);
+      EXPECT_TRUE(testing::RegionColoursMatch(picture(eight.picture), picture(sixteen.picture),
+                                              EightBitRaceTolerance(tinted), "the 8-bit frame against the 16-bit"));
       const auto* a = reinterpret_cast<const unsigned char*>(eight.picture.data());
-      const auto* b = reinterpret_cast<const unsigned char*>(sixteen.picture.data());
-      double total = 0;
-      int worst = 0;
-      for (int ry = 0; ry < kEightBitRaceHeight / kEightBitRaceRegion; ++ry) {
-        for (int rx = 0; rx < kEightBitRaceWidth / kEightBitRaceRegion; ++rx) {
-          long sum[3] = {0, 0, 0};
-          for (int y = ry * kEightBitRaceRegion; y < (ry + 1) * kEightBitRaceRegion; ++y) {
-            for (int x = rx * kEightBitRaceRegion; x < (rx + 1) * kEightBitRaceRegion; ++x) {
-              const std::size_t i = (std::size_t(y) * kEightBitRaceWidth + x) * 3;
-              for (int k = 0; k < 3; ++k) {
-                sum[k] += a[i + k] - b[i + k];
-                total += std::abs(a[i + k] - b[i + k]);
-              }
-            }
-          }
-          for (const long s : sum) {
-            const int mean = static_cast<int>(std::labs(s) / (kEightBitRaceRegion * kEightBitRaceRegion));
-            worst = std::max(worst, mean);
-            EXPECT_LE(mean, kEightBitRaceRegionTolerance) << "region " << rx << "," << ry;
-          }
-        }
-      }
-      EXPECT_LE(total / static_cast<double>(bytes), kEightBitRaceMeanTolerance) << "worst region " << worst;
       // The scene, not a flat screen: dozens of the palette's colours.
       std::set<long> colours;
       for (std::size_t i = 0; i < bytes; i += 3) colours.insert(long(a[i]) << 16 | long(a[i + 1]) << 8 | a[i + 2]);
