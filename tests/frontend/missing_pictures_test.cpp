@@ -32,6 +32,7 @@
 #include "display/display_modes.h"
 #include "display/framework.h"
 #include "frontend/credits.h"
+#include "frontend/display_mode_change.h"
 #include "frontend/front_screen_fixture.h"
 #include "frontend/menu_vars.h"
 #include "frontend/options_screen.h"

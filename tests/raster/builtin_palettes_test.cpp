@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/course_setup.h"
+#include "raster/palette.h"
 #include "frontend/scene_loaders.h"
 #include "raster/palette.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/course_setup.h"
+#include "raster/palette.h"
 #include "palettes/scene_palettes.h"
 #include "raster/builtin_palettes.h"
 #include "raster/palette.h"
