@@ -30,8 +30,8 @@
 #include "raster/playfield_spans.h"
 #include "raster/polygon_members.h"
 #include "raster/spans.h"
-#include "shell/settings.h"
-#include "shell/tables.h"
+#include "base/settings.h"
+#include "base/tables.h"
 #include "softrender/draw_list.h"
 #include "softrender/frame.h"
 

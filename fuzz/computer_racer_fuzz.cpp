@@ -19,7 +19,7 @@
 #include "race/drivers/computer_racers.h"
 #include "race/race_state.h"
 #include "race/ground/terrain.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 
 namespace {
 

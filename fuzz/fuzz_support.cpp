@@ -11,7 +11,7 @@
 #include <system_error>
 
 #include "assets/track.h"
-#include "shell/debug_log.h"
+#include "base/debug_log.h"
 
 namespace tarvex::fuzz {
 

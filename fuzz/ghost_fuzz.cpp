@@ -15,7 +15,7 @@
 #include "fuzz_support.h"
 #include "race/ghosts_demos.h"
 #include "race/race_state.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace {
 

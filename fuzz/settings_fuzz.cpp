@@ -16,7 +16,7 @@
 #include "display/framework.h"
 #include "fuzz_support.h"
 #include "platform/dinput.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "platform/files.h"
-#include "shell/debug_log.h"
-#include "shell/settings.h"
+#include "base/debug_log.h"
+#include "base/settings.h"
 
 namespace tarvex {
 

@@ -14,7 +14,7 @@
 #include "assets/load_conversions.h"
 #include "assets/model_constants.h"
 #include "assets/texture_pages.h"
-#include "shell/debug_log.h"
+#include "base/debug_log.h"
 
 namespace tarvex {
 

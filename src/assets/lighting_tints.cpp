@@ -12,7 +12,7 @@
 #include "race/race_state.h"
 #include "race/effects/weather.h"
 #include "raster/palette.h"
-#include "shell/debug_log.h"
+#include "base/debug_log.h"
 
 namespace tarvex {
 

@@ -24,7 +24,7 @@
 #include "display/framework.h"
 #include "race/race_state.h"
 #include "raster/palette.h"
-#include "shell/debug_log.h"
+#include "base/debug_log.h"
 #include "shell/startup.h"
 
 namespace tarvex {

@@ -17,8 +17,8 @@
 #include "assets/playfield_data.h"
 #include "display/framework.h"
 #include "race/race_state.h"
-#include "shell/debug_log.h"
-#include "shell/tables.h"
+#include "base/debug_log.h"
+#include "base/tables.h"
 
 namespace tarvex {
 

@@ -22,7 +22,7 @@
 #include "race/race_state.h"
 #include "scene/sky_playfield.h"
 #include "shell/loops.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 
 namespace tarvex {
 

@@ -24,7 +24,7 @@
 #include "scene/course_shadows.h"
 #include "scene/item_model.h"
 #include "scene/place_rotation.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 
 namespace tarvex {
 

@@ -29,7 +29,7 @@
 #include "race/race_state.h"
 #include "scene/projection.h"
 #include "scene/racer_points.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace tarvex {
 

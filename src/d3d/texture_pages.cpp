@@ -17,7 +17,7 @@
 #include "display/examine.h"
 #include "display/presentation.h"
 #include "platform/com.h"
-#include "shell/debug_log.h"
+#include "base/debug_log.h"
 #include "shell/startup.h"
 
 namespace tarvex {

@@ -24,7 +24,7 @@
 #include "race/race_state.h"
 #include "scene/projection.h"
 #include "scene/track_objects.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 
 namespace tarvex {
 namespace {

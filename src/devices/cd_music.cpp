@@ -7,8 +7,8 @@
 #include "platform/mci.h"
 #include "platform/timer.h"
 #include "race/race_state.h"
-#include "shell/debug_log.h"
-#include "shell/settings.h"
+#include "base/debug_log.h"
+#include "base/settings.h"
 
 namespace tarvex {
 

@@ -8,8 +8,8 @@
 
 #include "devices/input_devices.h"
 #include "platform/files.h"
-#include "shell/debug_log.h"
-#include "shell/settings.h"
+#include "base/debug_log.h"
+#include "base/settings.h"
 #include "shell/startup.h"
 
 namespace tarvex {

@@ -5,10 +5,10 @@
 
 #include "devices/cd_music.h"
 #include "race/race_state.h"
-#include "shell/debug_log.h"
-#include "shell/settings.h"
+#include "base/debug_log.h"
+#include "base/settings.h"
 #include "shell/startup.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 
 namespace tarvex {
 

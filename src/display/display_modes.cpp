@@ -3,7 +3,7 @@
 #include "display/display_modes.h"
 
 #include "display/framework.h"
-#include "shell/debug_log.h"
+#include "base/debug_log.h"
 
 namespace tarvex {
 

@@ -7,7 +7,7 @@
 #include "display/presentation.h"
 #include "platform/d3d.h"
 #include "platform/ddraw.h"
-#include "shell/debug_log.h"
+#include "base/debug_log.h"
 
 namespace tarvex {
 

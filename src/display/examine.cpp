@@ -5,7 +5,7 @@
 
 #include "display/errors.h"
 #include "display/framework.h"
-#include "shell/debug_log.h"
+#include "base/debug_log.h"
 
 namespace tarvex {
 

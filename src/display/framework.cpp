@@ -11,7 +11,7 @@
 #include "display/errors.h"
 #include "display/examine.h"
 #include "platform/com.h"
-#include "shell/debug_log.h"
+#include "base/debug_log.h"
 
 namespace tarvex {
 

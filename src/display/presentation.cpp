@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "display/errors.h"
-#include "shell/debug_log.h"
+#include "base/debug_log.h"
 
 namespace tarvex {
 

@@ -23,8 +23,8 @@
 #include "frontend/select_frames.h"
 #include "race/race_state.h"
 #include "race/sound_dispatch.h"
-#include "shell/debug_log.h"
-#include "shell/tables.h"
+#include "base/debug_log.h"
+#include "base/tables.h"
 #include "softrender/screen_fade.h"
 
 namespace tarvex {

@@ -17,9 +17,9 @@
 #include "race/sound_dispatch.h"
 #include "raster/palette.h"
 #include "raster/polygon_functions.h"
-#include "shell/debug_log.h"
-#include "shell/settings.h"
-#include "shell/tables.h"
+#include "base/debug_log.h"
+#include "base/settings.h"
+#include "base/tables.h"
 #include "softrender/frame.h"
 #include "softrender/screen_fade.h"
 

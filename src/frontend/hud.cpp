@@ -24,7 +24,7 @@
 #include "race/sound_dispatch.h"
 #include "shell/function_keys.h"
 #include "shell/loops.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "softrender/rects_2d.h"
 
 namespace tarvex {

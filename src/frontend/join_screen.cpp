@@ -14,7 +14,7 @@
 #include "race/race_state.h"
 #include "race/sound_dispatch.h"
 #include "shell/loops.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "softrender/screen_fade.h"
 
 namespace tarvex {

@@ -24,7 +24,7 @@
 #include "race/ghosts_demos.h"
 #include "race/race_math.h"
 #include "race/sound_dispatch.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "softrender/rects_2d.h"
 #include "softrender/screen_fade.h"
 

@@ -28,8 +28,8 @@
 #include "race/race_state.h"
 #include "race/sound_dispatch.h"
 #include "raster/polygon_functions.h"
-#include "shell/settings.h"
-#include "shell/tables.h"
+#include "base/settings.h"
+#include "base/tables.h"
 #include "softrender/frame.h"
 #include "softrender/rects_2d.h"
 

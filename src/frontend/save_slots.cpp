@@ -6,7 +6,7 @@
 
 #include "frontend/menu_vars.h"
 #include "platform/files.h"
-#include "shell/debug_log.h"
+#include "base/debug_log.h"
 
 namespace tarvex {
 

@@ -15,7 +15,7 @@
 #include "race/effects/weather.h"
 #include "race/race_state.h"
 #include "raster/palette.h"
-#include "shell/debug_log.h"
+#include "base/debug_log.h"
 #include "softrender/screen_fade.h"
 #include "softrender/sprite_pages.h"
 

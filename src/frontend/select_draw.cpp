@@ -10,7 +10,7 @@
 #include "display/framework.h"
 #include "frontend/screen_loop.h"
 #include "race/racers/racer_animation.h"
-#include "shell/debug_log.h"
+#include "base/debug_log.h"
 #include "softrender/models_at_place.h"
 #include "softrender/rects_2d.h"
 

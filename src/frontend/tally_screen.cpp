@@ -19,7 +19,7 @@
 #include "race/race_state.h"
 #include "raster/palette.h"
 #include "shell/function_keys.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "softrender/rects_2d.h"
 #include "softrender/screen_fade.h"
 

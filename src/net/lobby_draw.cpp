@@ -18,7 +18,7 @@
 #include "race/effects/racer_effects.h"
 #include "race/race_state.h"
 #include "race/racers/racer_animation.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "softrender/racer_pass.h"
 
 namespace tarvex {

@@ -34,8 +34,8 @@
 #include "race/items/collectables.h"
 #include "race/race_state.h"
 #include "race/sound_dispatch.h"
-#include "shell/debug_log.h"
-#include "shell/settings.h"
+#include "base/debug_log.h"
+#include "base/settings.h"
 
 namespace tarvex {
 

@@ -14,8 +14,8 @@
 #include "net/net_receive.h"
 #include "net/net_session.h"
 #include "race/race_state.h"
-#include "shell/debug_log.h"
-#include "shell/settings.h"
+#include "base/debug_log.h"
+#include "base/settings.h"
 #include "softrender/rects_2d.h"
 
 namespace tarvex {

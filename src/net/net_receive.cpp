@@ -13,7 +13,7 @@
 
 #include "display/screen_fade.h"
 #include "net/net_session.h"
-#include "shell/debug_log.h"
+#include "base/debug_log.h"
 
 namespace tarvex {
 

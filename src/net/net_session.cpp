@@ -5,8 +5,8 @@
 #include <mutex>
 
 #include "net/net_receive.h"
-#include "shell/debug_log.h"
-#include "shell/settings.h"
+#include "base/debug_log.h"
+#include "base/settings.h"
 
 namespace tarvex {
 

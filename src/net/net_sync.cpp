@@ -12,7 +12,7 @@
 #include "net/net_session.h"
 #include "net/network.h"
 #include "race/race_state.h"
-#include "shell/debug_log.h"
+#include "base/debug_log.h"
 
 namespace tarvex {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "platform/timer.h"
-#include "shell/debug_log.h"
-#include "shell/tables.h"
+#include "base/debug_log.h"
+#include "base/tables.h"
 
 namespace tarvex {
 

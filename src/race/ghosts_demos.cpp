@@ -18,8 +18,8 @@
 #include "frontend/save_block.h"
 #include "platform/files.h"
 #include "race/race_state.h"
-#include "shell/debug_log.h"
-#include "shell/settings.h"
+#include "base/debug_log.h"
+#include "base/settings.h"
 
 namespace tarvex {
 

@@ -9,8 +9,8 @@
 #include "race/ground/playfield_texel.h"
 #include "race/racers/racer_control.h"
 #include "race/sound_dispatch.h"
-#include "shell/settings.h"
-#include "shell/tables.h"
+#include "base/settings.h"
+#include "base/tables.h"
 
 namespace tarvex {
 

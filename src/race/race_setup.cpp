@@ -14,10 +14,10 @@
 #include "race/race_state.h"
 #include "race/racers/racer_control.h"
 #include "race/effects/racer_effects.h"
-#include "shell/debug_log.h"
-#include "shell/settings.h"
+#include "base/debug_log.h"
+#include "base/settings.h"
 #include "race/race_math.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 
 namespace tarvex {
 

@@ -17,7 +17,7 @@
 #include "race/sound_dispatch.h"
 #include "race/effects/weather.h"
 #include "shell/loops.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 
 namespace tarvex {
 

@@ -9,7 +9,7 @@
 #include "display/framework.h"
 #include "raster/palette.h"
 #include "raster/surface.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 
 namespace tarvex {
 

@@ -5,7 +5,7 @@
 
 #include "raster/overdraw.h"
 #include "raster/polygon_functions.h"
-#include "shell/debug_log.h"
+#include "base/debug_log.h"
 #include "display/draw_buckets.h"
 
 namespace tarvex {

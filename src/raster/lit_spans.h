@@ -10,7 +10,7 @@
 #include "platform/types.h"
 #include "raster/pixel_ops.h"
 #include "raster/scan_convert.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 
 namespace tarvex::raster {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "platform/ddraw.h"
-#include "shell/debug_log.h"
+#include "base/debug_log.h"
 
 namespace tarvex {
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/types.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 
 namespace tarvex::raster {
 

@@ -7,8 +7,8 @@
 #include "raster/playfield_spans.h"
 #include "raster/polygon_members.h"
 #include "raster/sprites.h"
-#include "shell/debug_log.h"
-#include "shell/settings.h"
+#include "base/debug_log.h"
+#include "base/settings.h"
 #include "softrender/sky_playfield.h"
 
 namespace tarvex {

@@ -20,7 +20,7 @@
 #include "raster/pixel_ops.h"
 #include "raster/spans.h"
 #include "raster/surface.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace tarvex::raster {
 

@@ -6,7 +6,7 @@
 
 #include "assets/texture_pages.h"
 #include "raster/palette.h"
-#include "shell/debug_log.h"
+#include "base/debug_log.h"
 
 namespace tarvex {
 

@@ -8,7 +8,7 @@
 #include "display/framework.h"
 #include "race/cameras/cameras.h"
 #include "race/race_math.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 #include "scene/emblem_projection.h"
 #include "scene/projection.h"
 

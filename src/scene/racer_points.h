@@ -7,7 +7,7 @@
 #include "platform/types.h"
 #include "race/cameras/cameras.h"
 #include "race/race_math.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 #include "scene/projection.h"
 
 namespace tarvex {

@@ -5,7 +5,7 @@
 #include "display/screen_fade.h"
 #include "race/cameras/cameras.h"
 #include "shell/loops.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 
 namespace tarvex {
 

@@ -10,7 +10,7 @@
 #include "platform/types.h"
 #include "race/race_state.h"
 #include "scene/projection.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 
 namespace tarvex::world_pass {
 

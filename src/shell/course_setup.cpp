@@ -14,8 +14,8 @@
 #include "race/effects/course_light.h"
 #include "race/race_state.h"
 #include "raster/palette.h"
-#include "shell/debug_log.h"
-#include "shell/tables.h"
+#include "base/debug_log.h"
+#include "base/tables.h"
 #include "softrender/sprite_pages.h"
 
 namespace tarvex {

@@ -14,7 +14,7 @@
 #include "raster/polygon_functions.h"
 #include "shell/level_start.h"
 #include "shell/loops.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "softrender/draw_list.h"
 #include "softrender/frame.h"
 

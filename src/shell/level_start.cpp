@@ -17,7 +17,7 @@
 #include "race/ground/terrain.h"
 #include "shell/course_setup.h"
 #include "shell/level_start_steps.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "softrender/sky_playfield.h"
 
 namespace tarvex {

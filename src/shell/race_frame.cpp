@@ -27,7 +27,7 @@
 #include "shell/loop_steps.h"
 #include "shell/loops.h"
 #include "shell/race_pads.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "shell/startup.h"
 #include "softrender/draw_list.h"
 #include "shell/presentation.h"

@@ -14,9 +14,9 @@
 #include "race/courses/course_scenery.h"
 #include "race/race_state.h"
 #include "raster/palette.h"
-#include "shell/debug_log.h"
+#include "base/debug_log.h"
 #include "shell/loops.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "shell/startup.h"
 #include "softrender/draw_list.h"
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <set>
 
-#include "shell/debug_log.h"
+#include "base/debug_log.h"
 
 namespace tarvex {
 

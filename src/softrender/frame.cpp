@@ -6,7 +6,7 @@
 #include "race/cameras/cameras.h"
 #include "race/race_state.h"
 #include "raster/draw_list_walk.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "softrender/screen_fade.h"
 #include "softrender/screen_passes.h"
 

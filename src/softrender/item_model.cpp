@@ -10,7 +10,7 @@
 #include "race/race_state.h"
 #include "scene/item_model.h"
 #include "scene/place_rotation.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 #include "softrender/draw_list.h"
 #include "softrender/world_pass.h"
 #include "softrender/world_pass_internal.h"

@@ -18,7 +18,7 @@
 #include "race/race_state.h"
 #include "race/ground/terrain.h"
 #include "scene/racer_points.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "softrender/draw_list.h"
 #include "softrender/rects_2d.h"
 

@@ -6,7 +6,7 @@
 #include "display/framework.h"
 #include "race/cameras/cameras.h"
 #include "race/race_state.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "softrender/frame.h"
 
 namespace tarvex {

@@ -12,8 +12,8 @@
 #include "race/race_state.h"
 #include "raster/members8.h"
 #include "raster/spans.h"
-#include "shell/settings.h"
-#include "shell/tables.h"
+#include "base/settings.h"
+#include "base/tables.h"
 #include "softrender/frame.h"
 
 namespace tarvex {

@@ -10,8 +10,8 @@
 #include "race/cameras/cameras.h"
 #include "race/race_math.h"
 #include "race/race_state.h"
-#include "shell/settings.h"
-#include "shell/tables.h"
+#include "base/settings.h"
+#include "base/tables.h"
 #include "softrender/draw_list.h"
 #include "softrender/world_pass_internal.h"
 

@@ -12,7 +12,7 @@
 #include "platform/types.h"
 #include "race/race_state.h"
 #include "race/effects/weather.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 #include "scene/track_objects.h"
 #include "softrender/draw_list.h"
 

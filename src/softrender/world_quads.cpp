@@ -11,7 +11,7 @@
 #include "race/race_state.h"
 #include "race/effects/racer_effects.h"
 #include "race/ground/terrain.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 #include "scene/course_shadows.h"
 #include "softrender/draw_list.h"
 #include "softrender/world_pass.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "asset_fixture.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace tarvex {
 namespace {

@@ -19,7 +19,7 @@
 #include "race/race_state.h"
 #include "race/saved_globals.h"
 #include "raster/palette.h"
-#include "shell/debug_log.h"
+#include "base/debug_log.h"
 #include "shell/scratch_folder.h"
 #include "shell/startup.h"
 

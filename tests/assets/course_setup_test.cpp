@@ -15,7 +15,7 @@
 #include "assets/sky_rainbow.h"
 #include "raster/palette.h"
 #include "shell/course_setup.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 #include "support/log_lines.h"
 
 namespace tarvex {

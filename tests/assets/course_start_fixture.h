@@ -30,7 +30,7 @@
 #include "race/race_state.h"
 #include "shell/function_keys.h"
 #include "shell/level_start.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "shell/unbuilt.h"
 #include "softrender/item_model.h"
 #include "softrender/sky_playfield.h"

@@ -10,7 +10,7 @@
 #include "assets/file_formats.h"
 #include "assets/playfield_data.h"
 #include "assets/track.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 
 namespace tarvex {
 namespace {

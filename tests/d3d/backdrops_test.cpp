@@ -19,7 +19,7 @@
 #include "d3d/flat_draw_fixture.h"
 #include "race/effects/weather.h"
 #include "shell/loops.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 #include "softrender/sky_playfield.h"
 
 namespace tarvex {

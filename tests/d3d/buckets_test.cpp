@@ -25,7 +25,7 @@
 #include "platform/d3d_trace.h"
 #include "race/effects/weather.h"
 #include "race/saved_globals.h"
-#include "shell/debug_log.h"
+#include "base/debug_log.h"
 
 namespace tarvex {
 namespace {

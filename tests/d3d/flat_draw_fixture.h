@@ -24,7 +24,7 @@
 #include "race/saved_globals.h"
 #include "shell/loops.h"
 #include "shell/startup.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 #include "shell/unbuilt.h"
 
 namespace tarvex::flat_draw_test {

@@ -26,7 +26,7 @@
 #include "race/items/collectables.h"
 #include "race/ground/terrain.h"
 #include "race/race_state.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 #include "softrender/item_model.h"
 
 namespace tarvex {

@@ -24,7 +24,7 @@
 #include "race/effects/course_light.h"
 #include "race/effects/weather.h"
 #include "race/race_state.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 #include "softrender/draw_list.h"
 
 namespace tarvex {

@@ -27,8 +27,8 @@
 #include "race/ghosts_demos.h"
 #include "race/ground/terrain.h"
 #include "race/race_state.h"
-#include "shell/tables.h"
-#include "shell/settings.h"
+#include "base/tables.h"
+#include "base/settings.h"
 
 namespace tarvex {
 namespace {

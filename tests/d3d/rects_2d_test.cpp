@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "d3d/flat_draw_fixture.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 
 namespace tarvex {
 namespace {

@@ -20,7 +20,7 @@
 #include "d3d/frame_device.h"
 #include "display/draw_buckets.h"
 #include "race/effects/weather.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 #include "softrender/draw_list.h"
 #include "support/test_course.h"
 

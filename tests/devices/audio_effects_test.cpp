@@ -18,10 +18,10 @@
 #include "devices/sound.h"
 #include "platform/dsound.h"
 #include "race/race_state.h"
-#include "shell/debug_log.h"
+#include "base/debug_log.h"
 #include "shell/scratch_folder.h"
-#include "shell/settings.h"
-#include "shell/tables.h"
+#include "base/settings.h"
+#include "base/tables.h"
 
 namespace tarvex {
 namespace {

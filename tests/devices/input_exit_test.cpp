@@ -17,7 +17,7 @@
 #include "devices/input_devices.h"
 #include "devices/input_fixture.h"
 #include "platform/dinput.h"
-#include "shell/debug_log.h"
+#include "base/debug_log.h"
 #include "shell/startup.h"
 #include "shell/unbuilt.h"
 

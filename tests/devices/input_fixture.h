@@ -14,7 +14,7 @@
 #include "devices/input_devices.h"
 #include "platform/dinput.h"
 #include "platform/win32.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "shell/startup.h"
 #include "shell/unbuilt.h"
 #include "shell/scratch_folder.h"

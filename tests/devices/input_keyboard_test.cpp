@@ -10,7 +10,7 @@
 #include "devices/input_devices.h"
 #include "devices/input_fixture.h"
 #include "platform/dinput.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace tarvex {
 namespace {

@@ -22,7 +22,7 @@
 #include "shell/loops.h"
 #include "shell/race_pads.h"
 #include "shell/scratch_folder.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "shell/unbuilt.h"
 #include "shell/presentation.h"
 

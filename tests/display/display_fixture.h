@@ -15,7 +15,7 @@
 #include "display/framework.h"
 #include "platform/ddraw.h"
 #include "platform/machine_profile.h"
-#include "shell/debug_log.h"
+#include "base/debug_log.h"
 #include "shell/scratch_folder.h"
 
 namespace tarvex::testing {

@@ -18,7 +18,7 @@
 
 #include "e2e/game_run.h"
 #include "race/saved_globals.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "support/block_compare.h"
 
 namespace tarvex::e2e {

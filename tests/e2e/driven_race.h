@@ -21,7 +21,7 @@
 #include "e2e/game_run.h"
 #include "pad_script.h"
 #include "platform/types.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "support/runner_process.h"
 #include "support/test_paths.h"
 

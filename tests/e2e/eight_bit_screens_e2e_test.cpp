@@ -44,7 +44,7 @@
 #include "assets/file_formats.h"
 #include "e2e/game_run.h"
 #include "race/saved_globals.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "support/block_compare.h"
 #include "support/region_colours.h"
 

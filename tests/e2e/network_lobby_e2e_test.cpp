@@ -28,7 +28,7 @@
 #include "e2e/driven_race.h"
 #include "e2e/game_run.h"
 #include "platform/dplay_test_support.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace tarvex::e2e {
 namespace {

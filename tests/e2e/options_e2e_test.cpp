@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "e2e/game_run.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace tarvex::e2e {
 namespace {

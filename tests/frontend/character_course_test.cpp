@@ -22,7 +22,7 @@
 #include "frontend/showcase_racer.h"
 #include "race/race_state.h"
 #include "race/cameras/cameras.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 #include "softrender/draw_list.h"
 #include "softrender/models_at_place.h"
 #include "softrender/racer_pass.h"

@@ -19,7 +19,7 @@
 #include "race/saved_globals.h"
 #include "shell/function_keys.h"
 #include "shell/loops.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "softrender/grab_game_fixture.h"
 
 namespace tarvex {

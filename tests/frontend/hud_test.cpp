@@ -22,7 +22,7 @@
 #include "shell/function_keys.h"
 #include "shell/loops.h"
 #include "shell/scratch_folder.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace tarvex {
 namespace {

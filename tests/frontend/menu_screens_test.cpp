@@ -15,7 +15,7 @@
 #include "frontend/screens.h"
 #include "race/race_state.h"
 #include "race/cameras/cameras.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "softrender/draw_list.h"
 #include "softrender/models_at_place.h"
 

@@ -52,7 +52,7 @@
 #include "race/saved_globals.h"
 #include "shell/function_keys.h"
 #include "shell/loops.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "softrender/grab_game_fixture.h"
 #include "support/log_lines.h"
 

@@ -22,7 +22,7 @@
 #include "platform/machine_profile.h"
 #include "race/saved_globals.h"
 #include "raster/palette.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "softrender/frame.h"
 
 namespace tarvex::testing {

@@ -31,7 +31,7 @@
 #include "race/race_records.h"
 #include "race/race_state.h"
 #include "shell/loops.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 #include "softrender/item_model.h"
 #include "softrender/models_at_place.h"
 #include "support/log_lines.h"

@@ -7,7 +7,7 @@
 
 #include "frontend/save_block_layout.h"
 #include "race/saved_globals.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace tarvex {
 namespace {

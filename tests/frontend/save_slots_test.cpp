@@ -34,7 +34,7 @@
 #include "race/ghosts_demos.h"
 #include "race/race_state.h"
 #include "race/saved_globals.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "softrender/draw_list.h"
 #include "support/log_lines.h"
 

@@ -27,7 +27,7 @@
 #include "race/race_state.h"
 #include "race/saved_globals.h"
 #include "shell/loops.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace tarvex::testing {
 

@@ -24,7 +24,7 @@
 #include "race/cameras/cameras.h"
 #include "race/sound_dispatch.h"
 #include "raster/palette.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 #include "softrender/draw_list.h"
 
 namespace tarvex {

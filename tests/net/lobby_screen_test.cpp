@@ -35,7 +35,7 @@
 #include "race/cameras/cameras.h"
 #include "race/race_state.h"
 #include "race/saved_globals.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "shell/unbuilt.h"
 #include "frontend/showcase_racer.h"
 #include "softrender/draw_list.h"

@@ -18,7 +18,7 @@
 #include "net/network.h"
 #include "race/race_state.h"
 #include "race/saved_globals.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 #include "softrender/draw_list.h"
 
 namespace tarvex {

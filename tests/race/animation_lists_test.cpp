@@ -15,7 +15,7 @@
 #include "assets/sample_tree.h"
 #include "race/racers/animation_lists.h"
 #include "race/racers/racer_animation.h"
-#include "shell/debug_log.h"
+#include "base/debug_log.h"
 
 namespace tarvex {
 namespace {

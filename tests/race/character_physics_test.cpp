@@ -16,8 +16,8 @@
 #include "race/ground/terrain.h"
 #include "race/race_state.h"
 #include "race/racers/racer_control.h"
-#include "shell/settings.h"
-#include "shell/tables.h"
+#include "base/settings.h"
+#include "base/tables.h"
 #include "shell/unbuilt.h"
 
 namespace tarvex {

@@ -18,7 +18,7 @@
 #include "race/headless_race_fixture.h"
 #include "race/race_state.h"
 #include "shell/loop_steps.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 
 namespace tarvex {
 namespace {

@@ -18,7 +18,7 @@
 #include "race/race_state.h"
 #include "race/saved_globals.h"
 #include "race/courses/texture_animation.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 #include "support/log_lines.h"
 
 namespace tarvex {

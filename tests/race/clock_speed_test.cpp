@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/timer.h"
-#include "shell/debug_log.h"
+#include "base/debug_log.h"
 #include "shell/scratch_folder.h"
 
 namespace tarvex {

@@ -21,9 +21,9 @@
 #include "race/race_state.h"
 #include "race/saved_globals.h"
 #include "race/ground/terrain.h"
-#include "shell/debug_log.h"
-#include "shell/settings.h"
-#include "shell/tables.h"
+#include "base/debug_log.h"
+#include "base/settings.h"
+#include "base/tables.h"
 #include "support/log_lines.h"
 #include "support/terrain_block.h"
 

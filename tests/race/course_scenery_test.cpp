@@ -28,7 +28,7 @@
 #include "race/race_state.h"
 #include "race/effects/racer_effects.h"
 #include "race/saved_globals.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 #include "shell/unbuilt.h"
 #include "support/log_lines.h"
 

@@ -18,8 +18,8 @@
 #include "assets/texture_pages.h"
 #include "race/racers/face_patch.h"
 #include "race/racers/racer_animation.h"
-#include "shell/debug_log.h"
-#include "shell/tables.h"
+#include "base/debug_log.h"
+#include "base/tables.h"
 
 namespace tarvex {
 namespace {

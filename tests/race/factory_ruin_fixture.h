@@ -30,7 +30,7 @@
 #include "race/saved_globals.h"
 #include "race/ground/terrain.h"
 #include "race/courses/texture_animation.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 #include "shell/unbuilt.h"
 #include "support/log_lines.h"
 

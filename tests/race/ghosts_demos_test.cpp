@@ -18,8 +18,8 @@
 #include "platform/files.h"
 #include "race/ghosts_demos.h"
 #include "race/race_state.h"
-#include "shell/debug_log.h"
-#include "shell/settings.h"
+#include "base/debug_log.h"
+#include "base/settings.h"
 #include "support/byte_builder.h"
 #include "support/log_lines.h"
 

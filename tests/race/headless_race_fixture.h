@@ -30,7 +30,7 @@
 #include "race/race_state.h"
 #include "race/ground/terrain.h"
 #include "shell/loop_steps.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 #include "support/started_game.h"
 
 namespace tarvex::testing {

@@ -14,7 +14,7 @@
 #include "devices/input.h"
 #include "race/race_state.h"
 #include "race/ground/terrain.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 #include "support/terrain_block.h"
 
 namespace tarvex {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "race/race_math.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 
 namespace tarvex {
 namespace {

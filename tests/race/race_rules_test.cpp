@@ -29,8 +29,8 @@
 #include "race/racers/racer_control.h"
 #include "race/saved_globals.h"
 #include "shell/scratch_folder.h"
-#include "shell/settings.h"
-#include "shell/tables.h"
+#include "base/settings.h"
+#include "base/tables.h"
 #include "shell/unbuilt.h"
 #include "softrender/screen_fade.h"
 

@@ -24,8 +24,8 @@
 #include "race/racers/racer_control.h"
 #include "race/effects/racer_effects.h"
 #include "race/ground/terrain.h"
-#include "shell/settings.h"
-#include "shell/tables.h"
+#include "base/settings.h"
+#include "base/tables.h"
 #include "shell/unbuilt.h"
 #include "softrender/screen_fade.h"
 

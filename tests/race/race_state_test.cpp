@@ -21,7 +21,7 @@
 #include "race/effects/racer_effects.h"
 #include "race/racer_layout.h"
 #include "shell/loops.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 #include "shell/unbuilt.h"
 #include "shell/presentation.h"
 

@@ -14,7 +14,7 @@
 #include "race/race_state.h"
 #include "race/racers/racer_animation.h"
 #include "race/racers/racer_control.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 
 namespace tarvex {
 namespace {

@@ -17,8 +17,8 @@
 #include "race/racers/racer_control.h"
 #include "support/terrain_block.h"
 #include "race/effects/racer_effects.h"
-#include "shell/settings.h"
-#include "shell/tables.h"
+#include "base/settings.h"
+#include "base/tables.h"
 #include "shell/unbuilt.h"
 
 namespace tarvex {

@@ -18,8 +18,8 @@
 #include "race/effects/racer_effects.h"
 #include "race/saved_globals.h"
 #include "race/ground/terrain.h"
-#include "shell/settings.h"
-#include "shell/tables.h"
+#include "base/settings.h"
+#include "base/tables.h"
 
 namespace tarvex {
 namespace {

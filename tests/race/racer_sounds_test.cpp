@@ -18,7 +18,7 @@
 #include "race/headless_race_fixture.h"
 #include "race/race_state.h"
 #include "race/racer_motion_model.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace tarvex {
 namespace {

@@ -16,8 +16,8 @@
 #include "race/race_state.h"
 #include "race/sound_dispatch.h"
 #include "shell/scratch_folder.h"
-#include "shell/settings.h"
-#include "shell/tables.h"
+#include "base/settings.h"
+#include "base/tables.h"
 
 namespace tarvex {
 namespace {

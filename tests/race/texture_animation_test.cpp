@@ -18,7 +18,7 @@
 #include "race/race_state.h"
 #include "race/saved_globals.h"
 #include "race/ground/terrain.h"
-#include "shell/debug_log.h"
+#include "base/debug_log.h"
 #include "support/log_lines.h"
 #include "support/terrain_block.h"
 

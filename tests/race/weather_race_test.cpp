@@ -14,7 +14,7 @@
 #include "race/race_hash.h"
 #include "race/race_state.h"
 #include "race/effects/weather.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 
 namespace tarvex {
 namespace {

@@ -16,7 +16,7 @@
 #include "race/race_state.h"
 #include "race/effects/weather.h"
 #include "saved_globals.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 
 namespace tarvex {
 namespace {

@@ -19,7 +19,7 @@
 #include "assets/level_start.h"
 #include "assets/lighting_tints.h"
 #include "race/race_state.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 #include "softrender/sky_playfield.h"
 
 namespace tarvex {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "raster/palette.h"
-#include "shell/debug_log.h"
+#include "base/debug_log.h"
 #include "shell/scratch_folder.h"
 #include "support/log_lines.h"
 

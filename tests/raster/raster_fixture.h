@@ -14,8 +14,8 @@
 #include "platform/types.h"
 #include "race/cameras/cameras.h"
 #include "raster/polygon_functions.h"
-#include "shell/settings.h"
-#include "shell/tables.h"
+#include "base/settings.h"
+#include "base/tables.h"
 #include "softrender/draw_list.h"
 #include "softrender/frame.h"
 

@@ -14,7 +14,7 @@
 #include "raster/polygon_members.h"
 #include "raster/raster_fixture.h"
 #include "raster/sprites.h"
-#include "shell/debug_log.h"
+#include "base/debug_log.h"
 #include "shell/scratch_folder.h"
 #include "support/log_lines.h"
 #include "shell/presentation.h"

@@ -21,7 +21,7 @@
 #include "shell/function_keys.h"
 #include "shell/loops.h"
 #include "shell/scratch_folder.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "softrender/draw_list.h"
 #include "softrender/frame.h"
 

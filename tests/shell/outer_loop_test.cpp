@@ -30,10 +30,10 @@
 #include "race/ghosts_demos.h"
 #include "race/race_state.h"
 #include "race/saved_globals.h"
-#include "shell/debug_log.h"
+#include "base/debug_log.h"
 #include "shell/loop_steps.h"
 #include "shell/loops.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "shell/presentation.h"
 
 namespace tarvex {

@@ -18,7 +18,7 @@
 #include "race/race_state.h"
 #include "shell/loop_steps.h"
 #include "shell/loops.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "shell/presentation.h"
 
 namespace tarvex {

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "support/byte_builder.h"
 
 namespace tarvex {

@@ -1,4 +1,4 @@
-#include "shell/settings.h"
+#include "base/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "devices/input.h"
 #include "display/framework.h"
 #include "frontend/save_block.h"
-#include "shell/debug_log.h"
+#include "base/debug_log.h"
 #include "shell/scratch_folder.h"
 
 namespace tarvex {

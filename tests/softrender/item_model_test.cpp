@@ -28,7 +28,7 @@
 #include "race/effects/weather.h"
 #include "raster/draw_list_walk.h"
 #include "raster/polygon_functions.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 #include "softrender/draw_list.h"
 #include "softrender/models_at_place.h"
 #include "softrender/world_pass.h"

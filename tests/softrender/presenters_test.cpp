@@ -17,7 +17,7 @@
 #include "race/cameras/cameras.h"
 #include "race/race_state.h"
 #include "raster/polygon_functions.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "softrender/draw_list.h"
 #include "shell/presentation.h"
 

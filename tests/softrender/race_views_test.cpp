@@ -35,7 +35,7 @@
 #include "race/cameras/cameras.h"
 #include "race/race_state.h"
 #include "shell/loops.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "softrender/sky_playfield.h"
 
 namespace tarvex {

@@ -9,7 +9,7 @@
 #include "display/framework.h"
 #include "race/cameras/cameras.h"
 #include "race/race_state.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "softrender/frame.h"
 #include "softrender/screen_passes.h"
 

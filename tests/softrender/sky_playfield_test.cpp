@@ -28,8 +28,8 @@
 #include "raster/palette.h"
 #include "raster/playfield_spans.h"
 #include "raster/spans.h"
-#include "shell/settings.h"
-#include "shell/tables.h"
+#include "base/settings.h"
+#include "base/tables.h"
 #include "softrender/frame.h"
 
 namespace tarvex {

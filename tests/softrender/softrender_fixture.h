@@ -14,7 +14,7 @@
 #include "race/race_state.h"
 #include "raster/raster_fixture.h"
 #include "shell/loops.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 #include "softrender/draw_list.h"
 #include "shell/presentation.h"
 

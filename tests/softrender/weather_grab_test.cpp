@@ -39,7 +39,7 @@
 #include "race/courses/texture_animation.h"
 #include "shell/loop_steps.h"
 #include "shell/loops.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 #include "softrender/draw_list.h"
 #include "shell/presentation.h"
 

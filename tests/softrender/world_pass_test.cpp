@@ -27,8 +27,8 @@
 #include "race/effects/racer_effects.h"
 #include "race/ground/terrain.h"
 #include "race/effects/weather.h"
-#include "shell/settings.h"
-#include "shell/tables.h"
+#include "base/settings.h"
+#include "base/tables.h"
 #include "softrender/draw_list.h"
 #include "support/test_course.h"
 

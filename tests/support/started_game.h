@@ -7,7 +7,7 @@
 #include "display/framework.h"
 #include "headless_race.h"
 #include "race/saved_globals.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace tarvex::testing {
 

@@ -26,10 +26,10 @@
 #include "assets/sample_tree.h"
 #include "assets/track.h"
 #include "race/saved_globals.h"
-#include "shell/debug_log.h"
+#include "base/debug_log.h"
 #include "display/draw_buckets.h"
 #include "platform/types.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 #include "scene/place_rotation.h"
 
 namespace tarvex::testing {

@@ -26,7 +26,7 @@
 #include "race/cameras/camera_motion.h"
 #include "race/cameras/cameras.h"
 #include "race/race_state.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 #include "softrender/draw_list.h"
 #include "softrender/world_pass.h"
 

@@ -44,8 +44,8 @@
 #include "race/race_state.h"
 #include "race/saved_globals.h"
 #include "race/ground/terrain.h"
-#include "shell/debug_log.h"
-#include "shell/settings.h"
+#include "base/debug_log.h"
+#include "base/settings.h"
 
 namespace tarvex {
 namespace {

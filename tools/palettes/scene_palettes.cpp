@@ -39,7 +39,25 @@ Scene CourseScene(int course, bool snow) {
   // The skies of every weather and time of day that take this palette: the
   // sky fills the top of the view, and its picture is drawn unlit.
   if (course == 5) {
-    s.pictures.push_back({EmeraldSkyFile, 4});
+    // The emerald course's light turns its track far greener and brighter
+    // at 16 bits than its pictures are, beyond the shades a fit to them
+    // holds: its palette is the even cube of colours with ramps of the
+    // light's greens and violet, each from dark to the colour and on toward
+    // white.
+    s.pictures.clear();
+    for (int r = 0; r < 6; ++r) {
+      for (int g = 0; g < 6; ++g) {
+        for (int b = 0; b < 6; ++b) {
+          if (r != g || g != b) s.colours.push_back({r * 51, g * 51, b * 51});
+        }
+      }
+    }
+    auto shaded = [](int c, int shade) { return shade <= 10 ? c * shade / 10 : c + (255 - c) * (shade - 10) / 4; };
+    for (const PaletteRgb& light : {PaletteRgb{40, 122, 102}, PaletteRgb{122, 242, 202}, PaletteRgb{90, 60, 140}}) {
+      for (int shade = 1; shade <= 13; ++shade) {
+        s.colours.push_back({shaded(light.r, shade), shaded(light.g, shade), shaded(light.b, shade)});
+      }
+    }
   } else {
     for (int weather : snow ? std::vector<int>{2} : std::vector<int>{0, 1}) {
       for (int time : {1, 0, 3}) s.pictures.push_back({SkyFileName(course, weather, time), 4});

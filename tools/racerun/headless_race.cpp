@@ -30,9 +30,9 @@
 #include "race/race_state.h"
 #include "shell/loop_steps.h"
 #include "shell/loops.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "shell/startup.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 #include "shell/winmain.h"
 #include "shell/presentation.h"
 

@@ -12,7 +12,7 @@
 #include "race/cameras/camera_motion.h"
 #include "race/ground/terrain.h"
 #include "race/race_math.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 
 namespace tarvex {
 

@@ -7,8 +7,8 @@
 #include "display/framework.h"
 #include "net/network.h"
 #include "race/cameras/cameras.h"
-#include "shell/debug_log.h"
-#include "shell/settings.h"
+#include "base/debug_log.h"
+#include "base/settings.h"
 
 namespace tarvex {
 

@@ -9,7 +9,7 @@
 #include "race/courses/scenery_units.h"
 #include "race/race_state.h"
 #include "race/courses/texture_animation.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 
 namespace tarvex {
 

@@ -13,9 +13,9 @@
 #include "race/race_state.h"
 #include "race/effects/racer_effects.h"
 #include "race/sound_dispatch.h"
-#include "shell/debug_log.h"
+#include "base/debug_log.h"
 #include "race/race_math.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 
 namespace tarvex {
 

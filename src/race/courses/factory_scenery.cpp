@@ -13,7 +13,7 @@
 #include "race/ground/terrain.h"
 #include "race/courses/texture_animation.h"
 #include "race/race_math.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 
 namespace tarvex {
 

@@ -8,7 +8,7 @@
 #include "race/race_state.h"
 #include "race/sound_dispatch.h"
 #include "race/ground/terrain.h"
-#include "shell/debug_log.h"
+#include "base/debug_log.h"
 
 namespace tarvex {
 

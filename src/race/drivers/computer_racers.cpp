@@ -8,8 +8,8 @@
 #include "race/race_math.h"
 #include "race/racers/racer_control.h"
 #include "race/ground/terrain.h"
-#include "shell/debug_log.h"
-#include "shell/settings.h"
+#include "base/debug_log.h"
+#include "base/settings.h"
 
 namespace tarvex {
 

@@ -16,8 +16,8 @@
 #include "race/race_math.h"
 #include "race/racers/racer_control.h"
 #include "race/ground/terrain.h"
-#include "shell/settings.h"
-#include "shell/tables.h"
+#include "base/settings.h"
+#include "base/tables.h"
 
 namespace tarvex {
 

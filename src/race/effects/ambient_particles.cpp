@@ -10,7 +10,7 @@
 #include "display/framework.h"
 #include "net/network.h"
 #include "race/race_state.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 
 namespace tarvex {
 

@@ -1,7 +1,7 @@
 #include "race/effects/course_light.h"
 
 #include "race/race_state.h"
-#include "shell/debug_log.h"
+#include "base/debug_log.h"
 
 namespace tarvex {
 

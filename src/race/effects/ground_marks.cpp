@@ -8,8 +8,8 @@
 #include "race/racers/racer_animation.h"
 #include "race/effects/racer_effects.h"
 #include "race/ground/terrain.h"
-#include "shell/settings.h"
-#include "shell/tables.h"
+#include "base/settings.h"
+#include "base/tables.h"
 
 namespace tarvex {
 

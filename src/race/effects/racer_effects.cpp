@@ -14,9 +14,9 @@
 #include "race/items/collectables.h"
 #include "race/courses/course_effects.h"
 #include "race/racers/racer_control.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "race/race_math.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 
 namespace tarvex {
 

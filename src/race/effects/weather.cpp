@@ -10,9 +10,9 @@
 #include "race/ground/playfield_texel.h"
 #include "race/race_state.h"
 #include "race/sound_dispatch.h"
-#include "shell/debug_log.h"
+#include "base/debug_log.h"
 #include "shell/startup.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 
 namespace tarvex {
 

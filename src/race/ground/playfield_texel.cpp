@@ -4,7 +4,7 @@
 
 #include "assets/file_formats.h"
 #include "assets/playfield_data.h"
-#include "shell/debug_log.h"
+#include "base/debug_log.h"
 
 namespace tarvex {
 

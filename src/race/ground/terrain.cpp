@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "assets/track.h"
-#include "shell/debug_log.h"
+#include "base/debug_log.h"
 
 namespace tarvex {
 

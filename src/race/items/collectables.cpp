@@ -5,7 +5,7 @@
 #include "assets/character_models.h"
 #include "assets/track.h"
 #include "race/race_state.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 
 namespace tarvex {
 

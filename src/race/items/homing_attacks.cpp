@@ -10,7 +10,7 @@
 #include "assets/texture_pages.h"
 #include "race/racers/racer_control.h"
 #include "race/race_math.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 
 namespace tarvex {
 

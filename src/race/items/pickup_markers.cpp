@@ -11,8 +11,8 @@
 #include "race/race_math.h"
 #include "race/race_state.h"
 #include "race/ground/terrain.h"
-#include "shell/debug_log.h"
-#include "shell/tables.h"
+#include "base/debug_log.h"
+#include "base/tables.h"
 
 namespace tarvex {
 

@@ -9,7 +9,7 @@
 #include "race/race_state.h"
 #include "race/ground/terrain.h"
 #include "race/race_math.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 
 namespace tarvex::movement_detail {
 

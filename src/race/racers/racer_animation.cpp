@@ -5,7 +5,7 @@
 
 #include "race/racers/face_patch.h"
 #include "race/racers/racer_control.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 
 namespace tarvex {
 

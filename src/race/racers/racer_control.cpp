@@ -14,10 +14,10 @@
 #include "net/network.h"
 #include "race/racers/movement.h"
 #include "race/ground/terrain.h"
-#include "shell/settings.h"
+#include "base/settings.h"
 #include "race/narrowing.h"
 #include "race/race_math.h"
-#include "shell/tables.h"
+#include "base/tables.h"
 
 namespace tarvex {
 
