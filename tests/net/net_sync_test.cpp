@@ -47,6 +47,9 @@ class NetSyncTest : public NetGlobalsTest {
     EndSequenceFrames = 0;
     NetTimeouts = 0;
     FirstNetFrameDone = 1;
+    // A client's clock of its host's silence starts with each test, as with
+    // each race: one an earlier test left running would end the race here.
+    StartHostSilenceClock();
     SyncLocalWord = 0;
     SetPadSource(SyncPadSource);
     fake_ = new NetFakeSession;
@@ -520,6 +523,7 @@ TEST_F(NetSyncTest, RacerStatePadsTheHostTakesAndTheClientSends) {
     NetSendPadAndPoll();
     EXPECT_EQ(fake_->Sent().size() - before, countdown < 3 ? 1u : 0u) << "countdown " << countdown;
   }
+  ASSERT_FALSE(fake_->Sent().empty());
   EXPECT_EQ(fake_->Sent().back().bytes, NetPadToHostBytes(1, PAD_A | kSyncOwnBits));
   EXPECT_EQ(PlayerPad[0], 0x0055);
   EXPECT_EQ(PlayerPad[1], 0x0055);
