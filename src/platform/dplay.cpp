@@ -464,15 +464,18 @@ class DirectPlayObject final : public IDirectPlay3A {
     std::vector<u8> create{static_cast<u8>(Wire::kCreate)};
     PutText(create, p.name);
     PutBytes(create, p.data.data(), p.data.size());
+    // The player joins the list as the host's answer is taken, under the
+    // same lock: a message the host sends it at once (its welcome) may come
+    // in the same turn of the service, before this call wakes.
+    pendingLocal_ = p;
     createdId_ = kCreatePending;
     SendReliable(hostPeer_, create);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(settings_.connectTimeoutMs);
     if (!changed_.wait_until(lock, deadline, [&] { return createdId_ != kCreatePending; }) || createdId_ == 0) {
+      createdId_ = 0;  // an answer that comes after the time-out makes no player
       return DPERR_CANTCREATEPLAYER;
     }
-    p.id = createdId_;
-    players_.push_back(p);
-    *id = p.id;
+    *id = createdId_;
     return DP_OK;
   }
 
@@ -914,6 +917,11 @@ class DirectPlayObject final : public IDirectPlay3A {
     if (kind == Wire::kCreateReply && createdId_ == kCreatePending) {
       const DPID id = in.U32();
       createdId_ = in.ok ? id : 0;
+      if (createdId_ != 0) {
+        pendingLocal_.id = createdId_;
+        players_.push_back(std::move(pendingLocal_));
+      }
+      pendingLocal_ = Player{};
       changed_.notify_all();
       return;
     }
@@ -1072,6 +1080,7 @@ class DirectPlayObject final : public IDirectPlay3A {
   ENetPeer* hostPeer_ = nullptr;     // client: the host
   OpenState openState_ = OpenState::kIdle;
   DPID createdId_ = 0;
+  Player pendingLocal_;  // client: the player CreatePlayer waits to be given an id
   DPID nextId_ = 1;
   bool destroyedLocal_ = false;
 };
