@@ -69,7 +69,7 @@ struct ScriptLine {
   ScriptAction action = ScriptAction::Quit;
   int scancode = 0;    // SDL scancode of down, up and press of a key
   std::string name;    // of grab
-  int pad = 0;         // 1-4 on a pad line, 0 otherwise
+  int pad = 0;         // the pad a pad line names (from one), none on other lines
   int control = 0;     // the pad's control (button number, PadStick*, PadAxis*)
   s32 value = 0;       // of axis lines: the axis position
 };
@@ -92,7 +92,7 @@ struct ScriptEvent {
   ScriptAction action = ScriptAction::Quit;
   int scancode = 0;
   std::string name;
-  int pad = 0;  // 1-4 for a pad's control, 0 for a key
+  int pad = 0;  // the pad of a pad's control (from one); none for a key
   int control = 0;
   s32 value = 0;
 };

@@ -99,7 +99,8 @@ class PageEdit {
     }
     surface_->Unlock(nullptr);
   }
-  // The cells' texels, or the page's original texels there again.
+  // Blank sets the cell's texels to the key; Restore puts back every texel
+  // the page was loaded with.
   void Blank(s32 u, s32 v, s32 w, s32 h) { Paint(u, v, w, h, [](s32, s32) { return kKey565; }); }
   void Restore() {
     if (saved_.empty() || !Lock()) return;

@@ -135,11 +135,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 // The course items in the menus' order (island, city, ruin, factory,
-// emerald): their course ids 1, 2, 4, 3, 5, their menu-scene models 2, 3, 0,
-// 1, 4, their best-times columns (course id - 1), their preview pages (6-9,
-// 10-11, 0-2, 3-5, 12) and the order their swap takes: the island and the
-// city run the page states between the destroys and the loads, the ruin
-// loads before it destroys.
+// emerald): each item's course id, menu-scene model, best-times column (its
+// course id less one), preview pages and the order its swap takes (the
+// island and the city set their page states between the destroys and the
+// loads; the ruin loads before it destroys), as the table below writes them.
 TEST(CourseItemsTable, EachItemNamesItsCourseModelColumnPagesAndSwap) {
   struct Want {
     s32 course, model, column, firstPage, pageCount;

@@ -181,7 +181,7 @@ TEST_F(RaceStateTest, EndRaceFrameAdvancesEveryCounterAndCursorFromAReset) {
   for (int i : {9, 10, 11, 12, 13, 14}) EXPECT_EQ(FrameCounters[i], 0) << i;
 }
 
-// The colour waves step 77, 182 and 115 a frame, each wrapping at 4096.
+// Each colour wave moves on by its own amount every frame and wraps at 4096.
 TEST_F(RaceStateTest, ColourWavesStepByTheirOwnAmountsAndWrapAt4096) {
   struct Case {
     s32 from[3], to[3];
