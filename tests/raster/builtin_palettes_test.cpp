@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "raster/palette.h"
+#include "support/palette_globals.h"
 #include "frontend/scene_loaders.h"
 #include "raster/palette.h"
 
@@ -38,26 +39,7 @@ std::vector<NamedBuiltInPalette> EveryBuiltInPalette() {
 // Keeps the palette globals of the other tests and starts with no tables.
 class BuiltInPaletteTables : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_map_ = InverseColourMap;
-    saved_tables_ = std::to_array(ColourTables8);
-    saved_base_ = std::to_array(BasePalette);
-    saved_pal_ = std::to_array(pal);
-    InverseColourMap = nullptr;
-    for (u8*& t : ColourTables8) t = nullptr;
-  }
-  void TearDown() override {
-    std::free(InverseColourMap);
-    for (u8* t : ColourTables8) std::free(t);
-    InverseColourMap = saved_map_;
-    std::copy(saved_tables_.begin(), saved_tables_.end(), ColourTables8);
-    std::copy(saved_base_.begin(), saved_base_.end(), BasePalette);
-    std::copy(saved_pal_.begin(), saved_pal_.end(), pal);
-  }
-
-  u8* saved_map_ = nullptr;
-  std::array<u8*, ColourTableCount> saved_tables_{};
-  std::array<PALETTEENTRY, 256> saved_base_{}, saved_pal_{};
+  testing::PaletteGlobalsKeeper kept_;
 };
 
 bool IsGrey(const PALETTEENTRY& e) { return e.peRed == e.peGreen && e.peGreen == e.peBlue; }

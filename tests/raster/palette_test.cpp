@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "raster/palette.h"
+#include "support/palette_globals.h"
 #include "base/debug_log.h"
 #include "shell/scratch_folder.h"
 #include "support/log_lines.h"
@@ -22,27 +23,9 @@ namespace {
 // allocated.
 class RasterPalette : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_map_ = InverseColourMap;
-    saved_tables_ = std::to_array(ColourTables8);
-    saved_base_ = std::to_array(BasePalette);
-    saved_pal_ = std::to_array(pal);
-    InverseColourMap = nullptr;
-    for (u8*& t : ColourTables8) t = nullptr;
-  }
-  void TearDown() override {
-    std::free(InverseColourMap);
-    for (u8* t : ColourTables8) std::free(t);
-    InverseColourMap = saved_map_;
-    std::copy(saved_tables_.begin(), saved_tables_.end(), ColourTables8);
-    std::copy(saved_base_.begin(), saved_base_.end(), BasePalette);
-    std::copy(saved_pal_.begin(), saved_pal_.end(), pal);
-  }
   static u8 Cell(int r5, int g5, int b5) { return InverseColourMap[(r5 << 10) | (g5 << 5) | b5]; }
 
-  u8* saved_map_ = nullptr;
-  std::array<u8*, ColourTableCount> saved_tables_{};
-  std::array<PALETTEENTRY, 256> saved_base_{}, saved_pal_{};
+  testing::PaletteGlobalsKeeper kept_;
 };
 
 using RgbPalette = std::array<u8, 768>;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "raster/palette.h"
+#include "support/palette_globals.h"
 #include "palettes/scene_palettes.h"
 #include "raster/builtin_palettes.h"
 #include "raster/palette.h"
@@ -54,19 +55,9 @@ TEST(BuiltInPaletteFit, EveryPaletteIsTheFitOfItsScenesSamplePictures) {
 class FewColourSceneFit : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_map_ = InverseColourMap;
-    saved_tables_ = std::to_array(ColourTables8);
-    saved_base_ = std::to_array(BasePalette);
-    InverseColourMap = nullptr;
-    for (u8*& t : ColourTables8) t = nullptr;
     std::filesystem::create_directories(tree_ + "/pics");
   }
   void TearDown() override {
-    std::free(InverseColourMap);
-    for (u8* t : ColourTables8) std::free(t);
-    InverseColourMap = saved_map_;
-    std::copy(saved_tables_.begin(), saved_tables_.end(), ColourTables8);
-    std::copy(saved_base_.begin(), saved_base_.end(), BasePalette);
     std::error_code ignored;
     std::filesystem::remove_all(tree_, ignored);
   }
@@ -77,9 +68,7 @@ class FewColourSceneFit : public ::testing::Test {
   PALETTEENTRY Found(int r, int g, int b) { return BasePalette[NearestIndex8(r, g, b)]; }
 
   const std::string tree_ = "few-colour-tree";
-  u8* saved_map_ = nullptr;
-  std::array<u8*, ColourTableCount> saved_tables_{};
-  std::array<PALETTEENTRY, 256> saved_base_{};
+  testing::PaletteGlobalsKeeper kept_;
 };
 
 // A picture of a red, a blue and the key green: red and blue are found as a
