@@ -230,17 +230,20 @@ TEST(EndToEndNetworkLobby, TwoGamesMeetChatAndTheHostStarts) {
               << LobbyDescribe(hostRun));
   EXPECT_TRUE(AnyLineMatches(hostRun.lines, "NET->ChatMessage received -> visitor : yo%s")) << LobbyDescribe(hostRun);
   EXPECT_TRUE(AnyLineMatches(clientRun.lines, "NET->IPAddress=127.0.0.1")) << LobbyDescribe(clientRun);
-  EXPECT_TRUE(AnyLineMatches(clientRun.lines, "NET->Session Joined")) << LobbyDescribe(clientRun);
+  // A chat line is logged without a new line, so the host's welcome, which
+  // may come in before the join is logged, leaves "Session Joined" at the end
+  // of its line.
+  EXPECT_TRUE(AnyLineMatches(clientRun.lines, "%sNET->Session Joined")) << LobbyDescribe(clientRun);
   EXPECT_TRUE(AnyLineMatches(clientRun.lines, "NET->ChatMessage received -> hosty : hello%s")) << LobbyDescribe(clientRun);
   EXPECT_TRUE(AnyLineMatches(clientRun.lines, "NET->ChatMessage received -> visitor has joined the game.%s"))
       << LobbyDescribe(clientRun);
   // The host never searched the local network.
   EXPECT_FALSE(AnyLineMatches(hostRun.lines, "NET->EnumSessions")) << LobbyDescribe(hostRun);
   // F1 with two players starts the race on both machines.
-  EXPECT_TRUE(LinesInOrder(hostRun.lines, std::vector<std::string>{"NET->Assigned player slot 0", "MAIN GAME LOOP!"}))
+  EXPECT_TRUE(LinesInOrder(hostRun.lines, std::vector<std::string>{"%sNET->Assigned player slot 0", "MAIN GAME LOOP!"}))
       << LobbyDescribe(hostRun);
   EXPECT_TRUE(LinesInOrder(clientRun.lines,
-                           std::vector<std::string>{"NET->Assigned player slot 1", "NET->Game Started", "MAIN GAME LOOP!"}))
+                           std::vector<std::string>{"%sNET->Assigned player slot 1", "NET->Game Started", "MAIN GAME LOOP!"}))
       << LobbyDescribe(clientRun);
   // Both raced the same race frame by frame to its end, its results and
   // back to the lobby.
@@ -315,10 +318,10 @@ TEST(EndToEndNetworkLobby, TheRaceStartsOnBothGamesWhenTheVisitorLosesHalfItsDat
   ASSERT_TRUE(sessionOpen) << LobbyDescribe(hostRun);
   EXPECT_TRUE(hostRun.exited) << LobbyDescribe(hostRun);
   EXPECT_TRUE(clientRun.exited) << LobbyDescribe(clientRun);
-  EXPECT_TRUE(LinesInOrder(hostRun.lines, std::vector<std::string>{"NET->Assigned player slot 0", "MAIN GAME LOOP!"}))
+  EXPECT_TRUE(LinesInOrder(hostRun.lines, std::vector<std::string>{"%sNET->Assigned player slot 0", "MAIN GAME LOOP!"}))
       << LobbyDescribe(hostRun);
   EXPECT_TRUE(LinesInOrder(clientRun.lines,
-                           std::vector<std::string>{"NET->Assigned player slot 1", "NET->Game Started", "MAIN GAME LOOP!"}))
+                           std::vector<std::string>{"%sNET->Assigned player slot 1", "NET->Game Started", "MAIN GAME LOOP!"}))
       << LobbyDescribe(clientRun);
   hostMachine.Finish();
   clientMachine.Finish();
