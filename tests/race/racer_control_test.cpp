@@ -398,19 +398,25 @@ TEST_F(RacerControlTest, WeatherGrip) {
     s32 slowZone;
     s32 type;
     s16 animId;
-    s32 drag;  // the working drag value
+    s32 drag;  // the working drag and grip values
+    s32 grip;
   };
   const Case cases[] = {
-      {"clear", 0, 0, 1, 0, 0, 0, 0, 1024},
-      {"rain", 0, 0, 1, 1, 0, 0, 0, 1024 * 5 / 6},
-      {"snow", 0, 0, 1, 2, 0, 0, 0, 1024 * 4 / 6},
-      {"snow outside the map", 0, 0, 1, 2, 1, 0, 0, 1024 * 3 / 6},
-      {"time attack", 2, 0, 1, 1, 0, 0, 0, 1024},
-      {"five-racer time attack", 2, 2, 1, 1, 0, 0, 0, 1024 * 5 / 6},
-      {"emerald course", 0, 0, 5, 1, 0, 0, 0, 1024},
-      {"character 5", 0, 0, 1, 1, 0, 5, 0, 1536},
-      {"character 9 running", 0, 0, 1, 1, 0, 9, 12, 512},
-      {"character 9 walking", 0, 0, 1, 1, 0, 9, 0, 512 * 5 / 6},
+      {"clear", 0, 0, 1, 0, 0, 0, 0, 1024, 4608},
+      {"rain", 0, 0, 1, 1, 0, 0, 0, 1024 * 5 / 6, 4608 * 5 / 6},
+      {"snow", 0, 0, 1, 2, 0, 0, 0, 1024 * 4 / 6, 4608 * 4 / 6},
+      {"snow outside the map", 0, 0, 1, 2, 1, 0, 0, 1024 * 3 / 6, 4608 * 3 / 6},
+      {"time attack", 2, 0, 1, 1, 0, 0, 0, 1024, 4608},
+      {"five-racer time attack", 2, 2, 1, 1, 0, 0, 0, 1024 * 5 / 6, 4608 * 5 / 6},
+      {"emerald course", 0, 0, 5, 1, 0, 0, 0, 1024, 4608},
+      {"character 3", 0, 0, 1, 1, 0, 3, 0, 2560 * 5 / 6, 3584 * 5 / 6},
+      {"character 4", 0, 0, 1, 1, 0, 4, 0, 512, 3072},
+      {"character 5", 0, 0, 1, 1, 0, 5, 0, 1536, 2560},
+      {"character 7", 0, 0, 1, 2, 0, 7, 0, 1536, 4096},
+      {"character 8 running", 0, 0, 1, 1, 0, 8, 12, 1536, 4608},
+      {"character 8 walking", 0, 0, 1, 2, 0, 8, 0, 1536 * 4 / 6, 4608 * 4 / 6},
+      {"character 9 running", 0, 0, 1, 1, 0, 9, 12, 512, 4608},
+      {"character 9 walking", 0, 0, 1, 1, 0, 9, 0, 512 * 5 / 6, 4608 * 5 / 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -422,8 +428,10 @@ TEST_F(RacerControlTest, WeatherGrip) {
     r.slowZone = c.slowZone;
     r.animId = c.animId;
     Moving(r, 0x10000);
+    r.velX = 20000;  // sliding to the right at heading 0
     UpdateRacerControl(&r, 0);
     EXPECT_EQ(r.speedFwd, 0x10000 - 2 * c.drag);
+    EXPECT_EQ(r.speedSide, 20000 - c.grip);
   }
 }
 
