@@ -868,6 +868,91 @@ TEST_F(RacerControlTest, HoverReleaseAndChannel) {
   EXPECT_EQ(h.velY, 0x1000 - 0x1000 + 0x2000);
 }
 
+TEST_F(RacerControlTest, HoverPushesWithinSixUnitsAndUpToItsSpeedLimits) {
+  // Character 6 in the air with the action held, the floor at height 0:
+  // within six units above it the first push (-0x3000) needs velY above
+  // -0x8000; the second (-0x1000) needs velY below 0x8000; then gravity.
+  struct Case {
+    const char* what;
+    s32 y, velY, after;
+  } cases[] = {
+      {"five and a half units up", -0x58000, 0, -0x3000 - 0x1000 + 0x2000},
+      {"exactly six units up", -0x60000, 0, -0x1000 + 0x2000},
+      {"rising at -0x8000", -0x58000, -0x8000, -0x8000 - 0x1000 + 0x2000},
+      {"rising just slower", -0x58000, -0x7FFF, -0x7FFF - 0x3000 - 0x1000 + 0x2000},
+      {"high up, falling just below 0x8000", -0x100000, 0x7800, 0x7800 - 0x1000 + 0x2000},
+      {"high up, falling at 0x8000", -0x100000, 0x8000, 0x8000 + 0x2000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Racer& r = Place(0, 6);
+    Airborne(r);
+    r.y = c.y;
+    r.floorY = 0;
+    r.velY = c.velY;
+    UpdateRacerControl(&r, PAD_A);
+    EXPECT_EQ(r.abilityState, 10);
+    EXPECT_EQ(r.velY, c.after);
+  }
+}
+
+TEST_F(RacerControlTest, FlightEndsInAChannel) {
+  Racer& r = Place(0, 1);
+  Airborne(r);
+  r.airTime = 5;
+  r.abilityState = 1;
+  r.jumpButton = 2;
+  r.inChannel = 1;
+  UpdateRacerControl(&r, PAD_A);
+  EXPECT_EQ(r.abilityState, 0);
+  EXPECT_EQ(r.jumpButton, -1);
+  EXPECT_EQ(r.airTime, 6);
+}
+
+TEST_F(RacerControlTest, FallingSpeedIsHeldAt0x25800) {
+  struct Case {
+    s32 velY, after;
+  } cases[] = {{0x23000, 0x25000}, {0x23800, 0x25800}, {0x23801, 0x25800}, {0x25800, 0x25800}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.velY);
+    Racer& r = Place(0, 3);
+    Airborne(r);
+    r.velY = c.velY;
+    UpdateRacerControl(&r, 0);
+    EXPECT_EQ(r.velY, c.after);
+  }
+}
+
+TEST_F(RacerControlTest, ASkidHalvesTheGripAndDoublesTheAcceleration) {
+  // Character 0 at heading 0, forward 0x10000 and sliding right at 20000,
+  // accelerating: drag 2048 and the step 5376 x 2 forward, grip 4608 / 2
+  // sideways; without the skid the plain values.
+  for (s16 skid : {0, 1}) {
+    SCOPED_TRACE(skid);
+    Racer& r = Place(0, 0);
+    Moving(r, 0x10000);
+    r.velX = 20000;
+    r.speedSide = 0x20000;
+    r.skidDir = skid;
+    UpdateRacerControl(&r, PAD_UP);
+    EXPECT_EQ(r.speedFwd, 0x10000 - 2048 + (skid != 0 ? 5376 * 2 : 5376));
+    EXPECT_EQ(r.speedSide, 20000 - (skid != 0 ? 4608 / 2 : 4608));
+  }
+}
+
+TEST_F(RacerControlTest, OnlyAFloorSteeperThanItsLimitPulls) {
+  // A normal y of -3784 does not pull; -3783 does: velZ gains 2 x 1500,
+  // less the drag of 2048.
+  for (s16 ny : {-3784, -3783}) {
+    SCOPED_TRACE(ny);
+    Racer& r = Place(0, 0);
+    r.normalY = ny;
+    r.normalZ = 1500;
+    UpdateRacerControl(&r, 0);
+    EXPECT_EQ(r.speedFwd, ny == -3783 ? 3000 - 2048 : 0);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Spin charge, roll and dash
 
