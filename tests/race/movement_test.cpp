@@ -603,6 +603,17 @@ TEST_F(Movement, GroundContactAfterTheFloorSearch) {
   }
 }
 
+TEST_F(Movement, TheSlopeHoldCountsDownOneAFrame) {
+  // Twenty frames without the slopes' pull (as after leaving water), each
+  // movement step taking one off, until it rests at 0.
+  Racer& r = Put(0, 0, 0, 0);
+  r.noSlopeTimer = 20;
+  for (int frame = 1; frame <= 25; ++frame) {
+    MoveCharacter(&r);
+    ASSERT_EQ(r.noSlopeTimer, frame < 20 ? 20 - frame : 0) << "frame " << frame;
+  }
+}
+
 TEST_F(Movement, AStepUpASlopeKeepsItsHorizontalLength) {
   // 100 units forward and 100 up: the 3D step is cut to the planned
   // length, in steps of 64: (6400, -6400) x 6400 / 9050 = (4525, -4525).
@@ -885,18 +896,26 @@ TEST_F(Channels, ComputerRacersFollowTheSection) {
   struct Case {
     const char* what;
     s32 across, subMode, reverse;
-    s32 heading;
+    s32 start, heading;
   } cases[] = {
-      {"in the middle", Fx(50), 0, 0, 1024},
-      {"near the first side", Fx(20), 0, 0, 1024 + 48},
-      {"near the far side", Fx(80), 0, 0, 1024 - 48},
-      {"driving backward in tag", Fx(50), 2, 1, 1024 - 48},
-      {"backward outside tag", Fx(50), 0, 1, 1024},
+      {"in the middle", Fx(50), 0, 0, 1024, 1024},
+      {"near the first side", Fx(20), 0, 0, 1024, 1024 + 48},
+      {"near the far side", Fx(80), 0, 0, 1024, 1024 - 48},
+      {"driving backward in tag", Fx(50), 2, 1, 1024, 1024 - 48},
+      {"backward outside tag", Fx(50), 0, 1, 1024, 1024},
+      // Within one step of the target the heading lands on it: the section
+      // heading 64 off toward the middle.
+      {"settled near the first side", Fx(20), 0, 0, 1024 + 30, 1024 + 64},
+      {"settled near the far side", Fx(80), 0, 0, 1024 - 30, 1024 - 64},
+      {"at the first quarter", Fx(25), 0, 0, 1024 + 30, 1024},
+      {"at the last quarter", Fx(75), 0, 0, 1024 - 30, 1024},
+      {"settled backward in tag", Fx(50), 2, 1, 3072 - 30, 3072},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SubMode = c.subMode;
     Racer& r = Inside(2, Fx(150), c.across, 0x2000, 0x10000, 1);
+    r.heading = c.start;
     r.aiReverse = static_cast<s16>(c.reverse);
     FollowPathHeading(&r);
     EXPECT_EQ(r.heading, c.heading);
@@ -906,6 +925,26 @@ TEST_F(Channels, ComputerRacersFollowTheSection) {
   FollowPathHeading(&r);
   EXPECT_EQ(r.channelSpeedA, 0x2000 - 3584);
   EXPECT_EQ(r.channelSpeedB, 0x10000 + 10000 - 1194);
+
+  // Along the section (heading and section agree, so the speeds need no
+  // turning): each frame adds 10000 and takes 1194 off, and past 0x60000
+  // forward or -0x18000 backward 0x6000 comes off.
+  struct Limit {
+    s32 speedB, speedBAfter;
+  } limits[] = {
+      {0x60000 - 8806, 0x60000},
+      {0x60000 - 8805, 0x60001 - 0x6000},
+      {-0x18000 - 11194, -0x18000},
+      {-0x18001 - 11194, -0x18001 + 0x6000},
+  };
+  for (const Limit& l : limits) {
+    SCOPED_TRACE(l.speedB);
+    Racer& q = Inside(2, Fx(150), Fx(50), 0, l.speedB, 1);
+    FollowPathHeading(&q);
+    EXPECT_EQ(q.heading, 1024);
+    EXPECT_EQ(q.channelSpeedA, 0);
+    EXPECT_EQ(q.channelSpeedB, l.speedBAfter);
+  }
 }
 
 TEST_F(Channels, RacersInOneSectionArePushedApart) {

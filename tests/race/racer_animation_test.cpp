@@ -158,6 +158,31 @@ TEST_F(RacerAnimationTest, NearTopSpeedTheFastRunStepsEveryFrame) {
   }
 }
 
+TEST_F(RacerAnimationTest, TheFastRunStartsAboveFifteenSixteenthsOfEachCharactersTopSpeed) {
+  // The top speeds of the physics table, characters 0 to 9 (3 and 4 have
+  // no fast run).
+  const s32 tops[10] = {208896, 184320, 208896, 147456, 172032, 221184, 184320, 221184, 184320, 245760};
+  for (int type = 0; type < 10; ++type) {
+    if (type == 3 || type == 4) continue;
+    SCOPED_TRACE(type);
+    Racer& at = Standing(type);
+    at.speedFwd = tops[type] * 15 / 16;
+    SelectRacerAnimation(&at);
+    EXPECT_EQ(at.animId, AnimRun);
+    Racer& above = Standing(type);
+    above.speedFwd = tops[type] * 15 / 16 + 1;
+    SelectRacerAnimation(&above);
+    EXPECT_EQ(above.animId, AnimFastRun);
+    // Once in it, the fast run holds while above three quarters.
+    above.speedFwd = tops[type] * 3 / 4 + 1;
+    SelectRacerAnimation(&above);
+    EXPECT_EQ(above.animId, AnimFastRun);
+    above.speedFwd = tops[type] * 3 / 4;
+    SelectRacerAnimation(&above);
+    EXPECT_EQ(above.animId, AnimRun);
+  }
+}
+
 TEST_F(RacerAnimationTest, FootstepsQueueTheirSoundAtTheMarkedFrames) {
   struct Case {
     const char* what;

@@ -398,19 +398,25 @@ TEST_F(RacerControlTest, WeatherGrip) {
     s32 slowZone;
     s32 type;
     s16 animId;
-    s32 drag;  // the working drag value
+    s32 drag;  // the working drag and grip values
+    s32 grip;
   };
   const Case cases[] = {
-      {"clear", 0, 0, 1, 0, 0, 0, 0, 1024},
-      {"rain", 0, 0, 1, 1, 0, 0, 0, 1024 * 5 / 6},
-      {"snow", 0, 0, 1, 2, 0, 0, 0, 1024 * 4 / 6},
-      {"snow outside the map", 0, 0, 1, 2, 1, 0, 0, 1024 * 3 / 6},
-      {"time attack", 2, 0, 1, 1, 0, 0, 0, 1024},
-      {"five-racer time attack", 2, 2, 1, 1, 0, 0, 0, 1024 * 5 / 6},
-      {"emerald course", 0, 0, 5, 1, 0, 0, 0, 1024},
-      {"character 5", 0, 0, 1, 1, 0, 5, 0, 1536},
-      {"character 9 running", 0, 0, 1, 1, 0, 9, 12, 512},
-      {"character 9 walking", 0, 0, 1, 1, 0, 9, 0, 512 * 5 / 6},
+      {"clear", 0, 0, 1, 0, 0, 0, 0, 1024, 4608},
+      {"rain", 0, 0, 1, 1, 0, 0, 0, 1024 * 5 / 6, 4608 * 5 / 6},
+      {"snow", 0, 0, 1, 2, 0, 0, 0, 1024 * 4 / 6, 4608 * 4 / 6},
+      {"snow outside the map", 0, 0, 1, 2, 1, 0, 0, 1024 * 3 / 6, 4608 * 3 / 6},
+      {"time attack", 2, 0, 1, 1, 0, 0, 0, 1024, 4608},
+      {"five-racer time attack", 2, 2, 1, 1, 0, 0, 0, 1024 * 5 / 6, 4608 * 5 / 6},
+      {"emerald course", 0, 0, 5, 1, 0, 0, 0, 1024, 4608},
+      {"character 3", 0, 0, 1, 1, 0, 3, 0, 2560 * 5 / 6, 3584 * 5 / 6},
+      {"character 4", 0, 0, 1, 1, 0, 4, 0, 512, 3072},
+      {"character 5", 0, 0, 1, 1, 0, 5, 0, 1536, 2560},
+      {"character 7", 0, 0, 1, 2, 0, 7, 0, 1536, 4096},
+      {"character 8 running", 0, 0, 1, 1, 0, 8, 12, 1536, 4608},
+      {"character 8 walking", 0, 0, 1, 2, 0, 8, 0, 1536 * 4 / 6, 4608 * 4 / 6},
+      {"character 9 running", 0, 0, 1, 1, 0, 9, 12, 512, 4608},
+      {"character 9 walking", 0, 0, 1, 1, 0, 9, 0, 512 * 5 / 6, 4608 * 5 / 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -422,8 +428,10 @@ TEST_F(RacerControlTest, WeatherGrip) {
     r.slowZone = c.slowZone;
     r.animId = c.animId;
     Moving(r, 0x10000);
+    r.velX = 20000;  // sliding to the right at heading 0
     UpdateRacerControl(&r, 0);
     EXPECT_EQ(r.speedFwd, 0x10000 - 2 * c.drag);
+    EXPECT_EQ(r.speedSide, 20000 - c.grip);
   }
 }
 
@@ -858,6 +866,91 @@ TEST_F(RacerControlTest, HoverReleaseAndChannel) {
   h.velY = 0x1000;
   UpdateRacerControl(&h, PAD_A);
   EXPECT_EQ(h.velY, 0x1000 - 0x1000 + 0x2000);
+}
+
+TEST_F(RacerControlTest, HoverPushesWithinSixUnitsAndUpToItsSpeedLimits) {
+  // Character 6 in the air with the action held, the floor at height 0:
+  // within six units above it the first push (-0x3000) needs velY above
+  // -0x8000; the second (-0x1000) needs velY below 0x8000; then gravity.
+  struct Case {
+    const char* what;
+    s32 y, velY, after;
+  } cases[] = {
+      {"five and a half units up", -0x58000, 0, -0x3000 - 0x1000 + 0x2000},
+      {"exactly six units up", -0x60000, 0, -0x1000 + 0x2000},
+      {"rising at -0x8000", -0x58000, -0x8000, -0x8000 - 0x1000 + 0x2000},
+      {"rising just slower", -0x58000, -0x7FFF, -0x7FFF - 0x3000 - 0x1000 + 0x2000},
+      {"high up, falling just below 0x8000", -0x100000, 0x7800, 0x7800 - 0x1000 + 0x2000},
+      {"high up, falling at 0x8000", -0x100000, 0x8000, 0x8000 + 0x2000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Racer& r = Place(0, 6);
+    Airborne(r);
+    r.y = c.y;
+    r.floorY = 0;
+    r.velY = c.velY;
+    UpdateRacerControl(&r, PAD_A);
+    EXPECT_EQ(r.abilityState, 10);
+    EXPECT_EQ(r.velY, c.after);
+  }
+}
+
+TEST_F(RacerControlTest, FlightEndsInAChannel) {
+  Racer& r = Place(0, 1);
+  Airborne(r);
+  r.airTime = 5;
+  r.abilityState = 1;
+  r.jumpButton = 2;
+  r.inChannel = 1;
+  UpdateRacerControl(&r, PAD_A);
+  EXPECT_EQ(r.abilityState, 0);
+  EXPECT_EQ(r.jumpButton, -1);
+  EXPECT_EQ(r.airTime, 6);
+}
+
+TEST_F(RacerControlTest, FallingSpeedIsHeldAt0x25800) {
+  struct Case {
+    s32 velY, after;
+  } cases[] = {{0x23000, 0x25000}, {0x23800, 0x25800}, {0x23801, 0x25800}, {0x25800, 0x25800}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.velY);
+    Racer& r = Place(0, 3);
+    Airborne(r);
+    r.velY = c.velY;
+    UpdateRacerControl(&r, 0);
+    EXPECT_EQ(r.velY, c.after);
+  }
+}
+
+TEST_F(RacerControlTest, ASkidHalvesTheGripAndDoublesTheAcceleration) {
+  // Character 0 at heading 0, forward 0x10000 and sliding right at 20000,
+  // accelerating: drag 2048 and the step 5376 x 2 forward, grip 4608 / 2
+  // sideways; without the skid the plain values.
+  for (s16 skid : {0, 1}) {
+    SCOPED_TRACE(skid);
+    Racer& r = Place(0, 0);
+    Moving(r, 0x10000);
+    r.velX = 20000;
+    r.speedSide = 0x20000;
+    r.skidDir = skid;
+    UpdateRacerControl(&r, PAD_UP);
+    EXPECT_EQ(r.speedFwd, 0x10000 - 2048 + (skid != 0 ? 5376 * 2 : 5376));
+    EXPECT_EQ(r.speedSide, 20000 - (skid != 0 ? 4608 / 2 : 4608));
+  }
+}
+
+TEST_F(RacerControlTest, OnlyAFloorSteeperThanItsLimitPulls) {
+  // A normal y of -3784 does not pull; -3783 does: velZ gains 2 x 1500,
+  // less the drag of 2048.
+  for (s16 ny : {-3784, -3783}) {
+    SCOPED_TRACE(ny);
+    Racer& r = Place(0, 0);
+    r.normalY = ny;
+    r.normalZ = 1500;
+    UpdateRacerControl(&r, 0);
+    EXPECT_EQ(r.speedFwd, ny == -3783 ? 3000 - 2048 : 0);
+  }
 }
 
 // ---------------------------------------------------------------------------
