@@ -26,6 +26,7 @@
 #include "race/cameras/cameras.h"
 #include "race/courses/course_effects.h"
 #include "assets/course_light.h"
+#include "race/effects/weather.h"
 #include "race/ghosts_demos.h"
 #include "race/race_state.h"
 #include "frontend/function_keys.h"
