@@ -35,7 +35,7 @@
 #include "display/framework.h"
 #include "display/screen_fade.h"
 #include "frontend/menu_vars.h"
-#include "frontend/save_block.h"
+#include "base/save_block.h"
 #include "frontend/screen_loop.h"
 #include "frontend/screens.h"
 #include "frontend/select_frames.h"

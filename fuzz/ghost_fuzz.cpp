@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "frontend/save_block.h"
+#include "base/save_block.h"
 #include "fuzz_support.h"
 #include "race/ghosts_demos.h"
 #include "race/race_state.h"

@@ -8,8 +8,8 @@
 #include "assets/file_formats.h"
 #include "assets/texture_pages.h"
 #include "display/framework.h"
-#include "race/effects/course_light.h"
-#include "race/race_state.h"
+#include "assets/course_light.h"
+#include "base/play_state.h"
 
 namespace tarvex {
 

@@ -9,6 +9,8 @@
 
 namespace tarvex {
 
+u8* InverseColourMap = nullptr;
+
 namespace {
 
 // Each form as masks and shifts of the word R << 8 | G and of B: the red

@@ -23,6 +23,13 @@ enum class TexelForm : u8 {
 // do not overlap.
 void ConvertRGBToTexels(TexelForm form, const u8* rgb, std::size_t count, u16* out);
 
+// At 8 bits per pixel the loaders map each colour to the palette instead:
+// 32768 palette indices (1-255), the nearest to each RGB555 colour
+// (R5 << 10 | G5 << 5 | B5); null until MakePaletteTables (raster/palette.h)
+// allocates and builds it for the scene's palette.
+inline constexpr int InverseColourMapBytes = 32768;
+extern u8* InverseColourMap;
+
 // The two versions, for the test that shows they agree.
 void ConvertRGBToTexelsPlain(TexelForm form, const u8* rgb, std::size_t count, u16* out);
 // Whether this processor (and build) has the AVX2 version.

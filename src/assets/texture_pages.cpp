@@ -20,12 +20,10 @@
 #include "assets/playfield_data.h"
 #include "assets/sky_rainbow.h"
 #include "assets/texel_conversion.h"
-#include "d3d/texture_pages.h"
 #include "display/framework.h"
-#include "race/race_state.h"
-#include "raster/palette.h"
+#include "base/play_state.h"
 #include "base/debug_log.h"
-#include "shell/startup.h"
+#include "base/startup_state.h"
 
 namespace tarvex {
 

@@ -16,7 +16,7 @@
 #include "assets/moving_objects.h"
 #include "assets/playfield_data.h"
 #include "display/framework.h"
-#include "race/race_state.h"
+#include "base/play_state.h"
 #include "base/debug_log.h"
 #include "base/tables.h"
 

@@ -21,7 +21,7 @@
 #include "race/cameras/cameras.h"
 #include "race/race_state.h"
 #include "scene/sky_playfield.h"
-#include "shell/loops.h"
+#include "base/loop_state.h"
 #include "base/tables.h"
 
 namespace tarvex {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "d3d/tl_vertex.h"
+#include "display/framework.h"
 #include "platform/types.h"
 
 namespace tarvex {
@@ -23,17 +24,6 @@ extern u16 Index[D3DBucketCount][D3DBucketIndexMax];
 // Vertices and indices in use in each bucket; 0 between scenes.
 extern s32 VerticeCount[D3DBucketCount];
 extern s32 IndexCount[D3DBucketCount];
-
-// The render states every scene starts with, in the order they are set, each
-// with the call text a failure logs. The framework sets the same ones once
-// the device exists.
-struct D3DSceneRenderState {
-  D3DRENDERSTATETYPE state;
-  DWORD value;
-  const char* call;
-};
-inline constexpr int D3DSceneRenderStateCount = 9;
-extern const D3DSceneRenderState D3DSceneRenderStates[D3DSceneRenderStateCount];
 
 // Opens a scene with the standard render states; always 1.
 s32 D3D_BeginFrame();

@@ -14,7 +14,7 @@
 #include "race/race_state.h"
 #include "scene/projection.h"
 #include "scene/racer_points.h"
-#include "shell/startup.h"
+#include "base/startup_state.h"
 
 namespace tarvex {
 

@@ -18,7 +18,7 @@
 #include "display/presentation.h"
 #include "platform/com.h"
 #include "base/debug_log.h"
-#include "shell/startup.h"
+#include "base/cd_autorun.h"
 
 namespace tarvex {
 

@@ -13,13 +13,8 @@ namespace tarvex {
 // the page has no texture.
 extern D3DTEXTUREHANDLE TPageTextureHandle[D3DTexturePageCount];
 
-// Page status values.
-inline constexpr u8 D3DTEXTURE_STATUS_NULL = 0;       // free
-inline constexpr u8 D3DTEXTURE_STATUS_LOADED = 1;     // pixels present, texture to build
-inline constexpr u8 D3DTEXTURE_STATUS_GETHANDLE = 3;  // texture built, handle to fetch
-inline constexpr u8 D3DTEXTURE_STATUS_READY = 4;      // drawable
-inline constexpr u8 D3DTEXTURE_STATUS_KEEP = 5;       // drop the device objects, keep the pixels
-inline constexpr u8 D3DTEXTURE_STATUS_DESTROY = 6;    // drop everything
+// (The page status values are display/framework.h's, with the record that
+// holds them.)
 
 // Runs the status machine over the 52 pages until a pass changes nothing;
 // always 1.

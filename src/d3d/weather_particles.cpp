@@ -10,7 +10,7 @@
 #include "d3d/screen_sprite.h"
 #include "d3d/texture_pages.h"
 #include "display/framework.h"
-#include "net/network.h"
+#include "base/network_mode.h"
 #include "race/cameras/cameras.h"
 #include "race/effects/weather.h"
 #include "race/race_state.h"

@@ -6,7 +6,7 @@
 
 #include "platform/mci.h"
 #include "platform/timer.h"
-#include "race/race_state.h"
+#include "base/play_state.h"
 #include "base/debug_log.h"
 #include "base/settings.h"
 
@@ -75,22 +75,6 @@ s32 GetCDTrack() {
                          : 0;
   if (elapsed > length && CDCurrentTrack < 21) CDCurrentTrack += 1;
   return CDCurrentTrack;
-}
-
-void ChooseCourseTrack() {
-  s32 offset = 6 - 6 * GameSettings.Vocals;
-  // A replay plays the other version of the course music.
-  if (PlayState == 2) offset = 6 - offset;
-  bool characterNine = false;
-  const s32 players = std::min<s32>(PlayerCount, static_cast<s32>(std::size(Players)));
-  for (s32 i = 0; i < players; ++i) characterNine = characterNine || Players[i].type == 9;
-  // A course id outside the table (from a damaged network record) has no
-  // track, like course 0.
-  const s32 course = Course >= 0 && Course < CourseTrackCount ? Course : 0;
-  const s32 track =
-      (Course == 5 && characterNine ? CourseCDTrack[6] : CourseCDTrack[course]) + offset;
-  if (PlayState != 0) CDMusicState = 2;
-  RaceCDTrack = track;
 }
 
 void UpdateCDMusic() {

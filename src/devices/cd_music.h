@@ -39,8 +39,6 @@ s32 PlayCD(s32 track);
 // The estimated current track: one further once the started track's length
 // has passed (never past 21).
 s32 GetCDTrack();
-// Picks the race's course track by course and the music options.
-void ChooseCourseTrack();
 // The race loop's per-frame music step.
 void UpdateCDMusic();
 // StopCD when music is switched off.

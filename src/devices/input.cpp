@@ -10,7 +10,7 @@
 #include "platform/files.h"
 #include "base/debug_log.h"
 #include "base/settings.h"
-#include "shell/startup.h"
+#include "base/startup_state.h"
 
 namespace tarvex {
 
@@ -292,7 +292,7 @@ void GetPads() {
   const bool altF4 = (KeyState[56] != 0 || KeyState[184] != 0) && KeyState[62] != 0;
   if (altF4 || WindowCloseRequested()) {
     DebugLog("QuitTarvex called from GetPads (Alt_F4)\n");
-    QuitTarvex();
+    QuitGame();
   }
 }
 

@@ -77,8 +77,11 @@ s32 LoadPadTypes();
 s32 SavePadTypes();
 void MatchPadTypes();
 // Reads every device into the pad words; Alt+F4 (or the window's close
-// button) ends the game.
+// button) ends the game through QuitGame.
 void GetPads();
+// The exit GetPads takes on Alt+F4: the shell's QuitTarvex, which the shell
+// (above the input) puts here; it does not return.
+extern void (*const QuitGame)();
 
 // Test interface: a function that gives the seven device words in place of
 // the keyboard and the game pads, for tests and the headless race runner

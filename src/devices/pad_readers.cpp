@@ -2,7 +2,7 @@
 // devices/input.h turned into the menu word and this machine's network word.
 #include "devices/pad_readers.h"
 
-#include "race/race_state.h"
+#include "base/play_state.h"
 
 namespace tarvex {
 

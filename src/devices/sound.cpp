@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "devices/cd_music.h"
-#include "race/race_state.h"
+#include "base/play_state.h"
 #include "base/debug_log.h"
 #include "base/settings.h"
-#include "shell/startup.h"
+#include "base/startup_state.h"
 #include "base/tables.h"
 
 namespace tarvex {

@@ -4,10 +4,6 @@
 #include <cstring>
 #include <thread>
 
-#include "assets/texture_pages.h"
-#include "d3d/buckets.h"
-#include "d3d/texture_pages.h"
-#include "devices/cd_music.h"
 #include "display/errors.h"
 #include "display/examine.h"
 #include "platform/com.h"
@@ -30,6 +26,24 @@ IDirectDrawPalette* lpPalette = nullptr;
 PALETTEENTRY ppe[256];
 PALETTEENTRY Originalppe[256];
 s32 bBackBufferPalettized = 0;
+
+const D3DSceneRenderState D3DSceneRenderStates[D3DSceneRenderStateCount] = {
+    {D3DRENDERSTATE_CULLMODE, D3DCULL_NONE,
+     "d3dappi.lpD3DDevice->SetRenderState(D3DRENDERSTATE_CULLMODE, D3DCULL_NONE)"},
+    {D3DRENDERSTATE_COLORKEYENABLE, 1, "d3dappi.lpD3DDevice->SetRenderState(D3DRENDERSTATE_COLORKEYENABLE, 1)"},
+    {D3DRENDERSTATE_ALPHABLENDENABLE, 1,
+     "d3dappi.lpD3DDevice->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1)"},
+    {D3DRENDERSTATE_SRCBLEND, D3DBLEND_BOTHSRCALPHA,
+     "d3dappi.lpD3DDevice->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_BOTHSRCALPHA)"},
+    {D3DRENDERSTATE_TEXTUREADDRESS, D3DTADDRESS_CLAMP,
+     "d3dappi.lpD3DDevice->SetRenderState(D3DRENDERSTATE_TEXTUREADDRESS, D3DTADDRESS_CLAMP)"},
+    {D3DRENDERSTATE_TEXTUREMAG, D3DFILTER_NEAREST,
+     "d3dappi.lpD3DDevice->SetRenderState(D3DRENDERSTATE_TEXTUREMAG, (DWORD) D3DFILTER_NEAREST)"},
+    {D3DRENDERSTATE_TEXTUREMIN, D3DFILTER_NEAREST,
+     "d3dappi.lpD3DDevice->SetRenderState(D3DRENDERSTATE_TEXTUREMIN, (DWORD) D3DFILTER_NEAREST)"},
+    {D3DRENDERSTATE_ALPHATESTENABLE, 1, "d3dappi.lpD3DDevice->SetRenderState(D3DRENDERSTATE_ALPHATESTENABLE, 1)"},
+    {D3DRENDERSTATE_SUBPIXELX, 1, "d3dappi.lpD3DDevice->SetRenderState(D3DRENDERSTATE_SUBPIXELX, 1)"},
+};
 
 namespace {
 
@@ -320,7 +334,7 @@ s32 D3DAppCreateFromHWND(HWND window) {
     if (CreateViewport(w, h) == 0) return FailCreation(window);
   }
 
-  D3D_ProcessTPageStates();
+  GameFrameworkSteps.D3D_ProcessTPageStates();
   if (D3DAppISetRenderState() == 0) return FailCreation(window);
 
   d3dappi.bRenderingIsOK = 1;
@@ -599,7 +613,7 @@ s32 D3DAppDestroy() {
   DebugLog("...D3DAppDestroy->4\n");
   D3DAppIReleaseViewport();
   DebugLog("...D3DAppDestroy->5\n");
-  D3D_ReleaseTPages();
+  GameFrameworkSteps.D3D_ReleaseTPages();
   DebugLog("...D3DAppDestroy->6\n");
   ReleaseAndClear(d3dappi.lpD3DDevice);
   DebugLog("...D3DAppDestroy->7\n");
@@ -638,9 +652,9 @@ void AppCleanUpAndQuit() {
 }
 
 void FreeRenderResources() {
-  D3D_DestroyAllTPages();
-  FreeTPageBuffers();
-  StopCD();
+  GameFrameworkSteps.D3D_DestroyAllTPages();
+  GameFrameworkSteps.FreeTPageBuffers();
+  GameFrameworkSteps.StopCD();
 }
 
 }  // namespace tarvex

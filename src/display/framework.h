@@ -26,8 +26,15 @@ extern s32 TPITCH;
 
 // Texture pages the framework record holds device objects for.
 inline constexpr int D3DTexturePageCount = 52;
-// (The page types and status values are the loaders' and the page
-// manager's: assets/texture_pages.h, d3d/texture_pages.h.)
+// (The page types are the loaders': assets/texture_pages.h.) The page
+// status values: the loaders mark a page loaded, the page manager
+// (d3d/texture_pages.h) moves it on.
+inline constexpr u8 D3DTEXTURE_STATUS_NULL = 0;       // free
+inline constexpr u8 D3DTEXTURE_STATUS_LOADED = 1;     // pixels present, texture to build
+inline constexpr u8 D3DTEXTURE_STATUS_GETHANDLE = 3;  // texture built, handle to fetch
+inline constexpr u8 D3DTEXTURE_STATUS_READY = 4;      // drawable
+inline constexpr u8 D3DTEXTURE_STATUS_KEEP = 5;       // drop the device objects, keep the pixels
+inline constexpr u8 D3DTEXTURE_STATUS_DESTROY = 6;    // drop everything
 
 struct D3DAppRecord {
   HWND hwnd;  // the game window
@@ -106,6 +113,29 @@ extern IDirectDrawPalette* lpPalette;         // the palette of an 8-bit back bu
 extern PALETTEENTRY ppe[256];
 extern PALETTEENTRY Originalppe[256];  // the system palette when DirectDraw was created
 extern s32 bBackBufferPalettized;
+
+// The render states every scene starts with, in the order they are set, each
+// with the call text a failure logs: the framework sets them once the device
+// exists, and the Direct3D renderer again as it opens each scene.
+struct D3DSceneRenderState {
+  D3DRENDERSTATETYPE state;
+  DWORD value;
+  const char* call;
+};
+inline constexpr int D3DSceneRenderStateCount = 9;
+extern const D3DSceneRenderState D3DSceneRenderStates[D3DSceneRenderStateCount];
+
+// What the framework's creation and release call beside and above it: the
+// texture pages of the two renderers and the CD music. The shell fills it
+// with those functions.
+struct FrameworkSteps {
+  s32 (*D3D_ProcessTPageStates)();
+  void (*D3D_ReleaseTPages)();
+  void (*D3D_DestroyAllTPages)();
+  void (*FreeTPageBuffers)();
+  void (*StopCD)();
+};
+extern const FrameworkSteps GameFrameworkSteps;
 
 // Framework defaults; called once after the game window exists.
 void D3DAppIClearGlobals();

@@ -5,14 +5,14 @@
 // When every player is ready the computer racers are filled in and the
 // screen returns 1.
 #include "assets/level_start.h"
-#include "assets/lighting_tints.h"
+#include "race/racers/racer_light.h"
 #include "d3d/racer_models.h"
 #include "devices/input.h"
 #include "devices/pad_readers.h"
 #include "display/draw_buckets.h"
 #include "display/framework.h"
 #include "frontend/menu_vars.h"
-#include "frontend/save_block.h"
+#include "base/save_block.h"
 #include "frontend/screen_loop.h"
 #include "frontend/screens.h"
 #include "frontend/select_draw.h"

@@ -15,7 +15,7 @@
 #include "frontend/course_items.h"
 #include "frontend/course_preview.h"
 #include "frontend/menu_vars.h"
-#include "frontend/save_block.h"
+#include "base/save_block.h"
 #include "frontend/scene_loaders.h"
 #include "frontend/screen_loop.h"
 #include "frontend/screens.h"

@@ -16,14 +16,14 @@
 
 #include "assets/texture_pages.h"
 #include "d3d/rects_2d.h"
-#include "frontend/save_block.h"
+#include "base/save_block.h"
 #include "frontend/screens.h"
-#include "net/network.h"
+#include "base/network_mode.h"
 #include "race/cameras/cameras.h"
 #include "race/race_state.h"
 #include "race/sound_dispatch.h"
-#include "shell/function_keys.h"
-#include "shell/loops.h"
+#include "frontend/function_keys.h"
+#include "base/loop_state.h"
 #include "base/settings.h"
 #include "softrender/rects_2d.h"
 

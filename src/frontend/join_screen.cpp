@@ -13,7 +13,7 @@
 #include "platform/timer.h"
 #include "race/race_state.h"
 #include "race/sound_dispatch.h"
-#include "shell/loops.h"
+#include "base/loop_state.h"
 #include "base/settings.h"
 #include "softrender/screen_fade.h"
 

@@ -15,7 +15,7 @@
 #include "display/draw_buckets.h"
 #include "display/framework.h"
 #include "frontend/menu_vars.h"
-#include "frontend/save_block.h"
+#include "base/save_block.h"
 #include "frontend/save_slots.h"
 #include "frontend/screen_loop.h"
 #include "frontend/screens.h"

@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "frontend/save_block.h"
+#include "base/save_block.h"
 #include "platform/types.h"
 
 namespace tarvex {

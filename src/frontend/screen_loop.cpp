@@ -23,7 +23,7 @@
 #include "race/sound_dispatch.h"
 #include "raster/palette.h"
 #include "base/debug_log.h"
-#include "shell/startup.h"
+#include "base/startup_state.h"
 #include "base/tables.h"
 #include "softrender/draw_list.h"
 #include "softrender/frame.h"

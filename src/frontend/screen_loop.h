@@ -19,8 +19,8 @@
 #pragma once
 
 #include "platform/types.h"
-#include "shell/function_keys.h"
-#include "shell/loops.h"
+#include "frontend/function_keys.h"
+#include "base/loop_state.h"
 
 namespace tarvex {
 

@@ -19,7 +19,7 @@
 #include "raster/sprites.h"
 #include "base/debug_log.h"
 #include "base/settings.h"
-#include "shell/startup.h"
+#include "base/startup_state.h"
 #include "base/tables.h"
 #include "softrender/frame.h"
 #include "softrender/screen_fade.h"

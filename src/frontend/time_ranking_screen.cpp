@@ -5,7 +5,7 @@
 // and down through the courses (the emerald course once it is open); back
 // or three idle minutes leave. The page shown is kept for the next visit.
 #include "assets/level_start.h"
-#include "assets/lighting_tints.h"
+#include "race/racers/racer_light.h"
 #include "assets/texture_pages.h"
 #include "assets/track.h"
 #include "d3d/racer_models.h"
@@ -18,7 +18,7 @@
 #include "frontend/course_preview.h"
 #include "frontend/hud.h"
 #include "frontend/menu_vars.h"
-#include "frontend/save_block.h"
+#include "base/save_block.h"
 #include "frontend/screen_loop.h"
 #include "frontend/screens.h"
 #include "frontend/select_draw.h"

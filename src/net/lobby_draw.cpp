@@ -5,7 +5,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "assets/lighting_tints.h"
+#include "race/racers/racer_light.h"
 #include "assets/track.h"
 #include "d3d/racer_models.h"
 #include "display/framework.h"

@@ -23,7 +23,7 @@
 #include "display/screen_fade.h"
 #include "frontend/course_items.h"
 #include "frontend/course_preview.h"
-#include "frontend/save_block.h"
+#include "base/save_block.h"
 #include "frontend/screen_loop.h"
 #include "frontend/screens.h"
 #include "frontend/showcase_racer.h"

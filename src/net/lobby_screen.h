@@ -9,7 +9,7 @@
 #include <initializer_list>
 
 #include "frontend/menu_vars.h"
-#include "net/lobby_font.h"
+#include "base/lobby_font.h"
 #include "net/net_records.h"
 #include "platform/types.h"
 

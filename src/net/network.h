@@ -1,49 +1,17 @@
-// What the shell and the race use of network play: the session flags, the
-// game settings that travel between machines, the per-frame exchange and the
-// network events.
+// Network play as the shell and the lobby use it: the session's counts and
+// results, the per-frame exchange and the network events. The network mode
+// that the race, the renderers and the screens read is base/network_mode.h.
 #pragma once
 
 #include <atomic>
 
+#include "base/network_mode.h"
 #include "frontend/menu_vars.h"
 #include "platform/threads.h"
 #include "race/race_state.h"
 
 namespace tarvex {
 
-struct NetGameInfo {
-  u32 type;
-  s16 Course;  // course choice 0-4
-  s16 Mode;    // 0 race, 1 balloon game
-  s16 CatchUp;
-  s16 Weather;
-  s16 Time;
-  u16 markerList[17];
-  s16 options;  // bit 0: racer-state mode
-  char names[4][16];
-  u16 reserved;
-};
-inline constexpr std::size_t NetGameInfoSize = 116;
-
-extern NetGameInfo CurrentGameInfo;
-extern NetGameInfo ReceivedGameInfo;
-extern Racer LobbyRacers[4];
-
-// 1 while a network game is set up or running.
-extern u32 NetGame;
-// 1 while a network race runs.
-extern s32 NetRace;
-// A network game is set up, running or racing: NetGame or NetRace set.
-inline bool NetworkGame() { return NetGame != 0 || NetRace != 0; }
-// 1 on the machine that created the session.
-extern u32 IsHost;
-// This machine's slot 0-3: its racer, its pad word and its view.
-extern u16 PlayerSlot;
-// 1 lock-step pad exchange, 3 racer-state broadcast by the host.
-extern u32 NetSyncMode;
-extern s32 NetStateBroadcast;
-// Catch-up of the current network race; 0 in every other race.
-extern s32 NetCatchUp;
 // Players in the session, 0-4.
 extern u32 ePlyrCount;
 // This machine's DirectPlay player id.
@@ -57,15 +25,10 @@ extern std::atomic<u32> NetFrame;
 extern u32 NetTimeouts;
 // 0 until the first lock-step wait of the race is over.
 extern u32 FirstNetFrameDone;
-// Racer-state mode: 1 when that slot's Go message arrived.
-extern s32 GoReceived[4];
-// 1 when the start countdown may run past 3.
-extern u32 AllPlayersGo;
 // Client: 1 when it gave up on the host.
 extern u32 NetGameFailed;
 // Set when a network race failed; shown and cleared by the lobby.
 extern s32 ConnectionLost;
-extern s32 LastRaceWasNetwork;
 // The result of the last connection attempt (0 after success).
 extern s32 NetConnectResult;
 // The service providers the lobby offers.
@@ -75,9 +38,6 @@ constexpr s32 ProtocolModem = 3;
 constexpr s32 ProtocolSerial = 4;
 // The chosen service provider, one of those.
 inline s32& NetProtocol = MenuVars[35];
-// Manual-reset "Handshake4": set while the message thread may call
-// DirectPlay (the back buffer is not locked).
-extern HANDLE hHandshake4;
 extern HANDLE hMsgThreadHandle;
 
 // Creates the five named events of the network code; 1, or 0.

@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "frontend/save_block.h"
+#include "base/save_block.h"
 #include "platform/files.h"
 #include "race/race_state.h"
 #include "base/debug_log.h"

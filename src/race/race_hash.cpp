@@ -6,7 +6,7 @@
 #include <type_traits>
 
 #include "assets/track.h"
-#include "net/network.h"
+#include "base/network_mode.h"
 #include "race/items/collectables.h"
 #include "race/drivers/computer_racers.h"
 #include "race/courses/course_scenery.h"

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "frontend/save_block.h"
+#include "base/save_block.h"
 #include "race/race_state.h"
 
 namespace tarvex {

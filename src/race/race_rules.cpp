@@ -4,7 +4,7 @@
 #include "assets/track.h"
 #include "devices/input.h"
 #include "display/screen_fade.h"
-#include "net/network.h"
+#include "base/network_mode.h"
 #include "race/ghosts_demos.h"
 #include "race/ground/playfield_texel.h"
 #include "race/racers/racer_control.h"

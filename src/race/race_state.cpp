@@ -5,7 +5,7 @@
 #include "assets/track.h"
 #include "devices/input.h"
 #include "display/screen_fade.h"
-#include "net/network.h"
+#include "base/network_mode.h"
 #include "race/cameras/cameras.h"
 #include "race/items/collectables.h"
 #include "race/drivers/computer_racers.h"
@@ -16,32 +16,19 @@
 #include "race/effects/racer_effects.h"
 #include "race/sound_dispatch.h"
 #include "race/effects/weather.h"
-#include "shell/loops.h"
+#include "base/loop_state.h"
 #include "base/tables.h"
 
 namespace tarvex {
 
 Racer Players[6];
 Racer* PlayersPtr[4];
-
-s32 GameMode = 0;
-s32 SubMode = 0;
-s32 Course = 0;
-s32 PlayState = 0;
-s32 ViewCount = 1;
-s32 PlayerCount = 1;
-s32 RacerCount = 5;
-s32 Weather = 0;
-s32 TimeOfDay = 0;
-s32 MirrorMode = 0;
-s32 ChosenCharacter[5] = {0, 1, 2, 3, 4};
+Racer LobbyRacers[4];
 
 s32 RacePhase = 0;
-s32 RaceCountdown = 0;
 s32 GoTimer = 0;
 s32 CountdownHoldStart = 0;
 s32 RaceEndReason = 0;
-s32 EndSequenceFrames = 0;
 s32 EndOrbitAngle = 0;
 s32 FinishedCount = 0;
 s32 TokenCount = 0;

@@ -1,9 +1,12 @@
 // The racer records and the race-wide state every race step reads: modes,
 // countdown, end of race, the frame counters and the cursors into the
 // race-time random tables, with the resets that start a race and the
-// end-of-frame step that advances them.
+// end-of-frame step that advances them. The modes, the play state, the
+// countdown and the end sequence, which rooms below the race read, are
+// base/play_state.h's.
 #pragma once
 
+#include "base/play_state.h"
 #include "platform/types.h"
 
 namespace tarvex {
@@ -148,27 +151,15 @@ struct Racer {
 extern Racer Players[6];
 // Players[0], Players[1], Players[0], Players[1], for the course object code.
 extern Racer* PlayersPtr[4];
-
-// Game flow.
-extern s32 GameMode;   // 0 single, 1 multiplayer/network, 2 time attack, 3 rival intro, 4 rival race
-extern s32 SubMode;
-extern s32 Course;     // 0 none, 1 island, 2 city, 3 factory, 4 ruin, 5 emerald
-extern s32 PlayState;  // 0 live, 1 attract demo, 2 replay
-extern s32 ViewCount;
-extern s32 PlayerCount;
-extern s32 RacerCount;
-extern s32 Weather;    // 0 clear, 1 rain, 2 snow
-extern s32 TimeOfDay;
-extern s32 MirrorMode;
-extern s32 ChosenCharacter[5];
+// The network lobby's player records: the name each one shows and whether
+// its slot is taken. The lobby fills them; the racers' name labels read them.
+extern Racer LobbyRacers[4];
 
 // Race progress.
 extern s32 RacePhase;         // 1 rival, 2 single, 3 multiplayer, 4 time attack, 5 five-racer time attack
-extern s32 RaceCountdown;     // start countdown in frames; 0 once the race runs
 extern s32 GoTimer;           // 60 on the frame the countdown reaches 0, then down to 0
 extern s32 CountdownHoldStart;  // FrameCount when the countdown stood at 4
 extern s32 RaceEndReason;     // 0 running; 1 finished; 2 time or four finishers; 3 start in a demo; 4 end sequence over
-extern s32 EndSequenceFrames; // 0 while racing, then frames of the end sequence
 extern s32 EndOrbitAngle;     // 12-bit angle of the end-sequence camera
 extern s32 FinishedCount;     // racers that completed lap 3
 extern s32 TokenCount;

@@ -1,7 +1,7 @@
 #include "race/sound_dispatch.h"
 
 #include "devices/sound.h"
-#include "net/network.h"
+#include "base/network_mode.h"
 #include "race/cameras/cameras.h"
 #include "race/race_math.h"
 #include "race/race_state.h"

@@ -15,7 +15,6 @@ PALETTEENTRY pal[256];
 PALETTEENTRY BasePalette[256];
 IDirectDrawPalette* TarvexPalette = nullptr;
 u8* TextureArea8 = nullptr;
-u8* InverseColourMap = nullptr;
 u8* ColourTables8[ColourTableCount] = {};
 
 namespace {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 
+#include "assets/texel_conversion.h"
 #include "platform/gdi.h"
 
 namespace tarvex {
@@ -24,9 +25,8 @@ extern PALETTEENTRY BasePalette[256];
 extern IDirectDrawPalette* TarvexPalette;
 // The 8-bit texture area the 8-bit page slots point into (std::malloc).
 extern u8* TextureArea8;
-// 32768 palette indices (1-255), the nearest to each RGB555 colour
-// (R5 << 10 | G5 << 5 | B5); null until MakePaletteTables allocates it.
-extern u8* InverseColourMap;
+// (InverseColourMap, which MakePaletteTables builds, is declared with the
+// loaders' conversions that read it: assets/texel_conversion.h.)
 
 // The colour tables of the 8-bit members, indexed by palette indices:
 // the shade table first (131072 bytes: texel t x 512 + red level x 64 +
@@ -38,7 +38,6 @@ extern u8* InverseColourMap;
 inline constexpr int ColourTableCount = 6;
 inline constexpr int ShadeTableBytes = 131072;
 inline constexpr int PairTableBytes = 65536;
-inline constexpr int InverseColourMapBytes = 32768;
 extern u8* ColourTables8[ColourTableCount];
 
 // Installs a 768-byte RGB palette (BasePalette, entry 0 black; pal blacked

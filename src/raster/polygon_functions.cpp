@@ -9,7 +9,6 @@
 #include "raster/sprites.h"
 #include "base/debug_log.h"
 #include "base/settings.h"
-#include "softrender/sky_playfield.h"
 
 namespace tarvex {
 

@@ -33,6 +33,12 @@ struct PolygonFunctions {
   void (*DrawPlayfieldSpans)(s32 firstRow, s32 rowCount);  // 14
 };
 
+// The sky members of the 15- and 16-bit tables (the 8-bit twins are in
+// raster/members8.h). They walk the scene's view horizon, so all four are
+// defined with the software sky (softrender/sky_playfield.cpp).
+void PXL_DrawParallax(ViewHorizon* horizon);
+void PXL_DrawParallaxReflection(ViewHorizon* horizon);
+
 // The three tables, each filled from its depth's row of members; each keeps
 // its own level slots (5-7 and 9-11) while another is current.
 extern PolygonFunctions PolygonFunctions8;

@@ -7,7 +7,7 @@
 
 #include "assets/character_models.h"
 #include "assets/level_start.h"
-#include "assets/lighting_tints.h"
+#include "race/racers/racer_light.h"
 #include "assets/texture_pages.h"
 #include "race/cameras/cameras.h"
 #include "race/race_state.h"

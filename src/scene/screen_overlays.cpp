@@ -4,7 +4,7 @@
 
 #include "display/screen_fade.h"
 #include "race/cameras/cameras.h"
-#include "shell/loops.h"
+#include "base/loop_state.h"
 #include "base/tables.h"
 
 namespace tarvex {

@@ -11,7 +11,7 @@
 #include "assets/track.h"
 #include "d3d/texture_pages.h"
 #include "display/framework.h"
-#include "race/effects/course_light.h"
+#include "assets/course_light.h"
 #include "race/race_state.h"
 #include "raster/palette.h"
 #include "base/debug_log.h"

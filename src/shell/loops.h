@@ -1,36 +1,22 @@
 // The outer loop over screens and races, the race set-up, the paced race
 // frame loop and the flow after a race. RunGame and RaceFrame make their
-// calls through the tables of shell/loop_steps.h.
+// calls through the tables of shell/loop_steps.h. The frame clock and the
+// pause state the rooms below read are base/loop_state.h's.
 #pragma once
 
+#include "base/loop_state.h"
 #include "platform/win32.h"
 
 namespace tarvex {
 
-extern DWORD FrameStartTime;
-extern s32 MeasuredFPS;
 extern s32 SkipRender;
-extern s32 SkipFrames;
-extern s32 FrameCount;
 extern s32 RaceStartTime;
 extern s32 RaceSeconds;
 extern s32 SavedSFXVolume;
 extern s32 RivalEntryPlace;
 extern s32 EmeraldTallyShown;
-// The live race's three lap times, total, racer 0's lap and place, kept for
-// the results after its replay.
-extern s32 ReplayResult[6];
-// 0 no ghost comparison, 1 the ghost was not beaten, 2 it was beaten.
-extern s32 GhostVerdict;
 extern s32 ViewCountSaved;
 extern HRESULT DXResult;
-
-// Pause menu.
-extern s32 Paused;
-extern s32 PauseCursor;      // 0 continue, 1 restart, 2 leave; -1 leaving a demo
-extern s32 PauseMoveLatch;
-extern s32 PauseMenuLocked;
-extern s32 PauseConfirmLatch;
 
 // Runs the game from the outer loop; returns when WinMain must return (a
 // screen or a present failed). The quit entries end the process.

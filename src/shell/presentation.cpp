@@ -37,7 +37,7 @@
 #include "raster/overdraw.h"
 #include "raster/polygon_functions.h"
 #include "scene/racer_model_pose.h"
-#include "shell/function_keys.h"
+#include "frontend/function_keys.h"
 #include "base/debug_log.h"
 #include "shell/loops.h"
 #include "base/settings.h"

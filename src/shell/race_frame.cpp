@@ -23,7 +23,9 @@
 #include "race/racers/racer_animation.h"
 #include "race/racers/racer_control.h"
 #include "race/sound_dispatch.h"
-#include "shell/function_keys.h"
+#include "raster/polygon_functions.h"
+#include "frontend/function_keys.h"
+#include "shell/level_start.h"
 #include "shell/loop_steps.h"
 #include "shell/loops.h"
 #include "shell/race_pads.h"
@@ -35,26 +37,14 @@
 
 namespace tarvex {
 
-DWORD FrameStartTime = 0;
-s32 MeasuredFPS = 15;
 s32 SkipRender = 0;
-s32 SkipFrames = 0;
-s32 FrameCount = 0;
 s32 RaceStartTime = 0;
 s32 RaceSeconds = 0;
 s32 SavedSFXVolume = 8;
 s32 RivalEntryPlace = 0;
 s32 EmeraldTallyShown = 0;
-s32 ReplayResult[6];
-s32 GhostVerdict = 0;
 s32 ViewCountSaved = 1;
 HRESULT DXResult = 0;
-
-s32 Paused = 0;
-s32 PauseCursor = 0;
-s32 PauseMoveLatch = 0;
-s32 PauseMenuLocked = 0;
-s32 PauseConfirmLatch = 0;
 
 namespace {
 
@@ -476,5 +466,16 @@ constexpr RaceFrameSteps GameRaceFrameSteps = {
     .PaceFrame = PaceFrame,
 };
 RaceFrameSteps RaceSteps = GameRaceFrameSteps;
+
+constexpr FunctionKeySteps GameFunctionKeySteps = {
+    .SetDrawDistance = SetDrawDistance,
+    .SetViewportSize = SetViewportSize,
+    .StoreGameViewport = StoreGameViewport,
+    .SetViewportLayout = SetViewportLayout,
+    .ReloadParallax = ReloadParallax,
+    .ResetView = ResetView,
+    .ResetPolygonFunctionPointers = ResetPolygonFunctionPointers,
+};
+FunctionKeySteps KeySteps = GameFunctionKeySteps;
 
 }  // namespace tarvex

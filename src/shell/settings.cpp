@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "display/framework.h"
-#include "frontend/save_block.h"
+#include "base/save_block.h"
 #include "platform/files.h"
 #include "base/debug_log.h"
 

@@ -7,6 +7,7 @@
 #include "devices/cd_music.h"
 #include "devices/input.h"
 #include "devices/sound.h"
+#include "d3d/texture_pages.h"
 #include "display/framework.h"
 #include "frontend/screens.h"
 #include "net/net_session.h"
@@ -120,5 +121,15 @@ void QuitTarvex() {
   DebugLog("done\n");
   ExitProcess(0);
 }
+
+void (*const QuitGame)() = QuitTarvex;
+
+constexpr FrameworkSteps GameFrameworkSteps = {
+    .D3D_ProcessTPageStates = D3D_ProcessTPageStates,
+    .D3D_ReleaseTPages = D3D_ReleaseTPages,
+    .D3D_DestroyAllTPages = D3D_DestroyAllTPages,
+    .FreeTPageBuffers = FreeTPageBuffers,
+    .StopCD = StopCD,
+};
 
 }  // namespace tarvex

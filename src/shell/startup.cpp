@@ -1,5 +1,5 @@
-// WinMain's start-up steps, the second start-up block, the CD auto-run
-// suppression, the display-mode choice and the game window's procedure.
+// WinMain's start-up steps, the second start-up block, the display-mode
+// choice and the game window's procedure.
 #include "shell/startup.h"
 
 #include <cstdlib>
@@ -20,7 +20,6 @@
 #include "frontend/menu_vars.h"
 #include "frontend/screens.h"
 #include "net/network.h"
-#include "platform/registry.h"
 #include "platform/test_seams.h"
 #include "platform/timer.h"
 #include "race/cameras/cameras.h"
@@ -40,34 +39,10 @@
 
 namespace tarvex {
 
-u8 SavedAutoRun[4] = {0x95, 0, 0, 0};
 s32 ShutDownDone = 0;
-s32 InSwitchDriverScreen = 0;
-s32 SwitchSavedViewSize = 0;
 s32 StartSeconds = 0;
-HWND hWndGame = nullptr;
-s32 d3d_alpha = 1;
 
 namespace {
-
-const char* const AutoRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer";
-const char* const AutoRunValue = "NoDriveTypeAutoRun";
-
-// Set once the start-up wrote 0xFF over the user's auto-run value; cleared
-// when the value has been written back. However the program ends after the
-// change, the user's value is written back, so it is never lost: the
-// shut-down writes it, WinMain's own returns write it, and any other exit
-// (a call of exit anywhere) writes it at exit. Ctrl+C and the termination
-// signals take the shut-down's path (they ask the window to close). A value
-// the user did not have is never created.
-bool AutoRunChanged = false;
-
-void RestoreAutoRunAtExit() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
-  std::atexit(RestoreCDAutoRun);
-}
 
 // WinMain's returns: the window gone or a start-up failure.
 s32 EndWinMain() {
@@ -133,34 +108,6 @@ void CreateStartupPalette() {
   }
   r = d3dappi.lpFrontBuffer->SetPalette(TarvexPalette);
   if (r != DD_OK) LogFailedCall("d3dappi.lpFrontBuffer->SetPalette(TarvexPalette)", r);
-}
-
-void DisableCDAutoRun() {
-  RestoreAutoRunAtExit();
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, AutoRunKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
-  DWORD size = 4;
-  DWORD type = 0;
-  if (RegQueryValueExA(key, AutoRunValue, nullptr, &type, SavedAutoRun, &size) != ERROR_SUCCESS) {
-    SavedAutoRun[0] = 0x95;
-    SavedAutoRun[1] = SavedAutoRun[2] = SavedAutoRun[3] = 0;
-  } else {
-    static const BYTE Off[4] = {0xFF, 0, 0, 0};
-    AutoRunChanged = true;
-    RegSetValueExA(key, AutoRunValue, 0, REG_BINARY, Off, 4);
-  }
-  RegFlushKey(key);
-  RegCloseKey(key);
-}
-
-void RestoreCDAutoRun() {
-  if (!AutoRunChanged) return;
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, AutoRunKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
-  RegSetValueExA(key, AutoRunValue, 0, REG_BINARY, SavedAutoRun, 4);
-  RegFlushKey(key);
-  RegCloseKey(key);
-  AutoRunChanged = false;
 }
 
 s32 IsDisplayModeListed(s32 width, s32 height, s32 bpp) {

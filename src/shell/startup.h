@@ -1,21 +1,16 @@
 // Start-up and shut-down: the steps of WinMain up to the outer loop, the
-// second start-up block, the CD auto-run suppression, the display-mode choice
-// and the one-shot shut-down.
+// second start-up block, the display-mode choice and the one-shot shut-down.
+// The CD auto-run suppression is base/cd_autorun.h's.
 #pragma once
 
+#include "base/cd_autorun.h"
+#include "base/startup_state.h"
 #include "platform/win32.h"
 
 namespace tarvex {
 
-// The remembered registry value "NoDriveTypeAutoRun" (4 bytes).
-extern u8 SavedAutoRun[4];
 extern s32 ShutDownDone;
-extern s32 InSwitchDriverScreen;
-extern s32 SwitchSavedViewSize;
 extern s32 StartSeconds;
-extern HWND hWndGame;
-// 1 when the chosen Direct3D device blends with alpha.
-extern s32 d3d_alpha;
 
 // WinMain's start-up in the pieces that the headless race runner shares with
 // the game, in this order:
@@ -38,8 +33,6 @@ void InitTarvex_A(HINSTANCE hInstance, s32 loadKeys);
 // the framework cannot be made, else 1.
 s32 StartDisplay(s32 settingsLoaded, char* lpCmdLine);
 
-void DisableCDAutoRun();
-void RestoreCDAutoRun();
 void ChooseDisplayMode(s32 settingsLoaded);
 s32 IsDisplayModeListed(s32 width, s32 height, s32 bpp);
 void InitTarvex_B();

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "assets/level_start.h"
-#include "assets/lighting_tints.h"
+#include "raster/sky_reflection.h"
 #include "assets/playfield_data.h"
 #include "assets/texture_pages.h"
 #include "race/cameras/cameras.h"

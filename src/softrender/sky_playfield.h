@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/types.h"
+#include "raster/polygon_functions.h"
 #include "scene/sky_playfield.h"
 
 namespace tarvex {
@@ -33,8 +34,7 @@ s32 PXL_PlayfieldSpanRange(const PlayfieldVertex* p0, const PlayfieldVertex* p1,
 void PXL_PlayfieldEdgeToSpans(const PlayfieldVertex* a, const PlayfieldVertex* b);
 
 // The 15- and 16-bit sky members, drawn at once into the locked back buffer
-// inside the current view.
-void PXL_DrawParallax(ViewHorizon* horizon);
-void PXL_DrawParallaxReflection(ViewHorizon* horizon);
+// inside the current view, are declared with the tables that hold them
+// (raster/polygon_functions.h).
 
 }  // namespace tarvex

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "display/framework.h"
-#include "net/network.h"
+#include "base/network_mode.h"
 #include "race/cameras/cameras.h"
 #include "race/race_state.h"
 #include "race/effects/weather.h"

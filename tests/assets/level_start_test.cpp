@@ -17,6 +17,7 @@
 #include "assets/file_formats.h"
 #include "assets/level_start.h"
 #include "assets/lighting_tints.h"
+#include "raster/sky_reflection.h"
 #include "assets/tint_check.h"
 #include "display/framework.h"
 #include "frontend/screens.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "assets/character_models.h"
-#include "assets/lighting_tints.h"
-#include "race/effects/course_light.h"
+#include "race/racers/racer_light.h"
+#include "assets/course_light.h"
 #include "race/race_state.h"
 #include "race/effects/weather.h"
 

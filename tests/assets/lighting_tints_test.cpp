@@ -2,6 +2,8 @@
 // the racers' per-frame light from the gouraud blocks with the lightning
 // flash, and the front-end screens' light from the heading alone.
 #include "assets/lighting_tints.h"
+#include "race/racers/racer_light.h"
+#include "raster/sky_reflection.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +16,7 @@
 #include "asset_fixture.h"
 #include "assets/character_models.h"
 #include "assets/level_start.h"
-#include "race/effects/course_light.h"
+#include "assets/course_light.h"
 #include "race/race_state.h"
 #include "race/effects/weather.h"
 

@@ -25,7 +25,7 @@
 #include "shell/loops.h"
 #include "shell/startup.h"
 #include "base/tables.h"
-#include "shell/unbuilt.h"
+#include "base/unbuilt.h"
 
 namespace tarvex::flat_draw_test {
 

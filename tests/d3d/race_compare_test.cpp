@@ -48,7 +48,7 @@
 #include "raster/polygon_functions.h"
 #include "shell/loop_steps.h"
 #include "shell/loops.h"
-#include "shell/unbuilt.h"
+#include "base/unbuilt.h"
 #include "support/block_compare.h"
 #include "support/started_game.h"
 

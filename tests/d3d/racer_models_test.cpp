@@ -21,7 +21,7 @@
 #include "d3d/flat_draw_fixture.h"
 #include "display/draw_buckets.h"
 #include "race/cameras/cameras.h"
-#include "race/effects/course_light.h"
+#include "assets/course_light.h"
 #include "race/effects/weather.h"
 #include "race/race_state.h"
 #include "base/tables.h"

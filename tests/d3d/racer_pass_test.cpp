@@ -20,7 +20,7 @@
 #include "d3d/flat_draw_fixture.h"
 #include "d3d/floor_square.h"
 #include "d3d/quads_items.h"
-#include "net/lobby_font.h"
+#include "base/lobby_font.h"
 #include "net/network.h"
 #include "race/cameras/cameras.h"
 #include "race/courses/course_scenery.h"

@@ -15,6 +15,7 @@
 #include "devices/cd_music.h"
 #include "platform/mci.h"
 #include "platform/timer.h"
+#include "race/course_music.h"
 #include "race/race_state.h"
 #include "base/debug_log.h"
 #include "shell/scratch_folder.h"

@@ -19,7 +19,7 @@
 #include "platform/dinput.h"
 #include "base/debug_log.h"
 #include "shell/startup.h"
-#include "shell/unbuilt.h"
+#include "base/unbuilt.h"
 
 namespace tarvex {
 namespace {

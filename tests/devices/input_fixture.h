@@ -16,7 +16,7 @@
 #include "platform/win32.h"
 #include "base/settings.h"
 #include "shell/startup.h"
-#include "shell/unbuilt.h"
+#include "base/unbuilt.h"
 #include "shell/scratch_folder.h"
 
 namespace tarvex::testing {

@@ -23,7 +23,7 @@
 #include "shell/race_pads.h"
 #include "shell/scratch_folder.h"
 #include "base/settings.h"
-#include "shell/unbuilt.h"
+#include "base/unbuilt.h"
 #include "shell/presentation.h"
 
 namespace tarvex {

@@ -18,7 +18,7 @@
 
 #include "e2e/driven_race.h"
 #include "e2e/game_run.h"
-#include "frontend/save_block.h"
+#include "base/save_block.h"
 #include "base/settings.h"
 
 namespace tarvex::e2e {

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "assets/lighting_tints.h"
+#include "race/racers/racer_light.h"
 #include "assets/texture_pages.h"
 #include "display/framework.h"
 #include "devices/input.h"
 #include "frontend/marked_scene.h"
 #include "frontend/menu_vars.h"
-#include "frontend/save_block.h"
+#include "base/save_block.h"
 #include "frontend/screen_fixture.h"
 #include "frontend/screen_loop.h"
 #include "frontend/screens.h"

@@ -26,7 +26,7 @@
 #include "frontend/credits.h"
 #include "frontend/credits_cells.h"
 #include "frontend/front_screen_fixture.h"
-#include "frontend/save_block.h"
+#include "base/save_block.h"
 #include "frontend/screens.h"
 #include "platform/ddraw.h"
 #include "platform/machine_profile.h"
@@ -34,7 +34,7 @@
 #include "race/race_state.h"
 #include "raster/palette.h"
 #include "shell/startup.h"
-#include "shell/unbuilt.h"
+#include "base/unbuilt.h"
 #include "softrender/draw_list.h"
 #include "support/log_lines.h"
 

@@ -15,7 +15,7 @@
 #include "frontend/title_screens.h"
 #include "race/cameras/cameras.h"
 #include "raster/polygon_functions.h"
-#include "shell/function_keys.h"
+#include "frontend/function_keys.h"
 #include "shell/startup.h"
 #include "softrender/frame.h"
 #include "frontend/menu_vars.h"

@@ -17,7 +17,7 @@
 #include "pad_script.h"
 #include "race/race_state.h"
 #include "race/saved_globals.h"
-#include "shell/function_keys.h"
+#include "frontend/function_keys.h"
 #include "shell/loops.h"
 #include "base/settings.h"
 #include "softrender/grab_game_fixture.h"

@@ -22,7 +22,7 @@
 #include "frontend/marked_scene.h"
 #include "frontend/menu_vars.h"
 #include "frontend/results_screen.h"
-#include "frontend/save_block.h"
+#include "base/save_block.h"
 #include "frontend/screens.h"
 #include "frontend/view_reset.h"
 #include "net/network.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/save_block.h"
+#include "base/save_block.h"
 
 namespace tarvex::testing {
 

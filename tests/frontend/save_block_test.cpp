@@ -1,4 +1,4 @@
-#include "frontend/save_block.h"
+#include "base/save_block.h"
 
 #include <gtest/gtest.h>
 

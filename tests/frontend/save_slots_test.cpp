@@ -24,7 +24,7 @@
 #include "display/draw_buckets.h"
 #include "display/framework.h"
 #include "frontend/menu_vars.h"
-#include "frontend/save_block.h"
+#include "base/save_block.h"
 #include "frontend/save_block_layout.h"
 #include "frontend/save_slots.h"
 #include "frontend/screen_fixture.h"

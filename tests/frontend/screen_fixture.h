@@ -19,7 +19,7 @@
 #include "devices/sound.h"
 #include "display/screen_fade.h"
 #include "frontend/menu_vars.h"
-#include "frontend/save_block.h"
+#include "base/save_block.h"
 #include "frontend/screen_loop.h"
 #include "platform/dsound.h"
 #include "platform/timer.h"

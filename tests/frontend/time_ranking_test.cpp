@@ -15,7 +15,7 @@
 #include "display/framework.h"
 #include "frontend/menu_vars.h"
 #include "frontend/marked_scene.h"
-#include "frontend/save_block.h"
+#include "base/save_block.h"
 #include "frontend/screen_fixture.h"
 #include "frontend/screens.h"
 #include "frontend/showcase_racer.h"

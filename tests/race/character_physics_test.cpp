@@ -18,7 +18,7 @@
 #include "race/racers/racer_control.h"
 #include "base/settings.h"
 #include "base/tables.h"
-#include "shell/unbuilt.h"
+#include "base/unbuilt.h"
 
 namespace tarvex {
 namespace {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "assets/level_start.h"
-#include "frontend/save_block.h"
+#include "base/save_block.h"
 #include "race/headless_race_fixture.h"
 #include "race/race_records.h"
 #include "race/race_rules.h"

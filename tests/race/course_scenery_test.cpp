@@ -19,7 +19,7 @@
 #include "assets/playfield_data.h"
 #include "assets/texture_pages.h"
 #include "assets/track.h"
-#include "frontend/save_block.h"
+#include "base/save_block.h"
 #include "net/network.h"
 #include "race/items/collectables.h"
 #include "race/courses/course_scenery.h"
@@ -29,7 +29,7 @@
 #include "race/effects/racer_effects.h"
 #include "race/saved_globals.h"
 #include "base/tables.h"
-#include "shell/unbuilt.h"
+#include "base/unbuilt.h"
 #include "support/log_lines.h"
 
 namespace tarvex {

@@ -31,7 +31,7 @@
 #include "race/ground/terrain.h"
 #include "race/courses/texture_animation.h"
 #include "base/tables.h"
-#include "shell/unbuilt.h"
+#include "base/unbuilt.h"
 #include "support/log_lines.h"
 
 namespace tarvex::testing {

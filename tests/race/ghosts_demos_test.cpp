@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/save_block.h"
+#include "base/save_block.h"
 #include "platform/files.h"
 #include "race/ghosts_demos.h"
 #include "race/race_state.h"

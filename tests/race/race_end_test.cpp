@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/save_block.h"
+#include "base/save_block.h"
 #include "race/headless_race_fixture.h"
 #include "race/race_records.h"
 #include "race/race_rules.h"

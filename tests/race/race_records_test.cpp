@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "frontend/save_block.h"
+#include "base/save_block.h"
 #include "race/race_state.h"
 #include "race/saved_globals.h"
 

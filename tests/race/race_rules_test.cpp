@@ -31,7 +31,7 @@
 #include "shell/scratch_folder.h"
 #include "base/settings.h"
 #include "base/tables.h"
-#include "shell/unbuilt.h"
+#include "base/unbuilt.h"
 #include "softrender/screen_fade.h"
 
 namespace tarvex {

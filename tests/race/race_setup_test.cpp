@@ -16,7 +16,7 @@
 
 #include "assets/track.h"
 #include "devices/cd_music.h"
-#include "frontend/save_block.h"
+#include "base/save_block.h"
 #include "net/network.h"
 #include "race/cameras/cameras.h"
 #include "race/items/collectables.h"
@@ -26,7 +26,7 @@
 #include "race/ground/terrain.h"
 #include "base/settings.h"
 #include "base/tables.h"
-#include "shell/unbuilt.h"
+#include "base/unbuilt.h"
 #include "softrender/screen_fade.h"
 
 namespace tarvex {

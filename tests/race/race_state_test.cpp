@@ -22,7 +22,7 @@
 #include "race/racer_layout.h"
 #include "shell/loops.h"
 #include "base/tables.h"
-#include "shell/unbuilt.h"
+#include "base/unbuilt.h"
 #include "shell/presentation.h"
 
 namespace tarvex {

@@ -19,7 +19,7 @@
 #include "race/effects/racer_effects.h"
 #include "base/settings.h"
 #include "base/tables.h"
-#include "shell/unbuilt.h"
+#include "base/unbuilt.h"
 
 namespace tarvex {
 namespace {

@@ -17,7 +17,7 @@
 #include "raster/palette.h"
 #include "raster/raster_fixture.h"
 #include "assets/level_start.h"
-#include "assets/lighting_tints.h"
+#include "raster/sky_reflection.h"
 #include "race/race_state.h"
 #include "base/tables.h"
 #include "softrender/sky_playfield.h"

@@ -18,7 +18,7 @@
 #include "display/framework.h"
 #include "frontend/menu_vars.h"
 #include "raster/palette.h"
-#include "shell/function_keys.h"
+#include "frontend/function_keys.h"
 #include "shell/loops.h"
 #include "shell/scratch_folder.h"
 #include "base/settings.h"

@@ -11,7 +11,7 @@
 
 #include "devices/input.h"
 #include "display/framework.h"
-#include "frontend/save_block.h"
+#include "base/save_block.h"
 #include "base/debug_log.h"
 #include "shell/scratch_folder.h"
 

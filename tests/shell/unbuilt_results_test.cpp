@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "shell/unbuilt.h"
+#include "base/unbuilt.h"
 
 namespace tarvex {
 namespace {

@@ -20,7 +20,7 @@
 #include "race/cameras/cameras.h"
 #include "race/race_state.h"
 #include "raster/draw_list_walk.h"
-#include "shell/function_keys.h"
+#include "frontend/function_keys.h"
 #include "shell/loop_steps.h"
 #include "shell/loops.h"
 #include "softrender/draw_list.h"

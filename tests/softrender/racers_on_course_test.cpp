@@ -25,7 +25,7 @@
 #include "race/headless_race_fixture.h"
 #include "race/race_state.h"
 #include "raster/draw_list_walk.h"
-#include "shell/function_keys.h"
+#include "frontend/function_keys.h"
 #include "softrender/draw_list.h"
 #include "softrender/frame.h"
 #include "softrender/racer_pass.h"

@@ -14,7 +14,7 @@
 #include "net/network.h"
 #include "race/race_state.h"
 #include "shell/loops.h"
-#include "shell/unbuilt.h"
+#include "base/unbuilt.h"
 #include "shell/presentation.h"
 
 namespace tarvex {

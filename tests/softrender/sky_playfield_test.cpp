@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "assets/level_start.h"
-#include "assets/lighting_tints.h"
+#include "raster/sky_reflection.h"
 #include "assets/playfield_data.h"
 #include "assets/texture_pages.h"
 #include "display/framework.h"

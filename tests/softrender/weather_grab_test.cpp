@@ -33,7 +33,7 @@
 #include "headless_race.h"
 #include "pad_script.h"
 #include "race/cameras/cameras.h"
-#include "race/effects/course_light.h"
+#include "assets/course_light.h"
 #include "race/race_state.h"
 #include "race/effects/weather.h"
 #include "race/courses/texture_animation.h"

@@ -16,7 +16,7 @@
 
 #include "support/test_paths.h"
 #include "assets/file_formats.h"
-#include "net/lobby_font.h"
+#include "base/lobby_font.h"
 #include "platform/types.h"
 #include "softrender/item_model.h"
 

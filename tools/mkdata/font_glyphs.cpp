@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "net/lobby_font.h"
+#include "base/lobby_font.h"
 
 namespace tarvex::mkdata {
 

@@ -1,7 +1,7 @@
 #include "lobby_picture.h"
 
 #include "font_glyphs.h"
-#include "net/lobby_font.h"
+#include "base/lobby_font.h"
 
 namespace tarvex::mkdata {
 

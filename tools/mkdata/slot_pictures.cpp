@@ -30,7 +30,7 @@
 
 #include "canvas.h"
 #include "characters.h"
-#include "frontend/save_block.h"
+#include "base/save_block.h"
 #include "menu_pictures.h"
 #include "sample_tree.h"
 #include "slot_pictures.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "display/framework.h"
-#include "shell/function_keys.h"
+#include "frontend/function_keys.h"
 
 namespace tarvex::racerun {
 

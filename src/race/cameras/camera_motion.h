@@ -4,7 +4,7 @@
 // angle are race_math's, the network test is the network layer's.
 #pragma once
 
-#include "net/network.h"
+#include "base/network_mode.h"
 #include "race/cameras/cameras.h"
 #include "race/race_math.h"
 

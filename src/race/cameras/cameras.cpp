@@ -8,7 +8,7 @@
 #include "assets/track.h"
 #include "devices/input.h"
 #include "display/framework.h"
-#include "net/network.h"
+#include "base/network_mode.h"
 #include "race/cameras/camera_motion.h"
 #include "race/ground/terrain.h"
 #include "race/race_math.h"

@@ -5,7 +5,7 @@
 #include "display/draw_buckets.h"
 #include "display/errors.h"
 #include "display/framework.h"
-#include "net/network.h"
+#include "base/network_mode.h"
 #include "race/cameras/cameras.h"
 #include "base/debug_log.h"
 #include "base/settings.h"

@@ -5,8 +5,8 @@
 
 #include "assets/character_models.h"
 #include "assets/texture_pages.h"
-#include "frontend/save_block.h"
-#include "net/network.h"
+#include "base/save_block.h"
+#include "base/network_mode.h"
 #include "race/courses/city_scenery.h"
 #include "race/courses/course_machinery.h"
 #include "race/ground/playfield_texel.h"

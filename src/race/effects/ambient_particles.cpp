@@ -8,7 +8,7 @@
 #include "assets/texture_pages.h"
 #include "display/draw_buckets.h"
 #include "display/framework.h"
-#include "net/network.h"
+#include "base/network_mode.h"
 #include "race/race_state.h"
 #include "base/tables.h"
 

@@ -4,14 +4,14 @@
 
 #include "assets/texture_pages.h"
 #include "display/framework.h"
-#include "net/network.h"
+#include "base/network_mode.h"
 #include "race/cameras/cameras.h"
 #include "race/courses/course_effects.h"
 #include "race/ground/playfield_texel.h"
 #include "race/race_state.h"
 #include "race/sound_dispatch.h"
 #include "base/debug_log.h"
-#include "shell/startup.h"
+#include "base/startup_state.h"
 #include "base/tables.h"
 
 namespace tarvex {

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "assets/file_formats.h"
-#include "net/network.h"
+#include "base/network_mode.h"
 #include "race/items/collectables.h"
 #include "race/race_math.h"
 #include "race/race_state.h"

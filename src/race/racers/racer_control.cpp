@@ -11,7 +11,7 @@
 
 #include "assets/level_start.h"
 #include "devices/input.h"
-#include "net/network.h"
+#include "base/network_mode.h"
 #include "race/racers/movement.h"
 #include "race/ground/terrain.h"
 #include "base/settings.h"

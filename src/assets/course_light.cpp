@@ -1,6 +1,6 @@
-#include "race/effects/course_light.h"
+#include "assets/course_light.h"
 
-#include "race/race_state.h"
+#include "base/play_state.h"
 #include "base/debug_log.h"
 
 namespace tarvex {

@@ -49,7 +49,9 @@ std::vector<u8> ScreenToRGB(const void* pixels);
 
 // Everything the hot keys call, as a table of function pointers; it holds
 // the game's own functions until something swaps an entry (the tests put
-// recorders in it). An entry is named after the function it holds.
+// recorders in it). An entry is named after the function it holds. The
+// shell, which sits above the level start's sky reload, fills the game's
+// table.
 struct FunctionKeySteps {
   void (*SetDrawDistance)(s32 distance);
   void (*SetViewportSize)();

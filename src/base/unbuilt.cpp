@@ -1,4 +1,4 @@
-#include "shell/unbuilt.h"
+#include "base/unbuilt.h"
 
 #include <cstdlib>
 #include <deque>

@@ -1,4 +1,4 @@
-#include "shell/function_keys.h"
+#include "frontend/function_keys.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -12,8 +12,7 @@
 #include "race/cameras/cameras.h"
 #include "raster/palette.h"
 #include "raster/polygon_functions.h"
-#include "shell/level_start.h"
-#include "shell/loops.h"
+#include "base/loop_state.h"
 #include "base/settings.h"
 #include "softrender/draw_list.h"
 #include "softrender/frame.h"
@@ -206,16 +205,5 @@ void GrabScreen() {
   std::fwrite(rgb.data(), 1, rgb.size(), file);
   std::fclose(file);
 }
-
-constexpr FunctionKeySteps GameFunctionKeySteps = {
-    .SetDrawDistance = SetDrawDistance,
-    .SetViewportSize = SetViewportSize,
-    .StoreGameViewport = StoreGameViewport,
-    .SetViewportLayout = SetViewportLayout,
-    .ReloadParallax = ReloadParallax,
-    .ResetView = ResetView,
-    .ResetPolygonFunctionPointers = ResetPolygonFunctionPointers,
-};
-FunctionKeySteps KeySteps = GameFunctionKeySteps;
 
 }  // namespace tarvex

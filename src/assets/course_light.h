@@ -6,7 +6,6 @@
 #pragma once
 
 #include "platform/types.h"
-#include "race/effects/weather.h"
 
 namespace tarvex {
 

@@ -1,4 +1,4 @@
-#include "net/lobby_font.h"
+#include "base/lobby_font.h"
 
 namespace tarvex {
 

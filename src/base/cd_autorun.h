@@ -1,0 +1,15 @@
+// The CD auto-run suppression of the start-up, undone by every way the game
+// ends (the shut-down, WinMain's returns, a Direct3D restart that fails).
+#pragma once
+
+#include "platform/types.h"
+
+namespace tarvex {
+
+// The remembered registry value "NoDriveTypeAutoRun" (4 bytes).
+extern u8 SavedAutoRun[4];
+
+void DisableCDAutoRun();
+void RestoreCDAutoRun();
+
+}  // namespace tarvex
