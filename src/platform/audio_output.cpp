@@ -19,10 +19,12 @@ ALCdevice* gDevice = nullptr;
 ALCcontext* gContext = nullptr;
 int gUsers = 0;
 
-// The loopback output: the rate asked for (0: the real device), whether the
-// open device is one, and what it has mixed.
+// The loopback output: the rate and channels asked for (rate 0: the real
+// device), whether the open device is one, and what it has mixed.
 int gLoopbackRate = 0;
+int gLoopbackChannels = 1;
 bool gLoopbackOpen = false;
+int gOpenChannels = 1;
 std::atomic<u64> gLoopbackFrames{0};
 std::atomic<LoopbackFeeder> gFeeder{nullptr};
 LPALCLOOPBACKOPENDEVICESOFT gOpenLoopback = nullptr;
@@ -50,8 +52,9 @@ bool Open(const char* deviceName) {
   const bool loopback = gLoopbackRate > 0;
   ALCdevice* device = loopback ? gOpenLoopback(nullptr) : alcOpenDevice(deviceName);
   if (device == nullptr) return false;
-  const ALCint loopbackAttributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_MONO_SOFT, ALC_FORMAT_TYPE_SOFT,
-                                       ALC_SHORT_SOFT, ALC_FREQUENCY, gLoopbackRate, 0};
+  const ALCint loopbackAttributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                       gLoopbackChannels == 2 ? ALC_STEREO_SOFT : ALC_MONO_SOFT,
+                                       ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT, ALC_FREQUENCY, gLoopbackRate, 0};
   ALCcontext* context = alcCreateContext(device, loopback ? loopbackAttributes : nullptr);
   if (context == nullptr || alcMakeContextCurrent(context) == ALC_FALSE) {
     if (context != nullptr) alcDestroyContext(context);
@@ -61,6 +64,7 @@ bool Open(const char* deviceName) {
   gDevice = device;
   gContext = context;
   gLoopbackOpen = loopback;
+  gOpenChannels = loopback ? gLoopbackChannels : 1;
   gLoopbackFrames = 0;
   return true;
 }
@@ -107,16 +111,18 @@ bool IsOpen() {
   return gUsers > 0;
 }
 
-bool UseLoopback(int rate) {
+bool UseLoopback(int rate, int channels) {
   std::lock_guard<std::mutex> hold(gLock);
-  if (rate <= 0 || !FindLoopback()) return false;
+  if (rate <= 0 || (channels != 1 && channels != 2) || !FindLoopback()) return false;
   // The format is asked of a loopback device of its own, closed again.
   ALCdevice* probe = gOpenLoopback(nullptr);
   if (probe == nullptr) return false;
-  const bool supported = gFormatSupported(probe, rate, ALC_MONO_SOFT, ALC_SHORT_SOFT) == ALC_TRUE;
+  const ALCenum layout = channels == 2 ? ALC_STEREO_SOFT : ALC_MONO_SOFT;
+  const bool supported = gFormatSupported(probe, rate, layout, ALC_SHORT_SOFT) == ALC_TRUE;
   alcCloseDevice(probe);
   if (!supported) return false;
   gLoopbackRate = rate;
+  gLoopbackChannels = channels;
   return true;
 }
 
@@ -134,10 +140,12 @@ void SetLoopbackFeeder(LoopbackFeeder feeder) { gFeeder = feeder; }
 
 void RenderLoopback(s16* out, int frames) {
   int step = 0;
+  int channels = 1;
   {
     std::lock_guard<std::mutex> hold(gLock);
+    channels = gLoopbackOpen ? gOpenChannels : gLoopbackChannels;
     if (!gLoopbackOpen) {
-      std::fill(out, out + std::max(frames, 0), s16{0});
+      std::fill(out, out + std::max(frames, 0) * channels, s16{0});
       return;
     }
     step = std::max(gLoopbackRate / 100, 1);
@@ -148,10 +156,10 @@ void RenderLoopback(s16* out, int frames) {
     {
       std::lock_guard<std::mutex> hold(gLock);
       if (!gLoopbackOpen) {
-        std::fill(out + done, out + frames, s16{0});
+        std::fill(out + done * channels, out + frames * channels, s16{0});
         return;
       }
-      gRenderSamples(gDevice, out + done, n);
+      gRenderSamples(gDevice, out + done * channels, n);
     }
     gLoopbackFrames += static_cast<u64>(n);
     done += n;

@@ -24,15 +24,17 @@ void Release();
 bool IsOpen();
 
 // --- test interface: an output that mixes only when asked -------------------
-// OpenAL's loopback device: the mix goes to the caller, one mono 16-bit
-// sample a frame, and only as many frames as RenderLoopback asks for, so no
-// real time passes in the sound and a test measures what was heard in
-// samples, at any load of the machine.
+// OpenAL's loopback device: the mix goes to the caller, one 16-bit sample a
+// channel a frame (mono, or stereo with the left sample first), and only as
+// many frames as RenderLoopback asks for, so no real time passes in the
+// sound and a test measures what was heard in samples, at any load of the
+// machine.
 
 // From now on the device that Acquire opens is a loopback device mixing at
-// `rate` frames a second (a device already open stays as it is). False when
-// OpenAL has no loopback device or cannot mix that format.
-bool UseLoopback(int rate);
+// `rate` frames a second in `channels` channels, 1 or 2 (a device already
+// open stays as it is). False when OpenAL has no loopback device or cannot
+// mix that format.
+bool UseLoopback(int rate, int channels = 1);
 // Back to the real device for the next Acquire.
 void StopUsingLoopback();
 // True while the open device is a loopback device.
@@ -42,7 +44,7 @@ bool LoopbackOpen();
 // keep its queue filled); null for none.
 using LoopbackFeeder = void (*)();
 void SetLoopbackFeeder(LoopbackFeeder feeder);
-// Mixes `frames` frames into `out` in steps of at most a hundredth of a
+// Mixes `frames` frames (frames × channels samples) into `out` in steps of at most a hundredth of a
 // second, the feeder called before each step. Silence when no loopback
 // device is open.
 void RenderLoopback(s16* out, int frames);

@@ -105,6 +105,27 @@ TEST_F(AudioCDMusic, MenuTrackEndsByTheTableAndTheDiscAgrees) {
   EXPECT_EQ(Status(MCI_STATUS_MODE), MCI_MODE_STOP);
 }
 
+// Every track of the disc lasts its length in the table of the game's CD:
+// the estimate keeps the track through its last millisecond and moves on
+// one after, the time between the clock and the start counted either way
+// round; from track 21 it goes no further.
+TEST_F(AudioCDMusic, EveryTrackLastsItsLength) {
+  const DWORD lengths[22] = {0,      0,      43210,  6993,   10170,  55580,  305305, 283904,
+                             270474, 237737, 295113, 241929, 240949, 164269, 208959, 210448,
+                             202700, 210360, 238142, 3921,   6451,   5910};
+  for (s32 track = 0; track < 22; ++track) {
+    SCOPED_TRACE(track);
+    const s32 next = track < 21 ? track + 1 : 21;
+    for (const bool behind : {true, false}) {
+      CDCurrentTrack = track;
+      CDStartTime = behind ? Now - lengths[track] : Now + lengths[track];
+      EXPECT_EQ(GetCDTrack(), track) << behind;
+      CDStartTime = behind ? CDStartTime - 1 : CDStartTime + 1;
+      EXPECT_EQ(GetCDTrack(), next) << behind;
+    }
+  }
+}
+
 TEST_F(AudioCDMusic, MusicOffOrNoDevicePlaysNothingAndLogsNothing) {
   GameSettings.CDMusic = 0;
   EXPECT_EQ(PlayCD(5), 5);

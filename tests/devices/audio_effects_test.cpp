@@ -72,6 +72,7 @@ bool Eventually(const std::function<bool()>& condition) {
 using testing::Status;
 using testing::Volume;
 using testing::Frequency;
+using testing::Pan;
 using testing::Position;
 
 class AudioEffects : public ::testing::Test {
@@ -111,6 +112,7 @@ TEST_F(AudioEffects, StartUpLoadsTheListInOrderAndLogsIt) {
     if (!loaded) continue;
     EXPECT_EQ(SoundFrequency[id], 22050) << id;
     EXPECT_EQ(Volume(id), -4) << id;  // the master volume at option 8
+    EXPECT_EQ(Pan(id), 0) << id;      // every effect sounds from the middle
   }
   EXPECT_EQ(SFXMasterVolume, -4);
   // Ids without a sound play nothing.
@@ -134,6 +136,8 @@ TEST_F(AudioEffects, LoopedPlaySetsVolumeAndFrequencyByTheFormulas) {
       {0, 256, 0, -2500, 491},     // 256 keeps the volume
       {2, 0, 0, -379, 491},        // in a replay: 255 × 2496 / 300 - 2500
       {2, 64, 0, -911, 491},       // 191 × 2496 / 300 - 2500
+      {1, 64, 0, -631, 491},       // a demo is no replay: 191 × 2496 / 255 - 2500
+      {1, 0, 0, -4, 491},
   };
   for (const Case& c : cases) {
     PlayState = c.playState;

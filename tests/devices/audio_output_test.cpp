@@ -190,6 +190,68 @@ TEST(AudioOutput, EffectsSoundOnceLoopedAtAnotherPitchAndAnotherVolume) {
   EXPECT_NEAR(Rms(r, s[3]) / Rms(r, s[0]), std::pow(10.0, -5.96 / 20), 0.01);
 }
 
+// --- pan -----------------------------------------------------------------------
+
+// A buffer's pan, as the sound reaches the two sides of a stereo mix: a
+// negative pan lowers the right side, a positive one the left, 0 neither.
+constexpr LONG PanCases[] = {0, -2000, 2000, -10000, 10000};
+
+[[noreturn]] void PlayPanned(const ChildProcessFolder& shared) {
+  shared.EnterChild("");
+  testing::WriteBytes("sound/sfx/select.wav", testing::ToneWave(700, 200));  // slot 2
+  StartGame();
+  std::ofstream report("report.txt");
+  report << "loopback=" << audio_output::UseLoopback(MixRate, 2) << "\n";
+  SetTimeSource(MixedTime);
+  InitDirectSound();
+  report << "device=" << (lpDS != nullptr) << "\n";
+  report.flush();
+  if (lpDS == nullptr) std::exit(0);
+  // 150 ms of the tone's 200 at each pan, left and right samples in turn.
+  constexpr int frames = 150 * MixRate / 1000;
+  std::vector<s16> mix(2 * frames);
+  for (std::size_t k = 0; k < std::size(PanCases); ++k) {
+    SoundBuffer[2]->SetPan(PanCases[k]);
+    PlaySFX(2);
+    audio_output::RenderLoopback(mix.data(), frames);
+    double side[2] = {0, 0};
+    for (int i = 0; i < frames; ++i) {
+      for (int c = 0; c < 2; ++c) side[c] += static_cast<double>(mix[2 * i + c]) * mix[2 * i + c];
+    }
+    report << "left" << k << "=" << std::lround(std::sqrt(side[0] / frames)) << "\n";
+    report << "right" << k << "=" << std::lround(std::sqrt(side[1] / frames)) << "\n";
+    StopSFX(2);
+    audio_output::RenderLoopback(mix.data(), frames);
+  }
+  CloseDirectSound();
+  report.close();  // exit runs no destructor of this frame
+  std::exit(0);
+}
+
+TEST(AudioOutput, PanLowersTheOtherSide) {
+  ChildProcessFolder shared;
+  EXPECT_EXIT(PlayPanned(shared), ::testing::ExitedWithCode(0), "");
+  auto report = ReadReport(shared.Path() / "report.txt");
+  ASSERT_EQ(report["loopback"], 1);
+  ASSERT_EQ(report["device"], 1);
+  double left[std::size(PanCases)], right[std::size(PanCases)];
+  for (std::size_t k = 0; k < std::size(PanCases); ++k) {
+    left[k] = static_cast<double>(report["left" + std::to_string(k)]);
+    right[k] = static_cast<double>(report["right" + std::to_string(k)]);
+  }
+  // In the middle both sides are heard alike.
+  ASSERT_GT(left[0], 1000);
+  EXPECT_NEAR(right[0] / left[0], 1.0, 0.02);
+  // 20 dB to one side: the other side is well down, the loud side as loud
+  // to the left as to the right.
+  EXPECT_LT(right[1], left[1] / 2);
+  EXPECT_LT(left[2], right[2] / 2);
+  EXPECT_NEAR(left[1] / right[2], 1.0, 0.02);
+  // All the way to one side: the other side is all but silent.
+  EXPECT_LT(right[3], left[3] / 10);
+  EXPECT_LT(left[4], right[4] / 10);
+}
+
 // --- music ---------------------------------------------------------------------
 
 void WriteOggTone(const char* path, double hz, int ms) {

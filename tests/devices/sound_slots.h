@@ -1,5 +1,5 @@
 // What a loaded sound-effect slot's buffer reports: status, volume,
-// frequency and play position.
+// frequency, pan and play position.
 #pragma once
 
 #include "devices/sound.h"
@@ -21,6 +21,11 @@ inline DWORD Frequency(s32 id) {
   DWORD f = 0;
   SoundBuffer[id]->GetFrequency(&f);
   return f;
+}
+inline LONG Pan(s32 id) {
+  LONG pan = 0;
+  SoundBuffer[id]->GetPan(&pan);
+  return pan;
 }
 inline DWORD Position(s32 id) {
   DWORD play = 0, write = 0;

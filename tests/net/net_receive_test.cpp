@@ -278,7 +278,13 @@ TEST_F(NetReceiveTest, ThePollAppliesRacerStatesAndEndsTheRaceOnce) {
   NetEndGameMsg end;
   end.places[0] = 2;
   end.places[1] = 1;
-  end.laps[0] = end.laps[1] = 3;
+  end.laps[0] = 3;
+  end.laps[1] = 2;
+  end.balloons[0] = 4;
+  end.balloons[1] = 7;
+  for (int i = 0; i < 2; ++i) {
+    for (int k = 0; k < 3; ++k) end.lapTimes[i][k] = 1000u * (i + 1) + 10u * (k + 1);
+  }
   end.lapTimes[1][2] = 1234;
   end.raceEndReason = 1;
   std::vector<u8> endBytes(NetEndGameSize);
@@ -291,6 +297,18 @@ TEST_F(NetReceiveTest, ThePollAppliesRacerStatesAndEndsTheRaceOnce) {
   EXPECT_EQ(FadeStep, 16);
   EXPECT_EQ(Players[1].place, 1);
   EXPECT_EQ(Players[1].lapTime[2], 1234u);
+  // Each racer takes its own results back.
+  EXPECT_EQ(Players[0].place, 2);
+  EXPECT_EQ(Players[0].lap, 3);
+  EXPECT_EQ(Players[1].lap, 2);
+  EXPECT_EQ(Players[0].balloons, 4);
+  EXPECT_EQ(Players[1].balloons, 7);
+  EXPECT_EQ(Players[0].lapTime[0], 1010u);
+  EXPECT_EQ(Players[0].lapTime[1], 1020u);
+  EXPECT_EQ(Players[0].lapTime[2], 1030u);
+  EXPECT_EQ(Players[1].lapTime[0], 2010u);
+  EXPECT_EQ(Players[1].lapTime[1], 2020u);
+  EXPECT_EQ(RaceEndReason, 1);
   // Sent again after the race ended here: the results change, no second fade.
   FadeState = 0;
   end.places[0] = 1;

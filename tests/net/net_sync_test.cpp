@@ -487,9 +487,11 @@ TEST_F(NetSyncTest, TheHostSendsTheStateOfEveryConnectedRacerThenTheResults) {
 
   // Over: one results message a frame until the end sequence runs.
   RaceEndReason = 1;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 4; ++i) {
     Players[i].place = static_cast<s16>(3 - i);
     Players[i].lap = static_cast<s16>(i + 1);
+    Players[i].balloons = static_cast<s16>(5 + i);
+    for (int k = 0; k < 3; ++k) Players[i].lapTime[k] = 0x00010000u * (i + 1) + 0x100u * (k + 1) + 0x11u;
   }
   NetBroadcastRaceState();
   NetBroadcastRaceState();
@@ -503,6 +505,27 @@ TEST_F(NetSyncTest, TheHostSendsTheStateOfEveryConnectedRacerThenTheResults) {
   EXPECT_EQ(m.places[0], 3);
   EXPECT_EQ(m.laps[2], 3);
   EXPECT_EQ(SentOfType(NetRacerStateType).size(), 2u);
+  // Byte by byte: racer i's lap times at 4 + 12i + 4k, its place, lap and
+  // balloons at 52 + i, 56 + i and 60 + i, the end reason at 64; racer 3,
+  // beyond the player count, all zero.
+  const std::vector<u8>& b = ends[0].bytes;
+  ASSERT_EQ(b.size(), 68u);
+  auto word = [&b](std::size_t at) {
+    return static_cast<u32>(b[at]) | static_cast<u32>(b[at + 1]) << 8 | static_cast<u32>(b[at + 2]) << 16 |
+           static_cast<u32>(b[at + 3]) << 24;
+  };
+  EXPECT_EQ(word(0), 0xFFF0003Fu);
+  for (u32 i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    const bool sent = i < 3;
+    for (u32 k = 0; k < 3; ++k) {
+      EXPECT_EQ(word(4 + 12 * i + 4 * k), sent ? 0x00010000u * (i + 1) + 0x100u * (k + 1) + 0x11u : 0u) << k;
+    }
+    EXPECT_EQ(static_cast<u32>(b[52 + i]), sent ? 3 - i : 0u);
+    EXPECT_EQ(static_cast<u32>(b[56 + i]), sent ? i + 1 : 0u);
+    EXPECT_EQ(static_cast<u32>(b[60 + i]), sent ? 5 + i : 0u);
+  }
+  EXPECT_EQ(b[64] | b[65] << 8, 1);
 }
 
 TEST_F(NetSyncTest, RacerStatePadsTheHostTakesAndTheClientSends) {
