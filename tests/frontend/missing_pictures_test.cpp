@@ -17,12 +17,14 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <system_error>
 #include <tuple>
 #include <vector>
 
@@ -54,7 +56,6 @@
 #include "shell/loops.h"
 #include "base/settings.h"
 #include "softrender/grab_game_fixture.h"
-#include "support/log_lines.h"
 
 namespace tarvex {
 namespace {
@@ -284,6 +285,27 @@ class MissingPictureDamaged {
   bool written_ = false;
 };
 
+// The debug log's lines written since it held `at` bytes (all of it when it
+// has been started again since). Told by bytes, not by lines: a message
+// without a newline of its own (a loader's first mark before a file it
+// finds missing) leaves the log mid-line, and the next run's first message
+// then joins that line, which a count of lines would put among the lines
+// before.
+std::uintmax_t MissingPictureLogSize() {
+  std::error_code e;
+  const std::uintmax_t size = std::filesystem::file_size("tarvex.log", e);
+  return e ? 0 : size;
+}
+
+std::vector<std::string> MissingPictureLogSince(std::uintmax_t at) {
+  std::ifstream in("tarvex.log", std::ios::binary);
+  if (at > MissingPictureLogSize()) at = 0;
+  in.seekg(static_cast<std::streamoff>(at));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
 class MissingPictureTest : public testing::FrontScreenTest,
                            public ::testing::WithParamInterface<MissingPictureParam> {
  protected:
@@ -423,13 +445,12 @@ TEST_P(MissingPictureTest, TheScreenRunsAndIsLeftWithOneLineForTheFile) {
   ASSERT_TRUE(damaged.ready()) << file.file;
   RenderMode = renderer;
   PCVRAM = 8;  // a card that takes the pictures as they are
-  const std::size_t before = testing::ReadLines("tarvex.log").size();
+  const std::uintmax_t before = MissingPictureLogSize();
 
   const auto [result, expected] = RunScreen(file.screen, file.variant);
   EXPECT_EQ(result, expected);
 
-  std::vector<std::string> lines = testing::ReadLines("tarvex.log");
-  lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(before, lines.size())));
+  const std::vector<std::string> lines = MissingPictureLogSince(before);
   const std::string name = file.file;
   std::vector<std::string> faults;
   for (const std::string& line : lines) {
@@ -577,7 +598,7 @@ class MissingHudTest : public testing::GrabGameTest, public ::testing::WithParam
     const auto& [file, damage] = GetParam();
     MissingHudDamaged damaged(file.file, damage);
     ASSERT_TRUE(damaged.ready()) << file.file;
-    const std::size_t before = testing::ReadLines("tarvex.log").size();
+    const std::uintmax_t before = MissingPictureLogSize();
     {
       racerun::Options o;
       o.course = 1;
@@ -605,8 +626,7 @@ class MissingHudTest : public testing::GrabGameTest, public ::testing::WithParam
       race.Advance();
       EXPECT_TRUE(race.Running()) << race.Reason();
     }
-    std::vector<std::string> lines = testing::ReadLines("tarvex.log");
-    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(before, lines.size())));
+    const std::vector<std::string> lines = MissingPictureLogSince(before);
     const std::string name = file.file;
     std::vector<std::string> faults;
     for (const std::string& line : lines) {

@@ -173,7 +173,14 @@ OuterLoopSteps FlowSteps() {
   };
   s.EmeraldTallyScreen = [] { return Answer("EmeraldTallyScreen"); };
   s.CreditsScreen = [] { return Answer("CreditsScreen"); };
-  s.ResetView = [] { OuterLoopNote("ResetView"); };
+  // The game's view reset also ends any demo or replay (PlayState), which
+  // the flow reads: the network lobby's race is the one way into a race
+  // that does not set it again, so without this a play state from before
+  // the flow would carry into it.
+  s.ResetView = [] {
+    OuterLoopNote("ResetView");
+    PlayState = 0;
+  };
   s.MakePaletteTables = [](const u8*, s32) { OuterLoopNote("MakePaletteTables"); };
   s.InitTitleStuff = [] { OuterLoopNote("InitTitleStuff"); };
   s.InitOptionStuff = [] { OuterLoopNote("InitOptionStuff"); };
