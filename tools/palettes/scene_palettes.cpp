@@ -67,11 +67,21 @@ Scene CourseScene(int course, bool snow) {
 }
 
 // The tint of each menu's background page (the first three arguments of its
-// screen entry), whose three levels show shades 5, 10 and 15 of 31.
+// screen entry), whose three levels show shades 5, 10 and 15 of 31: the
+// mode, time-attack and multiplayer menus, the course screen, the options,
+// the join screen, the load and save screen, the time ranking and the
+// network lobby.
 constexpr PaletteRgb MenuTints[] = {
-    {0, 255, 0},   {0, 0, 255},   {255, 0, 255},   {64, 96, 128}, {255, 127, 63},
-    {128, 64, 255}, {128, 64, 32}, {64, 32, 128},
+    {0, 255, 0},    {255, 0, 0},   {0, 0, 255},  {255, 0, 255}, {64, 96, 128},
+    {255, 127, 63}, {128, 64, 255}, {128, 64, 32}, {64, 32, 128},
 };
+// The emerald tally screen's tint, under its own palette.
+constexpr PaletteRgb TallyTint = {127, 255, 255};
+
+// The three shades of `tint` that the tinted background page shows at 8 bits.
+void AddTintShades(Scene& scene, PaletteRgb tint) {
+  for (int shade : {5, 10, 15}) scene.colours.push_back({tint.r * shade / 31, tint.g * shade / 31, tint.b * shade / 31});
+}
 
 }  // namespace
 
@@ -102,20 +112,20 @@ std::vector<Scene> Scenes() {
         "bin\\option\\net00.raw"}) {
     options.pictures.push_back({picture, 2});
   }
-  for (const PaletteRgb& tint : MenuTints) {
-    for (int shade : {5, 10, 15}) options.colours.push_back({tint.r * shade / 31, tint.g * shade / 31, tint.b * shade / 31});
-  }
+  for (const PaletteRgb& tint : MenuTints) AddTintShades(options, tint);
   scenes.push_back(options);
   for (int course : CourseOrder) {
     scenes.push_back(CourseScene(course, false));
     if (course != 5) scenes.push_back(CourseScene(course, true));
   }
-  scenes.push_back({"TallyPalette",
-                    {{"bin\\result\\em00.raw", 2},
-                     {"bin\\result\\em01.raw", 2},
-                     {"general\\icon00.raw", 1},
-                     {"general\\icon01.raw", 1}},
-                    {}});
+  Scene tally{"TallyPalette",
+              {{"bin\\result\\em00.raw", 2},
+               {"bin\\result\\em01.raw", 2},
+               {"general\\icon00.raw", 1},
+               {"general\\icon01.raw", 1}},
+              {}};
+  AddTintShades(tally, TallyTint);
+  scenes.push_back(tally);
   scenes.push_back({"CreditsPalette",
                     {{"general\\player00.raw", 1},
                      {"general\\player01.raw", 1},
