@@ -44,12 +44,12 @@ bool SameRings(const IrisRings& a, const IrisRings& b) {
 
 TEST_F(IrisRingsTest, TheRingsTurnClockwiseOnceEvery128Frames) {
   // At level -128 the inner ring is scaled by 256 - 128 x 300 / 256 = 106
-  // of 256: its first point, (0, 400), lies (106 x 400 >> 5) x 256 / 2^16 =
-  // 165.6 pixels from the centre at scales of 512. The outer ring's first
+  // of 256: its first point, (0, 400), lies ((106 x 400 >> 5) x 16384 >> 6)
+  // x 512 >> 20 = 1325 / 8 = 165.6 pixels from the centre at scales of 512. The outer ring's first
   // point, (0, 500), lies 500 x 4 = 2000 pixels out. Straight up turned by
   // the angle 4095 - 32f of 4096: clockwise on the screen by (32f + 1) / 4096
   // of a turn at frame f.
-  const double inner = (106 * 400 >> 5) * 256 / 65536.0, outer = 2000;
+  const double inner = (106 * 400 >> 5) / 8.0, outer = 2000;
   const double pi = std::acos(-1.0);
   for (s32 frame : {0, 16, 32, 64, 96, 112}) {
     const IrisRings r = At(-128, frame);
