@@ -419,6 +419,30 @@ TEST_F(D3DRacerPassTest, EachRacerStateDrawsItsPartsInOrder) {
   EXPECT_EQ(VerticeCount[kRacerPassEffects], 4 * 5);
 }
 
+TEST_F(D3DRacerPassTest, TheSurfaceSpriteAndTheAuraStand41UnitsAboveTheRacer) {
+  // A racer 50 units below the eye and 400 ahead: both sprites are centred
+  // 41 units above it, 9 below the eye. The surface sprite (40 each way):
+  // rows 240 - 512 x (-9 + 40) / 400 = 201 and 240 - 512 x (-9 - 40) / 400 =
+  // 302, columns 320 -+ 512 x 40 / 400 = 269 and 371. The aura of size 0 (48
+  // each way): rows 240 - 512 x 39 / 400 = 191 and 240 + 512 x 57 / 400 =
+  // 312, columns 259 and 381.
+  Racer& r = RacerOnFloor(0, 400);
+  r.sinkDepth = 1;  // no shadow
+  r.type = 1;
+  r.animId = 1;
+  r.controlFlag = 1;
+  r.magnetTimer = 100;
+  r.auraSize = 0;
+  FrameCounters[2] = 1;
+  D3D_DrawRacers(1);
+  const std::vector<Quad> surface = BucketQuads(kRacerPassEffects);
+  ASSERT_EQ(surface.size(), 1u);
+  EXPECT_EQ(flat_draw_test::BoxOf(surface[0]), (flat_draw_test::Box{269, 201, 371, 302}));
+  const std::vector<Quad> aura = BucketQuads(TPageRole[TPSLOT_MISC]);
+  ASSERT_EQ(aura.size(), 1u);
+  EXPECT_EQ(flat_draw_test::BoxOf(aura[0]), (flat_draw_test::Box{259, 191, 381, 312}));
+}
+
 TEST_F(D3DRacerPassTest, NameMarkersStandOverTheOtherPlayersOfANetworkGame) {
   FontGlyphs[static_cast<int>('A')] = {'A', 10, 208, 6};
   FontGlyphs[static_cast<int>('B')] = {'B', 20, 198, 5};

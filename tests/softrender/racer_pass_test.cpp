@@ -621,18 +621,27 @@ TEST_F(RacerPassTest, ItemIconAuraAndSurfaceSpriteTakeTheirCells) {
     std::function<void(Racer&)> set;
     s32 bias;
     s32 u0, v0, u1, v1;  // 16.16
+    s32 x0, y0, x2, y2;  // corners 0 and 2 on the screen
   };
+  // The racer on the ground 400 ahead of an eye 5 units up, scales 512:
+  // the icon 64 units up (59 over the eye) as its marker height says, 64 x
+  // 32 units; the aura and the surface sprite 41 units up (36 over the eye),
+  // the aura of size 8 80 x 112 units, the surface sprite 80 x 80. So the
+  // icon's rows are 240 - 512 x (59 + 16) / 400 = 144 and 240 - 512 x
+  // (59 - 16) / 400 = 185, the aura's 240 - 512 x (36 + 56) / 400 = 123 and
+  // 240 + 512 x 20 / 400 = 265, the surface sprite's 240 - 512 x 76 / 400 =
+  // 143 and 240 + 512 x 4 / 400 = 245.
   const Case cases[] = {
       // Item 6: the second cell of the second row.
       {"item 6", [](Racer& r) { r.itemKind = 6, r.markerHeight = -0x40000; }, 0, (64 << 16) + 0x8000,
-       (176 << 16) + 0x8000, (127 << 16) + 0x8000, (207 << 16) + 0x8000},
+       (176 << 16) + 0x8000, (127 << 16) + 0x8000, (207 << 16) + 0x8000, 280, 144, 360, 185},
       {"aura phase 6", [](Racer& r) { r.magnetTimer = 100, r.auraSize = 8, AuraPhase = 6; }, 4,
-       (128 << 16) + 0x8000, (64 << 16) + 0x8000, (191 << 16) + 0x8000, (127 << 16) + 0x8000},
+       (128 << 16) + 0x8000, (64 << 16) + 0x8000, (191 << 16) + 0x8000, (127 << 16) + 0x8000, 269, 123, 371, 265},
       {"aura kept", [](Racer& r) { r.magnetTimer = -1, r.auraSize = 8, AuraPhase = 6; }, 4,
-       (128 << 16) + 0x8000, (176 << 16) + 0x8000, (191 << 16) + 0x8000, (239 << 16) + 0x8000},
+       (128 << 16) + 0x8000, (176 << 16) + 0x8000, (191 << 16) + 0x8000, (239 << 16) + 0x8000, 269, 123, 371, 265},
       {"surface sprite of type 2",
        [](Racer& r) { r.type = 2, r.animId = 1, r.controlFlag = 1, FrameCounters[2] = 1; }, 16,
-       (192 << 16) + 0x8000, (48 << 16) + 0x8000, (239 << 16) + 0x8000, (95 << 16) + 0x8000},
+       (192 << 16) + 0x8000, (48 << 16) + 0x8000, (239 << 16) + 0x8000, (95 << 16) + 0x8000, 269, 143, 371, 245},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -654,6 +663,10 @@ TEST_F(RacerPassTest, ItemIconAuraAndSurfaceSpriteTakeTheirCells) {
     EXPECT_EQ(p.corner[2].v, c.v1);
     EXPECT_LT(p.corner[0].x, p.corner[2].x);
     EXPECT_LT(p.corner[0].y, p.corner[2].y);
+    EXPECT_EQ(p.corner[0].x, c.x0);
+    EXPECT_EQ(p.corner[0].y, c.y0);
+    EXPECT_EQ(p.corner[2].x, c.x2);
+    EXPECT_EQ(p.corner[2].y, c.y2);
   }
 }
 
