@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "shell/course_setup.h"
 #include "base/tables.h"
 #include "support/log_lines.h"
+#include "support/palette_globals.h"
 
 namespace tarvex {
 namespace {
@@ -205,6 +208,79 @@ TEST_F(CourseSetupTest, EightBitSetUpInstallsTheCoursePaletteExceptInAReplay) {
     ColourTables8[k] = savedTables[k];
   }
   std::copy(savedBase.begin(), savedBase.end(), BasePalette);
+}
+
+// The palette a set-up installs belongs with the pages it loads: each
+// course palette is fitted to its scene's pictures, so the one installed in
+// snow matches the snow pages more closely than the one installed in clear
+// weather, and the other way round for the clear pages. The closeness is
+// measured here by a plain nearest-colour search over entries 1 to 255.
+TEST_F(CourseSetupTest, EightBitSetUpInSnowInstallsThePaletteOfTheSnowPages) {
+  UseSampleTree();
+  testing::PaletteGlobalsKeeper kept;
+  SBPP = 8;
+  PlayState = 0;
+  struct Pages {
+    s32 course;
+    const char* clear[4];
+    const char* snow[4];
+  };
+  const Pages courses[] = {
+      {1,
+       {"island\\island04.raw", "island\\island01.raw", "island\\island02.raw", "island\\island00.raw"},
+       {"island\\snow\\isl_s_04.raw", "island\\snow\\isl_s_01.raw", "island\\snow\\isl_s_02.raw",
+        "island\\snow\\isl_s_00.raw"}},
+      {2,
+       {"city\\city06.raw", "city\\city00.raw", "city\\city01.raw", "city\\city02.raw"},
+       {"city\\snow\\cit_s_06.raw", "city\\snow\\cit_s_00.raw", "city\\snow\\cit_s_01.raw",
+        "city\\snow\\cit_s_02.raw"}},
+      {3,
+       {"factory\\fact00.raw", "factory\\fact01.raw", "factory\\fact02.raw", "factory\\fact03.raw"},
+       {"factory\\snow\\fac_s_00.raw", "factory\\snow\\fac_s_01.raw", "factory\\snow\\fac_s_02.raw",
+        "factory\\snow\\fac_s_03.raw"}},
+      {4,
+       {"ruin\\ruin00.raw", "ruin\\ruin01.raw", "ruin\\ruin02.raw", "ruin\\ruin03.raw"},
+       {"ruin\\snow\\rui_s_00.raw", "ruin\\snow\\rui_s_01.raw", "ruin\\snow\\rui_s_02.raw",
+        "ruin\\snow\\rui_s_03.raw"}},
+  };
+  // Sum over a sample of the pictures' texels (the key green left out) of
+  // the squared distance to the nearest palette colour.
+  auto misfit = [](const std::array<PALETTEENTRY, 256>& palette, const char* const (&files)[4]) {
+    double sum = 0;
+    for (const char* file : files) {
+      std::ifstream in(testing::SampleTree::PathOf(file), std::ios::binary);
+      std::vector<u8> rgb((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(rgb.size(), 3u * 65536) << file;
+      for (std::size_t i = 0; i + 2 < rgb.size(); i += 3 * 23) {
+        const int r = rgb[i], g = rgb[i + 1], b = rgb[i + 2];
+        if (r == 0 && g == 255 && b == 0) continue;
+        int best = 1 << 30;
+        for (int k = 1; k < 256; ++k) {
+          const int dr = palette[k].peRed - r, dg = palette[k].peGreen - g, db = palette[k].peBlue - b;
+          best = std::min(best, dr * dr + dg * dg + db * db);
+        }
+        sum += best;
+      }
+    }
+    return sum;
+  };
+  for (const Pages& c : courses) {
+    SCOPED_TRACE(c.course);
+    SetUpCourse(c.course, 0);
+    const auto clear = std::to_array(BasePalette);
+    SetUpCourse(c.course, 2);
+    const auto snow = std::to_array(BasePalette);
+    EXPECT_LT(misfit(snow, c.snow), misfit(clear, c.snow));
+    EXPECT_LT(misfit(clear, c.clear), misfit(snow, c.clear));
+    // Rain is no snow.
+    SetUpCourse(c.course, 1);
+    EXPECT_EQ(std::memcmp(BasePalette, clear.data(), sizeof BasePalette), 0);
+  }
+  // The emerald course has one palette for every weather.
+  SetUpCourse(5, 0);
+  const auto emerald = std::to_array(BasePalette);
+  SetUpCourse(5, 2);
+  EXPECT_EQ(std::memcmp(BasePalette, emerald.data(), sizeof BasePalette), 0);
 }
 
 TEST(CoursePalettes, NineDistinctPalettesWithBlackFirst) {

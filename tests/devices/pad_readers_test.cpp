@@ -139,6 +139,65 @@ TEST_F(InputPadReaderTest, JoiningByGamePadRecordsItsNumber) {
   EXPECT_TRUE(Played(28));
 }
 
+// Several devices pressing at once: the game pads join before the
+// keyboards, pad 0 before pad 3, keyboard 1 before keyboard 2; a device
+// already someone's, or pressing neither A nor C, is passed over, and the
+// seventh word is no joining device.
+PadWord JoinWords[PadCount] = {};
+void JoinWordsSource(PadWord (&pads)[PadCount]) {
+  for (int i = 0; i < PadCount; ++i) pads[i] = JoinWords[i];
+}
+
+TEST_F(InputPadReaderTest, GamePadsJoinBeforeKeyboardsInTheirOrder) {
+  struct Removed {
+    s32 work[WorkAreaWords];
+    ~Removed() {
+      SetPadSource(nullptr);
+      std::copy(std::begin(work), std::end(work), WorkArea);
+    }
+  } removed;
+  std::copy(std::begin(WorkArea), std::end(WorkArea), removed.work);
+  SetPadSource(JoinWordsSource);
+  constexpr PadWord A = PAD_A, C = PAD_C, B = PAD_B;
+  struct Case {
+    const char* label;
+    PadWord words[PadCount];  // keyboard 1, keyboard 2, game pads 0-3, the seventh
+    int assigned;             // a device already player 0's, or -1
+    s32 n;                    // players joined so far
+    int joins;                // the device that joins, or -1
+    s32 code;
+  };
+  const Case cases[] = {
+      {"everything pressing", {A, A, A, A, A, A, A}, -1, 0, 2, 0x10000},
+      {"pad 3 before the keyboards", {A, C, 0, 0, 0, C, 0}, -1, 1, 5, 0x10003},
+      {"pad 1 before pad 2", {0, 0, 0, C, A, 0, 0}, -1, 2, 3, 0x10001},
+      {"keyboard 1 before keyboard 2", {C, A, 0, 0, 0, 0, 0}, -1, 0, 0, 0},
+      {"a pad already joined is passed over", {A, A, A, 0, 0, 0, 0}, 2, 1, 0, 0},
+      {"a pad pressing B does not join", {0, A, B, 0, 0, 0, 0}, -1, 3, 1, 1},
+      {"the seventh word alone", {0, 0, 0, 0, 0, 0, A}, -1, 0, -1, 0},
+  };
+  const s32 sounds[4] = {28, 27, 35, 34};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::copy(std::begin(c.words), std::end(c.words), JoinWords);
+    for (Racer& r : Players) r.pad = nullptr;
+    if (c.assigned >= 0) Players[0].pad = &Pads[c.assigned];
+    WorkArea[20 + c.n] = -7;
+    const s32 got = JoinPlayerPad(c.n);
+    if (c.joins < 0) {
+      EXPECT_EQ(got, c.n);
+      EXPECT_EQ(Players[c.n].pad, c.assigned >= 0 && c.n == 0 ? &Pads[c.assigned] : nullptr);
+      EXPECT_EQ(WorkArea[20 + c.n], -7);
+      continue;
+    }
+    EXPECT_EQ(got, c.n + 1);
+    EXPECT_EQ(Players[c.n].pad, &Pads[c.joins]);
+    EXPECT_EQ(WorkArea[20 + c.n], c.code);
+    EXPECT_TRUE(Played(sounds[c.n]));
+    SoundBuffer[sounds[c.n]]->Stop();
+  }
+}
+
 TEST_F(InputPadReaderTest, CountdownMasksTheRaceWord) {
   struct Case {
     s32 countdown;

@@ -92,6 +92,40 @@ TEST_F(RasterDepthSwitch, AreaPagesStartOn64KBoundariesInsideTheArea) {
   PXL_Textures8to16();
 }
 
+// The reload puts each picture of the options scene into its own page:
+// every file a picture of one colour of its own, so a page shows which
+// file it holds. The menu page is tinted by its blue level: with the tint
+// (248, 124, 0) blue level b becomes the colour (b, b / 2, 0).
+TEST_F(RasterDepthSwitch, ReloadPutsEachOptionPictureInItsPage) {
+  const char* files[kDepthSwitchPages] = {
+      "ruin\\ruin00.raw",       "ruin\\ruin03.raw",      "ruin\\ruin01.raw",       "factory\\fact00.raw",
+      "factory\\fact01.raw",    "factory\\fact02.raw",   "island\\island01.raw",   "island\\island04.raw",
+      "island\\island03.raw",   "island\\island02.raw",  "city\\city02.raw",       "city\\city00.raw",
+      "emerald\\cas00.raw",     "bin\\option\\option00.raw", "general\\player00.raw", "general\\player01.raw",
+      "general\\icon01.raw",    "general\\tarvex.raw",   "bin\\option\\opt00.raw", "bin\\option\\opt01.raw",
+      "bin\\option\\ctrl00.raw"};
+  // File k: 5-bit levels (k + 1, (7k) mod 32, 31 - k), written at 8 bits.
+  auto level = [](int k, int channel) { return channel == 0 ? k + 1 : channel == 1 ? (7 * k) % 32 : 31 - k; };
+  for (int k = 0; k < kDepthSwitchPages; ++k) {
+    std::vector<u8> rgb(3 * 65536);
+    for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<u8>(8 * level(k, static_cast<int>(i % 3)));
+    testing::WriteGameFile(files[k], rgb);
+  }
+  MenuTintR = 248, MenuTintG = 124, MenuTintB = 0;
+  SBPP = 15;
+  PXL_ReLoadOptionTPages();
+  for (int n = 0; n < kDepthSwitchPages; ++n) {
+    SCOPED_TRACE(files[n]);
+    ASSERT_EQ(TPageSlotAllocatedBytes(n), TPageSlotBytes16);
+    const int b = level(n, 2);
+    const u16 want = n == kDepthSwitchMenu ? static_cast<u16>(b << 10 | (b / 2) << 5)
+                                           : static_cast<u16>(level(n, 0) << 10 | level(n, 1) << 5 | b);
+    const std::vector<u16> page = Words(n);
+    EXPECT_EQ(std::count(page.begin(), page.end(), want), 65536) << "page " << n << " texel 0 " << page[0];
+  }
+  for (int n = kDepthSwitchPages; n < TPageSlotCount; ++n) EXPECT_EQ(TPageSlot[n], nullptr) << n;
+}
+
 TEST_F(RasterDepthSwitch, SixteenToEightToFifteenToSixteenReloadsEveryPageAtItsSize) {
   ASSERT_FALSE(testing::SampleTree::Root().empty());
   const std::filesystem::path scratch = std::filesystem::current_path();
