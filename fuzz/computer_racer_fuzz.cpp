@@ -1,6 +1,7 @@
 // Computer-racer files: the first byte picks the course, the race the
-// drivers run and whether the rest is the file or damages a sound sample
-// (fuzz_support.h). The file is loaded, its tables checked, and then the
+// drivers run and whether the rest is the file, damages a sound sample
+// (bit 6, fuzz_support.h) or is the file's section table and path records
+// (bit 7, SectionsFirst below). The file is loaded, its tables checked, and then the
 // four computer drivers race over it for a dozen frames on the empty
 // terrain: carrot walks, route rings, alternative routes, action bytes of
 // every cell and the respawns all index the loaded tables, so a read past
@@ -12,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "assets/file_formats.h"
 #include "assets/track.h"
@@ -53,6 +55,27 @@ std::vector<unsigned char> Sample() {
   f.tail.assign(800, 0);
   for (std::size_t i = 0; i < f.tail.size(); ++i) f.tail[i] = static_cast<u8>(i % 5 == 4 ? i % 70 : i * 7 % 101);
   return WriteAIFile(f);
+}
+
+// The file of an input with bit 7 of its first byte set (and bit 6 clear):
+// the bytes after the first are the section table, then the path records
+// from the first on. They are laid out as the file has them, records first
+// and the table after all 16 KB of them; table entries the input does not
+// reach are zero, and the records it does not reach, the block, the cell
+// grid and the tail are the sample's (records of zeros would make routes
+// of coincident nodes, which the carrot walks a node per unit). So an
+// input of a few kilobytes holds a route over its own records, which the
+// file's own order puts out of a short input's reach.
+std::vector<unsigned char> SectionsFirst(const uint8_t* data, size_t size, const std::vector<unsigned char>& sample) {
+  constexpr std::size_t kRecordBytes = AILineCount * AILineRecord::kBytes;
+  constexpr std::size_t kTableBytes = AISectionCount * AISectionRecord::kBytes;
+  std::vector<unsigned char> file = sample;
+  std::fill_n(file.begin() + kRecordBytes, kTableBytes, 0);
+  const std::size_t table = std::min(size - 1, kTableBytes);
+  std::copy_n(data + 1, table, file.begin() + kRecordBytes);
+  const std::size_t records = std::min(size - 1 - table, kRecordBytes);
+  std::copy_n(data + 1 + table, records, file.begin());
+  return file;
 }
 
 void Prepare() {
@@ -129,7 +152,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   Course = data[0] % 6;
   static const std::vector<unsigned char> sample = Sample();
-  const std::vector<unsigned char> file = fuzz::InputFile(data, size, sample);
+  const std::vector<unsigned char> file = (data[0] & 0xC0) == 0x80 ? SectionsFirst(data, size, sample)
+                                                                     : fuzz::InputFile(data, size, sample);
   LoadAIFromBytes("fuzz.bin", file.data(), file.size());
   for (const AISectionRecord& s : AISections) {
     fuzz::Require(s.count >= 0 && s.first >= 0 && s.first + s.count <= AILineCount);

@@ -99,9 +99,11 @@ TexelForm FormOf(ConvertKind convert) {
 
 bool IsEightBit(ConvertKind convert) { return convert == ConvertKind::To8 || convert == ConvertKind::To8Key; }
 
-// The 8-bit conversions into bytes or words.
+// The 8-bit conversions into bytes or words. (Kept out of line: a copy
+// inlined into a loader would be instrumented as the loader's own code by
+// the fuzz build, which leaves the per-pixel loops without coverage.)
 template <class Out>
-void ConvertEightBit(const u8* rgb, std::size_t count, Out* out, ConvertKind convert) {
+[[gnu::noinline]] void ConvertEightBit(const u8* rgb, std::size_t count, Out* out, ConvertKind convert) {
   if (convert == ConvertKind::To8Key) {
     for (std::size_t i = 0; i < count; ++i) out[i] = Texel8Key(rgb + 3 * i);
   } else {
@@ -218,6 +220,14 @@ void CopyRGBBlock(const u8* src, int srcStride, int srcX, int srcY, u8* page, in
       for (int r = 0; r < h; ++r) {
         std::memcpy(page + r * TPageWidth * 3, src + r * srcStride * 3, static_cast<std::size_t>(w) * 3);
       }
+  }
+}
+
+// Nothing of a wallpaper may be transparent: a pixel of the key colour
+// gets a bluer shade of it.
+void UnkeyWallpaperPixels(u8* rgb, std::size_t count) {
+  for (std::size_t i = 0; i < count * 3; i += 3) {
+    if (IsKeyColour(rgb[i], rgb[i + 1], rgb[i + 2])) rgb[i + 2] = static_cast<u8>(rgb[i + 2] + 8);
   }
 }
 
@@ -394,9 +404,7 @@ void D3D_LoadWallpaper(const char* name) {
   }
   AssetBytes bytes;
   if (!ReadPicture(name, WallpaperWidth * WallpaperHeight * 3, bytes, faults, true)) return;
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    if (IsKeyColour(bytes[i], bytes[i + 1], bytes[i + 2])) bytes[i + 2] = static_cast<u8>(bytes[i + 2] + 8);
-  }
+  UnkeyWallpaperPixels(bytes.data(), bytes.size() / 3);
   for (s32 k = 0; k < 6; ++k) {
     const int srcX = (k % 3) * 256, srcY = (k / 3) * 256;
     const int w = k % 3 == 2 ? 128 : 256, h = k / 3 == 0 ? 256 : 224;
