@@ -369,7 +369,7 @@ s32 LoadDemo(const char* path) {
 
 s32 LoadDemoFromBytes(const char* path, const u8* data, std::size_t size) {
   SavedDifficulty = GameSettings.Difficulty;
-  DemoHeader h;
+  DemoHeader h{};
   if (!CheckDemoFile(path, FileBytes(data, size, DemoFileLimit), &h)) return 0;
 
   PlayerCount = h.playerCount;

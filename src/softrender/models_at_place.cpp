@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "assets/level_start.h"
 #include "assets/track.h"
 #include "race/cameras/cameras.h"
 #include "race/race_state.h"
