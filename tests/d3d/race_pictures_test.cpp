@@ -21,6 +21,7 @@
 #include "d3d/tex_coords.h"
 #include "d3d/texture_pages.h"
 #include "d3d/weather_particles.h"
+#include "display/draw_buckets.h"
 #include "display/framework.h"
 #include "headless_race.h"
 #include "platform/d3d_trace.h"
