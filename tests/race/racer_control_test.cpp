@@ -925,8 +925,8 @@ TEST_F(RacerControlTest, FallingSpeedIsHeldAt0x25800) {
 
 TEST_F(RacerControlTest, ASkidHalvesTheGripAndDoublesTheAcceleration) {
   // Character 0 at heading 0, forward 0x10000 and sliding right at 20000,
-  // accelerating: drag 2048 and the step 5376 x 2 forward, grip 4608 / 2
-  // sideways; without the skid the plain values.
+  // accelerating: drag 2048 and twice the acceleration 5376 forward, grip
+  // 4608 / 2 sideways; without the skid the plain values.
   for (s16 skid : {0, 1}) {
     SCOPED_TRACE(skid);
     Racer& r = Place(0, 0);

@@ -195,12 +195,12 @@ TEST_F(RasterPalette, TablesOfAPaletteWithUnequalChannels) {
   EXPECT_EQ(BasePalette[78].peGreen, 120);
   EXPECT_EQ(BasePalette[78].peBlue, 144);
   // Worked by hand, each on entries of the palette:
-  // entry 78 at red step 5, green 3, blue 1 is (128, 120, 80), entry 141
-  // (r 4, g 3, b 1); with red and blue steps swapped it would be
+  // entry 78 lit at red shade 5, green 3, blue 1 is (128, 120, 80), entry
+  // 141 (r 4, g 3, b 1); with the red and blue shades swapped it would be
   // (0, 120, 208), entry 15.
   EXPECT_EQ(t[0][78 * 512 + 5 * 64 + 3 * 8 + 1], 141);
   EXPECT_EQ(t[0][78 * 512 + 1 * 64 + 3 * 8 + 5], 15);
-  // Green step 6 alone: green 120 + 96 = 216, entry 90 (r 2, g 6, b 2).
+  // Green at shade 6 alone: green 120 + 96 = 216, entry 90 (r 2, g 6, b 2).
   EXPECT_EQ(t[0][78 * 512 + 3 * 64 + 6 * 8 + 3], 90);
   // Half of 215 (192, 184, 208) and 69 (64, 56, 80): (128, 120, 144),
   // entry 142, in either order.
