@@ -87,7 +87,9 @@ void SessionTexts() {
     Text(320, 120, "Looking for games...");
     char line[TextMax];
     for (u32 k = 0; k < SessionCount && k < SessionListMax; ++k) {
-      std::snprintf(line, sizeof line, "F%i - join '%s'", static_cast<int>(k + 2), SessionNames[k]);
+      // A found session's name is at most 63 characters (its slot ends in a
+      // zero), so the line always fits.
+      std::snprintf(line, sizeof line, "F%i - join '%.63s'", static_cast<int>(k + 2), SessionNames[k]);
       Text(320, 240 + 32 * static_cast<s32>(k), line);
     }
   }

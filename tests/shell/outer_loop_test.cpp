@@ -317,6 +317,9 @@ class OuterLoopTest : public ::testing::Test {
   void SetUp() override {
     home_ = std::filesystem::current_path();
     const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    // Each test starts in an empty folder of its own: a ghost or save a run
+    // before left there (a repeated run of the same test) is not the game's.
+    std::filesystem::remove_all(name);
     std::filesystem::create_directories(name);
     std::filesystem::current_path(name);
     // The ghost's verdict compares racers' characters: no racer is left
