@@ -10,7 +10,9 @@
 // merges the values written through it into the file as it is then (so other
 // keys, and values written meanwhile by others, are kept) and replaces the
 // file in one rename. (Kept in memory instead, the text is read and
-// replaced in the same way.)
+// replaced in the same way.) The values of the text last read are kept
+// with a copy of it: every open and flush reads the text again, and only a
+// text that differs from that copy is parsed anew.
 #include "platform/registry.h"
 
 #include <unistd.h>
@@ -19,9 +21,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <mutex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -173,28 +176,49 @@ bool ParseLine(std::string line, Entry& entry) {
 std::string* MemoryText = nullptr;
 std::mutex MemoryTextMutex;
 
-std::vector<Entry> ParseEntries(std::istream& in) {
+std::vector<Entry> ParseEntries(const std::string& text) {
   std::vector<Entry> entries;
-  std::string line;
-  while (in && std::getline(in, line)) {
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
     Entry entry;
-    if (ParseLine(std::move(line), entry)) entries.push_back(std::move(entry));
+    if (ParseLine(text.substr(at, end - at), entry)) entries.push_back(std::move(entry));
+    at = end + 1;
   }
   return entries;
 }
 
-std::vector<Entry> ReadFile() {
+using Entries = std::shared_ptr<const std::vector<Entry>>;
+
+// The entries of a registry text: those of the text last parsed when it is
+// the same text, else the text's own, which are then kept with it.
+Entries ParseText(const std::string& text) {
+  struct Parsed {
+    std::mutex mutex;
+    std::string text;
+    Entries entries;
+  };
+  static Parsed* const parsed = new Parsed;  // never destroyed: usable until exit
+  std::lock_guard<std::mutex> lock(parsed->mutex);
+  if (parsed->entries == nullptr || parsed->text != text) {
+    parsed->entries = std::make_shared<const std::vector<Entry>>(ParseEntries(text));
+    parsed->text = text;
+  }
+  return parsed->entries;
+}
+
+Entries ReadFile() {
   {
     std::lock_guard<std::mutex> lock(MemoryTextMutex);
-    if (MemoryText != nullptr) {
-      std::istringstream in(*MemoryText);
-      return ParseEntries(in);
-    }
+    if (MemoryText != nullptr) return ParseText(*MemoryText);
   }
+  static const Entries none = std::make_shared<const std::vector<Entry>>();
   std::filesystem::path folder = RegistryFolder();
-  if (folder.empty()) return {};
+  if (folder.empty()) return none;
   std::ifstream in(folder / "registry", std::ios::binary);
-  return ParseEntries(in);
+  if (!in) return none;
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return ParseText(text);
 }
 
 std::string FormatEntries(const std::vector<Entry>& entries) {
@@ -271,7 +295,7 @@ LONG Flush(HKEY key) {
   if (key->changed.empty()) return ERROR_SUCCESS;
   static std::mutex fileMutex;
   std::lock_guard<std::mutex> lock(fileMutex);
-  std::vector<Entry> entries = ReadFile();
+  std::vector<Entry> entries = *ReadFile();
   for (const std::string& name : key->changed) {
     const RegistryKeyObject::Value* value = FindValue(key, name);
     if (value == nullptr) continue;
@@ -308,13 +332,14 @@ LONG RegOpenKeyExA(HKEY parent, const char* subKey, DWORD, DWORD, HKEY* result) 
   if (subKey != nullptr && subKey[0] != '\0') path += std::string("\\") + subKey;
   auto* key = new RegistryKeyObject;
   key->path = NormalPath(path);
-  for (Entry& e : ReadFile()) {
+  const Entries entries = ReadFile();
+  for (const Entry& e : *entries) {
     if (!SameName(e.key, key->path)) continue;
     if (RegistryKeyObject::Value* v = FindValue(key, e.name)) {
       v->type = e.type;  // a later line for the same value wins
-      v->data = std::move(e.data);
+      v->data = e.data;
     } else {
-      key->values.push_back(RegistryKeyObject::Value{e.name, e.type, std::move(e.data)});
+      key->values.push_back(RegistryKeyObject::Value{e.name, e.type, e.data});
     }
   }
   OpenKeys& k = Keys();

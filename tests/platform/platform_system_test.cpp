@@ -467,6 +467,52 @@ TEST_F(PlatformRegistry, TextInMemoryIsReadAndRewrittenAsTheFile) {
   EXPECT_EQ(text(), memory);
 }
 
+// The values read are those of the text as it is at the open, whoever
+// changed it since the last read: the file rewritten by another program, or
+// the text in memory changed by its owner; a change of one digit of the
+// same length included, and a change back to a text read before.
+TEST_F(PlatformRegistry, ATextChangedOutsideIsReadAsItIsNow) {
+  const std::string a = std::string(kExplorer) + "\tNoDriveTypeAutoRun\t3\t91000000\n";
+  const std::string b = std::string(kExplorer) + "\tNoDriveTypeAutoRun\t3\t92000000\n";
+  const std::vector<BYTE> valueA{0x91, 0, 0, 0}, valueB{0x92, 0, 0, 0};
+  const auto write = [this](const std::string& text) {
+    fs::create_directories(File().parent_path());
+    std::ofstream out(File(), std::ios::binary | std::ios::trunc);
+    out << text;
+  };
+  write(a);
+  EXPECT_EQ(Get(kExplorer, "NoDriveTypeAutoRun"), valueA);
+  write(b);
+  EXPECT_EQ(Get(kExplorer, "NoDriveTypeAutoRun"), valueB);
+  write(a);
+  EXPECT_EQ(Get(kExplorer, "NoDriveTypeAutoRun"), valueA);
+  fs::remove(File());
+  EXPECT_FALSE(Get(kExplorer, "NoDriveTypeAutoRun").has_value());
+
+  std::string memory = a;
+  struct InMemory {
+    explicit InMemory(std::string* t) { SetRegistryText(t); }
+    ~InMemory() { SetRegistryText(nullptr); }
+  };
+  const InMemory kept(&memory);
+  EXPECT_EQ(Get(kExplorer, "NoDriveTypeAutoRun"), valueA);
+  memory[memory.size() - 8] = '2';
+  EXPECT_EQ(Get(kExplorer, "NoDriveTypeAutoRun"), valueB);
+  // A key opened before the change and written after it keeps the change
+  // of the other value.
+  memory += "Software\\Tarvex\tOther\t3\t07\n";
+  HKEY key = Open(kExplorer);
+  memory = b + "Software\\Tarvex\tOther\t3\t08\n";
+  const BYTE one = 1;
+  EXPECT_EQ(RegSetValueExA(key, "Added", 0, REG_BINARY, &one, 1), ERROR_SUCCESS);
+  EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+  EXPECT_EQ(Get("Software\\Tarvex", "Other"), (std::vector<BYTE>{8}));
+  EXPECT_EQ(Get(kExplorer, "Added"), (std::vector<BYTE>{1}));
+  memory = a;
+  EXPECT_EQ(Get(kExplorer, "NoDriveTypeAutoRun"), valueA);
+  EXPECT_FALSE(Get(kExplorer, "Added").has_value());
+}
+
 TEST_F(PlatformRegistry, HomeConfigFolderWithoutXdg) {
   config_.reset();
   ScopedEnv xdg("XDG_CONFIG_HOME", nullptr);

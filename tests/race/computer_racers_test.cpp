@@ -1045,6 +1045,68 @@ TEST_F(ComputerRacerTest, CarrotStepsBack) {
   }
 }
 
+// A carrot on a section of one record or of none (a damaged file; the
+// resync action moves a driver into any section without taking its
+// distance away) walks segments of one unit between coincident points, a
+// node a unit: every step plans the node after it twice (the step, then the
+// look ahead at the next point), each time as a new one-node span, since
+// the node after node 0 of such a section is node 0 again. Worked by hand:
+// 1000000 + 31000 ahead is 4027 steps of 256 with 88 left, the ring's
+// write cursor 1 (the first look ahead) + 2 x 4027; backing up 40000 is
+// 157 steps of 256 (each looks ahead once, the step back itself stays on
+// the emptied ring) with 192 left. An alternative route that stays closed
+// still draws a random byte at every plan: 8055 plans and the noise's
+// draw before them leave the cursor at 8056 mod 256.
+TEST_F(ComputerRacerTest, CarrotOnASectionOfOnePointStepsAUnitAtATime) {
+  struct Case {
+    const char* what;
+    s32 records;
+    bool alternative;
+    s32 dist, speed, accel;
+    s32 steps, left, write, run, random;
+  };
+  const Case cases[] = {
+      {"no records", 0, false, 1000000, 30000, 1000, 4027, 88, 8055, 4027 * 256, 1},
+      {"one record", 1, false, 1000000, 30000, 1000, 4027, 88, 8055, 4027 * 256, 1},
+      {"a closed alternative", 1, true, 1000000, 30000, 1000, 4027, 88, 8055, 4027 * 256, 8056 % 256},
+      {"backing up", 0, false, 0, -40000, -500, -157, 192, 158, 0, 1},
+      {"backing up on one record", 1, false, 0, -40000, -500, -157, 192, 158, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearAITables();
+    StraightSection(0, 0, 20);
+    StraightSection(5, 40, c.records, 500, 9);
+    if (c.alternative) {
+      AILine[40].altRoute = 3;  // section 2, row 1: shut behind factory gate A
+      AITail[80 + 4] = 64;
+    }
+    Racer& r = Driver(1, 0);
+    r.aiSection = 5;
+    r.aiLanePos = r.aiLaneTarget = 128;
+    r.aiCarrotDist = c.dist;
+    r.aiCarrotSpeed = c.speed;
+    r.aiCarrotAccel = c.accel;
+    RandomByteIndex = 0;
+    UpdateRacerAI(&r);
+    EXPECT_EQ((std::vector<s32>{r.aiSection, r.aiNode}), (std::vector<s32>{5, 0}));
+    EXPECT_EQ(r.aiNodeCount, c.steps);
+    EXPECT_EQ(r.aiCarrotDist, c.left);
+    EXPECT_EQ(r.aiRunDistance, c.run);
+    EXPECT_EQ((std::vector<s32>{r.aiRingRead, r.aiRingWrite}), (std::vector<s32>{0, c.write}));
+    for (int k = 0; k < 16; ++k) {
+      EXPECT_EQ((std::vector<s32>{r.aiRingSection[k], r.aiRingStart[k], r.aiRingCount[k]}),
+                (std::vector<s32>{5, 0, 1}))
+          << "span " << k;
+    }
+    EXPECT_EQ(RandomByteIndex, c.random);
+    // Lane 127 across x = -100 .. 100 at world z = 500; no records: 0, 0.
+    const std::vector<s32> target = c.records == 0 ? std::vector<s32>{0, 0, 0} : std::vector<s32>{-1, 9, 500};
+    EXPECT_EQ((std::vector<s32>{r.aiTargetX, r.aiTargetY, r.aiTargetZ}), target);
+  }
+  RandomByteIndex = 0;
+}
+
 TEST_F(ComputerRacerTest, BrakingCycleAndTheStuckTimer) {
   StraightSection(0, 0, 20);
   Racer& r = Driver(1, 0, 0, 0, 3);

@@ -141,6 +141,56 @@ Segment CurrentSegment(Racer& r) {
   return seg;
 }
 
+bool SameSegment(const Segment& a, const Segment& b) {
+  return a.length == b.length && a.p0.x == b.p0.x && a.p0.y == b.p0.y && a.p0.z == b.p0.z && a.p1.x == b.p1.x &&
+         a.p1.y == b.p1.y && a.p1.z == b.p1.z;
+}
+
+// What a step of the walk reads and changes: the carrot's node, the route
+// ring and the random-byte cursor (an alternative route draws from it).
+struct RouteState {
+  s32 node, section, read, write, random;
+  s16 start[16];
+  u8 spanSection[16], count[16];
+};
+
+RouteState RouteStateOf(const Racer& r) {
+  RouteState s{r.aiNode, r.aiSection, r.aiRingRead, r.aiRingWrite, RandomByteIndex, {}, {}, {}};
+  std::copy_n(r.aiRingStart, 16, s.start);
+  std::copy_n(r.aiRingSection, 16, s.spanSection);
+  std::copy_n(r.aiRingCount, 16, s.count);
+  return s;
+}
+
+// Whether every later step of the walk does what the one from `before` to
+// the racer's state did. A step reads the route state alone (the lane, the
+// race and the racers' places stay as they are while the walk goes on), so
+// it repeats when it left that state as it found it; and also when it only
+// wrote spans like those already there into a ring whose 16 spans are all
+// alike, with the read cursor 16 or more spans behind the write cursor (out
+// of the span search's reach), so that where the spans stand changes
+// nothing it does. A carrot on a section of one point or of none plans two
+// one-node spans for each unit of distance it covers; after the first
+// steps, the rest of them are taken at once.
+bool StepRepeats(const RouteState& before, const Racer& r) {
+  const RouteState after = RouteStateOf(r);
+  if (after.node != before.node || after.section != before.section || after.read != before.read ||
+      after.random != before.random || !std::equal(before.start, before.start + 16, after.start) ||
+      !std::equal(before.spanSection, before.spanSection + 16, after.spanSection) ||
+      !std::equal(before.count, before.count + 16, after.count)) {
+    return false;
+  }
+  if (after.write == before.write) return true;
+  if (after.write < before.write || before.read > before.write - 16) return false;
+  for (int i = 1; i < 16; ++i) {
+    if (after.start[i] != after.start[0] || after.spanSection[i] != after.spanSection[0] ||
+        after.count[i] != after.count[0]) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Whether the alternative route's switch or gate condition lets the
 // driver take it.
 bool RouteOpen(const Racer& r, s32 condition) {
@@ -448,19 +498,40 @@ void UpdateRacerAI(Racer* racer) {
     r.aiCarrotDist = WrapAdd(r.aiCarrotDist, r.aiCarrotSpeed);
   }
 
-  // The walk along the path.
+  // The walk along the path. A step that repeats itself (StepRepeats) is
+  // taken as many times as the distance asks at once.
   Segment seg = CurrentSegment(r);
   while (r.aiCarrotDist < 0) {
+    const RouteState before = RouteStateOf(r);
     --r.aiNodeCount;
     PrevPathNode(&r, &r.aiNode, &r.aiSection);
     seg = CurrentSegment(r);
     r.aiCarrotDist += seg.length * 256;
+    if (r.aiCarrotDist < 0 && StepRepeats(before, r)) {
+      // The steps still to take: until the distance is no longer negative.
+      const s32 step = seg.length * 256;
+      const s32 steps = (-(r.aiCarrotDist + 1)) / step + 1;
+      r.aiNodeCount -= steps;
+      r.aiRingWrite += steps * (r.aiRingWrite - before.write);
+      r.aiCarrotDist = static_cast<s32>(r.aiCarrotDist + s64{steps} * step);
+    }
   }
   while ((r.aiCarrotDist >> 8) >= seg.length) {
+    const RouteState before = RouteStateOf(r);
+    const Segment walked = seg;
     ++r.aiNodeCount;
-    if (NextPathNode(&r, &r.aiNode, &r.aiSection) == 1) r.aiRunDistance = WrapAdd(r.aiRunDistance, seg.length * 256);
+    const bool last = NextPathNode(&r, &r.aiNode, &r.aiSection) == 1;
+    if (last) r.aiRunDistance = WrapAdd(r.aiRunDistance, seg.length * 256);
     r.aiCarrotDist -= seg.length * 256;
     seg = CurrentSegment(r);
+    if ((r.aiCarrotDist >> 8) >= seg.length && SameSegment(seg, walked) && StepRepeats(before, r)) {
+      // The steps still to take: while a whole segment of distance is left.
+      const s32 steps = (r.aiCarrotDist >> 8) / seg.length;
+      r.aiNodeCount += steps;
+      if (last) r.aiRunDistance = WrapAdd(r.aiRunDistance, WrapMul(steps, seg.length * 256));
+      r.aiRingWrite += steps * (r.aiRingWrite - before.write);
+      r.aiCarrotDist -= steps * seg.length * 256;
+    }
   }
   const s64 along = r.aiCarrotDist >> 8;
   r.aiTargetX = static_cast<s32>(seg.p0.x + (s64{seg.p1.x} - seg.p0.x) * along / seg.length);
