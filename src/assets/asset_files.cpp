@@ -20,9 +20,54 @@ namespace tarvex {
 struct AssetBlock {
   std::unique_ptr<u8[]> data;
   std::size_t capacity = 0;
+  // Under AddressSanitizer: the first `usable` bytes are addressable, the
+  // rest of the block not (all of a block just allocated is addressable).
+  std::size_t usable = 0;
 };
 
 namespace {
+
+// A block is reused for files of every size, so the bytes past those of the
+// file last read into it are stale but allocated. Under AddressSanitizer
+// they are marked unaddressable, so that a loader reading past the end of a
+// short file is caught as it would be in a block of the file's own size.
+#if defined(__SANITIZE_ADDRESS__)
+#define TARVEX_POISON_BLOCKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARVEX_POISON_BLOCKS 1
+#endif
+#endif
+
+#ifdef TARVEX_POISON_BLOCKS
+extern "C" void __asan_poison_memory_region(void const volatile* addr, std::size_t size);
+extern "C" void __asan_unpoison_memory_region(void const volatile* addr, std::size_t size);
+#endif
+
+// Leaves the block's first `count` bytes usable and the rest of it not
+// (Reset and ZeroExtend; a read's room is the file's size). Only the bytes
+// between the old and the new mark change, so a small read into a big
+// block marks little.
+void MarkUsed(AssetBlock* block, std::size_t count) {
+#ifdef TARVEX_POISON_BLOCKS
+  if (block->data == nullptr) return;
+  u8* const data = block->data.get();
+  if (count > block->usable) __asan_unpoison_memory_region(data + block->usable, count - block->usable);
+  if (count < block->usable) __asan_poison_memory_region(data + count, block->usable - count);
+  block->usable = count;
+#else
+  (void)block;
+  (void)count;
+#endif
+}
+
+// Frees the block's bytes (usable again first, for the allocator).
+void FreeBlockData(AssetBlock* block) {
+  MarkUsed(block, block->capacity);
+  block->data.reset();
+  block->capacity = 0;
+  block->usable = 0;
+}
 
 // A block bigger than this is not kept once its bytes are given back.
 constexpr std::size_t kKeptBlockBytes = std::size_t{8} << 20;
@@ -30,18 +75,19 @@ constexpr std::size_t kKeptBlockBytes = std::size_t{8} << 20;
 class BlockPool {
  public:
   ~BlockPool() {
-    for (AssetBlock* block : free_) delete block;
+    for (int i = 0; i < count_; ++i) {
+      FreeBlockData(free_[i]);
+      delete free_[i];
+    }
   }
   AssetBlock* Take() {
     if (count_ == 0) return new AssetBlock;
     return free_[--count_];
   }
   void Give(AssetBlock* block) {
-    if (block->capacity > kKeptBlockBytes) {
-      block->data.reset();
-      block->capacity = 0;
-    }
+    if (block->capacity > kKeptBlockBytes) FreeBlockData(block);
     if (count_ == kMaxFree) {
+      FreeBlockData(block);
       delete block;
       return;
     }
@@ -67,12 +113,14 @@ AssetBytes::~AssetBytes() { Pool().Give(block_); }
 
 u8* AssetBytes::Reset(std::size_t count) {
   if (block_->capacity < count) {
-    block_->data.reset();
+    FreeBlockData(block_);
     block_->data.reset(new u8[count]);
     block_->capacity = count;
+    block_->usable = count;
   }
   data_ = block_->data.get();
   size_ = count;
+  MarkUsed(block_, size_);
   return data_;
 }
 
@@ -81,10 +129,13 @@ void AssetBytes::ZeroExtend(std::size_t count) {
   if (block_->capacity < count) {
     std::unique_ptr<u8[]> grown(new u8[count]);
     if (size_ != 0) std::memcpy(grown.get(), data_, size_);
+    FreeBlockData(block_);
     block_->data = std::move(grown);
     block_->capacity = count;
+    block_->usable = count;
     data_ = block_->data.get();
   }
+  MarkUsed(block_, count);
   std::memset(data_ + size_, 0, count - size_);
   size_ = count;
 }

@@ -1,8 +1,6 @@
 #include "assets/sky_rainbow.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <vector>
+#include <cstddef>
 
 #include "assets/asset_files.h"
 #include "assets/file_formats.h"
@@ -31,13 +29,17 @@ void CoverSky(s32 width, s32 height, Paint paint) {
   const s64 step = 0xFFFFFF / (height - 1);
   const s64 starts[2] = {centre + half - height / 2, centre - half - height / 2};
   for (int side = 0; side < 2; ++side) {
+    // The square's first column wrapped into the picture once; each column
+    // after it is one to the right, back to 0 past the last.
+    s64 first = starts[side] % width;
+    if (first < 0) first += width;
     for (s64 y = 0; y < height; ++y) {
       const s64 sourceRow = (y * step) >> 16;
+      s64 column = first;
       for (s64 x = 0; x < height; ++x) {
         const s64 position = side == 0 ? x * step : 0xFFFFFF - x * step;
-        s64 column = (starts[side] + x) % width;
-        if (column < 0) column += width;
         paint(column, y, position >> 16, sourceRow);
+        if (++column == width) column = 0;
       }
     }
   }
@@ -55,8 +57,12 @@ u16 AddHalf(u16 a, u16 b, int shift, int bits) {
 
 void PXL_AddRainbow(void* sky, s32 width, s32 height) {
   if (sky == nullptr || (SBPP != 15 && SBPP != 16)) return;
-  u16* rainbow = static_cast<u16*>(std::calloc(RainbowSide * RainbowSide, sizeof(u16)));
-  if (rainbow == nullptr) return;
+  // The work buffer is a cleared read block of the pool: a block used before
+  // is already mapped, where a fresh one is mapped and faulted in page by
+  // page.
+  AssetBytes work;
+  work.ZeroExtend(static_cast<std::size_t>(RainbowSide) * RainbowSide * sizeof(u16));
+  u16* rainbow = reinterpret_cast<u16*>(work.data());
   // A picture that cannot be read leaves the buffer black: nothing is added.
   LoadTextureRAW(RainbowFile, rainbow, RainbowSide * RainbowSide);
   const int greenBits = SBPP == 16 ? 6 : 5;
@@ -67,15 +73,14 @@ void PXL_AddRainbow(void* sky, s32 width, s32 height) {
     const u16 r = rainbow[sy * RainbowSide + sx];
     p = static_cast<u16>(AddHalf(p, r, redShift, 5) | AddHalf(p, r, 5, greenBits) | AddHalf(p, r, 0, 5));
   });
-  std::free(rainbow);
 }
 
 void D3D_AddRainbow(u8* rgb, s32 width, s32 height) {
   if (rgb == nullptr) return;
-  std::vector<u8> rainbow;
+  AssetBytes rainbow;
   constexpr std::size_t Bytes = static_cast<std::size_t>(RainbowSide) * RainbowSide * 3;
   ReadAssetFile(RainbowFile, Bytes, rainbow);
-  rainbow.resize(Bytes, 0);
+  rainbow.ZeroExtend(Bytes);
   CoverSky(width, height, [&](s64 column, s64 row, s64 sx, s64 sy) {
     u8* p = rgb + (row * width + column) * 3;
     const u8* r = rainbow.data() + (sy * RainbowSide + sx) * 3;

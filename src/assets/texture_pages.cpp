@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <vector>
 
+#include <sanitizer/asan_interface.h>
+
 #include "assets/asset_files.h"
 #include "assets/file_formats.h"
 #include "assets/level_start.h"
@@ -171,6 +173,45 @@ SoftPageBlock SoftPageBlocks[TPageSlotCount];
 
 std::size_t SoftPageBytes() { return SBPP == 8 ? TPageSlotBytes8 : TPageSlotBytes16; }
 
+// The blocks of freed software pages, kept for the next pages made at their
+// size: pages freed and made again (every reload of a screen's pages after
+// FreeTPageSlots) reuse blocks whose memory is already mapped, where a
+// fresh block of 128 KB is mapped, faulted in a memory page at a time and
+// unmapped again by the allocator. At most a block a slot is kept. A kept
+// block is not addressable under AddressSanitizer, so a pointer into a
+// freed page is still caught; a block taken again is cleared as a new one
+// is. (Kept to the end of the process: the blocks are reachable from here.)
+class KeptPageBlocks {
+ public:
+  // A cleared block of `bytes` bytes; null when there is no memory.
+  void* Take(std::size_t bytes) {
+    for (int i = count_ - 1; i >= 0; --i) {
+      if (kept_[i].bytes != bytes) continue;
+      void* block = kept_[i].block;
+      kept_[i] = kept_[--count_];
+      ASAN_UNPOISON_MEMORY_REGION(block, bytes);
+      std::memset(block, 0, bytes);
+      return block;
+    }
+    return std::calloc(1, bytes);
+  }
+  // Keeps the block of `bytes` bytes, or frees it when as many are kept as
+  // there are slots.
+  void Give(void* block, std::size_t bytes) {
+    if (count_ == TPageSlotCount) {
+      std::free(block);
+      return;
+    }
+    ASAN_POISON_MEMORY_REGION(block, bytes);
+    kept_[count_++] = SoftPageBlock{block, bytes};
+  }
+
+ private:
+  SoftPageBlock kept_[TPageSlotCount];
+  int count_ = 0;
+};
+KeptPageBlocks KeptBlocks;
+
 // The pixels of software page `page` at the current depth. A page allocated
 // at another depth is made again at this one (cleared), and so is a page of
 // the 8-bit texture area once the depth is 15 or 16 bits: its 64 KB cannot
@@ -189,13 +230,13 @@ void* SoftPageOfDepth(s32 page, bool make) {
   }
   if (slot != nullptr && owned.bytes == bytes) return slot;
   if (slot != nullptr) {
-    std::free(slot);
+    KeptBlocks.Give(slot, owned.bytes);
     slot = nullptr;
     owned = SoftPageBlock{};
     make = true;
   }
   if (!make) return nullptr;
-  slot = std::calloc(1, bytes);
+  slot = KeptBlocks.Take(bytes);
   if (slot != nullptr) owned = SoftPageBlock{slot, bytes};
   return slot;
 }
@@ -220,6 +261,22 @@ void CopyRGBBlock(const u8* src, int srcStride, int srcX, int srcY, u8* page, in
       for (int r = 0; r < h; ++r) {
         std::memcpy(page + r * TPageWidth * 3, src + r * srcStride * 3, static_cast<std::size_t>(w) * 3);
       }
+  }
+}
+
+// Brightens count RGB pixels by half, each channel saturating at 255; the
+// key colour is left alone, and a pixel brightened into it gets the
+// highest green below the key's. (Out of line: the fuzz build leaves this
+// per-pixel loop without coverage, see ConvertEightBit.)
+[[gnu::noinline]] void BrightenRGBRun(u8* rgb, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    u8* p = rgb + i * 3;
+    if (IsKeyColour(p[0], p[1], p[2])) continue;
+    for (int c = 0; c < 3; ++c) {
+      const int v = p[c] * 6 / 4;
+      p[c] = static_cast<u8>(v > 255 ? 255 : v);
+    }
+    if (p[0] == 0 && p[1] > 247 && p[2] == 0) p[1] = 247;
   }
 }
 
@@ -372,18 +429,12 @@ void D3D_LoadTextureIntoTPageRGB(const char* name, u8* buffer, s32 w, s32 h, s32
 void D3D_HackTPageAreaBrightness(u8* buffer, s32 x, s32 y, s32 w, s32 h) {
   DebugLog("D3D_HackTPageBrightness\n");
   if (buffer == nullptr) return;
-  for (s64 row = y; row < static_cast<s64>(y) + h; ++row) {
-    if (row < 0 || row >= TPageHeight) continue;
-    for (s64 col = x; col < static_cast<s64>(x) + w; ++col) {
-      if (col < 0 || col >= TPageWidth) continue;
-      u8* p = buffer + (row * TPageWidth + col) * 3;
-      if (IsKeyColour(p[0], p[1], p[2])) continue;
-      for (int c = 0; c < 3; ++c) {
-        const int v = p[c] * 6 / 4;
-        p[c] = static_cast<u8>(v > 255 ? 255 : v);
-      }
-      if (p[0] == 0 && p[1] > 247 && p[2] == 0) p[1] = 247;
-    }
+  // The rectangle cut to the page.
+  const s64 top = std::max<s64>(y, 0), bottom = std::min<s64>(static_cast<s64>(y) + h, TPageHeight);
+  const s64 left = std::max<s64>(x, 0), right = std::min<s64>(static_cast<s64>(x) + w, TPageWidth);
+  if (left >= right) return;
+  for (s64 row = top; row < bottom; ++row) {
+    BrightenRGBRun(buffer + (row * TPageWidth + left) * 3, static_cast<std::size_t>(right - left));
   }
 }
 
@@ -502,7 +553,9 @@ std::size_t TPageSlotAllocatedBytes(s32 page) {
 
 void FreeTPageSlots() {
   for (s32 page = 0; page < TPageSlotCount; ++page) {
-    if (TPageSlot[page] != nullptr && TPageSlot[page] == SoftPageBlocks[page].block) std::free(TPageSlot[page]);
+    if (TPageSlot[page] != nullptr && TPageSlot[page] == SoftPageBlocks[page].block) {
+      KeptBlocks.Give(TPageSlot[page], SoftPageBlocks[page].bytes);
+    }
     SoftPageBlocks[page] = SoftPageBlock{};
     TPageSlot[page] = nullptr;
   }
@@ -610,30 +663,43 @@ void PXL_LoadWallpaper(const char* name) {
   if (ReadAssetFile(name, kPixels * 3, bytes) == AssetRead::Missing) return;
   if (!CanConvert(faults)) return;
   if (bytes.size() < kPixels * 3) faults.Report(kPageTruncated, "is truncated");
-  std::vector<u16> picture(kPixels, 0);
+  // Row by row: each picture row converted once (the pixels the file did
+  // not hold are 0), its key colour removed and cut into the pages it
+  // crosses, so no whole temporary picture is made.
   const std::size_t read = bytes.size() / 3;
-  ConvertToWords(bytes.data(), read, picture.data(), PictureConverter());
-  // Nothing of a wallpaper may be transparent.
-  if (SBPP == 16) {
-    for (std::size_t i = 0; i < read; ++i) {
-      if ((picture[i] & 0xFFDF) == 0x07C0) ++picture[i];
+  const ConvertKind convert = PictureConverter();
+  const std::size_t texel = SBPP == 8 ? 1 : 2;
+  u16 row[WallpaperWidth];
+  for (int y = 0; y < WallpaperHeight; ++y) {
+    const std::size_t begin = static_cast<std::size_t>(y) * WallpaperWidth;
+    const std::size_t have = read > begin ? std::min<std::size_t>(read - begin, WallpaperWidth) : 0;
+    if (have != 0) ConvertToWords(bytes.data() + begin * 3, have, row, convert);
+    std::memset(row + have, 0, (WallpaperWidth - have) * sizeof(u16));
+    // Nothing of a wallpaper may be transparent.
+    if (SBPP == 16) {
+      for (std::size_t i = 0; i < have; ++i) {
+        if ((row[i] & 0xFFDF) == 0x07C0) ++row[i];
+      }
+    } else if (SBPP == 15) {
+      for (std::size_t i = 0; i < have; ++i) {
+        if (row[i] == 0x03E0) row[i] = 0x03E1;
+      }
+    } else if (SBPP == 8) {
+      for (std::size_t i = 0; i < have; ++i) {
+        if (row[i] == 0) row[i] = InverseColourMap[0x03E1];
+      }
     }
-  } else if (SBPP == 15) {
-    for (std::size_t i = 0; i < read; ++i) {
-      if (picture[i] == 0x03E0) picture[i] = 0x03E1;
+    // Rows 0-255 go to the first three pages, rows 256-479 to the last three.
+    const int band = y < 256 ? 0 : 1;
+    const std::size_t pageRow = static_cast<std::size_t>(y - band * 256);
+    for (s32 k = band * 3; k < band * 3 + 3; ++k) {
+      const s32 page = first + k;
+      if (!ValidSoftPage(page) || TPageSlot[page] == nullptr) continue;
+      const int srcX = (k % 3) * 256;
+      const int w = k % 3 == 2 ? 128 : 256;
+      CopyTexels(row + srcX, WallpaperWidth, static_cast<u8*>(TPageSlot[page]) + pageRow * TPageWidth * texel,
+                 TPageWidth, w, 1);
     }
-  } else if (SBPP == 8) {
-    for (std::size_t i = 0; i < read; ++i) {
-      if (picture[i] == 0) picture[i] = InverseColourMap[0x03E1];
-    }
-  }
-  for (s32 k = 0; k < 6; ++k) {
-    const s32 page = first + k;
-    if (!ValidSoftPage(page) || TPageSlot[page] == nullptr) continue;
-    const int srcX = (k % 3) * 256, srcY = (k / 3) * 256;
-    const int w = k % 3 == 2 ? 128 : 256, h = k / 3 == 0 ? 256 : 224;
-    CopyTexels(picture.data() + static_cast<std::size_t>(srcY) * WallpaperWidth + srcX, WallpaperWidth, TPageSlot[page],
-               TPageWidth, w, h);
   }
   DebugLog("...1\n");
 }
@@ -724,7 +790,7 @@ void LoadAndScaleSky(const char* name, s32 width, s32 height) {
     const std::size_t begin = static_cast<std::size_t>(source) * SkyWidth;
     const std::size_t have = pixels > begin ? std::min<std::size_t>(pixels - begin, SkyWidth) : 0;
     if (have != 0) ConvertToWords(bytes.data() + begin * 3, have, row, convert);
-    std::fill(row + have, row + SkyWidth, u16{0});
+    std::memset(row + have, 0, (SkyWidth - have) * sizeof(u16));
     if (SBPP == 8) {
       ScaleSkyRow(row, out, width, xStep, columns);
     } else {

@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assets/course_start_fixture.h"
@@ -541,6 +543,119 @@ TEST_F(RainbowTest, Direct3DStripWrapsAndSaturates) {
   EXPECT_EQ(at(1375 + 127, 127), 255);
   EXPECT_EQ(at(160, 0), 200);
   EXPECT_EQ(at(1375, 0), 200);
+}
+
+// The rainbow laid pixel by pixel: the centre opposite the sun scaled to the
+// width, each half an H x H square whose column x is (start + x) mod W, the
+// source stepping 0xFFFFFF / (H - 1) both ways (the left half's columns
+// running down). paint(sky pixel, rainbow pixel) for each, in order.
+template <class Paint>
+void LayRainbowByHand(s64 sunX, s64 w, s64 h, Paint paint) {
+  const s64 centre = (sunX + 1664) % 3328 * w / 3328;
+  const s64 half = w * 448 / 3328;
+  const s64 step = 0xFFFFFF / (h - 1);
+  for (const bool mirrored : {false, true}) {
+    const s64 start = mirrored ? centre - half - h / 2 : centre + half - h / 2;
+    for (s64 y = 0; y < h; ++y) {
+      for (s64 x = 0; x < h; ++x) {
+        const s64 column = ((start + x) % w + w) % w;
+        const s64 source = ((mirrored ? 0xFFFFFF - x * step : x * step) >> 16) + ((y * step) >> 16) * 256;
+        paint(static_cast<std::size_t>(y * w + column), static_cast<std::size_t>(source));
+      }
+    }
+  }
+}
+
+// Entry 0 of each course's row of the course light table: its sun.
+struct RainbowSun {
+  s32 course;
+  s64 x;
+};
+constexpr RainbowSun kRainbowSuns[] = {{1, 2644}, {2, 400}, {3, 2104}, {4, 1662}, {5, 832}};
+
+// Sizes whose squares wrap round the picture once or many times (widths
+// below, at and above the height), from starts left and right of column 0,
+// and the sizes the game draws.
+std::vector<std::pair<s32, s32>> RainbowSizes(s32 widths, std::initializer_list<s32> heights) {
+  std::vector<std::pair<s32, s32>> sizes = {{1664, 128}, {3328, 256}, {1664, 2}, {3, 256}, {700, 227}};
+  for (s32 w = 1; w <= widths; ++w) {
+    for (s32 h : heights) sizes.emplace_back(w, h);
+  }
+  return sizes;
+}
+
+// A rainbow picture whose every pixel differs from its neighbours.
+std::vector<u8> PatternedRainbow() {
+  std::vector<u8> picture(256 * 256 * 3);
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      for (int c = 0; c < 3; ++c) picture[(y * 256 + x) * 3 + c] = static_cast<u8>(x * 7 + y * 13 + c * 101);
+    }
+  }
+  return picture;
+}
+
+// Half of each rainbow channel added, saturating at 255, on every course's
+// sun and at every size.
+TEST_F(RainbowTest, Direct3DStripMatchesTheRainbowLaidByHandAtEverySize) {
+  const std::vector<u8> picture = PatternedRainbow();
+  WriteGameFile("general\\rainbow.raw", picture);
+  const auto sizes = RainbowSizes(72, {2, 3, 4, 5, 7, 8, 9, 16, 17, 31, 32, 33, 40, 64, 65});
+  for (const RainbowSun& sun : kRainbowSuns) {
+    Course = sun.course;
+    for (auto [w, h] : sizes) {
+      std::vector<u8> strip(static_cast<std::size_t>(w) * h * 3);
+      for (std::size_t i = 0; i < strip.size(); ++i) strip[i] = static_cast<u8>(i * 5 + 60);
+      std::vector<u8> expected = strip;
+      LayRainbowByHand(sun.x, w, h, [&](std::size_t at, std::size_t from) {
+        for (int c = 0; c < 3; ++c) {
+          u8& p = expected[at * 3 + c];
+          p = static_cast<u8>(std::min(255, p + (picture[from * 3 + c] >> 1)));
+        }
+      });
+      D3D_AddRainbow(strip.data(), w, h);
+      ASSERT_TRUE(strip == expected) << "course " << sun.course << ", " << w << " x " << h;
+    }
+  }
+}
+
+// The same into the software sky at 16 bits (565: red and blue to 31, green
+// to 63) and 15 bits (555: each to 31), the rainbow in the page form the
+// picture loader gives it: five bits of each channel, green in the top five
+// bits of the 16-bit green field.
+TEST_F(RainbowTest, SoftwareSkyMatchesTheRainbowLaidByHandAtBothDepths) {
+  const std::vector<u8> picture = PatternedRainbow();
+  WriteGameFile("general\\rainbow.raw", picture);
+  const auto sizes = RainbowSizes(40, {2, 3, 5, 8, 16, 17, 33, 64});
+  struct Channel {
+    int shift, bits;
+  };
+  for (const s32 depth : {16, 15}) {
+    SBPP = depth;
+    const Channel channels[3] = {{depth == 16 ? 11 : 10, 5}, {5, depth == 16 ? 6 : 5}, {0, 5}};
+    for (const RainbowSun& sun : kRainbowSuns) {
+      Course = sun.course;
+      for (auto [w, h] : sizes) {
+        std::vector<u16> sky(static_cast<std::size_t>(w) * h);
+        for (std::size_t i = 0; i < sky.size(); ++i) sky[i] = static_cast<u16>((i * 2654435761u >> 7) & (depth == 16 ? 0xFFFF : 0x7FFF));
+        std::vector<u16> expected = sky;
+        LayRainbowByHand(sun.x, w, h, [&](std::size_t at, std::size_t from) {
+          const u8* rgb = &picture[from * 3];
+          // The rainbow pixel's channels as the picture loader stores them.
+          const int rainbow[3] = {rgb[0] >> 3, depth == 16 ? (rgb[1] >> 3) << 1 : rgb[1] >> 3, rgb[2] >> 3};
+          int out = 0;
+          for (int c = 0; c < 3; ++c) {
+            const int top = (1 << channels[c].bits) - 1;
+            const int sum = (expected[at] >> channels[c].shift & top) + (rainbow[c] >> 1);
+            out |= std::min(top, sum) << channels[c].shift;
+          }
+          expected[at] = static_cast<u16>(out);
+        });
+        PXL_AddRainbow(sky.data(), w, h);
+        ASSERT_TRUE(sky == expected) << depth << " bits, course " << sun.course << ", " << w << " x " << h;
+      }
+    }
+  }
 }
 
 TEST_F(RainbowTest, WithoutThePictureNothingIsPainted) {

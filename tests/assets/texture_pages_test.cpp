@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -192,6 +193,37 @@ TEST_F(AssetsTexturePages, PlacedPicturesAndBrightness) {
   EXPECT_NE(Log().find("D3D_HackTPageBrightness\n"), std::string::npos);
 }
 
+// The brightened rectangle cut to the page at each edge, inside it, empty
+// and wholly off it: every pixel of a page of 100s inside the cut rectangle
+// becomes 150, every other stays 100, and nothing outside the page is
+// touched (the page has guard bytes on both sides).
+TEST_F(AssetsTexturePages, BrightenedRectangleIsCutToThePage) {
+  struct Case {
+    s32 x, y, w, h;
+    int left, top, right, bottom;  // the pixels brightened
+  };
+  const Case cases[] = {
+      {10, 20, 30, 40, 10, 20, 40, 60},        {-5, -7, 20, 30, 0, 0, 15, 23},
+      {250, 240, 100, 100, 250, 240, 256, 256}, {-10, 100, 300, 1, 0, 100, 256, 101},
+      {0, 0, 256, 256, 0, 0, 256, 256},         {5, 5, 0, 10, 0, 0, 0, 0},
+      {5, 5, 10, -3, 0, 0, 0, 0},               {256, 0, 10, 10, 0, 0, 0, 0},
+      {-20, 0, 20, 10, 0, 0, 0, 0},             {0, 300, 10, 10, 0, 0, 0, 0},
+  };
+  constexpr std::size_t kGuard = 3 * 256;
+  for (const Case& c : cases) {
+    std::vector<u8> memory(TPageRGBBytes + 2 * kGuard, 100);
+    u8* page = memory.data() + kGuard;
+    D3D_HackTPageAreaBrightness(page, c.x, c.y, c.w, c.h);
+    for (std::size_t i = 0; i < memory.size(); ++i) {
+      const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(i) - static_cast<std::ptrdiff_t>(kGuard);
+      const int px = static_cast<int>(at / 3 % 256), py = static_cast<int>(at / 3 / 256);
+      const bool inside = at >= 0 && at < static_cast<std::ptrdiff_t>(TPageRGBBytes) && px >= c.left &&
+                          px < c.right && py >= c.top && py < c.bottom;
+      ASSERT_EQ(memory[i], inside ? 150 : 100) << c.x << ", " << c.y << ", " << c.w << " x " << c.h << " at " << at;
+    }
+  }
+}
+
 TEST_F(AssetsTexturePages, WallpapersAreCutIntoSixPagesWithoutTransparency) {
   RawPicture wall = Picture(640, 480, [](int x, int y) {
     return RGBPixel{static_cast<u8>(x >> 2), static_cast<u8>(y & 0xEF), static_cast<u8>(x & 0xFF)};
@@ -225,6 +257,66 @@ TEST_F(AssetsTexturePages, WallpapersAreCutIntoSixPagesWithoutTransparency) {
   TPageRole[TPSLOT_MENU] = 48;  // pages 52 and 53 do not exist
   D3D_LoadWallpaper("w.raw");
   EXPECT_NE(Log().find("D3D_LoadWallpaper: w.raw goes to a page out of range"), std::string::npos);
+}
+
+// Every texel of the six software pages at each depth, worked texel by texel
+// from the picture: page k takes columns (k mod 3) x 256 on, 256 or 128
+// wide, rows (k / 3) x 256 on, 256 or 224 high; 565 at 16 bits, 555 at 15,
+// the inverse map at 8, the key removed (at 16 bits 0x07C0 with the green
+// field's low bit ignored plus 1, 0x03E0 to 0x03E1 at 15, index 0 to the
+// map's 0x03E1 at 8). A file cut inside a row leaves the rest 0, not
+// unkeyed, and the parts of the pages the picture does not reach are not
+// written.
+TEST_F(AssetsTexturePages, WallpaperTexelsMatchThePictureAtEveryDepthWholeOrCut) {
+  const std::vector<u8> noise = RandomBytes(640 * 480 * 3, 77);
+  RawPicture wall = Picture(640, 480, [&](int x, int y) {
+    const std::size_t i = static_cast<std::size_t>(y * 640 + x);
+    if (i % 97 == 5) return RGBPixel{0, 255, 0};
+    if (i % 89 == 7) return RGBPixel{0, 250, 0};
+    if (i % 83 == 9) return RGBPixel{0, 0, 0};
+    return RGBPixel{noise[i * 3], noise[i * 3 + 1], noise[i * 3 + 2]};
+  });
+  const std::vector<u8> whole = WriteRawPicture(wall);
+  std::vector<u8> map(32768);
+  for (std::size_t i = 0; i < map.size(); ++i) map[i] = static_cast<u8>(i % 251);
+  TPageRole[TPSLOT_MENU] = 20;
+  // The whole picture, and one cut 123 pixels and a byte into row 300.
+  for (const std::size_t bytes : {whole.size(), static_cast<std::size_t>((300 * 640 + 123) * 3 + 1)}) {
+    WriteGameFile("w.raw", std::vector<u8>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(bytes)));
+    const std::size_t read = bytes / 3;
+    for (const s32 depth : {16, 15, 8}) {
+      SBPP = depth;
+      InverseColourMap = depth == 8 ? map.data() : nullptr;
+      FreeTPageSlots();
+      PXL_LoadWallpaper("w.raw");
+      for (int k = 0; k < 6; ++k) {
+        ASSERT_NE(TPageSlot[20 + k], nullptr);
+        const int w = k % 3 == 2 ? 128 : 256, h = k < 3 ? 256 : 224;
+        for (int y = 0; y < 256; ++y) {
+          for (int x = 0; x < 256; ++x) {
+            const std::size_t i = static_cast<std::size_t>(((k / 3) * 256 + y) * 640 + (k % 3) * 256 + x);
+            int want = 0;
+            if (x < w && y < h && i < read) {
+              const RGBPixel p = wall.pixels[i];
+              if (depth == 16) {
+                want = (p.r >> 3) << 11 | (p.g >> 2) << 5 | p.b >> 3;
+                if ((want & 0xFFDF) == 0x07C0) ++want;
+              } else if (depth == 15) {
+                want = (p.r >> 3) << 10 | (p.g >> 3) << 5 | p.b >> 3;
+                if (want == 0x03E0) want = 0x03E1;
+              } else {
+                want = map[static_cast<std::size_t>((p.r >> 3) << 10 | (p.g >> 3) << 5 | p.b >> 3)];
+                if (want == 0) want = map[0x03E1];
+              }
+            }
+            const int got = depth == 8 ? static_cast<const u8*>(TPageSlot[20 + k])[y * 256 + x] : Texel16(20 + k, x, y);
+            ASSERT_EQ(got, want) << depth << " bits, " << bytes << " bytes, page " << 20 + k << " at " << x << ", " << y;
+          }
+        }
+      }
+    }
+  }
+  InverseColourMap = nullptr;
 }
 
 // A page made at one colour depth is made again before a load at a depth
