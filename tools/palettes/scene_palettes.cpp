@@ -24,13 +24,25 @@ constexpr const char* CourseNames[5] = {"Island", "City", "Factory", "Ruin", "Em
 // ruin), then the emerald course.
 constexpr int CourseOrder[5] = {1, 2, 3, 4, 5};
 
+// How much the race's icon pages count against a texture page. The HUD
+// drawn from them (the countdown's signs, the place and lap boxes, the
+// timers, the mini-map) is unlit and stands in every frame over a good part
+// of the screen, while the few pixels of each of its colours on the pages
+// would otherwise leave them to a neighbouring colour of the course (the
+// countdown's green a darker one).
+constexpr int HudPageWeight = 4;
+
+bool IsHudPage(const char* page) {
+  return std::string(page) == "general\\icon00.raw" || std::string(page) == "general\\icon01.raw";
+}
+
 Scene CourseScene(int course, bool snow) {
   const CourseFileNames* files = CourseFiles(course);
   Scene s;
   s.name = std::string(CourseNames[course - 1]) + (snow ? "Snow" : "");
   for (int p = 0; p < files->pageCount; ++p) {
     const char* page = snow && files->pages[p][1] != nullptr ? files->pages[p][1] : files->pages[p][0];
-    if (page != nullptr) s.pictures.push_back({page, 1});
+    if (page != nullptr) s.pictures.push_back({page, IsHudPage(page) ? HudPageWeight : 1});
   }
   if (files->playfield[snow ? 1 : 0] != nullptr) s.pictures.push_back({files->playfield[snow ? 1 : 0], 4});
   s.pictures.push_back({files->miniMap, 1});
