@@ -1,6 +1,7 @@
 #include "assets/sky_rainbow.h"
 
 #include <cstddef>
+#include <new>
 
 #include "assets/asset_files.h"
 #include "assets/file_formats.h"
@@ -60,8 +61,13 @@ void PXL_AddRainbow(void* sky, s32 width, s32 height) {
   // The work buffer is a cleared read block of the pool: a block used before
   // is already mapped, where a fresh one is mapped and faulted in page by
   // page.
+  // Without the memory for it the sky keeps no rainbow.
   AssetBytes work;
-  work.ZeroExtend(static_cast<std::size_t>(RainbowSide) * RainbowSide * sizeof(u16));
+  try {
+    work.ZeroExtend(static_cast<std::size_t>(RainbowSide) * RainbowSide * sizeof(u16));
+  } catch (const std::bad_alloc&) {
+    return;
+  }
   u16* rainbow = reinterpret_cast<u16*>(work.data());
   // A picture that cannot be read leaves the buffer black: nothing is added.
   LoadTextureRAW(RainbowFile, rainbow, RainbowSide * RainbowSide);
