@@ -84,15 +84,13 @@ class Shade8Remaps {
   alignas(32) u8 table_[kSlots][256];
 };
 
-// The 8-bit lit span (stride 1) with AVX2: its first pixels drawn as
-// ShadedSpan with Lit8Op draws them, eight a step; returns how many (0
-// without AVX2): all n when the last step's eight pixels lie within the
-// room pixels from px (those past the span's end are read and written back
-// unchanged), else the whole steps. Opaque spans of kUniformSpan8MinPixels
-// or more whose shade steps hold over the whole span go through a remap of
-// remaps (when it is not null), one pixel at a time. Only where LitSpansAVX2Active().
-int LitSpan8AVX2(u8* px, int n, int room, Attrs a, Attrs d, const u8* page, const u8* shade, const u8* mix,
-                 bool keyed, Shade8Remaps* remaps);
+// The 8-bit lit span (stride 1) with AVX2: its n pixels drawn as ShadedSpan
+// with Lit8Op draws them, the indices of eight a step worked out together;
+// returns n (0 without AVX2). Opaque spans of kUniformSpan8MinPixels or
+// more whose shade steps hold over the whole span go through a remap of
+// remaps (when it is not null). Only where LitSpansAVX2Active().
+int LitSpan8AVX2(u8* px, int n, Attrs a, Attrs d, const u8* page, const u8* shade, const u8* mix, bool keyed,
+                 Shade8Remaps* remaps);
 // 8-bit spans shorter than this stay with the plain loop.
 inline constexpr int kLitSpan8MinPixels = 8;
 inline constexpr int kUniformSpan8MinPixels = 32;

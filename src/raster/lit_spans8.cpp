@@ -3,15 +3,17 @@
 // what the plain loops draw. Chosen at run time with the other lit loops
 // (LitSpansAVX2Active).
 //
-// The lit loop takes eight pixels a step, the texels, the shade entries and
-// the mix entries gathered; where a span's shade steps hold over its whole
-// length (the usual case: a shade step spans four whole units of light) and
-// it draws opaque, one pixel at a time through the span's 256-byte remap of
-// the shade table (Shade8Remaps): two dependent byte loads a pixel, which
-// measured quicker than the gathers (and than a 32-pixel vector step with
-// the remap looked up by byte shuffles). The unlit table blends and the
-// keyed copy of the sprites take eight pixels a step, texels and table
-// entries gathered, or shuffled from a window of one texel row.
+// The lit loop works out the texel indices and the shade entry offsets of
+// eight pixels a step in the vector lanes and then looks the bytes up one
+// pixel at a time (texel, shade entry, mix entry): the byte gathers of the
+// eight lanes measured slower than the single loads, each gather waiting on
+// the one before it. Where a span's shade steps hold over its whole length
+// (the usual case: a shade step spans four whole units of light) and it
+// draws opaque, the shade entry comes from the span's 256-byte remap of the
+// shade table (Shade8Remaps), which stays in the nearest cache. The unlit
+// table blends and the keyed copy of the sprites take eight pixels a step
+// the same way, or shuffle the texels from a window of one texel row where
+// they lie close together (the copy then stays in the lanes).
 #include <cstdint>
 #include <cstring>
 
@@ -34,18 +36,6 @@ namespace {
 #define TARVEX_AVX2 __attribute__((target("avx2"), always_inline))
 #define TARVEX_AVX2_LOOP __attribute__((target("avx2")))
 
-// The bytes of a table of `size` bytes at eight indices (32-bit lanes,
-// 0..size-1): the 32-bit word from the index is read, or for the last three
-// bytes the word that ends the table, shifted down to the wanted byte; no
-// byte outside the table is read.
-TARVEX_AVX2 inline __m256i GatherBytes(const u8* table, s32 size, __m256i index) {
-  const __m256i last = _mm256_set1_epi32(size - 4);
-  const __m256i at = _mm256_min_epi32(index, last);
-  const __m256i shift = _mm256_slli_epi32(_mm256_sub_epi32(index, at), 3);
-  const __m256i words = _mm256_i32gather_epi32(reinterpret_cast<const int*>(table), at, 1);
-  return _mm256_and_si256(_mm256_srlv_epi32(words, shift), _mm256_set1_epi32(0xFF));
-}
-
 // Eight 32-bit lanes (each 0-255) to eight bytes in lane order.
 TARVEX_AVX2 inline u64 PackBytes(__m256i v) {
   const __m256i lowBytes = _mm256_shuffle_epi8(
@@ -63,65 +53,79 @@ TARVEX_AVX2 inline __m256i LaneValues(u32 value, u32 step) {
 }
 TARVEX_AVX2 inline __m256i EightSteps(u32 step) { return _mm256_set1_epi32(static_cast<int>(step * 8)); }
 
-// One step of eight lit pixels at px, lanes at or past `live` (for the
-// last step of a span) keeping their pixels: their light, stepped past the
-// span's end, may leave 0.0-32.0, so their shade entries are held inside
-// the table.
-template <bool Keyed, bool Mixed, bool Partial>
-TARVEX_AVX2 inline void Step8(u8* px, int live, __m256i u, __m256i v, __m256i r, __m256i g, __m256i b,
-                              const u8* page, const u8* shade, const u8* mix) {
-  // RowWrapIndex: (((v >> 8) & 0xFF00) + (u >> 16)) & 0xFFFF.
-  const __m256i index = _mm256_and_si256(
-      _mm256_add_epi32(_mm256_and_si256(_mm256_srai_epi32(v, 8), _mm256_set1_epi32(0xFF00)), _mm256_srai_epi32(u, 16)),
-      _mm256_set1_epi32(0xFFFF));
-  const __m256i t = GatherBytes(page, 65536, index);
-  // t x 512 + step(r) x 64 + step(g) x 8 + step(b), each step light >> 18.
-  __m256i entry = _mm256_add_epi32(
-      _mm256_add_epi32(_mm256_slli_epi32(t, 9), _mm256_slli_epi32(_mm256_srai_epi32(r, 18), 6)),
-      _mm256_add_epi32(_mm256_slli_epi32(_mm256_srai_epi32(g, 18), 3), _mm256_srai_epi32(b, 18)));
-  if constexpr (Partial) entry = _mm256_max_epi32(entry, _mm256_setzero_si256());
-  __m256i lit = GatherBytes(shade, ShadeTableBytes, entry);
-  u64 destination = 0;
-  __m256i dest = _mm256_setzero_si256();
-  if (Mixed || Keyed || Partial) {
-    std::memcpy(&destination, px, 8);
-    dest = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(destination)));
-  }
-  if constexpr (Mixed) lit = GatherBytes(mix, 65536, _mm256_add_epi32(_mm256_slli_epi32(dest, 8), lit));
-  __m256i keep = _mm256_setzero_si256();
-  if constexpr (Keyed) keep = _mm256_cmpeq_epi32(t, _mm256_setzero_si256());
-  if constexpr (Partial) {
-    keep = _mm256_or_si256(keep, _mm256_cmpgt_epi32(_mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8), _mm256_set1_epi32(live)));
-  }
-  if constexpr (Keyed || Partial) lit = _mm256_blendv_epi8(lit, dest, keep);
-  const u64 out = PackBytes(lit);
-  std::memcpy(px, &out, 8);
+// The texel index (RowWrapIndex) of eight lanes of u and v.
+TARVEX_AVX2 inline __m256i RowWrapIndexes(__m256i u, __m256i v) {
+  return _mm256_and_si256(_mm256_add_epi32(_mm256_and_si256(_mm256_srai_epi32(v, 8), _mm256_set1_epi32(0xFF00)),
+                                           _mm256_srai_epi32(u, 16)),
+                          _mm256_set1_epi32(0xFFFF));
 }
 
-// The lit span eight pixels a step; the last step, of fewer than eight, is
-// taken when the eight pixels from its first lie within room (the pixels
-// past the span's end are written back unchanged). Returns the pixels drawn.
+// The lit span eight pixels a step: the texel indices and the shade entry
+// offsets (step(r) x 64 + step(g) x 8 + step(b), each step light >> 18) of
+// the step's pixels worked out in the lanes, then each pixel's texel, shade
+// entry and (Mixed) mix entry looked up on its own. The last step draws
+// only the pixels left in the span (the lanes past its end, whose light may
+// have left 0.0-32.0, are not looked up). Returns n.
 template <bool Keyed, bool Mixed>
-TARVEX_AVX2_LOOP int Steps8(u8* px, int n, int room, Attrs a, Attrs d, const u8* page, const u8* shade,
-                            const u8* mix) {
+TARVEX_AVX2_LOOP int LitLoads8(u8* px, int n, Attrs a, Attrs d, const u8* page, const u8* shade, const u8* mix) {
   __m256i u = LaneValues(a.u, d.u), v = LaneValues(a.v, d.v), r = LaneValues(a.r, d.r);
   __m256i g = LaneValues(a.g, d.g), b = LaneValues(a.b, d.b);
   const __m256i du = EightSteps(d.u), dv = EightSteps(d.v), dr = EightSteps(d.r);
   const __m256i dg = EightSteps(d.g), db = EightSteps(d.b);
-  int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    Step8<Keyed, Mixed, false>(px + i, 8, u, v, r, g, b, page, shade, mix);
+  alignas(32) u32 texel[8];
+  alignas(32) s32 entry[8];
+  const auto draw = [&](u8* at, int k) {
+    const u8 t = page[texel[k]];
+    u8 lit = shade[t * 512 + entry[k]];
+    if constexpr (Mixed) lit = mix[*at * 256 + lit];
+    // A key texel leaves its pixel (written back, which keeps the loop
+    // free of branches).
+    if constexpr (Keyed) lit = t == 0 ? *at : lit;
+    *at = lit;
+  };
+  for (int i = 0; i < n; i += 8) {
+    const __m256i c = _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(_mm256_srai_epi32(r, 18), 6),
+                                                        _mm256_slli_epi32(_mm256_srai_epi32(g, 18), 3)),
+                                       _mm256_srai_epi32(b, 18));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(texel), RowWrapIndexes(u, v));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(entry), c);
+    if (i + 8 <= n) {
+      for (int k = 0; k < 8; ++k) draw(px + i + k, k);
+    } else {
+      for (int k = 0; k < n - i; ++k) draw(px + i + k, k);
+    }
     u = _mm256_add_epi32(u, du);
     v = _mm256_add_epi32(v, dv);
     r = _mm256_add_epi32(r, dr);
     g = _mm256_add_epi32(g, dg);
     b = _mm256_add_epi32(b, db);
   }
-  if (i < n && i + 8 <= room) {
-    Step8<Keyed, Mixed, true>(px + i, n - i, u, v, r, g, b, page, shade, mix);
-    i = n;
+  return n;
+}
+
+// The opaque span of one shade entry offset through its remap, the texel
+// indices of eight pixels a step worked out in the lanes, the texels and
+// their remapped bytes looked up one at a time. Returns n.
+template <bool Keyed>
+TARVEX_AVX2_LOOP int RemapLoads8(u8* px, int n, Attrs a, Attrs d, const u8* page, const u8* remap) {
+  __m256i u = LaneValues(a.u, d.u), v = LaneValues(a.v, d.v);
+  const __m256i du = EightSteps(d.u), dv = EightSteps(d.v);
+  alignas(32) u32 texel[8];
+  const auto draw = [&](u8* at, int k) {
+    const u8 t = page[texel[k]];
+    *at = Keyed && t == 0 ? *at : remap[t];
+  };
+  for (int i = 0; i < n; i += 8) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(texel), RowWrapIndexes(u, v));
+    if (i + 8 <= n) {
+      for (int k = 0; k < 8; ++k) draw(px + i + k, k);
+    } else {
+      for (int k = 0; k < n - i; ++k) draw(px + i + k, k);
+    }
+    u = _mm256_add_epi32(u, du);
+    v = _mm256_add_epi32(v, dv);
   }
-  return i;
+  return n;
 }
 
 // The texels of eight pixels in one texel row (v held), the lanes of u
@@ -145,32 +149,46 @@ TARVEX_AVX2 inline bool HeldRowTexels(const u8* page, u32 rowBase, u32 us, u32 d
 // the texel, 1 takes table[d x 256 + t], 2 table[t x 256 + d]; keyed, a key
 // texel (index 0) leaves its pixel. The texels of a row that holds v (the
 // sprites') are shuffled from a window where they lie close together,
-// gathered elsewhere.
+// looked up one at a time elsewhere.
 template <bool Keyed, int Order>
 TARVEX_AVX2_LOOP int MixSteps8(u8* px, int n, u32 u0, u32 v0, u32 du0, u32 dv0, const u8* page, const u8* table) {
   __m256i u = LaneValues(u0, du0), v = LaneValues(v0, dv0);
   const __m256i du = EightSteps(du0), dv = EightSteps(dv0);
-  const __m256i rowMask = _mm256_set1_epi32(0xFF00), indexMask = _mm256_set1_epi32(0xFFFF);
   const bool held = dv0 == 0;
   const u32 rowBase = static_cast<u32>((static_cast<s32>(v0) >> 8) & 0xFF00);
+  // A pixel's new byte from its texel t over d.
+  const auto mixed = [table](u8 t, u8 d) -> u8 {
+    u8 out = t;
+    if constexpr (Order == 1) out = table[d * 256 + t];
+    if constexpr (Order == 2) out = table[t * 256 + d];
+    return Keyed && t == 0 ? d : out;
+  };
+  alignas(32) u32 lanes[8];
   u32 us = u0;
   int i = 0;
   for (; i + 8 <= n; i += 8, us += 8 * du0) {
     __m256i t;
-    if (!held || !HeldRowTexels(page, rowBase, us, du0, u, t)) {
-      const __m256i index = _mm256_and_si256(
-          _mm256_add_epi32(_mm256_and_si256(_mm256_srai_epi32(v, 8), rowMask), _mm256_srai_epi32(u, 16)), indexMask);
-      t = GatherBytes(page, 65536, index);
+    if (held && HeldRowTexels(page, rowBase, us, du0, u, t)) {
+      if constexpr (Order == 0) {
+        // The copy stays in the lanes.
+        u64 destination = 0;
+        std::memcpy(&destination, px + i, 8);
+        const __m256i dest = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(destination)));
+        __m256i out = t;
+        if constexpr (Keyed) out = _mm256_blendv_epi8(out, dest, _mm256_cmpeq_epi32(t, _mm256_setzero_si256()));
+        const u64 drawn = PackBytes(out);
+        std::memcpy(px + i, &drawn, 8);
+      } else {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), t);
+        for (int k = 0; k < 8; ++k) px[i + k] = mixed(static_cast<u8>(lanes[k]), px[i + k]);
+      }
+    } else {
+      // The texels and the table entries looked up one pixel at a time
+      // (quicker than gathering the bytes), the indices worked out in the
+      // lanes.
+      _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), RowWrapIndexes(u, v));
+      for (int k = 0; k < 8; ++k) px[i + k] = mixed(page[lanes[k]], px[i + k]);
     }
-    u64 destination = 0;
-    std::memcpy(&destination, px + i, 8);
-    const __m256i dest = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(destination)));
-    __m256i out = t;
-    if constexpr (Order == 1) out = GatherBytes(table, 65536, _mm256_add_epi32(_mm256_slli_epi32(dest, 8), t));
-    if constexpr (Order == 2) out = GatherBytes(table, 65536, _mm256_add_epi32(_mm256_slli_epi32(t, 8), dest));
-    if constexpr (Keyed) out = _mm256_blendv_epi8(out, dest, _mm256_cmpeq_epi32(t, _mm256_setzero_si256()));
-    const u64 drawn = PackBytes(out);
-    std::memcpy(px + i, &drawn, 8);
     u = _mm256_add_epi32(u, du);
     v = _mm256_add_epi32(v, dv);
   }
@@ -179,19 +197,6 @@ TARVEX_AVX2_LOOP int MixSteps8(u8* px, int n, u32 u0, u32 v0, u32 du0, u32 dv0, 
 
 #undef TARVEX_AVX2
 #undef TARVEX_AVX2_LOOP
-
-// The span of one shade entry offset one pixel at a time through its remap:
-// two dependent byte loads a pixel, quicker here than the gathers.
-template <bool Keyed>
-int UniformRemapped(u8* px, int n, Attrs a, Attrs d, const u8* page, const u8* remap) {
-  u32 u = a.u, v = a.v;
-  for (int i = 0; i < n; ++i, u += d.u, v += d.v) {
-    const u8 t = page[RowWrapIndex(u, v)];
-    if (Keyed && t == 0) continue;
-    px[i] = remap[t];
-  }
-  return n;
-}
 
 // The shade step (light >> 18) of one channel at pixel 0 and at pixel n - 1
 // of a span, when both are the same: the light is linear along the span, so
@@ -224,27 +229,21 @@ const u8* Shade8Remaps::For(const u8* shade, s32 c, int n) {
   return table_[k];
 }
 
-int LitSpan8AVX2(u8* px, int n, int room, Attrs a, Attrs d, const u8* page, const u8* shade, const u8* mix,
-                 bool keyed, Shade8Remaps* remaps) {
-  int done = 0;
+int LitSpan8AVX2(u8* px, int n, Attrs a, Attrs d, const u8* page, const u8* shade, const u8* mix, bool keyed,
+                 Shade8Remaps* remaps) {
   s32 sr = 0, sg = 0, sb = 0;
   if (remaps != nullptr && mix == nullptr && n >= kUniformSpan8MinPixels && OneStep(a.r, d.r, n, sr) &&
       OneStep(a.g, d.g, n, sg) && OneStep(a.b, d.b, n, sb) && sr >= 0 && sr < 8 && sg >= 0 && sg < 8 && sb >= 0 &&
       sb < 8) {
     if (const u8* remap = remaps->For(shade, sr * 64 + sg * 8 + sb, n); remap != nullptr) {
-      done = keyed ? UniformRemapped<true>(px, n, a, d, page, remap) : UniformRemapped<false>(px, n, a, d, page, remap);
-      Advance<5>(a, d, done);
-      px += done;
-      n -= done;
-      room -= done;
+      return keyed ? RemapLoads8<true>(px, n, a, d, page, remap) : RemapLoads8<false>(px, n, a, d, page, remap);
     }
   }
   if (mix == nullptr) {
-    done += keyed ? Steps8<true, false>(px, n, room, a, d, page, shade, mix) : Steps8<false, false>(px, n, room, a, d, page, shade, mix);
-  } else {
-    done += keyed ? Steps8<true, true>(px, n, room, a, d, page, shade, mix) : Steps8<false, true>(px, n, room, a, d, page, shade, mix);
+    return keyed ? LitLoads8<true, false>(px, n, a, d, page, shade, mix)
+                 : LitLoads8<false, false>(px, n, a, d, page, shade, mix);
   }
-  return done;
+  return keyed ? LitLoads8<true, true>(px, n, a, d, page, shade, mix) : LitLoads8<false, true>(px, n, a, d, page, shade, mix);
 }
 
 int TableMixSteps8AVX2(u8* px, int n, u32 u, u32 v, u32 du, u32 dv, const u8* page, const u8* table, int order,
@@ -268,7 +267,7 @@ const u8* Shade8Remaps::For(const u8* shade, s32 c, int) {
   for (int t = 0; t < 256; ++t) table_[0][t] = shade[t * 512 + c];
   return table_[0];
 }
-int LitSpan8AVX2(u8*, int, int, Attrs, Attrs, const u8*, const u8*, const u8*, bool, Shade8Remaps*) { return 0; }
+int LitSpan8AVX2(u8*, int, Attrs, Attrs, const u8*, const u8*, const u8*, bool, Shade8Remaps*) { return 0; }
 int TableMixSteps8AVX2(u8*, int, u32, u32, u32, u32, const u8*, const u8*, int, bool) { return 0; }
 
 #endif

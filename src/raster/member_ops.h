@@ -163,11 +163,8 @@ struct Lit8Op {
 
   template <bool Keyed>
   void Span(u8* line, s32 start, int n, int stride, Attrs a, Attrs d) const {
-    // The AVX2 steps may read and write back unchanged the pixels past the
-    // span's end up to the view's right edge.
     if (stride == 1 && n >= kLitSpan8MinPixels && LitSpansAVX2Active()) {
-      const int room = std::max<s32>(ViewClipRight + 1 - start, n);
-      const int done = LitSpan8AVX2(line + start, n, room, a, d, page, shade, mix, Keyed, remaps);
+      const int done = LitSpan8AVX2(line + start, n, a, d, page, shade, mix, Keyed, remaps);
       Advance<5>(a, d, done);
       start += done;
       n -= done;

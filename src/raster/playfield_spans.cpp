@@ -217,9 +217,102 @@ TARVEX_AVX2 bool PlayfieldRowAVX2(u16* line, s32 n, u32 u0, u32 v0, u32 su, u32 
   return PlayfieldRowPlain<u16>(line, i, n, u0, v0, su, sv, tiles, key, skip);
 }
 
+// The texels of eight pixels (32-bit lanes) at u, v in the given tiles of
+// the 8-bit block (one byte a texel): each lane's 32-bit word from its
+// texel, the low byte kept. The words end at most three bytes past the
+// block's last texel, still inside PlayfieldTiles.
+TARVEX_AVX2 inline __m256i PlayfieldTexelBytes(__m256i u, __m256i v, __m256i tile, const u8* tiles) {
+  const __m256i index = _mm256_add_epi32(
+      _mm256_slli_epi32(tile, 10),
+      _mm256_add_epi32(_mm256_and_si256(_mm256_srli_epi32(v, 6), _mm256_set1_epi32(0x3E0)),
+                       _mm256_and_si256(_mm256_srli_epi32(u, 11), _mm256_set1_epi32(31))));
+  return _mm256_and_si256(_mm256_i32gather_epi32(reinterpret_cast<const int*>(tiles), index, 1),
+                          _mm256_set1_epi32(0xFF));
+}
+
+// Sixteen 32-bit lanes in pixel order (A pixels 0-3 and 8-11, B 4-7 and
+// 12-15, each 0-255) as sixteen bytes in order.
+TARVEX_AVX2 inline __m128i PixelBytes(__m256i a, __m256i b) {
+  const __m256i words = _mm256_packus_epi32(a, b);  // pixels 0-7 | 8-15
+  const __m256i bytes = _mm256_packus_epi16(words, words);
+  return _mm256_castsi256_si128(_mm256_permute4x64_epi64(bytes, 0x08));
+}
+
+// The 8-bit row sixteen pixels a step, as PlayfieldRowAVX2 draws the 16-bit
+// one: the window of a step on one tile is two sixteen-byte chunks of it
+// (a whole tile row, or sixteen columns of two neighbouring rows), looked
+// up by byte shuffles.
+TARVEX_AVX2 bool PlayfieldRowAVX2(u8* line, s32 n, u32 u0, u32 v0, u32 su, u32 sv, const u8* tiles, u8 key,
+                                  bool skip) {
+  const __m256i laneA = _mm256_setr_epi32(0, 1, 2, 3, 8, 9, 10, 11);
+  const __m256i laneB = _mm256_setr_epi32(4, 5, 6, 7, 12, 13, 14, 15);
+  const __m256i suA = _mm256_mullo_epi32(laneA, _mm256_set1_epi32(static_cast<int>(su)));
+  const __m256i suB = _mm256_mullo_epi32(laneB, _mm256_set1_epi32(static_cast<int>(su)));
+  const __m256i svA = _mm256_mullo_epi32(laneA, _mm256_set1_epi32(static_cast<int>(sv)));
+  const __m256i svB = _mm256_mullo_epi32(laneB, _mm256_set1_epi32(static_cast<int>(sv)));
+  const __m256i su16 = _mm256_set1_epi32(static_cast<int>(su * 16)), sv16 = _mm256_set1_epi32(static_cast<int>(sv * 16));
+  const __m256i mapFirst = _mm256_setr_epi32(int(u32(CourseMap[0]) << 24), int(u32(CourseMap[1]) << 24),
+                                             int(u32(CourseMap[2]) << 24), 0, 0, 0, 0, 0);
+  const __m128i keys = _mm_set1_epi8(static_cast<char>(key));
+  __m256i u = _mm256_set1_epi32(static_cast<int>(u0)), v = _mm256_set1_epi32(static_cast<int>(v0));
+  s32 i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const __m256i uA = _mm256_add_epi32(u, suA), vA = _mm256_add_epi32(v, svA);
+    const __m256i uB = _mm256_add_epi32(u, suB), vB = _mm256_add_epi32(v, svB);
+    const u32 ui = u0 + static_cast<u32>(i) * su, vi = v0 + static_cast<u32>(i) * sv;
+    __m128i t;
+    if (OneUnit(ui, su) && OneUnit(vi, sv)) {
+      const u32 tile = CourseMap[((vi >> 8) & 0xFF00) | ((ui >> 16) & 0xFF)];
+      const u8* const tileTexels = tiles + tile * PlayfieldTileTexels;
+      const s32 r0 = s32(vi >> 11 & 31), r1 = s32((vi + 15 * sv) >> 11 & 31);
+      const s32 c0 = s32(ui >> 11 & 31), c1 = s32((ui + 15 * su) >> 11 & 31);
+      const s32 rowLo = std::min(r0, r1), colLo = std::min(c0, c1);
+      const s32 rows = std::max(r0, r1) - rowLo, cols = std::max(c0, c1) - colLo;
+      if (rows == 0 || (rows == 1 && cols <= 15)) {
+        // Entry (row << 4) + column - offset: bit 4 picks the second chunk.
+        const u8* const row = tileTexels + 32 * rowLo;
+        const s32 first = rows == 0 ? 0 : std::min(colLo, 16);
+        const u8* const second = rows == 0 ? row + 16 : row + 32 + first;
+        const __m256i o = _mm256_set1_epi32(rowLo * 16 + first);
+        const __m128i e = PixelBytes(TileWindowEntries(uA, vA, o), TileWindowEntries(uB, vB, o));
+        const __m128i low = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + first)), e);
+        const __m128i high = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(second)), e);
+        t = _mm_blendv_epi8(low, high, _mm_slli_epi16(e, 3));
+      } else {
+        const __m256i tileLanes = _mm256_set1_epi32(static_cast<int>(tile));
+        t = PixelBytes(PlayfieldTexelBytes(uA, vA, tileLanes, tiles), PlayfieldTexelBytes(uB, vB, tileLanes, tiles));
+      }
+    } else {
+      const __m256i tileA = PlayfieldTiles8(PlayfieldMapIndex(uA, vA), mapFirst);
+      const __m256i tileB = PlayfieldTiles8(PlayfieldMapIndex(uB, vB), mapFirst);
+      t = PixelBytes(PlayfieldTexelBytes(uA, vA, tileA, tiles), PlayfieldTexelBytes(uB, vB, tileB, tiles));
+    }
+    u = _mm256_add_epi32(u, su16);
+    v = _mm256_add_epi32(v, sv16);
+    const u32 keyed = static_cast<u32>(_mm_movemask_epi8(_mm_cmpeq_epi8(t, keys)));
+    if (keyed == 0 && !skip) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(line + i), t);
+      continue;
+    }
+    alignas(16) u8 texels[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(texels), t);
+    for (int k = 0; k < 16; ++k) {
+      if (skip) {
+        skip = false;
+      } else if (texels[k] == key) {
+        skip = true;
+      } else {
+        line[i + k] = texels[k];
+      }
+    }
+  }
+  return PlayfieldRowPlain<u8>(line, i, n, u0, v0, su, sv, tiles, key, skip);
+}
+
 #undef TARVEX_AVX2
 #else
 bool PlayfieldRowAVX2(u16*, s32, u32, u32, u32, u32, const u16*, u16, bool) { return false; }
+bool PlayfieldRowAVX2(u8*, s32, u32, u32, u32, u32, const u8*, u8, bool) { return false; }
 #endif
 
 // Pixels 0 .. n - 1 of a row from its first pixel's u, v (skip as for
@@ -227,9 +320,7 @@ bool PlayfieldRowAVX2(u16*, s32, u32, u32, u32, u32, const u16*, u16, bool) { re
 // pixel n would be passed over.
 template <class T>
 bool PlayfieldRow(T* line, s32 n, u32 u, u32 v, u32 su, u32 sv, const T* tiles, T key, bool skip) {
-  if constexpr (sizeof(T) == 2) {
-    if (PlayfieldAVX2Active) return PlayfieldRowAVX2(line, n, u, v, su, sv, tiles, key, skip);
-  }
+  if (PlayfieldAVX2Active) return PlayfieldRowAVX2(line, n, u, v, su, sv, tiles, key, skip);
   return PlayfieldRowPlain<T>(line, 0, n, u, v, su, sv, tiles, key, skip);
 }
 

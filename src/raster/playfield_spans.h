@@ -15,7 +15,7 @@ void PXL_DrawPlayfieldSpans16(s32 firstRow, s32 rowCount);
 void PXL_DrawPlayfieldSpans8(s32 firstRow, s32 rowCount);
 
 namespace raster {
-// The 15- and 16-bit rows are drawn sixteen pixels a step with AVX2 where
+// The rows (at every depth) are drawn sixteen pixels a step with AVX2 where
 // the processor has it, else by the plain loop; both give the same pixels.
 // Whether the processor (and build) has the AVX2 loop:
 bool HavePlayfieldSpansAVX2();

@@ -171,8 +171,8 @@ TEST_F(RasterPlayfield, OutOfRangeRowsStayInsideTheMapAndTiles) {
 // The sixteen-pixel AVX2 rows and the plain loop give the same bytes: seeded
 // random rows (clipped or not, long and short, steep and shallow steps, v
 // level along a row or not) over tiles whose key texels come alone, in runs
-// and as whole tiles, at 15 and 16 bits, every byte of a buffer wider than
-// the view compared.
+// and as whole tiles, at 15, 16 and 8 bits, every byte of a buffer wider
+// than the view compared.
 TEST_F(RasterPlayfield, AVX2AndPlainRowsDrawTheSameBytes) {
   if (!raster::HavePlayfieldSpansAVX2()) {
     EXPECT_FALSE(raster::UsePlayfieldSpansAVX2(true));
@@ -184,13 +184,20 @@ TEST_F(RasterPlayfield, AVX2AndPlainRowsDrawTheSameBytes) {
   const auto real = [&](float lo, float hi) { return lo + (hi - lo) * static_cast<float>(rng() % 65536) / 65536; };
   for (u8& t : CourseMap) t = static_cast<u8>(rng());
   TWIDTH = kWide;
-  for (const s32 bpp : {16, 15}) {
-    const u16 key = bpp == 16 ? 0x07C0 : 0x03E0;
+  for (const s32 bpp : {16, 15, 8}) {
+    // At 8 bits the block holds one index a texel, the key 0.
+    const u16 key = bpp == 16 ? 0x07C0 : bpp == 15 ? 0x03E0 : 0;
+    u8* const bytes = reinterpret_cast<u8*>(PlayfieldTiles);
     for (int n = 0; n < PlayfieldTileMax; ++n) {
       const int kind = n % 4;  // no key, scattered keys, runs of keys, all key
       for (int t = 0; t < PlayfieldTileTexels; ++t) {
         const bool keyed = kind == 3 || (kind == 1 && rng() % 6 == 0) || (kind == 2 && (t / 5) % 3 == 0);
-        PlayfieldTiles[n * PlayfieldTileTexels + t] = keyed ? key : static_cast<u16>(rng() | 1);
+        const u16 texel = keyed ? key : static_cast<u16>(rng() | 1);
+        if (bpp == 8) {
+          bytes[n * PlayfieldTileTexels + t] = static_cast<u8>(texel);
+        } else {
+          PlayfieldTiles[n * PlayfieldTileTexels + t] = texel;
+        }
       }
     }
     for (const auto& [left, right] : {std::pair{0, kWide - 1}, std::pair{37, 300}, std::pair{100, 112}}) {
@@ -221,14 +228,20 @@ TEST_F(RasterPlayfield, AVX2AndPlainRowsDrawTheSameBytes) {
       const auto draw = [&](std::vector<u16>& buffer, bool avx2) {
         raster::UsePlayfieldSpansAVX2(avx2);
         SurfacePtr = buffer.data();
-        (bpp == 16 ? PXL_DrawPlayfieldSpans16 : PXL_DrawPlayfieldSpans15)(0, kRows);
+        (bpp == 16 ? PXL_DrawPlayfieldSpans16 : bpp == 15 ? PXL_DrawPlayfieldSpans15 : PXL_DrawPlayfieldSpans8)(
+            0, kRows);
       };
       draw(plain, false);
       draw(fast, true);
       EXPECT_NE(plain, start) << bpp << " bits, view " << left << "-" << right << ": nothing drawn";
+      // The pixels of the rows, kWide a row (the 8-bit rows fill the
+      // buffer's first half; the rest is compared too).
+      const int bytesPerPixel = bpp == 8 ? 1 : 2;
+      const auto* plainBytes = reinterpret_cast<const u8*>(plain.data());
+      const auto* fastBytes = reinterpret_cast<const u8*>(fast.data());
       int differ = 0, first = -1;
-      for (size_t i = 0; i < plain.size(); ++i) {
-        if (plain[i] != fast[i] && differ++ == 0) first = static_cast<int>(i);
+      for (size_t i = 0; i < plain.size() * 2; ++i) {
+        if (plainBytes[i] != fastBytes[i] && differ++ == 0) first = static_cast<int>(i) / bytesPerPixel;
       }
       EXPECT_EQ(differ, 0) << bpp << " bits, view " << left << "-" << right << ": first at row "
                            << first / kWide << " column " << first % kWide;
