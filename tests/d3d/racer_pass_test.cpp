@@ -348,6 +348,12 @@ TEST_F(D3DRacerPassTest, TheTrailIsARibbonShrinkingFromTheRacerSeenFromBothSides
     EXPECT_EQ(q[2].tu, 0.0625f);
     EXPECT_FLOAT_EQ(q[0].tv, 240.0f / 255.0f);
     EXPECT_EQ(q[1].tv, 1.0f);
+    // Both corners of a point share its column, and the lower corners the
+    // strip's top row: the next point's upper corner, then its lower one.
+    EXPECT_EQ(q[1].tu, 0.0f);
+    EXPECT_EQ(q[3].tu, 0.0625f);
+    EXPECT_EQ(q[2].tv, 1.0f);
+    EXPECT_FLOAT_EQ(q[3].tv, 240.0f / 255.0f);
     EXPECT_FLOAT_EQ(q[0].sz, 500.0f / 8000.0f);
     EXPECT_FLOAT_EQ(q[3].rhw, 1.0f / 510.0f);
     EXPECT_EQ(q[0].color, 0x80E0E0E0u);

@@ -190,6 +190,7 @@ TEST_F(AudioCDMusic, RaceMusicRunsIntroCourseTrackRepeatAndPodium) {
   // The countdown: nothing until 157, then the intro.
   for (RaceCountdown = 210; RaceCountdown >= 150; --RaceCountdown) {
     UpdateCDMusic();
+    EXPECT_EQ(LogLines().empty(), RaceCountdown > 157) << RaceCountdown;
     Now += 16;
   }
   EXPECT_EQ(LogLines(), std::vector<std::string>{"PlayCD(3)"});

@@ -218,18 +218,25 @@ TEST_F(AudioEffects, MasterVolumeFollowsTheOptionExceptTheJingleInAReplay) {
 TEST_F(AudioEffects, ReplayJingleIsNeverTheSameTwiceRunning) {
   InitDirectSound();
   ASSERT_NE(lpDS, nullptr);
-  srand(12345);
-  FirstLogMessage = 1;
-  for (int i = 0; i < 30; ++i) LoadReplayJingle();
-  std::vector<std::string> jingles;
-  for (const std::string& line : AudioEffectsLogLines()) {
-    if (line.rfind("LoadSFX(sound\\sfx\\replay", 0) == 0) jingles.push_back(line);
+  // Seed 3 draws the same jingle twice in a row soon after its start (its
+  // third call finds two draws in a row equal to the last jingle), so a
+  // single second draw is not enough there.
+  for (const u32 seed : {12345u, 3u}) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    LastReplayJingle = 0;
+    srand(seed);
+    FirstLogMessage = 1;
+    for (int i = 0; i < 30; ++i) LoadReplayJingle();
+    std::vector<std::string> jingles;
+    for (const std::string& line : AudioEffectsLogLines()) {
+      if (line.rfind("LoadSFX(sound\\sfx\\replay", 0) == 0) jingles.push_back(line);
+    }
+    ASSERT_EQ(jingles.size(), 30u);
+    EXPECT_NE(jingles[0], "LoadSFX(sound\\sfx\\replay1.wav,56)");
+    std::set<std::string> seen(jingles.begin(), jingles.end());
+    EXPECT_EQ(seen.size(), 6u);
+    for (std::size_t i = 1; i < jingles.size(); ++i) EXPECT_NE(jingles[i], jingles[i - 1]) << i;
   }
-  ASSERT_EQ(jingles.size(), 30u);
-  EXPECT_NE(jingles[0], "LoadSFX(sound\\sfx\\replay1.wav,56)");
-  std::set<std::string> seen(jingles.begin(), jingles.end());
-  EXPECT_EQ(seen.size(), 6u);
-  for (std::size_t i = 1; i < jingles.size(); ++i) EXPECT_NE(jingles[i], jingles[i - 1]) << i;
   EXPECT_EQ(SoundLoaded[SFX_REPLAY_JINGLE], 1);
   EXPECT_EQ(PlaySFX(SFX_REPLAY_JINGLE), 1);
 }

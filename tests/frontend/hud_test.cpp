@@ -1032,6 +1032,7 @@ TEST_F(WrongWayTest, ADropBackRaisesTheTimerPlaysTheSoundAndShowsTheBanner) {
       {"a jump back of 641: progressBest follows", 641 * Unit, 0, 0, 0, 0, 0, 0, false, false},
       {"a warning running: no new rise", 300 * Unit, 12, 0, 0, 0, 224 * Unit + 1, 11, false, false},
       {"a timer of 16 shows the banner", 0, 16, 0, 0, 0, 0, 15, false, true},
+      {"a timer of 15 shows none", 0, 15, 0, 0, 0, 0, 14, false, false},
       {"a paused timer stays", 0, 16, 1, 0, 0, 0, 16, false, true},
       {"a multiplayer race", 300 * Unit, 0, 0, 1, 0, 224 * Unit + 1, 31, true, true},
       {"not in the balloon game", 300 * Unit, 0, 0, 1, 3, 300 * Unit, 0, false, false},

@@ -512,6 +512,29 @@ TEST_F(SaveSlotsTest, EveryEmeraldAndCharacterOfAPanelHasItsPlaceAndCell) {
     std::sort(want.begin(), want.end());
     EXPECT_EQ(drawn, want);
   }
+
+  // The panel reads whole words of the slot file: an emerald word whose only
+  // set bit is in its top byte is still collected, and a character word of 2
+  // with a top byte is no selectable character.
+  std::memset(&SaveBlock, 0, sizeof SaveBlock);
+  SaveBlock.emeraldState[3] = 0x01000000;
+  SaveBlock.characterState[6] = 0x01000002;
+  SaveBlock.characterState[7] = 2;
+  ASSERT_EQ(WriteSaveSlot(0), 1);
+  ClearScreenBuckets();
+  PXL_DrawSlotPanel(0, 204);
+  std::vector<std::pair<s32, s32>> cells;  // (x, u) of every emerald and character
+  for (s32 i = 0; i < DrawPolyCount; ++i) {
+    const DrawPoly& p = DrawList[i];
+    const s32 v = p.corner[0].v >> 16;
+    if (v == 165 || v == 141) cells.emplace_back((p.corner[0].x - ViewClipLeft) * 512 / ViewScaleX, p.corner[0].u >> 16);
+  }
+  std::vector<std::pair<s32, s32>> want;
+  for (s32 g = 0; g < 7; ++g) want.emplace_back(emeralds[g].x, g == 3 ? 162 : 219);
+  for (s32 k = 0; k < 5; ++k) want.emplace_back(284 + 52 * k, k == 3 ? 86 + 24 * 3 : 206);
+  std::sort(cells.begin(), cells.end());
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(cells, want);
 }
 
 }  // namespace
