@@ -122,6 +122,7 @@ TEST_F(AudioEffects, StartUpLoadsTheListInOrderAndLogsIt) {
 TEST_F(AudioEffects, LoopedPlaySetsVolumeAndFrequencyByTheFormulas) {
   InitDirectSound();
   ASSERT_NE(lpDS, nullptr);
+  ASSERT_NE(SoundBuffer[5], nullptr);
   struct Case {
     s32 playState, attenuation, pitch;
     LONG volume;
@@ -186,6 +187,7 @@ TEST_F(AudioEffects, OncePlaysFromTheStartAndEndsRewound) {
   EXPECT_EQ(Frequency(5), 22050u);
   GameSettings.SFXVolume = 8;
 
+  ASSERT_NE(SoundBuffer[2], nullptr);
   ASSERT_EQ(PlaySFX(2), 1);
   EXPECT_EQ(Status(2), DSBSTATUS_PLAYING);
   ASSERT_TRUE(Eventually([] { return IsSFXPlaying(2) == 1; }));

@@ -58,6 +58,10 @@ class SoundDispatchTest : public ::testing::Test {
     }
     InitDirectSound();
     ASSERT_NE(lpDS, nullptr);
+    // Every slot listened to has loaded its tone.
+    for (const s32 id : {StepLeft, StepRight, RunLoop, JetLoop, Jump, FlightLoop, WaterLoop}) {
+      ASSERT_NE(SoundBuffer[id], nullptr) << "slot " << id;
+    }
     ASSERT_EQ(SFXMasterVolume, -4);
 
     GameMode = 0;
