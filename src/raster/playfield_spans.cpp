@@ -81,6 +81,22 @@ bool PlayfieldAVX2Active = kHavePlayfieldAVX2;
 #if TARVEX_PLAYFIELD_AVX2
 #define TARVEX_AVX2 __attribute__((target("avx2")))
 
+// A step's sixteen texels into the row as the plain loop draws them: a key
+// texel is left out and so is the pixel after it (skip carries that pixel
+// over into the next step).
+template <typename T>
+inline void StoreStepKeyed(T* line, const T* texels, T key, bool& skip) {
+  for (int k = 0; k < 16; ++k) {
+    if (skip) {
+      skip = false;
+    } else if (texels[k] == key) {
+      skip = true;
+    } else {
+      line[k] = texels[k];
+    }
+  }
+}
+
 // The map index of each lane of u and v: tile row * 256 + tile column.
 TARVEX_AVX2 inline __m256i PlayfieldMapIndex(__m256i u, __m256i v) {
   return _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(v, 8), _mm256_set1_epi32(0xFF00)),
@@ -204,15 +220,7 @@ TARVEX_AVX2 bool PlayfieldRowAVX2(u16* line, s32 n, u32 u0, u32 v0, u32 su, u32 
     }
     alignas(32) u16 texels[16];
     _mm256_store_si256(reinterpret_cast<__m256i*>(texels), t);
-    for (int k = 0; k < 16; ++k) {
-      if (skip) {
-        skip = false;
-      } else if (texels[k] == key) {
-        skip = true;
-      } else {
-        line[i + k] = texels[k];
-      }
-    }
+    StoreStepKeyed(line + i, texels, key, skip);
   }
   return PlayfieldRowPlain<u16>(line, i, n, u0, v0, su, sv, tiles, key, skip);
 }
@@ -230,8 +238,9 @@ TARVEX_AVX2 inline __m256i PlayfieldTexelBytes(__m256i u, __m256i v, __m256i til
                           _mm256_set1_epi32(0xFF));
 }
 
-// Sixteen 32-bit lanes in pixel order (A pixels 0-3 and 8-11, B 4-7 and
-// 12-15, each 0-255) as sixteen bytes in order.
+// Sixteen pixels' byte values held in two sets of eight 32-bit lanes (the
+// first set the first and third groups of four pixels, the second set the
+// second and fourth) as sixteen bytes in pixel order.
 TARVEX_AVX2 inline __m128i PixelBytes(__m256i a, __m256i b) {
   const __m256i words = _mm256_packus_epi32(a, b);  // pixels 0-7 | 8-15
   const __m256i bytes = _mm256_packus_epi16(words, words);
@@ -296,15 +305,7 @@ TARVEX_AVX2 bool PlayfieldRowAVX2(u8* line, s32 n, u32 u0, u32 v0, u32 su, u32 s
     }
     alignas(16) u8 texels[16];
     _mm_store_si128(reinterpret_cast<__m128i*>(texels), t);
-    for (int k = 0; k < 16; ++k) {
-      if (skip) {
-        skip = false;
-      } else if (texels[k] == key) {
-        skip = true;
-      } else {
-        line[i + k] = texels[k];
-      }
-    }
+    StoreStepKeyed(line + i, texels, key, skip);
   }
   return PlayfieldRowPlain<u8>(line, i, n, u0, v0, su, sv, tiles, key, skip);
 }
