@@ -46,27 +46,27 @@ constexpr int kEightBitRaceRegion = 40;
 // where both regions have a chroma of at least kEightBitRaceHueChroma),
 // chroma and lightness (0 to 255), and the means over the frame. The
 // frames of the built-in palettes reach a region's hue 36 degrees apart
-// (mean 10), chroma 58 (mean 19) and lightness 26 (mean 10, the emerald
+// (mean 10), chroma 42 (mean 18) and lightness 21 (mean 10, the emerald
 // course's track, whose lit greens the 8-bit shade steps leave darker);
-// another course's palette installed reaches hue 71 (mean 17); lit texels
-// taking the wrong channel's shade step reach hue 129 (mean 83), chroma
-// 211 and lightness 103 (mean 22).
+// another course's palette installed reaches chroma 60 (mean 32); lit
+// texels taking the wrong channel's shade step reach hue 129 (mean 83),
+// chroma 211 and lightness 103 (mean 22).
 constexpr double kEightBitRaceHueChroma = 40;
 constexpr double kEightBitRaceDayHue = 50;
-constexpr double kEightBitRaceDayChroma = 70;
-constexpr double kEightBitRaceDayLightness = 35;
+constexpr double kEightBitRaceDayChroma = 55;
+constexpr double kEightBitRaceDayLightness = 30;
 constexpr double kEightBitRaceDayMeanHue = 14;
-constexpr double kEightBitRaceDayMeanChroma = 24;
+constexpr double kEightBitRaceDayMeanChroma = 22;
 constexpr double kEightBitRaceDayMeanLightness = 10;
 // The bounds at the tinted times and on a rainy day, where the built-in
-// palettes' frames reach hue 56 (mean 19), chroma 55 (mean 18) and
-// lightness 26 (mean 10, the emerald course again), and another course's
-// palette installed chroma 76 (mean 23).
-constexpr double kEightBitRaceTintedHue = 70;
-constexpr double kEightBitRaceTintedChroma = 70;
-constexpr double kEightBitRaceTintedLightness = 35;
-constexpr double kEightBitRaceTintedMeanHue = 25;
-constexpr double kEightBitRaceTintedMeanChroma = 22;
+// palettes' frames reach hue 57 (mean 20), chroma 55 (mean 18) and
+// lightness 29 (mean 10, the emerald course again), and another course's
+// palette installed chroma 77 (mean 20.2).
+constexpr double kEightBitRaceTintedHue = 65;
+constexpr double kEightBitRaceTintedChroma = 62;
+constexpr double kEightBitRaceTintedLightness = 33;
+constexpr double kEightBitRaceTintedMeanHue = 23;
+constexpr double kEightBitRaceTintedMeanChroma = 20;
 constexpr double kEightBitRaceTintedMeanLightness = 10;
 
 testing::RegionColourTolerance EightBitRaceTolerance(bool tinted) {

@@ -105,6 +105,37 @@ TEST_F(FewColourSceneFit, EachColourAndItsDarkerShadeAsSixteenBitsShowThem) {
   for (const PaletteRgb& c : colours) EXPECT_FALSE(c.r == 0 && c.g == 255 && c.b == 0);
 }
 
+// The sea at 8 bits shows its sky with red 64 and green 32 lower: a sea
+// picture of (200, 100, 50) gives the palette (136, 68, 50), which a 16-bit
+// screen shows as (140, 69, 49), and not the sky's own colour. A picture
+// drawn unlit gets its colour alone: red (200, 30, 30) one shade step
+// darker, (168, 0, 0), finds no colour of its own.
+TEST_F(FewColourSceneFit, TheSeaTakesTheDarkenedSkyAndAnUnlitPictureNoShades) {
+  WritePicture("sky.raw", {{200, 100, 50}, {200, 100, 50}});
+  WritePicture("strip.raw", {{200, 30, 30}, {0, 255, 0}});
+  const Scene scene{"SeaAndStrip",
+                    {{"pics\\sky.raw", 1, palettes::PictureLight::Sea},
+                     {"pics\\strip.raw", 1, palettes::PictureLight::Unlit}},
+                    {}};
+  SceneColours colours{};
+  std::string error;
+  ASSERT_TRUE(palettes::FitScene(tree_, scene, &colours, &error)) << error;
+  const std::array<u8, 768> palette = ScenePalette(colours);
+  MakePaletteTables(palette.data(), PALTABLES_INVERSE | PALTABLES_SHADE);
+
+  const PALETTEENTRY sea = Found(136, 68, 50);
+  EXPECT_EQ(sea.peRed, 140);
+  EXPECT_EQ(sea.peGreen, 69);
+  EXPECT_EQ(sea.peBlue, 49);
+  for (const PaletteRgb& c : colours) EXPECT_FALSE(c.r == 200 && c.g == 100 && c.b == 50);
+  const PALETTEENTRY red = Found(200, 30, 30);
+  EXPECT_EQ(red.peRed, 206);
+  EXPECT_EQ(red.peGreen, 28);
+  EXPECT_EQ(red.peBlue, 24);
+  const PALETTEENTRY darker = Found(168, 0, 0);
+  EXPECT_FALSE(darker.peRed == 173 && darker.peGreen == 0 && darker.peBlue == 0);
+}
+
 TEST_F(FewColourSceneFit, AMissingPictureIsReported) {
   const Scene scene{"Missing", {{"pics\\none.raw", 1}}, {}};
   SceneColours colours{};

@@ -32,6 +32,10 @@ constexpr int CourseOrder[5] = {1, 2, 3, 4, 5};
 // countdown's green a darker one).
 constexpr int HudPageWeight = 4;
 
+// How much the sea counts against its sky: it lies below the horizon, and
+// the playfield covers most of it.
+constexpr int SeaWeight = 1;
+
 bool IsHudPage(const char* page) {
   return std::string(page) == "general\\icon00.raw" || std::string(page) == "general\\icon01.raw";
 }
@@ -48,8 +52,6 @@ Scene CourseScene(int course, bool snow) {
   s.pictures.push_back({files->miniMap, 1});
   s.pictures.push_back({files->emblem, 1});
   s.pictures.push_back({"bin\\result\\res00.raw", 1});
-  // The skies of every weather and time of day that take this palette: the
-  // sky fills the top of the view, and its picture is drawn unlit.
   if (course == 5) {
     // The emerald course's light turns its track far greener and brighter
     // at 16 bits than its pictures are, beyond the shades a fit to them
@@ -70,11 +72,21 @@ Scene CourseScene(int course, bool snow) {
         s.colours.push_back({shaded(light.r, shade), shaded(light.g, shade), shaded(light.b, shade)});
       }
     }
-  } else {
-    for (int weather : snow ? std::vector<int>{2} : std::vector<int>{0, 1}) {
-      for (int time : {1, 0, 3}) s.pictures.push_back({SkyFileName(course, weather, time), 4});
+    return s;
+  }
+  // The skies of every weather and time of day that take this palette: the
+  // sky fills the top of the view, and its picture is drawn unlit; below
+  // the horizon, where the playfield leaves it uncovered, the sea shows it
+  // darkened.
+  for (int weather : snow ? std::vector<int>{2} : std::vector<int>{0, 1}) {
+    for (int time : {1, 0, 3}) {
+      s.pictures.push_back({SkyFileName(course, weather, time), 4, PictureLight::Unlit});
+      s.pictures.push_back({SkyFileName(course, weather, time), SeaWeight, PictureLight::Sea});
     }
   }
+  // The weather's sprite strip, the ground's rings of rain or settling
+  // flakes, added to the screen unlit.
+  s.pictures.push_back({WeatherStripFiles[snow ? 1 : 0][0], 1, PictureLight::Unlit});
   return s;
 }
 
@@ -207,17 +219,13 @@ class Histogram {
   }
   void Add(Rgb c, std::int64_t weight) {
     for (const ShadeStep& s : ShadeSteps) {
-      const int r = std::clamp(c.r + s.offset, 0, 255), g = std::clamp(c.g + s.offset, 0, 255),
-                b = std::clamp(c.b + s.offset, 0, 255);
-      Cell& cell = cells_[static_cast<std::size_t>((r >> 3) << 10 | (g >> 3) << 5 | (b >> 3))];
-      const Rgb shown = AsShown(r, g, b);
-      const std::int64_t w = weight * s.weight;
-      cell.weight += w;
-      cell.sum[0] += w * shown.r;
-      cell.sum[1] += w * shown.g;
-      cell.sum[2] += w * shown.b;
+      AddCell({std::clamp(c.r + s.offset, 0, 255), std::clamp(c.g + s.offset, 0, 255),
+               std::clamp(c.b + s.offset, 0, 255)},
+              weight * s.weight);
     }
   }
+  // The colour alone, as a member that does not light it draws it.
+  void AddUnlit(Rgb c, std::int64_t weight) { AddCell(c, weight); }
   std::vector<Cell> Reached() const {
     std::vector<Cell> out;
     for (const Cell& c : cells_) {
@@ -227,6 +235,14 @@ class Histogram {
   }
 
  private:
+  void AddCell(Rgb c, std::int64_t w) {
+    Cell& cell = cells_[static_cast<std::size_t>((c.r >> 3) << 10 | (c.g >> 3) << 5 | (c.b >> 3))];
+    const Rgb shown = AsShown(c.r, c.g, c.b);
+    cell.weight += w;
+    cell.sum[0] += w * shown.r;
+    cell.sum[1] += w * shown.g;
+    cell.sum[2] += w * shown.b;
+  }
   std::vector<Cell> cells_;
 };
 
@@ -345,7 +361,11 @@ bool FitScene(const std::string& root, const Scene& scene, SceneColours* colours
     for (std::size_t i = 0; i < pixels; ++i) {
       const int r = bytes[3 * i], g = bytes[3 * i + 1], b = bytes[3 * i + 2];
       if (r == 0 && g == 255 && b == 0) continue;
-      histogram.Add({r, g, b}, each);
+      switch (picture.light) {
+        case PictureLight::Shaded: histogram.Add({r, g, b}, each); break;
+        case PictureLight::Unlit: histogram.AddUnlit({r, g, b}, each * 16); break;
+        case PictureLight::Sea: histogram.AddUnlit({std::max(r - 64, 0), std::max(g - 32, 0), b}, each * 16); break;
+      }
     }
   }
   for (const PaletteRgb& c : scene.colours) histogram.Add({c.r, c.g, c.b}, PageWeight * 16);

@@ -10,6 +10,19 @@
 
 namespace tarvex::palettes {
 
+// How the 8-bit members draw a picture's pixels, and so which colours they
+// look up for them.
+enum class PictureLight {
+  // Lit by the gouraud members: the pixel and its darker and brighter
+  // shades, every channel moved by the same steps.
+  Shaded,
+  // Drawn as it is (sprites added to the screen, the sky).
+  Unlit,
+  // The sea below the horizon: the sky picture with red less 64 and green
+  // less 32, drawn as it is.
+  Sea,
+};
+
 // A picture of a scene: a file of the data tree (its name as the game
 // gives it) of R, G, B bytes, and how much it counts against the others
 // (each picture counts as one page of 65536 pixels times `weight`, whatever
@@ -17,6 +30,7 @@ namespace tarvex::palettes {
 struct ScenePicture {
   std::string file;
   int weight = 1;
+  PictureLight light = PictureLight::Shaded;
 };
 
 struct Scene {
