@@ -39,6 +39,11 @@ std::atomic<bool> StopRequested{false};
 // 1 once the thread of this lobby visit took a player table (guarded by
 // NetLock).
 bool PlayerListTaken = false;
+// The short messages dropped since the thread of this lobby visit started
+// (guarded by NetLock), and how many of them are logged.
+u32 DroppedMessages = 0;
+constexpr u32 kDroppedLoggedEach = 32;
+constexpr u32 kDroppedLogEvery = 1024;
 // RaceEndReason as the current poll found it.
 s32 RaceEndReasonAtPollStart = 0;
 // Client: the player id of each slot, from the host's player table.
@@ -376,8 +381,14 @@ s32 NetHandleMessage(NetReceiver receiver, u32 from, const u8* data, std::size_t
   // Records shorter than their type's, and messages too short to have a
   // type, are dropped; unknown records are ignored.
   if (size < 4 || (need != 0 && size < need)) {
-    DebugLog("NET->Dropped a message of %u bytes (type 0x%08X)\n", static_cast<unsigned>(size),
-             static_cast<unsigned>(type));
+    // A machine that sends nothing else would otherwise fill the disc with
+    // these lines: the first few are logged, then one in every
+    // kDroppedLogEvery with the count so far.
+    ++DroppedMessages;
+    if (DroppedMessages <= kDroppedLoggedEach || DroppedMessages % kDroppedLogEvery == 0) {
+      DebugLog("NET->Dropped a message of %u bytes (type 0x%08X), %u dropped in all\n", static_cast<unsigned>(size),
+               static_cast<unsigned>(type), static_cast<unsigned>(DroppedMessages));
+    }
     return NetRefused;
   }
   if (need == 0) return NetRefused;
@@ -428,6 +439,7 @@ void NetCheckAllAcked() {
 
 void NetReceiveThreadStart() {
   PlayerListTaken = false;
+  DroppedMessages = 0;
   LocalPlayerDestroyed = 0;
   SessionLost = 0;
   NetTableOwed = 0;

@@ -686,6 +686,7 @@ class DirectPlayObject final : public IDirectPlay3A {
     players_.clear();
     accepted_.clear();
     connectedAt_.clear();
+    budgets_.clear();
     found_.clear();
     lastQuery_ = {};
     targets_.clear();
@@ -828,7 +829,26 @@ class DirectPlayObject final : public IDirectPlay3A {
                    players_.end());
   }
 
+  // Host: whether a message from the machine fits its budget of
+  // messages a second (a bucket refilled at that rate, holding a second's
+  // worth); one that does not is lost.
+  bool WithinBudget(ENetPeer* peer) {
+    const double rate = settings_.messagesPerSecond;
+    const auto now = std::chrono::steady_clock::now();
+    auto [it, added] = budgets_.try_emplace(peer, Budget{rate, now});
+    Budget& b = it->second;
+    if (!added) {
+      const double refill = std::chrono::duration<double>(now - b.at).count() * rate;
+      b.tokens = std::min(rate, b.tokens + refill);
+      b.at = now;
+    }
+    if (b.tokens < 1.0) return false;
+    b.tokens -= 1.0;
+    return true;
+  }
+
   void DropPeer(ENetPeer* peer) {
+    budgets_.erase(peer);
     std::vector<DPID> gone;
     for (const Player& p : players_) {
       if (p.peer == peer) gone.push_back(p.id);
@@ -903,7 +923,7 @@ class DirectPlayObject final : public IDirectPlay3A {
       const Player* sender = Find(m.from);
       // A machine speaks only for its own players.
       if (!in.ok || sender == nullptr || sender->peer != peer) return;
-      if (Dropped()) return;
+      if (!WithinBudget(peer) || Dropped()) return;
       Route(m, peer);
     }
   }
@@ -1077,6 +1097,13 @@ class DirectPlayObject final : public IDirectPlay3A {
   std::vector<ENetPeer*> accepted_;  // host: the machines in the session
   // Host: when each machine that has not made a player yet connected.
   std::map<ENetPeer*, std::chrono::steady_clock::time_point> connectedAt_;
+  // Host: what is left of each machine's budget of messages, and when it
+  // was last counted.
+  struct Budget {
+    double tokens;
+    std::chrono::steady_clock::time_point at;
+  };
+  std::map<ENetPeer*, Budget> budgets_;
   ENetPeer* hostPeer_ = nullptr;     // client: the host
   OpenState openState_ = OpenState::kIdle;
   DPID createdId_ = 0;

@@ -204,6 +204,12 @@ struct DirectPlaySettings {
   u32 seatHoldMs = 5000;
   u32 dropPercent = 0;
   u32 dropSeed = 1;
+  // Host: the messages a second that it takes from each other machine (and
+  // as many at once); the rest are lost, as unguaranteed messages may be,
+  // so that a machine that floods the session cannot bury the others'
+  // messages under its own. Well above what a game sends, even a race
+  // runner's unpaced one.
+  u32 messagesPerSecond = 20000;
 };
 DirectPlaySettings GetDirectPlaySettings();
 void SetDirectPlaySettings(const DirectPlaySettings& settings);

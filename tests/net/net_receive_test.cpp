@@ -370,6 +370,28 @@ TEST_F(NetReceiveTest, AnEmptyMessageIsDroppedAndTheNextIsTaken) {
   EXPECT_EQ(shortLog.Count("NET->Dropped a message of 131 bytes (type 0xFFF0002F)"), 1);
 }
 
+// A machine that sends nothing but empty messages writes a few lines into
+// the log, not one for each: the first 32, then every 1024th with the count
+// so far.
+TEST_F(NetReceiveTest, AFloodOfEmptyMessagesIsLoggedInPart) {
+  NetFakeSession* fake = Fake();
+  Table(2, 1, false);
+  {
+    std::lock_guard<std::mutex> lock(NetLock);
+    NetReceiveThreadStart();
+  }
+  NetLogSince log;
+  for (int i = 0; i < 5000; ++i) fake->Push(1, {});
+  EXPECT_EQ(NetPollMessages(), 0);
+  EXPECT_TRUE(fake->Drained());
+  EXPECT_EQ(log.Count("NET->Dropped a message of 0 bytes"), 32 + 4);
+  EXPECT_EQ(log.Count(", 32 dropped in all\n"), 1);
+  EXPECT_EQ(log.Count(", 33 dropped in all\n"), 0);
+  EXPECT_EQ(log.Count(", 4096 dropped in all\n"), 1);
+  std::lock_guard<std::mutex> lock(NetLock);
+  NetReceiveThreadStart();
+}
+
 // Two lines that arrive before the lobby's next frame both show, in order;
 // the log gets a peer's text with every byte it cannot show escaped.
 TEST_F(NetReceiveTest, ChatLinesQueueAndReachTheLogEscaped) {

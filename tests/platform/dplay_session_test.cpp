@@ -370,6 +370,52 @@ TEST_F(DplaySessionTest, TheDropSeamLosesAboutItsShareOfUnguaranteedDatagrams) {
   EXPECT_TRUE(host.WaitSystem(DPSYS_SETPLAYERORGROUPDATA, 1s).has_value());
 }
 
+// A machine that floods the session: the host takes from it no more than
+// its budget of messages a second and passes on no more, so the others do
+// not drown in its messages; the others' own messages still go through,
+// and the flooder's again once its budget has filled up.
+TEST_F(DplaySessionTest, AMachineThatFloodsIsHeldToItsBudgetOfMessages) {
+  DirectPlaySettings s = GetDirectPlaySettings();
+  s.messagesPerSecond = 100;
+  SetDirectPlaySettings(s);
+  DplayMachine& host = NewHost("Flood");
+  DplayMachine& flooder = NewClient("Flood", "Ann");
+  DplayMachine& b = NewClient("Flood", "Bob");
+  ASSERT_TRUE(WaitFor([&] { return b.PlayerNames().size() == 3 && host.PlayerNames().size() == 3; }));
+  host.DrainSystem();
+  b.DrainSystem();
+
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<u8> word = {1, 2, 3, 4};
+  constexpr int kFlood = 3000;
+  for (int i = 0; i < kFlood; ++i) ASSERT_EQ(flooder.dp->Send(flooder.id, DPID_ALLPLAYERS, 0, word.data(), 4), DP_OK);
+  int atHost = 0, atBob = 0;
+  while (host.WaitGame(300ms).has_value()) ++atHost;
+  while (b.WaitGame(300ms).has_value()) ++atBob;
+  // A second's worth at once, and what the budget refilled while the flood
+  // was sent and taken (however long the machine took for it).
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const int most = 100 + static_cast<int>(100 * seconds) + 1;
+  EXPECT_GT(atHost, 0);
+  EXPECT_LE(atHost, most) << "of " << kFlood << " in " << seconds << " s";
+  EXPECT_LE(atBob, most) << "of " << kFlood << " in " << seconds << " s";
+
+  // Bob's own message reaches the host whatever Ann sent.
+  std::vector<u8> hello = {5, 6};
+  ASSERT_EQ(b.dp->Send(b.id, DPID_SERVERPLAYER, 0, hello.data(), 2), DP_OK);
+  auto got = host.WaitGame(2s);
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(got->from, b.id);
+  EXPECT_EQ(got->bytes, hello);
+
+  // Its budget refilled, Ann is heard again.
+  std::this_thread::sleep_for(200ms);
+  ASSERT_EQ(flooder.dp->Send(flooder.id, b.id, 0, hello.data(), 2), DP_OK);
+  got = b.WaitGame(2s);
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(got->from, flooder.id);
+}
+
 // --- a second process ---------------------------------------------------
 
 // Run as a child: joins the session at TARVEX_DPLAY_PEER_JOIN (an
