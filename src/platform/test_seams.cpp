@@ -180,14 +180,22 @@ bool StartClock() {
 bool StartScript() {
   const char* path = std::getenv("TARVEX_INPUT_SCRIPT");
   if (path == nullptr) return true;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // A path that opens but cannot be read (a folder) is refused like one that
+  // does not open, rather than taken for an empty script.
+  std::string text;
+  bool read = false;
+  if (std::FILE* in = std::fopen(path, "rb")) {
+    char block[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, in)) > 0) text.append(block, got);
+    read = std::ferror(in) == 0;
+    std::fclose(in);
+  }
+  if (!read) {
     std::fprintf(stderr, "TARVEX_INPUT_SCRIPT: %s: cannot be read\n", path);
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  ScriptParseResult parsed = ParseInputScript(text.str());
+  ScriptParseResult parsed = ParseInputScript(text);
   if (parsed.errorLine != 0) {
     std::fprintf(stderr, "TARVEX_INPUT_SCRIPT: %s: line %d: %s\n", path, parsed.errorLine,
                  parsed.error.c_str());

@@ -104,6 +104,19 @@ TEST_P(EndToEndBadSwitches, StopsBeforeTheWindowOpens) {
   EXPECT_FALSE(std::filesystem::exists(GameFile("tarvex.inf")));
 }
 
+class EndToEndScriptFolder : public EndToEnd {};
+
+// A script path that opens but cannot be read, a folder, is refused as a
+// missing script is, rather than run as an empty script.
+TEST_F(EndToEndScriptFolder, AFolderForTheScriptStopsBeforeTheWindowOpens) {
+  const fs::path folder = GameFolder() / "script-folder";
+  fs::create_directory(folder);
+  const RunResult run = Run({.script = "", .env = {"TARVEX_INPUT_SCRIPT=" + folder.string()}});
+  EXPECT_TRUE(run.exited && run.exitCode == 2) << run.Describe();
+  EXPECT_NE(run.output.find("script-folder: cannot be read"), std::string::npos) << run.Describe();
+  EXPECT_FALSE(std::filesystem::exists(GameFile("tarvex.log")));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Scripts, EndToEndBadSwitches,
     ::testing::Values(
