@@ -18,6 +18,7 @@
 #include "devices/sound.h"
 #include "platform/dsound.h"
 #include "race/race_state.h"
+#include "race/saved_globals.h"
 #include "base/debug_log.h"
 #include "shell/scratch_folder.h"
 #include "base/settings.h"
@@ -78,14 +79,22 @@ using testing::Position;
 class AudioEffects : public ::testing::Test {
  protected:
   void SetUp() override {
+    // What these tests set or the mixer's start-up writes, put back after
+    // each test; the generator that the jingle draws from as well.
+    saved_.KeepAll(GameSettings, PlayState, LastReplayJingle, FirstLogMessage, SFXMasterVolume, SoundFrequency,
+                   SoundDeviceCount, SoundDeviceGuid, sfx_count, wav_memory, GeneratorState);
     InitOptionDefaults();
     PlayState = 0;
     LastReplayJingle = 0;
     FirstLogMessage = 1;
     treeBytes_ = WriteEffectTree();
   }
-  void TearDown() override { CloseDirectSound(); }
+  void TearDown() override {
+    CloseDirectSound();
+    saved_.Restore();
+  }
   testing::ScratchFolder folder_;
+  testing::SavedGlobals saved_;
   s32 treeBytes_ = 0;
 };
 
