@@ -61,9 +61,11 @@ std::vector<std::string> AudioEffectsLogLines() {
   return lines;
 }
 
-// Waits (within a bound) until the condition holds.
+// Waits until the condition holds. The bound (30 seconds) only ends a wait
+// that would never end: the mixer's thread may get no time for seconds on a
+// loaded machine.
 bool Eventually(const std::function<bool()>& condition) {
-  for (int i = 0; i < 600; ++i) {
+  for (int i = 0; i < 6000; ++i) {
     if (condition()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
