@@ -67,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
   static std::vector<u8> inverse(32768, 9);
   static std::vector<u8> page8(65536);
+  static std::vector<u16> page16(65536);
   static const bool fromMemory = (SetAssetSource(PictureFile), true);
   fuzz::Require(fromMemory);
   PictureBytes = data + 4;
@@ -85,8 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   d3d_alpha = (setup & kNoAlpha) != 0 ? 0 : 1;
   Course = kCourses[setup >> kCourseShift];
   RenderMode = choice < 8 ? RENDER_SOFT : RENDER_D3D;
-  // The 8-bit area's page; at 15 and 16 bits the loaders make their own.
-  if (SBPP == 8) TPageSlot[2] = page8.data();
+  // The 8-bit area's page. At 15 and 16 bits the page loaders make their
+  // own, but a placed picture goes into a page the game made before: one of
+  // 256 × 256 texels of two bytes.
+  if (SBPP == 8) {
+    TPageSlot[2] = page8.data();
+  } else if (choice == 2) {
+    TPageSlot[2] = page16.data();
+  }
   TPageRole[TPSLOT_MENU] = 20 + x % 16;
   TPageRole[TPSLOT_PARALLAX] = 13 + y % 8;
   TPageRole[PARALLAXTPAGENUM] = PCVRAM == 4 ? 1 : 1 + (data[2] & 3);

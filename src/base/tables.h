@@ -22,7 +22,9 @@ u16 RandomWord(int k);
 
 // The game's generator: state = state * 1103515245 + 12345 (mod 2^32),
 // value = (state >> 16) & 0x7FFF. One generator serves every draw of the
-// game; the C library's is never used.
+// game; the C library's is never used. GeneratorState is its state, which
+// srand sets and rand advances.
+extern u32 GeneratorState;
 void srand(u32 seed);
 s32 rand();
 

@@ -73,7 +73,6 @@ constexpr u32 PanelColour = 0xFFE0E0E0;
 // The choice sets: 0 replay, race again, leave; 1 race again, leave; 2
 // leave only. The cursor's x on the 320 grid by set and choice.
 constexpr s32 ChoiceX[3][3] = {{32, 128, 224}, {0, 80, 176}, {0, 0, 128}};
-constexpr s32 ChoiceReplay = 0;
 constexpr s32 ChoiceLeave = 2;
 // The screen gives up waiting and leaves after this many seconds.
 constexpr s32 ResultsTimeOut = 180;

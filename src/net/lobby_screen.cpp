@@ -52,7 +52,6 @@ constexpr int KeyEsc = 1;
 constexpr int KeyBackspace = 14;
 constexpr int KeyReturn = 28;
 constexpr int KeyF1 = 59;
-constexpr int KeyF6 = 64;
 constexpr s32 SoundBack = 0;
 constexpr s32 SoundMove = 1;
 constexpr s32 SoundAccept = 2;

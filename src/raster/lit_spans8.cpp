@@ -157,7 +157,7 @@ TARVEX_AVX2_LOOP int MixSteps8(u8* px, int n, u32 u0, u32 v0, u32 du0, u32 dv0, 
   const bool held = dv0 == 0;
   const u32 rowBase = static_cast<u32>((static_cast<s32>(v0) >> 8) & 0xFF00);
   // A pixel's new byte from its texel t over d.
-  const auto mixed = [table](u8 t, u8 d) -> u8 {
+  const auto mixed = [=](u8 t, u8 d) -> u8 {
     u8 out = t;
     if constexpr (Order == 1) out = table[d * 256 + t];
     if constexpr (Order == 2) out = table[t * 256 + d];

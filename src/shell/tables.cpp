@@ -17,9 +17,7 @@ u8 RandomBytes[256];
 
 GouraudRampSet GouraudRamps[4];
 
-namespace {
 u32 GeneratorState = 1;
-}  // namespace
 
 void srand(u32 seed) { GeneratorState = seed; }
 

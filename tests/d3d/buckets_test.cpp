@@ -402,8 +402,8 @@ TEST_F(BucketsTest, FailedCallsAreLoggedWithTheirTextsAndDrawingGoesOn) {
       "d3dappi.lpD3DDevice->SetRenderState(D3DRENDERSTATE_SUBPIXELX, 1)",
       "d3dappi.lpD3DDevice->SetLightState(D3DLIGHTSTATE_MATERIAL,(DWORD)d3dappi.lpTextureMatHandle[i])",
       "d3dappi.lpD3DDevice->SetRenderState(D3DRENDERSTATE_TEXTUREHANDLE,d3dappi.TextureHandle[i])",
-      "d3dappi.lpD3DDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, D3DVT_TLVERTEX, (LPVOID)&(Vertice[i]), "
-      "VerticeCount[i], (LPWORD)&(Index[i]), IndexCount[i], 0x00000008l)",
+      ("d3dappi.lpD3DDevice->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, D3DVT_TLVERTEX, (LPVOID)&(Vertice[i]), "
+       "VerticeCount[i], (LPWORD)&(Index[i]), IndexCount[i], 0x00000008l)"),
       "d3dappi.lpD3DDevice->EndScene()",
   };
   std::string expected;

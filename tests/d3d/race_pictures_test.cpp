@@ -228,9 +228,9 @@ TEST_F(D3DRacePicturesTest, EverySpriteEmitterShowsALopsidedCellTheRightWayRound
 
   const SpriteCase cases[] = {
       {"world sprite", 0, 0, 16, 16, 255, [](s32) { D3D_DrawWorldSprite(0, 0, 100); }},
-      {"item icon", 0, 144, 64, 32, 255, [&racer](s32) { D3D_DrawRacerItemIcon(&racer, 0, 1); }},
-      {"kept magnet", 128, 176, 64, 64, 128, [&racer](s32) { D3D_DrawRacerStatusSprite(&racer, 0, -1, 0); }},
-      {"surface sprite", 96, 48, 48, 48, 255, [&racer](s32) { D3D_DrawRacerSurfaceSprite(&racer, 0, 0); }},
+      {"item icon", 0, 144, 64, 32, 255, [](s32) { D3D_DrawRacerItemIcon(&Players[0], 0, 1); }},
+      {"kept magnet", 128, 176, 64, 64, 128, [](s32) { D3D_DrawRacerStatusSprite(&Players[0], 0, -1, 0); }},
+      {"surface sprite", 96, 48, 48, 48, 255, [](s32) { D3D_DrawRacerSurfaceSprite(&Players[0], 0, 0); }},
       {"particle", 192, 208, 16, 16, 255,
        [](s32 page) {
          for (Particle& other : Particles) other.life = 0;

@@ -17,6 +17,7 @@
 #include "platform/timer.h"
 #include "race/course_music.h"
 #include "race/race_state.h"
+#include "race/saved_globals.h"
 #include "base/debug_log.h"
 #include "shell/scratch_folder.h"
 #include "base/settings.h"
@@ -47,6 +48,10 @@ DWORD Status(DWORD item, DWORD flags = 0, DWORD track = 0) {
 class AudioCDMusic : public ::testing::Test {
  protected:
   void SetUp() override {
+    // What these tests set and the music steps write, put back after each
+    // test.
+    saved_.KeepAll(GameSettings, PlayState, Course, PlayerCount, Players, EndSequenceFrames, RaceCountdown,
+                   CDMusicState, CDPlaying, CDCurrentTrack, CDStartTime, RaceCDTrack, FirstLogMessage);
     Now = 1000000;
     SetTimeSource(FakeClock);
     InitOptionDefaults();
@@ -70,8 +75,10 @@ class AudioCDMusic : public ::testing::Test {
     CDDeviceId = 0;
     SetDiscTracks(nullptr, 0);
     SetTimeSource(nullptr);
+    saved_.Restore();
   }
   testing::ScratchFolder folder_;
+  testing::SavedGlobals saved_;
 };
 
 TEST_F(AudioCDMusic, MenuTrackEndsByTheTableAndTheDiscAgrees) {

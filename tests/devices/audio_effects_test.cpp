@@ -18,6 +18,7 @@
 #include "devices/sound.h"
 #include "platform/dsound.h"
 #include "race/race_state.h"
+#include "race/saved_globals.h"
 #include "base/debug_log.h"
 #include "shell/scratch_folder.h"
 #include "base/settings.h"
@@ -60,9 +61,11 @@ std::vector<std::string> AudioEffectsLogLines() {
   return lines;
 }
 
-// Waits (within a bound) until the condition holds.
+// Waits until the condition holds. The bound (30 seconds) only ends a wait
+// that would never end: the mixer's thread may get no time for seconds on a
+// loaded machine.
 bool Eventually(const std::function<bool()>& condition) {
-  for (int i = 0; i < 600; ++i) {
+  for (int i = 0; i < 6000; ++i) {
     if (condition()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
@@ -78,14 +81,22 @@ using testing::Position;
 class AudioEffects : public ::testing::Test {
  protected:
   void SetUp() override {
+    // What these tests set or the mixer's start-up writes, put back after
+    // each test; the generator that the jingle draws from as well.
+    saved_.KeepAll(GameSettings, PlayState, LastReplayJingle, FirstLogMessage, SFXMasterVolume, SoundFrequency,
+                   SoundDeviceCount, SoundDeviceGuid, sfx_count, wav_memory, GeneratorState);
     InitOptionDefaults();
     PlayState = 0;
     LastReplayJingle = 0;
     FirstLogMessage = 1;
     treeBytes_ = WriteEffectTree();
   }
-  void TearDown() override { CloseDirectSound(); }
+  void TearDown() override {
+    CloseDirectSound();
+    saved_.Restore();
+  }
   testing::ScratchFolder folder_;
+  testing::SavedGlobals saved_;
   s32 treeBytes_ = 0;
 };
 

@@ -19,6 +19,7 @@
 #include "platform/dsound.h"
 #include "race/ghosts_demos.h"
 #include "race/race_state.h"
+#include "race/saved_globals.h"
 #include "shell/loops.h"
 #include "shell/race_pads.h"
 #include "shell/scratch_folder.h"
@@ -37,6 +38,12 @@ constexpr u8 P2Start = DIK_TAB, P2Left = DIK_NUMPAD1, P2A = DIK_NUMPAD0;
 class InputPadReaderTest : public testing::InputTest {
  protected:
   void SetUp() override {
+    // What these tests set and the pad readers write, put back after each
+    // test.
+    saved_.KeepAll(GameSettings, Players, PlayState, GameMode, SubMode, PlayerCount, MirrorMode, RaceCountdown,
+                   EndSequenceFrames, FadeState, FadeStep, Paused, PauseConfirmLatch, PauseMenuLocked, PauseCursor,
+                   PauseMoveLatch, MenuPad, DemoPlayPos, DemoFrameCount, DemoStride, DemoPads, GhostPresent,
+                   GhostSampleCount, GhostSamples, WorkArea);
     InputTest::SetUp();
     ASSERT_EQ(InitDirectInput(), 0);
     // The sounds the pad readers play: the pause and the four join sounds,
@@ -81,7 +88,9 @@ class InputPadReaderTest : public testing::InputTest {
     MirrorMode = 0;
     CloseDirectSound();
     InputTest::TearDown();
+    saved_.Restore();
   }
+  testing::SavedGlobals saved_;
   // The sound is playing in its slot.
   static bool Played(s32 id) {
     DWORD status = 0;

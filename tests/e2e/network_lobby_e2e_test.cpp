@@ -34,6 +34,11 @@ namespace tarvex::e2e {
 namespace {
 
 // A machine of the session: a game folder of its own with the sample tree.
+// Its network waits are ten times the game's (TARVEX_NET_TIMEOUTS): on a
+// loaded machine either game may get no time for seconds, while the other
+// waits for it, and the game's own waits (a peer silent for 5 seconds is
+// lost) would end a race that is right. The time limit of a run only ends a
+// game that hangs: the runs end on their own, by their scripts.
 class LobbyMachine : public EndToEnd {
  public:
   void TestBody() override {}
@@ -46,8 +51,9 @@ class LobbyMachine : public EndToEnd {
     RunOptions options;
     options.script = script;
     options.env = env;
+    options.env.push_back("TARVEX_NET_TIMEOUTS=1000");
     options.trace = true;
-    options.timeLimit = std::chrono::seconds(600);
+    options.timeLimit = std::chrono::seconds(900);
     return Run(options);
   }
   fs::path File(const char* name) const { return GameFile(name); }

@@ -443,7 +443,7 @@ TEST_F(LobbyTextTest, FontTextIsPlacedByItsAlignmentAndReturnsTheEnd) {
     EXPECT_EQ(s[0].x, c.x0) << c.align;
     EXPECT_EQ(s[0].y, c.y0) << c.align;
     EXPECT_EQ(s[1].x, c.x0 + 12) << c.align;
-    EXPECT_EQ(s[0].u, FontGlyphs['A'].u);
+    EXPECT_EQ(s[0].u, FontGlyphs[u8{'A'}].u);
     EXPECT_EQ(s[0].v, 208);
   }
 }

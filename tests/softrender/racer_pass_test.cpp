@@ -960,7 +960,7 @@ TEST_F(RacerPassTest, NameLabelsOverTheOtherPlayersOfANetworkGame) {
   for (FontGlyph& g : FontGlyphs) g = {-1, 0, 0, 0};
   const s32 rows[4] = {188, 198, 208, 218};
   for (int c = 'A'; c <= 'Z'; ++c) FontGlyphs[c] = {c, (c - 'A') * 8, rows[(c - 'A') % 4], 2 + (c - 'A') % 3};
-  FontGlyphs['O'].v = 193;
+  FontGlyphs[u8{'O'}].v = 193;
   std::memset(LobbyRacers, 0, sizeof LobbyRacers);
   std::strcpy(LobbyRacers[0].netName, "ABCD");
   // Sixteen characters and no end; one past the font.
@@ -987,7 +987,7 @@ TEST_F(RacerPassTest, NameLabelsOverTheOtherPlayersOfANetworkGame) {
   for (s32 v : {156, 167, 178, 189, 157}) EXPECT_NE(std::find(vs.begin(), vs.end(), v), vs.end()) << v;
   // A row between the font's rows: the quotient is truncated toward zero.
   for (const DrawPoly* p : records) {
-    if (p->corner[0].u >> 16 == FontGlyphs['O'].u + 64) {
+    if (p->corner[0].u >> 16 == FontGlyphs[u8{'O'}].u + 64) {
       EXPECT_EQ(p->corner[0].v >> 16, 167);
     }
   }

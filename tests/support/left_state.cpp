@@ -6,6 +6,11 @@
 // describe and the frame clock. One that is left changed fails the test or
 // suite that changed it, whatever ran before, and is put back, so that the
 // tests after it still find the state they expect.
+// The game's random generator is put back too, but leaving it changed is no
+// fault: every race a test runs draws from it. Put back after every test and
+// suite, it starts each test where the process started it, whatever ran
+// before, so a test that draws without seeding draws the same numbers in any
+// order.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -15,6 +20,7 @@
 
 #include "platform/machine_profile.h"
 #include "platform/timer.h"
+#include "base/tables.h"
 
 namespace tarvex {
 namespace {
@@ -99,17 +105,25 @@ struct LeftStatePlatform {
 
 class LeftStateCheck : public ::testing::EmptyTestEventListener {
  public:
-  void OnTestSuiteStart(const ::testing::TestSuite& /*suite*/) override { suite_ = LeftStatePlatform::Now(); }
-  void OnTestStart(const ::testing::TestInfo& /*test*/) override { test_ = LeftStatePlatform::Now(); }
+  void OnTestSuiteStart(const ::testing::TestSuite& /*suite*/) override {
+    suite_ = LeftStatePlatform::Now();
+    suiteGenerator_ = GeneratorState;
+  }
+  void OnTestStart(const ::testing::TestInfo& /*test*/) override {
+    test_ = LeftStatePlatform::Now();
+    testGenerator_ = GeneratorState;
+  }
   // End events come to this listener before the result printer's, so the
   // failure is the test's own.
   void OnTestEnd(const ::testing::TestInfo& /*test*/) override {
+    GeneratorState = testGenerator_;
     if (!test_) return;
     const std::string left = test_->PutBack();
     test_.reset();
     if (!left.empty()) ADD_FAILURE() << "the test left" << left << " changed for the tests after it";
   }
   void OnTestSuiteEnd(const ::testing::TestSuite& /*suite*/) override {
+    GeneratorState = suiteGenerator_;
     if (!suite_) return;
     const std::string left = suite_->PutBack();
     suite_.reset();
@@ -119,6 +133,8 @@ class LeftStateCheck : public ::testing::EmptyTestEventListener {
  private:
   std::optional<LeftStatePlatform> suite_;
   std::optional<LeftStatePlatform> test_;
+  u32 suiteGenerator_ = 0;
+  u32 testGenerator_ = 0;
 };
 
 [[maybe_unused]] const bool LeftStateRegistered = [] {

@@ -113,11 +113,11 @@ TEST_F(MkDataPagesTest, FontTableHasTheGlyphsOfItsFourRowsWithoutOverlap) {
     std::sort(s.begin(), s.end());
     for (std::size_t i = 1; i < s.size(); ++i) EXPECT_LE(s[i - 1].second, s[i].first);
   }
-  EXPECT_EQ(FontGlyphs['_'].u, 60);
-  EXPECT_EQ(FontGlyphs['_'].v, 188);
-  EXPECT_EQ(FontGlyphs['_'].width, 5);
-  EXPECT_EQ(FontGlyphs['A'].u, 0);
-  EXPECT_EQ(FontGlyphs['Z'].u, 154);
+  EXPECT_EQ(FontGlyphs[u8{'_'}].u, 60);
+  EXPECT_EQ(FontGlyphs[u8{'_'}].v, 188);
+  EXPECT_EQ(FontGlyphs[u8{'_'}].width, 5);
+  EXPECT_EQ(FontGlyphs[u8{'A'}].u, 0);
+  EXPECT_EQ(FontGlyphs[u8{'Z'}].u, 154);
   // The punctuation row leaves the name label's pointer (u 0-7 there) alone.
   ASSERT_FALSE(spans[0].empty());
   EXPECT_GE(spans[0].front().first, 8);

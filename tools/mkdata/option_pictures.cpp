@@ -125,7 +125,10 @@ Canvas ControlsPage() {
   for (int j = 0; j < 4; ++j) FitLabel(p, 128, 56 + 16 * j, 64, 16, "PAD " + Number(j + 1), Rgb{90, 60, 30});
   FitLabel(p, 192, 56, 64, 18, "PLAYER 1", Rgb{40, 90, 160});
   FitLabel(p, 192, 74, 64, 18, "PLAYER 2", Rgb{160, 60, 50});
-  FitLabel(p, 220, 107, 36, 13, "ESC", Rgb{140, 140, 140});
+  // The escape hint pulses brighter than its picture in software (up to
+  // about 1.7 times); on a plate as dark as the other labels' its word stays
+  // readable at the brightest.
+  FitLabel(p, 220, 107, 36, 13, "ESC", ControlPlate);
   p.FillRect(128, 120, 32, 12, Yellow);
   p.TextCentred(144, 126, "?", 1, Black);
   for (int k = 0; k < 83; ++k) {

@@ -41,7 +41,6 @@ namespace tarvex::mkdata {
 namespace {
 
 constexpr Rgb Nothing{0, 0, 0};  // adds or takes away nothing
-const Rgb Plate{36, 30, 70};
 
 // The seven emeralds' colours, in emerald order.
 const Rgb EmeraldColours[7] = {{40, 200, 90},  {60, 120, 250}, {230, 50, 50}, {240, 210, 40},
