@@ -75,7 +75,9 @@ void PaintSource(Canvas& page, const TexAnimRect& r) {
   page.Clip(r.left, r.top, r.width, r.height);
   page.FillRect(r.left, r.top, r.width, r.height, Rgb{120, 120, 126});
   page.FrameRect(r.left, r.top, r.width, r.height, 1, Black);
-  page.TextCentred(r.left + r.width / 2, r.top + r.height / 2, "R" + Number(r.row), 1, White);
+  std::string label = "R";
+  label += Number(r.row);
+  page.TextCentred(r.left + r.width / 2, r.top + r.height / 2, label, 1, White);
   page.ClearClip();
 }
 

@@ -240,7 +240,8 @@ void Portrait(Canvas& page, int u, int v, int model, bool silhouette) {
   }
   page.ClearClip();
   page.FillRect(u + 1, v + 31, 26, 8, Shade(back, 150));
-  const std::string name = silhouette ? "?" + Number(model) : std::string(look.name).substr(0, 4);
+  std::string name = silhouette ? std::string("?") : std::string(look.name).substr(0, 4);
+  if (silhouette) name += Number(model);
   page.TextCentred(cx, v + 35, name, 1, White);
 }
 
@@ -495,7 +496,9 @@ Canvas CharacterSelectPage() {
   for (int k = 0; k < 4; ++k) {
     const int u = 34 * k, v = 64;
     Frame(p, u, v, 34, 72, 3, 16, 3, 16, PlayerColours[k]);
-    p.TextOutlined(u + 17, v + 8, "P" + Number(k + 1), 1, White, Black);
+    std::string label = "P";
+    label += Number(k + 1);
+    p.TextOutlined(u + 17, v + 8, label, 1, White, Black);
     p.Triangle(u + 11, v + 68, u + 23, v + 68, u + 17, v + 59, White);
   }
   return p;
