@@ -1,6 +1,6 @@
 // The span loops of the 8-bit members written for AVX2, beside their plain
-// loops (ShadedSpan with Lit8Op, TexMixOp's single steps), byte for byte
-// what the plain loops draw. Chosen at run time with the other lit loops
+// loops (Lit8Op's ShadedSpan, TexMixOp's single steps), byte for byte what
+// the plain loops draw. Chosen at run time with the other lit loops
 // (LitSpansAVX2Active).
 //
 // The lit loop works out the texel indices and the shade entry offsets of
@@ -10,18 +10,23 @@
 // the one before it. Where a span's shade steps hold over its whole length
 // (the usual case: a shade step spans four whole units of light) and it
 // draws opaque, the shade entry comes from the span's 256-byte remap of the
-// shade table (Shade8Remaps), which stays in the nearest cache. The unlit
-// table blends and the keyed copy of the sprites take eight pixels a step
-// the same way, or shuffle the texels from a window of one texel row where
-// they lie close together (the copy then stays in the lanes).
+// shade table (Shade8Remaps), which stays in the nearest cache. The lit
+// members' row fill is compiled for AVX2 as well (fill_rows.inc), with the
+// span loop and the cover searches inlined into it. The unlit table blends
+// and the keyed copy of the sprites take eight pixels a step the same way,
+// or shuffle the texels from a window of one texel row where they lie close
+// together (the copy then stays in the lanes).
 #include <cstdint>
 #include <cstring>
 
 #include "raster/lit_spans.h"
+#include "raster/member_ops.h"
 #include "raster/palette.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+
+#include "raster/overdraw_avx2.h"
 #define TARVEX_LIT_SPANS8_AVX2 1
 #else
 #define TARVEX_LIT_SPANS8_AVX2 0
@@ -32,6 +37,29 @@ namespace tarvex::raster {
 #if TARVEX_LIT_SPANS8_AVX2
 
 namespace {
+
+// The 256-byte remaps of one polygon's shade table for the shade entry
+// offsets c (step(r) x 64 + step(g) x 8 + step(b)) its spans hold: remap[t]
+// is shade[t x 512 + c]. Made afresh for every polygon (the shade table may
+// change between polygons). For(shade, c, n) for a span of n pixels: the
+// remap of c, or null (the span to be drawn through the shade table) while
+// the polygon's spans have asked for fewer than kRemapAfterPixels pixels.
+class Shade8Remaps {
+ public:
+  const u8* For(const u8* shade, s32 c, int n);
+  static constexpr int kRemapAfterPixels = 256;
+
+ private:
+  static constexpr int kSlots = 2;
+  s32 entry_[kSlots] = {-1, -1};
+  int next_ = 0;
+  int waited_ = 0;
+  alignas(32) u8 table_[kSlots][256];
+};
+
+// Opaque spans of this many pixels or more whose shade steps hold over the
+// whole span go through a remap.
+constexpr int kUniformSpan8MinPixels = 32;
 
 #define TARVEX_AVX2 __attribute__((target("avx2"), always_inline))
 #define TARVEX_AVX2_LOOP __attribute__((target("avx2")))
@@ -67,32 +95,44 @@ TARVEX_AVX2 inline __m256i RowWrapIndexes(__m256i u, __m256i v) {
 // only the pixels left in the span (the lanes past its end, whose light may
 // have left 0.0-32.0, are not looked up). Returns n.
 template <bool Keyed, bool Mixed>
-TARVEX_AVX2_LOOP int LitLoads8(u8* px, int n, Attrs a, Attrs d, const u8* page, const u8* shade, const u8* mix) {
+TARVEX_AVX2 inline int LitLoads8(u8* px, int n, const Attrs& a, const Attrs& d, const u8* page, const u8* shade,
+                                 const u8* mix) {
   __m256i u = LaneValues(a.u, d.u), v = LaneValues(a.v, d.v), r = LaneValues(a.r, d.r);
   __m256i g = LaneValues(a.g, d.g), b = LaneValues(a.b, d.b);
   const __m256i du = EightSteps(d.u), dv = EightSteps(d.v), dr = EightSteps(d.r);
   const __m256i dg = EightSteps(d.g), db = EightSteps(d.b);
   alignas(32) u32 texel[8];
   alignas(32) s32 entry[8];
-  const auto draw = [&](u8* at, int k) {
-    const u8 t = page[texel[k]];
-    u8 lit = shade[t * 512 + entry[k]];
-    if constexpr (Mixed) lit = mix[*at * 256 + lit];
+  // A pixel's new byte from its texel t and its shade entry lit[t x 512].
+  const auto draw = [&](u8* at, u8 t, const u8* lit) {
+    u8 out = lit[t * 512];
+    if constexpr (Mixed) out = mix[*at * 256 + out];
     // A key texel leaves its pixel (written back, which keeps the loop
     // free of branches).
-    if constexpr (Keyed) lit = t == 0 ? *at : lit;
-    *at = lit;
+    if constexpr (Keyed) out = t == 0 ? *at : out;
+    *at = out;
   };
   for (int i = 0; i < n; i += 8) {
+    const int count = n - i < 8 ? n - i : 8;
     const __m256i c = _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(_mm256_srai_epi32(r, 18), 6),
                                                         _mm256_slli_epi32(_mm256_srai_epi32(g, 18), 3)),
                                        _mm256_srai_epi32(b, 18));
     _mm256_store_si256(reinterpret_cast<__m256i*>(texel), RowWrapIndexes(u, v));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(entry), c);
-    if (i + 8 <= n) {
-      for (int k = 0; k < 8; ++k) draw(px + i + k, k);
+    // Most steps keep one shade entry offset over their pixels (the lanes
+    // past the span's end left out): each pixel then looks its texel up
+    // in the one shade column.
+    const u32 sameAsFirst = static_cast<u32>(_mm256_movemask_ps(
+        _mm256_castsi256_ps(_mm256_cmpeq_epi32(c, _mm256_permutevar8x32_epi32(c, _mm256_setzero_si256())))));
+    if (((sameAsFirst | (0xFFu << count)) & 0xFF) == 0xFF) {
+      const u8* column = shade + _mm256_cvtsi256_si32(c);
+      if (count == 8) {
+        for (int k = 0; k < 8; ++k) draw(px + i + k, page[texel[k]], column);
+      } else {
+        for (int k = 0; k < count; ++k) draw(px + i + k, page[texel[k]], column);
+      }
     } else {
-      for (int k = 0; k < n - i; ++k) draw(px + i + k, k);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(entry), c);
+      for (int k = 0; k < count; ++k) draw(px + i + k, page[texel[k]], shade + entry[k]);
     }
     u = _mm256_add_epi32(u, du);
     v = _mm256_add_epi32(v, dv);
@@ -107,7 +147,8 @@ TARVEX_AVX2_LOOP int LitLoads8(u8* px, int n, Attrs a, Attrs d, const u8* page, 
 // indices of eight pixels a step worked out in the lanes, the texels and
 // their remapped bytes looked up one at a time. Returns n.
 template <bool Keyed>
-TARVEX_AVX2_LOOP int RemapLoads8(u8* px, int n, Attrs a, Attrs d, const u8* page, const u8* remap) {
+TARVEX_AVX2 inline int RemapLoads8(u8* px, int n, const Attrs& a, const Attrs& d, const u8* page,
+                                   const u8* remap) {
   __m256i u = LaneValues(a.u, d.u), v = LaneValues(a.v, d.v);
   const __m256i du = EightSteps(d.u), dv = EightSteps(d.v);
   alignas(32) u32 texel[8];
@@ -195,22 +236,17 @@ TARVEX_AVX2_LOOP int MixSteps8(u8* px, int n, u32 u0, u32 v0, u32 du0, u32 dv0, 
   return i;
 }
 
-#undef TARVEX_AVX2
-#undef TARVEX_AVX2_LOOP
-
 // The shade step (light >> 18) of one channel at pixel 0 and at pixel n - 1
 // of a span, when both are the same: the light is linear along the span, so
 // every pixel between has it too. The lanes step modulo 2^32; the exact
 // values must stay inside s32 for them to agree with it.
-bool OneStep(u32 light, u32 step, int n, s32& out) {
+inline bool OneStep(u32 light, u32 step, int n, s32& out) {
   const s64 first = static_cast<s32>(light);
   const s64 last = first + static_cast<s64>(static_cast<s32>(step)) * (n - 1);
   if (last != static_cast<s32>(last)) return false;
   out = static_cast<s32>(first >> 18);
   return out == static_cast<s32>(last >> 18);
 }
-
-}  // namespace
 
 const u8* Shade8Remaps::For(const u8* shade, s32 c, int n) {
   for (int k = 0; k < kSlots; ++k) {
@@ -229,21 +265,97 @@ const u8* Shade8Remaps::For(const u8* shade, s32 c, int n) {
   return table_[k];
 }
 
-int LitSpan8AVX2(u8* px, int n, Attrs a, Attrs d, const u8* page, const u8* shade, const u8* mix, bool keyed,
-                 Shade8Remaps* remaps) {
-  s32 sr = 0, sg = 0, sb = 0;
-  if (remaps != nullptr && mix == nullptr && n >= kUniformSpan8MinPixels && OneStep(a.r, d.r, n, sr) &&
-      OneStep(a.g, d.g, n, sg) && OneStep(a.b, d.b, n, sb) && sr >= 0 && sr < 8 && sg >= 0 && sg < 8 && sb >= 0 &&
-      sb < 8) {
-    if (const u8* remap = remaps->For(shade, sr * 64 + sg * 8 + sb, n); remap != nullptr) {
-      return keyed ? RemapLoads8<true>(px, n, a, d, page, remap) : RemapLoads8<false>(px, n, a, d, page, remap);
+// The lit span of n pixels (stride 1) from px, as Lit8Op's plain loop
+// draws it: opaque spans whose shade steps hold over the whole span
+// through a remap of remaps (once it has one), the others by LitLoads8.
+template <bool Keyed, bool Mixed>
+TARVEX_AVX2 inline void LitSpan8(u8* px, int n, const Attrs& a, const Attrs& d, const u8* page, const u8* shade,
+                                 const u8* mix, Shade8Remaps& remaps) {
+  if constexpr (!Mixed) {
+    s32 sr = 0, sg = 0, sb = 0;
+    if (n >= kUniformSpan8MinPixels && OneStep(a.r, d.r, n, sr) && OneStep(a.g, d.g, n, sg) &&
+        OneStep(a.b, d.b, n, sb) && sr >= 0 && sr < 8 && sg >= 0 && sg < 8 && sb >= 0 && sb < 8) {
+      if (const u8* remap = remaps.For(shade, sr * 64 + sg * 8 + sb, n); remap != nullptr) {
+        RemapLoads8<Keyed>(px, n, a, d, page, remap);
+        return;
+      }
     }
   }
-  if (mix == nullptr) {
-    return keyed ? LitLoads8<true, false>(px, n, a, d, page, shade, mix)
-                 : LitLoads8<false, false>(px, n, a, d, page, shade, mix);
+  LitLoads8<Keyed, Mixed>(px, n, a, d, page, shade, mix);
+}
+
+// Lit8Op with the AVX2 span loop: the span fill's pixel operation for
+// FillLit8Rows. Mixed: laid over the screen through a mix table.
+template <bool Mixed>
+struct VecLit8Op {
+  using Pixel = u8;
+  static constexpr bool kOnePixelRightLight = true;
+  Lit8Op plain;
+  Shade8Remaps* remaps;
+
+  template <bool Keyed>
+  void Single(u8* px, Attrs a) const {
+    plain.Single<Keyed>(px, a);
   }
-  return keyed ? LitLoads8<true, true>(px, n, a, d, page, shade, mix) : LitLoads8<false, true>(px, n, a, d, page, shade, mix);
+
+  template <bool Keyed>
+  TARVEX_AVX2 void Span(u8* line, s32 start, int n, int stride, Attrs a, Attrs d) const {
+    if (stride == 1 && n >= kLitSpan8MinPixels) {
+      LitSpan8<Keyed, Mixed>(line + start, n, a, d, plain.page, plain.shade, plain.mix, *remaps);
+      return;
+    }
+    plain.Span<Keyed>(line, start, n, stride, a, d);
+  }
+};
+
+#undef TARVEX_AVX2
+#undef TARVEX_AVX2_LOOP
+
+}  // namespace
+
+// The span fill compiled for AVX2 (fill_rows.inc), so that VecLit8Op's span
+// loop and the cover searches are inlined into it.
+namespace avx2_8 {
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+// The span searches inlined, sixteen numbers a step (the stipple's stride
+// of two by the plain search).
+inline int FirstShown(const s16* cover, int from, int n, int stride) {
+  return stride == 1 ? FirstOfAVX2<false>(cover, from, n, Cover.record) : raster::FirstShown(cover, from, n, stride);
+}
+inline int FirstHidden(const s16* cover, int from, int n, int stride) {
+  return stride == 1 ? FirstOfAVX2<true>(cover, from, n, Cover.record) : raster::FirstHidden(cover, from, n, stride);
+}
+#include "raster/fill_rows.inc"
+
+template <Convention C, bool Mixed>
+void FillLit8Rows(s32 ymin, s32 ymax, bool keyed, const u8* page, const u8* shade, const u8* mix) {
+  Shade8Remaps remaps;
+  const VecLit8Op<Mixed> op{Lit8Op{page, shade, mix}, &remaps};
+  if (keyed) {
+    FillRows<5, C, true>(op, ymin, ymax);
+  } else {
+    FillRows<5, C, false>(op, ymin, ymax);
+  }
+}
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+}  // namespace avx2_8
+
+template <Convention C>
+void FillLit8RowsAVX2(s32 ymin, s32 ymax, bool keyed, const u8* page, const u8* shade, const u8* mix) {
+  if (mix == nullptr) {
+    avx2_8::FillLit8Rows<C, false>(ymin, ymax, keyed, page, shade, mix);
+  } else {
+    avx2_8::FillLit8Rows<C, true>(ymin, ymax, keyed, page, shade, mix);
+  }
 }
 
 int TableMixSteps8AVX2(u8* px, int n, u32 u, u32 v, u32 du, u32 dv, const u8* page, const u8* table, int order,
@@ -263,13 +375,14 @@ int TableMixSteps8AVX2(u8* px, int n, u32 u, u32 v, u32 du, u32 dv, const u8* pa
 
 #else
 
-const u8* Shade8Remaps::For(const u8* shade, s32 c, int) {
-  for (int t = 0; t < 256; ++t) table_[0][t] = shade[t * 512 + c];
-  return table_[0];
-}
-int LitSpan8AVX2(u8*, int, Attrs, Attrs, const u8*, const u8*, const u8*, bool, Shade8Remaps*) { return 0; }
+template <Convention C>
+void FillLit8RowsAVX2(s32, s32, bool, const u8*, const u8*, const u8*) {}
 int TableMixSteps8AVX2(u8*, int, u32, u32, u32, u32, const u8*, const u8*, int, bool) { return 0; }
 
 #endif
+
+template void FillLit8RowsAVX2<Convention::Closed>(s32, s32, bool, const u8*, const u8*, const u8*);
+template void FillLit8RowsAVX2<Convention::HalfOpen>(s32, s32, bool, const u8*, const u8*, const u8*);
+template void FillLit8RowsAVX2<Convention::Stipple>(s32, s32, bool, const u8*, const u8*, const u8*);
 
 }  // namespace tarvex::raster
