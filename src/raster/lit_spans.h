@@ -65,35 +65,16 @@ bool LitSpansAVX2Active();
 // them) or the plain loop (off, or no AVX2). Returns LitSpansAVX2Active().
 bool UseLitSpansAVX2(bool on);
 
-// The 256-byte remaps of one polygon's shade table for the shade entry
-// offsets c (step(r) x 64 + step(g) x 8 + step(b)) its spans hold: remap[t]
-// is shade[t x 512 + c]. Made afresh for every polygon (the shade table may
-// change between polygons). For(shade, c, n) for a span of n pixels: the
-// remap of c, or null (the span to be drawn through the shade table) while
-// the polygon's spans have asked for fewer than kRemapAfterPixels pixels.
-class Shade8Remaps {
- public:
-  const u8* For(const u8* shade, s32 c, int n);
-  static constexpr int kRemapAfterPixels = 256;
-
- private:
-  static constexpr int kSlots = 2;
-  s32 entry_[kSlots] = {-1, -1};
-  int next_ = 0;
-  int waited_ = 0;
-  alignas(32) u8 table_[kSlots][256];
-};
-
-// The 8-bit lit span (stride 1) with AVX2: its n pixels drawn as ShadedSpan
-// with Lit8Op draws them, the indices of eight a step worked out together;
-// returns n (0 without AVX2). Opaque spans of kUniformSpan8MinPixels or
-// more whose shade steps hold over the whole span go through a remap of
-// remaps (when it is not null). Only where LitSpansAVX2Active().
-int LitSpan8AVX2(u8* px, int n, Attrs a, Attrs d, const u8* page, const u8* shade, const u8* mix, bool keyed,
-                 Shade8Remaps* remaps);
+// The span fill of the 8-bit lit members (FillRows over rows ymin..ymax of
+// SpanTable, as FillRows<5, C, keyed> with Lit8Op{page, shade, mix} draws
+// them) with the AVX2 span loop: spans (stride 1) of kLitSpan8MinPixels or
+// more eight pixels a step, the texel indices and shade entries worked out
+// together, the rest with Lit8Op's plain loop. Only where
+// LitSpansAVX2Active().
+template <Convention C>
+void FillLit8RowsAVX2(s32 ymin, s32 ymax, bool keyed, const u8* page, const u8* shade, const u8* mix);
 // 8-bit spans shorter than this stay with the plain loop.
 inline constexpr int kLitSpan8MinPixels = 8;
-inline constexpr int kUniformSpan8MinPixels = 32;
 
 // The 8-bit unlit table blends and the copy (TexMixOp with TableMix or
 // CopyMix: texels at RowWrapIndex, stride 1) eight pixels a step with AVX2:

@@ -1,27 +1,32 @@
 // The span loops of the 8-bit members written for AVX2, beside their plain
-// loops (ShadedSpan with Lit8Op, TexMixOp's single steps), byte for byte
-// what the plain loops draw. Chosen at run time with the other lit loops
+// loops (Lit8Op's ShadedSpan, TexMixOp's single steps), byte for byte what
+// the plain loops draw. Chosen at run time with the other lit loops
 // (LitSpansAVX2Active).
 //
 // The lit loop works out the texel indices and the shade entry offsets of
 // eight pixels a step in the vector lanes and then looks the bytes up one
 // pixel at a time (texel, shade entry, mix entry): the byte gathers of the
 // eight lanes measured slower than the single loads, each gather waiting on
-// the one before it. Where a span's shade steps hold over its whole length
-// (the usual case: a shade step spans four whole units of light) and it
-// draws opaque, the shade entry comes from the span's 256-byte remap of the
-// shade table (Shade8Remaps), which stays in the nearest cache. The unlit
-// table blends and the keyed copy of the sprites take eight pixels a step
-// the same way, or shuffle the texels from a window of one texel row where
-// they lie close together (the copy then stays in the lanes).
+// the one before it. Where the shade steps hold over a step's eight pixels
+// or a whole span (the usual case: a shade step spans four whole units of
+// light), each texel is looked up in the one column of the shade table
+// that their entry offset names. The lit members' row fill is compiled for
+// AVX2 as well (fill_rows.inc), with the span loop and the cover searches
+// inlined into it. The unlit table blends and the keyed copy of the sprites
+// take eight pixels a step the same way, or shuffle the texels from a
+// window of one texel row where they lie close together (the copy then
+// stays in the lanes).
 #include <cstdint>
 #include <cstring>
 
 #include "raster/lit_spans.h"
+#include "raster/member_ops.h"
 #include "raster/palette.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
+
+#include "raster/overdraw_avx2.h"
 #define TARVEX_LIT_SPANS8_AVX2 1
 #else
 #define TARVEX_LIT_SPANS8_AVX2 0
@@ -65,34 +70,49 @@ TARVEX_AVX2 inline __m256i RowWrapIndexes(__m256i u, __m256i v) {
 // the step's pixels worked out in the lanes, then each pixel's texel, shade
 // entry and (Mixed) mix entry looked up on its own. The last step draws
 // only the pixels left in the span (the lanes past its end, whose light may
-// have left 0.0-32.0, are not looked up). Returns n.
+// have left 0.0-32.0, are not looked up).
 template <bool Keyed, bool Mixed>
-TARVEX_AVX2_LOOP int LitLoads8(u8* px, int n, Attrs a, Attrs d, const u8* page, const u8* shade, const u8* mix) {
+TARVEX_AVX2 inline void LitLoads8(u8* px, int n, const Attrs& a, const Attrs& d, const u8* page, const u8* shade,
+                                 const u8* mix) {
   __m256i u = LaneValues(a.u, d.u), v = LaneValues(a.v, d.v), r = LaneValues(a.r, d.r);
   __m256i g = LaneValues(a.g, d.g), b = LaneValues(a.b, d.b);
   const __m256i du = EightSteps(d.u), dv = EightSteps(d.v), dr = EightSteps(d.r);
   const __m256i dg = EightSteps(d.g), db = EightSteps(d.b);
   alignas(32) u32 texel[8];
   alignas(32) s32 entry[8];
-  const auto draw = [&](u8* at, int k) {
-    const u8 t = page[texel[k]];
-    u8 lit = shade[t * 512 + entry[k]];
-    if constexpr (Mixed) lit = mix[*at * 256 + lit];
+  // A pixel's new byte from its texel t and its shade entry lit[t x 512].
+  const auto draw = [&](u8* at, u8 t, const u8* lit) {
+    u8 out = lit[std::size_t{t} << 9];
+    if constexpr (Mixed) out = mix[*at * 256 + out];
     // A key texel leaves its pixel (written back, which keeps the loop
     // free of branches).
-    if constexpr (Keyed) lit = t == 0 ? *at : lit;
-    *at = lit;
+    if constexpr (Keyed) out = t == 0 ? *at : out;
+    *at = out;
   };
   for (int i = 0; i < n; i += 8) {
+    const int count = n - i < 8 ? n - i : 8;
     const __m256i c = _mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(_mm256_srai_epi32(r, 18), 6),
                                                         _mm256_slli_epi32(_mm256_srai_epi32(g, 18), 3)),
                                        _mm256_srai_epi32(b, 18));
     _mm256_store_si256(reinterpret_cast<__m256i*>(texel), RowWrapIndexes(u, v));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(entry), c);
-    if (i + 8 <= n) {
-      for (int k = 0; k < 8; ++k) draw(px + i + k, k);
+    // The indices read back one at a time (quicker than extracting each
+    // from the lanes, which the compiler would do without this).
+    __asm__("" : "+m"(texel));
+    // Most steps keep one shade entry offset over their pixels (the lanes
+    // past the span's end left out): each pixel then looks its texel up
+    // in the one shade column.
+    const u32 sameAsFirst = static_cast<u32>(_mm256_movemask_ps(
+        _mm256_castsi256_ps(_mm256_cmpeq_epi32(c, _mm256_permutevar8x32_epi32(c, _mm256_setzero_si256())))));
+    if (((sameAsFirst | (0xFFu << count)) & 0xFF) == 0xFF) {
+      const u8* column = shade + _mm256_cvtsi256_si32(c);
+      if (count == 8) {
+        for (int k = 0; k < 8; ++k) draw(px + i + k, page[texel[k]], column);
+      } else {
+        for (int k = 0; k < count; ++k) draw(px + i + k, page[texel[k]], column);
+      }
     } else {
-      for (int k = 0; k < n - i; ++k) draw(px + i + k, k);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(entry), c);
+      for (int k = 0; k < count; ++k) draw(px + i + k, page[texel[k]], shade + entry[k]);
     }
     u = _mm256_add_epi32(u, du);
     v = _mm256_add_epi32(v, dv);
@@ -100,23 +120,27 @@ TARVEX_AVX2_LOOP int LitLoads8(u8* px, int n, Attrs a, Attrs d, const u8* page, 
     g = _mm256_add_epi32(g, dg);
     b = _mm256_add_epi32(b, db);
   }
-  return n;
 }
 
-// The opaque span of one shade entry offset through its remap, the texel
+// A span of one shade entry offset, opaque or mixed: each texel t looked up
+// at column[t x 512] (the shade table's column of that offset), the texel
 // indices of eight pixels a step worked out in the lanes, the texels and
-// their remapped bytes looked up one at a time. Returns n.
-template <bool Keyed>
-TARVEX_AVX2_LOOP int RemapLoads8(u8* px, int n, Attrs a, Attrs d, const u8* page, const u8* remap) {
+// their bytes looked up one at a time.
+template <bool Keyed, bool Mixed>
+TARVEX_AVX2 inline void ColumnLoads8(u8* px, int n, const Attrs& a, const Attrs& d, const u8* page,
+                                    const u8* column, const u8* mix) {
   __m256i u = LaneValues(a.u, d.u), v = LaneValues(a.v, d.v);
   const __m256i du = EightSteps(d.u), dv = EightSteps(d.v);
   alignas(32) u32 texel[8];
   const auto draw = [&](u8* at, int k) {
     const u8 t = page[texel[k]];
-    *at = Keyed && t == 0 ? *at : remap[t];
+    u8 out = column[std::size_t{t} << 9];
+    if constexpr (Mixed) out = mix[*at * 256 + out];
+    *at = Keyed && t == 0 ? *at : out;
   };
   for (int i = 0; i < n; i += 8) {
     _mm256_store_si256(reinterpret_cast<__m256i*>(texel), RowWrapIndexes(u, v));
+    __asm__("" : "+m"(texel));  // read back one at a time, as in LitLoads8
     if (i + 8 <= n) {
       for (int k = 0; k < 8; ++k) draw(px + i + k, k);
     } else {
@@ -125,7 +149,6 @@ TARVEX_AVX2_LOOP int RemapLoads8(u8* px, int n, Attrs a, Attrs d, const u8* page
     u = _mm256_add_epi32(u, du);
     v = _mm256_add_epi32(v, dv);
   }
-  return n;
 }
 
 // The texels of eight pixels in one texel row (v held), the lanes of u
@@ -179,8 +202,26 @@ TARVEX_AVX2_LOOP int MixSteps8(u8* px, int n, u32 u0, u32 v0, u32 du0, u32 dv0, 
         const u64 drawn = PackBytes(out);
         std::memcpy(px + i, &drawn, 8);
       } else {
-        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), t);
-        for (int k = 0; k < 8; ++k) px[i + k] = mixed(static_cast<u8>(lanes[k]), px[i + k]);
+        // Keyed, a step of key texels alone is left as it is, and one
+        // without any has no key test: the table indices of its eight
+        // pixels are worked out in the lanes and each entry looked up on
+        // its own.
+        const u32 keys = Keyed ? static_cast<u32>(_mm256_movemask_ps(
+                                     _mm256_castsi256_ps(_mm256_cmpeq_epi32(t, _mm256_setzero_si256()))))
+                               : 0;
+        if (keys == 0) {
+          u64 destination = 0;
+          std::memcpy(&destination, px + i, 8);
+          const __m256i dest = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(destination)));
+          const __m256i entry = Order == 1 ? _mm256_add_epi32(_mm256_slli_epi32(dest, 8), t)
+                                           : _mm256_add_epi32(_mm256_slli_epi32(t, 8), dest);
+          _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), entry);
+          __asm__("" : "+m"(lanes));  // read back one at a time
+          for (int k = 0; k < 8; ++k) px[i + k] = table[lanes[k]];
+        } else if (keys != 0xFF) {
+          _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), t);
+          for (int k = 0; k < 8; ++k) px[i + k] = mixed(static_cast<u8>(lanes[k]), px[i + k]);
+        }
       }
     } else {
       // The texels and the table entries looked up one pixel at a time
@@ -195,14 +236,11 @@ TARVEX_AVX2_LOOP int MixSteps8(u8* px, int n, u32 u0, u32 v0, u32 du0, u32 dv0, 
   return i;
 }
 
-#undef TARVEX_AVX2
-#undef TARVEX_AVX2_LOOP
-
 // The shade step (light >> 18) of one channel at pixel 0 and at pixel n - 1
 // of a span, when both are the same: the light is linear along the span, so
 // every pixel between has it too. The lanes step modulo 2^32; the exact
 // values must stay inside s32 for them to agree with it.
-bool OneStep(u32 light, u32 step, int n, s32& out) {
+inline bool OneStep(u32 light, u32 step, int n, s32& out) {
   const s64 first = static_cast<s32>(light);
   const s64 last = first + static_cast<s64>(static_cast<s32>(step)) * (n - 1);
   if (last != static_cast<s32>(last)) return false;
@@ -210,40 +248,91 @@ bool OneStep(u32 light, u32 step, int n, s32& out) {
   return out == static_cast<s32>(last >> 18);
 }
 
-}  // namespace
-
-const u8* Shade8Remaps::For(const u8* shade, s32 c, int n) {
-  for (int k = 0; k < kSlots; ++k) {
-    if (entry_[k] == c) return table_[k];
+// The lit span of n pixels (stride 1) from px, as Lit8Op's plain loop
+// draws it: a span whose shade steps hold over its whole length through
+// the one shade column of their entry offset, the others by LitLoads8.
+template <bool Keyed, bool Mixed>
+TARVEX_AVX2 inline void LitSpan8(u8* px, int n, const Attrs& a, const Attrs& d, const u8* page, const u8* shade,
+                                 const u8* mix) {
+  s32 sr = 0, sg = 0, sb = 0;
+  if (OneStep(a.r, d.r, n, sr) && OneStep(a.g, d.g, n, sg) && OneStep(a.b, d.b, n, sb) && sr >= 0 && sr < 8 &&
+      sg >= 0 && sg < 8 && sb >= 0 && sb < 8) {
+    ColumnLoads8<Keyed, Mixed>(px, n, a, d, page, shade + sr * 64 + sg * 8 + sb, mix);
+    return;
   }
-  // A remap costs about as much as a few hundred gathered pixels: made only
-  // once the polygon has drawn that many through the shade table.
-  if (waited_ < kRemapAfterPixels) {
-    waited_ += n;
-    return nullptr;
-  }
-  const int k = next_;
-  next_ = (next_ + 1) % kSlots;
-  entry_[k] = c;
-  for (int t = 0; t < 256; ++t) table_[k][t] = shade[t * 512 + c];
-  return table_[k];
+  LitLoads8<Keyed, Mixed>(px, n, a, d, page, shade, mix);
 }
 
-int LitSpan8AVX2(u8* px, int n, Attrs a, Attrs d, const u8* page, const u8* shade, const u8* mix, bool keyed,
-                 Shade8Remaps* remaps) {
-  s32 sr = 0, sg = 0, sb = 0;
-  if (remaps != nullptr && mix == nullptr && n >= kUniformSpan8MinPixels && OneStep(a.r, d.r, n, sr) &&
-      OneStep(a.g, d.g, n, sg) && OneStep(a.b, d.b, n, sb) && sr >= 0 && sr < 8 && sg >= 0 && sg < 8 && sb >= 0 &&
-      sb < 8) {
-    if (const u8* remap = remaps->For(shade, sr * 64 + sg * 8 + sb, n); remap != nullptr) {
-      return keyed ? RemapLoads8<true>(px, n, a, d, page, remap) : RemapLoads8<false>(px, n, a, d, page, remap);
+// Lit8Op with the AVX2 span loop: the span fill's pixel operation for
+// FillLit8Rows. Mixed: laid over the screen through a mix table.
+template <bool Mixed>
+struct VecLit8Op {
+  using Pixel = u8;
+  static constexpr bool kOnePixelRightLight = true;
+  Lit8Op plain;
+
+  template <bool Keyed>
+  void Single(u8* px, Attrs a) const {
+    plain.Single<Keyed>(px, a);
+  }
+
+  template <bool Keyed>
+  TARVEX_AVX2 void Span(u8* line, s32 start, int n, int stride, Attrs a, Attrs d) const {
+    if (stride == 1 && n >= kLitSpan8MinPixels) {
+      LitSpan8<Keyed, Mixed>(line + start, n, a, d, plain.page, plain.shade, plain.mix);
+      return;
     }
+    plain.Span<Keyed>(line, start, n, stride, a, d);
   }
+};
+
+#undef TARVEX_AVX2
+#undef TARVEX_AVX2_LOOP
+
+}  // namespace
+
+// The span fill compiled for AVX2 (fill_rows.inc), so that VecLit8Op's span
+// loop and the cover searches are inlined into it.
+namespace avx2_8 {
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+// The span searches inlined, sixteen numbers a step (the stipple's stride
+// of two by the plain search).
+inline int FirstShown(const s16* cover, int from, int n, int stride) {
+  return stride == 1 ? FirstOfAVX2<false>(cover, from, n, Cover.record) : raster::FirstShown(cover, from, n, stride);
+}
+inline int FirstHidden(const s16* cover, int from, int n, int stride) {
+  return stride == 1 ? FirstOfAVX2<true>(cover, from, n, Cover.record) : raster::FirstHidden(cover, from, n, stride);
+}
+#include "raster/fill_rows.inc"
+
+template <Convention C, bool Mixed>
+void FillLit8Rows(s32 ymin, s32 ymax, bool keyed, const u8* page, const u8* shade, const u8* mix) {
+  const VecLit8Op<Mixed> op{Lit8Op{page, shade, mix}};
+  if (keyed) {
+    FillRows<5, C, true>(op, ymin, ymax);
+  } else {
+    FillRows<5, C, false>(op, ymin, ymax);
+  }
+}
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+}  // namespace avx2_8
+
+template <Convention C>
+void FillLit8RowsAVX2(s32 ymin, s32 ymax, bool keyed, const u8* page, const u8* shade, const u8* mix) {
   if (mix == nullptr) {
-    return keyed ? LitLoads8<true, false>(px, n, a, d, page, shade, mix)
-                 : LitLoads8<false, false>(px, n, a, d, page, shade, mix);
+    avx2_8::FillLit8Rows<C, false>(ymin, ymax, keyed, page, shade, mix);
+  } else {
+    avx2_8::FillLit8Rows<C, true>(ymin, ymax, keyed, page, shade, mix);
   }
-  return keyed ? LitLoads8<true, true>(px, n, a, d, page, shade, mix) : LitLoads8<false, true>(px, n, a, d, page, shade, mix);
 }
 
 int TableMixSteps8AVX2(u8* px, int n, u32 u, u32 v, u32 du, u32 dv, const u8* page, const u8* table, int order,
@@ -263,13 +352,14 @@ int TableMixSteps8AVX2(u8* px, int n, u32 u, u32 v, u32 du, u32 dv, const u8* pa
 
 #else
 
-const u8* Shade8Remaps::For(const u8* shade, s32 c, int) {
-  for (int t = 0; t < 256; ++t) table_[0][t] = shade[t * 512 + c];
-  return table_[0];
-}
-int LitSpan8AVX2(u8*, int, Attrs, Attrs, const u8*, const u8*, const u8*, bool, Shade8Remaps*) { return 0; }
+template <Convention C>
+void FillLit8RowsAVX2(s32, s32, bool, const u8*, const u8*, const u8*) {}
 int TableMixSteps8AVX2(u8*, int, u32, u32, u32, u32, const u8*, const u8*, int, bool) { return 0; }
 
 #endif
+
+template void FillLit8RowsAVX2<Convention::Closed>(s32, s32, bool, const u8*, const u8*, const u8*);
+template void FillLit8RowsAVX2<Convention::HalfOpen>(s32, s32, bool, const u8*, const u8*, const u8*);
+template void FillLit8RowsAVX2<Convention::Stipple>(s32, s32, bool, const u8*, const u8*, const u8*);
 
 }  // namespace tarvex::raster

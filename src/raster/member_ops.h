@@ -143,14 +143,14 @@ struct LitOp {
 // Gouraud-lit palette indices: the shade table entry of the texel and the
 // shade step (light >> 18) of each channel, laid over the screen through a
 // mix table when there is one. One-pixel rows take the light of the row's
-// right end.
+// right end. The plain span loop (the AVX2 fill, FillLit8RowsAVX2, draws
+// its short and stippled spans with it).
 struct Lit8Op {
   using Pixel = u8;
   static constexpr bool kOnePixelRightLight = true;
   const u8* page;
   const u8* shade;
   const u8* mix;  // null: opaque
-  Shade8Remaps* remaps = nullptr;  // the polygon's, for the AVX2 loop
 
   u8 Lit(u8 t, s32 r, s32 g, s32 b) const {
     return shade[t * 512 + (r >> 18) * 64 + (g >> 18) * 8 + (b >> 18)];
@@ -163,12 +163,6 @@ struct Lit8Op {
 
   template <bool Keyed>
   void Span(u8* line, s32 start, int n, int stride, Attrs a, Attrs d) const {
-    if (stride == 1 && n >= kLitSpan8MinPixels && LitSpansAVX2Active()) {
-      const int done = LitSpan8AVX2(line + start, n, a, d, page, shade, mix, Keyed, remaps);
-      Advance<5>(a, d, done);
-      start += done;
-      n -= done;
-    }
     if (mix == nullptr) {
       ShadedSpan<Keyed>(line + start, n, stride, a, d, page, Indexed8::kKey,
                         [this](u8 t, s32 r, s32 g, s32 b, const u8*) { return Lit(t, r, g, b); });

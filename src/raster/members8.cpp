@@ -30,15 +30,26 @@ void DrawThroughTable(const DrawPoly* poly, const u8* table, bool keyAlways) {
 
 // Draws poly lit through the shade table under convention C, laid over the
 // screen through `mix` when it is not null; nothing while the shade table is
-// missing.
+// missing. Its rows are filled by the AVX2 fill where it is chosen, else by
+// Lit8Op.
 template <Convention C>
 void DrawLit8(const DrawPoly* poly, const u8* mix) {
   const u8* page = raster::PageOf<u8>(poly->tpage);
   const u8* shade = ColourTables8[0];
   if (page == nullptr || shade == nullptr) return;
-  raster::Shade8Remaps remaps;
-  const raster::Lit8Op op{page, shade, mix, &remaps};
-  raster::DrawPolygon<5, C, raster::Lit8Op, raster::kLightMax8>(*poly, op, (poly->flags & POLY_COLOURKEY) != 0);
+  s32 ymin = 0, ymax = 0;
+  if (!raster::ScanPolygon<5, C, raster::kLightMax8>(*poly, ymin, ymax)) return;
+  const bool keyed = (poly->flags & POLY_COLOURKEY) != 0;
+  if (raster::LitSpansAVX2Active()) {
+    raster::FillLit8RowsAVX2<C>(ymin, ymax, keyed, page, shade, mix);
+    return;
+  }
+  const raster::Lit8Op op{page, shade, mix};
+  if (keyed) {
+    raster::FillRows<5, C, true>(op, ymin, ymax);
+  } else {
+    raster::FillRows<5, C, false>(op, ymin, ymax);
+  }
 }
 
 }  // namespace

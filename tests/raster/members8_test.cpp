@@ -360,7 +360,9 @@ TEST_F(RasterMembers8Loops, AVX2AndPlainLitLoopsDrawTheSameBytes) {
 // The AVX2 steps of the unlit table blends and of the sprites draw the
 // plain loop's bytes: random polygons through the translucent, additive and
 // subtractive members, random sprites (some mirrored, some stepping less
-// than two texels a pixel) in each mode.
+// than two texels a pixel) in each mode, on the page of scattered key
+// texels and on one whose rows run in key texels and others by turns (so
+// that whole steps meet only keys, or none).
 TEST_F(RasterMembers8Loops, AVX2AndPlainTableLoopsDrawTheSameBytes) {
   if (!raster::HaveLitSpansAVX2()) GTEST_SKIP() << "no AVX2 on this processor";
   for (void (*member)(DrawPoly*) : {PXL_TexPolyTranslucent8, PXL_TexPolyAdd8, PXL_TexPolySubtract8}) {
@@ -377,26 +379,36 @@ TEST_F(RasterMembers8Loops, AVX2AndPlainTableLoopsDrawTheSameBytes) {
       for (DrawPoly p : polys) member(&p);
     });
   }
-  for (const u16 mode : {u16{0}, POLY_ADDITIVE, POLY_SUBTRACTIVE, POLY_HALFBLEND}) {
-    SCOPED_TRACE(::testing::Message() << "sprite flags " << std::hex << mode);
-    std::vector<DrawPoly> sprites;
-    for (int k = 0; k < 100; ++k) {
-      DrawVertex a{}, b{};
-      Place(a);
-      Place(b);
-      if (b.x < a.x) std::swap(a.x, b.x);
-      if (b.y < a.y) std::swap(a.y, b.y);
-      if (k % 2 == 0) {
-        // At most two texels a pixel either way, from a column near the
-        // page's rows (some before the first, some past the last).
-        a.u = In(-(8 << 16), 264 << 16);
-        b.u = a.u + (b.x - a.x) * In(-(2 << 16), 2 << 16);
-      }
-      sprites.push_back(Sprite(a, b, mode));
+  Members8Page runs;
+  for (std::size_t i = 0; i < runs.texels.size();) {
+    const bool key = rng_() % 2 == 0;
+    for (std::size_t end = std::min(runs.texels.size(), i + static_cast<std::size_t>(In(1, 40))); i < end; ++i) {
+      runs.texels[i] = key ? 0 : static_cast<u8>(In(1, 255));
     }
-    ExpectSameBytes([&] {
-      for (DrawPoly p : sprites) PXL_Sprite3D8(&p);
-    });
+  }
+  for (const bool runPage : {false, true}) {
+    for (const u16 mode : {u16{0}, POLY_ADDITIVE, POLY_SUBTRACTIVE, POLY_HALFBLEND}) {
+      SCOPED_TRACE(::testing::Message() << "sprite flags " << std::hex << mode << (runPage ? ", runs of keys" : ""));
+      UsePage(runPage ? runs : page_);
+      std::vector<DrawPoly> sprites;
+      for (int k = 0; k < 100; ++k) {
+        DrawVertex a{}, b{};
+        Place(a);
+        Place(b);
+        if (b.x < a.x) std::swap(a.x, b.x);
+        if (b.y < a.y) std::swap(a.y, b.y);
+        if (k % 2 == 0) {
+          // At most two texels a pixel either way, from a column near the
+          // page's rows (some before the first, some past the last).
+          a.u = In(-(8 << 16), 264 << 16);
+          b.u = a.u + (b.x - a.x) * In(-(2 << 16), 2 << 16);
+        }
+        sprites.push_back(Sprite(a, b, mode));
+      }
+      ExpectSameBytes([&] {
+        for (DrawPoly p : sprites) PXL_Sprite3D8(&p);
+      });
+    }
   }
 }
 
