@@ -475,15 +475,7 @@ namespace avx2 {
 #pragma GCC push_options
 #pragma GCC target("avx2")
 #endif
-// The span searches inlined, sixteen numbers a step (the stipple's stride
-// of two by the plain search).
-inline int FirstShown(const s16* cover, int from, int n, int stride) {
-  return stride == 1 ? FirstOfAVX2<false>(cover, from, n, Cover.record) : raster::FirstShown(cover, from, n, stride);
-}
-inline int FirstHidden(const s16* cover, int from, int n, int stride) {
-  return stride == 1 ? FirstOfAVX2<true>(cover, from, n, Cover.record) : raster::FirstHidden(cover, from, n, stride);
-}
-#include "raster/fill_rows.inc"
+#include "raster/fill_rows_avx2.inc"
 #if defined(__clang__)
 #pragma clang attribute pop
 #else
