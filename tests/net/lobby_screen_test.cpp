@@ -85,7 +85,10 @@ class LobbyTape {
     if (lower == '0') keys.push_back(11);
     if (lower == ' ') keys.push_back(57);
     if (lower == '.') keys.push_back(52);
-    if (lower == '!') keys.insert(keys.end(), {LobbyShift, 2});
+    if (lower == '!') {
+      keys.push_back(LobbyShift);
+      keys.push_back(2);
+    }
     for (int r = 0; r < 3; ++r) {
       if (const char* at = std::strchr(rows[r], lower); at != nullptr && lower != '\0') {
         keys.push_back(static_cast<u8>(first[r] + (at - rows[r])));

@@ -27,6 +27,23 @@ namespace {
 constexpr u8 kMiscPage = 11;
 constexpr u8 kEffectsPage = 10;
 
+// The island's six flock centres and the factory's five vents (where each
+// blows from, then its blow a frame), in world units, typed here so that a
+// wrong value in the game's tables shows.
+struct Point {
+  s32 x, y, z;
+};
+constexpr Point kFlockCentres[6] = {{-6921, 847, 2731}, {-321, 620, 4500}, {8558, 942, 8689},
+                                    {5946, 580, -2515}, {3114, 838, 44},   {-4507, 813, -4079}};
+struct Vent {
+  s32 x, y, z, vx, vy, vz;
+};
+constexpr Vent kVents[5] = {{-5572, 521, -499, -40, 0, 0},
+                            {-4576, 400, 1035, 0, 0, -40},
+                            {-10037, 150, 102, 0, 40, 0},
+                            {-5575, 521, -69, -40, 0, 0},
+                            {-4152, 400, 1035, 0, 0, -40}};
+
 // The game's generator, replayed on its own: state * 1103515245 + 12345,
 // value bits 16-30.
 struct Lcg {
@@ -83,7 +100,7 @@ TEST_F(AmbientParticlesTest, TheIslandSetsUpItsFlocksAndDriftersFromTheGenerator
     Lcg r{seed};
     s32 colour = r() / 8192;
     s32 slot = 0;
-    for (const AmbientPoint& f : IslandFlocks) {
+    for (const Point& f : kFlockCentres) {
       const s32 members = r() / 10923 + 3;
       ASSERT_GE(members, 3);
       ASSERT_LE(members, 5);
@@ -186,7 +203,7 @@ TEST_F(AmbientParticlesTest, TheFactoryVentsBlowInTurnAndTheirPuffsAgeThroughTwe
     srand(31337);
     UpdateAmbientParticles();
     Lcg r{31337};
-    const FactoryVent& e = FactoryVents[c.vent];
+    const Vent& e = kVents[c.vent];
     for (int slot = 0; slot < 2; ++slot) {
       const s32 x = e.x * 256 + r() - 16384, y = e.y * 256 + r() - 16384, z = e.z * 256 + r() - 16384;
       const s32 vx = e.vx * 256 + r() / 15 - 1092, vy = e.vy * 256 + r() / 15 - 1092,
