@@ -803,17 +803,15 @@ TEST_F(CameraTest, CameraButtonStepsTheModeOncePerPress) {
   ResetCamera(&racer, &camera);
   const u16 pads[] = {PAD_X, PAD_X, 0, PAD_X | PAD_A, 0, PAD_A, PAD_X, 0, PAD_X};
   const s32 modes[] = {1, 1, 1, 2, 2, 2, 0, 0, 1};
+  // Distance behind and lift of modes 0, 1 and 2.
+  const s32 distance[] = {768, 1152, 1536}, lift[] = {0, 48, 96};
   for (std::size_t i = 0; i < std::size(pads); ++i) {
     CycleCameraMode(&camera, pads[i]);
     EXPECT_EQ(camera.mode, modes[i]) << i;
-    EXPECT_EQ(camera.distance, CameraModeTable[modes[i]].distance) << i;
-    EXPECT_EQ(camera.lift, CameraModeTable[modes[i]].lift) << i;
+    EXPECT_EQ(camera.distance, distance[modes[i]]) << i;
+    EXPECT_EQ(camera.lift, lift[modes[i]]) << i;
     EXPECT_EQ(camera.modeLatch, (pads[i] & PAD_X) ? 1 : 0) << i;
   }
-  EXPECT_EQ(CameraModeTable[1].distance, 1152);
-  EXPECT_EQ(CameraModeTable[1].lift, 48);
-  EXPECT_EQ(CameraModeTable[2].distance, 1536);
-  EXPECT_EQ(CameraModeTable[2].lift, 96);
 
   // A client of a host-driven network race keeps mode 1 whatever is pressed.
   NetGame = 1;

@@ -20,6 +20,7 @@
 #include "devices/sound.h"
 #include "race/items/collectables.h"
 #include "race/headless_race_fixture.h"
+#include "race/marker_rows.h"
 #include "race/race_state.h"
 #include "race/ground/terrain.h"
 #include "shell/loop_steps.h"
@@ -247,7 +248,7 @@ constexpr s32 MarkerClearance = 75;
 std::vector<s32> RowsOverFloor() {
   std::vector<s32> rows;
   for (s32 i = 0; i < PickupMarkerCount; ++i) {
-    const s32* m = PickupMarkerTable[Course][i];
+    const s32* m = testing::kMarkerRows[Course][i];
     if (m[1] <= MarkerClearance) continue;
     if (FindGroundPolygon(m[0] * 4096, -m[1] * 4096, m[2] * 4096) == -(m[1] - MarkerClearance) * 4096) {
       rows.push_back(i);

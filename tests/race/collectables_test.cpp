@@ -25,6 +25,7 @@
 #include "base/settings.h"
 #include "base/tables.h"
 #include "support/log_lines.h"
+#include "race/marker_rows.h"
 #include "support/terrain_block.h"
 
 namespace tarvex {
@@ -440,9 +441,9 @@ TEST_F(CollectablesTest, TheBalloonGameActivatesFourMarkersARacerAndOneMore) {
       for (s32 i = 0; i < PickupMarkerCount; ++i) {
         const PickupMarker& m = PickupMarkers[i];
         EXPECT_TRUE(m.state == MarkerActive || m.state == MarkerInactive) << i;
-        EXPECT_EQ(m.x, PickupMarkerTable[course][i][0]) << i;
-        EXPECT_EQ(m.y, PickupMarkerTable[course][i][1]) << i;
-        EXPECT_EQ(m.z, PickupMarkerTable[course][i][2]) << i;
+        EXPECT_EQ(m.x, testing::kMarkerRows[course][i][0]) << i;
+        EXPECT_EQ(m.y, testing::kMarkerRows[course][i][1]) << i;
+        EXPECT_EQ(m.z, testing::kMarkerRows[course][i][2]) << i;
         ASSERT_EQ(m.quad, &MarkerQuads[i]);
         // On no floor: the patch lies level at 0 round the marker.
         EXPECT_EQ(m.quad->corner[0].x, m.x - 34);
@@ -483,7 +484,7 @@ std::vector<s32> ColourRows() {
   for (const PickupMarker& m : PickupMarkers) {
     s32 row = -1;
     for (s32 k = 0; k < PickupMarkerCount; ++k) {
-      const s32* c = PickupMarkerTable[0][k];
+      const s32* c = testing::kMarkerRows[0][k];
       if (m.red == c[0] && m.green == c[1] && m.blue == c[2]) row = k;
     }
     rows.push_back(row);
@@ -548,8 +549,8 @@ TEST_F(CollectablesTest, TheHostsMarkerListShufflesColoursAndPositionsAndTravels
         continue;
       }
       EXPECT_EQ(PickupMarkers[j].state, MarkerActive) << j;
-      EXPECT_EQ(PickupMarkers[j].x, PickupMarkerTable[3][positions[static_cast<std::size_t>(j)]][0]) << j;
-      EXPECT_EQ(PickupMarkers[j].z, PickupMarkerTable[3][positions[static_cast<std::size_t>(j)]][2]) << j;
+      EXPECT_EQ(PickupMarkers[j].x, testing::kMarkerRows[3][positions[static_cast<std::size_t>(j)]][0]) << j;
+      EXPECT_EQ(PickupMarkers[j].z, testing::kMarkerRows[3][positions[static_cast<std::size_t>(j)]][2]) << j;
       EXPECT_EQ(rows[static_cast<std::size_t>(j)], colours[static_cast<std::size_t>(j)]) << j;
       EXPECT_EQ(PickupMarkers[j].quad, &MarkerQuads[j]);
     }
@@ -592,8 +593,8 @@ TEST_F(CollectablesTest, AMarkerListNamingARowPastTheTableIsReplacedByTheUnshuff
       const u16 want = c.refused ? static_cast<u16>(j * 257) : sent[j];
       EXPECT_EQ(CurrentGameInfo.markerList[j], want) << j;
       if (j > 8) continue;
-      EXPECT_EQ(PickupMarkers[j].x, PickupMarkerTable[4][want & 255][0]) << j;
-      EXPECT_EQ(PickupMarkers[j].red, PickupMarkerTable[0][want >> 8][0]) << j;
+      EXPECT_EQ(PickupMarkers[j].x, testing::kMarkerRows[4][want & 255][0]) << j;
+      EXPECT_EQ(PickupMarkers[j].red, testing::kMarkerRows[0][want >> 8][0]) << j;
     }
   }
 }

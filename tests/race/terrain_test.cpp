@@ -16,6 +16,10 @@
 #include "assets/asset_fixture.h"
 #include "assets/file_formats.h"
 #include "assets/track.h"
+#include "race/race_state.h"
+#include "race/racers/movement.h"
+#include "race/saved_globals.h"
+#include "base/tables.h"
 #include "support/terrain_block.h"
 #include "support/byte_builder.h"
 
@@ -441,8 +445,6 @@ const Damage kDamage[] = {
        return Written([](TerrainFile& f) { f.floorQuads[6].q[2] = static_cast<u16>(6 * f.vertices.size()); });
      },
      "holds a floor quad with a vertex offset out of range"},
-    {"zero normal", [] { return Written([](TerrainFile& f) { f.floorQuads[3].ny = 0; }); },
-     "holds a floor quad with a zero normal"},
     {"floor of no quads", [] { return Written([](TerrainFile& f) { f.floors[1].quadCount = 0; }); },
      "holds a floor with quads out of range"},
     {"floor quads past the array", [] { return Written([](TerrainFile& f) { f.floors[2].quadCount = 6; }); },
@@ -453,41 +455,10 @@ const Damage kDamage[] = {
      "holds a wall with points out of range"},
     {"negative first point", [] { return Written([](TerrainFile& f) { f.walls[1].firstPoint = -3; }); },
      "holds a wall with points out of range"},
-    {"zero-length segment with a push",
-     [] { return Written([](TerrainFile& f) { f.wallPoints[2] = {-100, -900, -100}; }); },
-     "holds a zero-length wall segment with a push or a height limit"},
-    {"zero-length segment with a height limit",
-     [] {
-       return Written([](TerrainFile& f) {
-         f.walls[1].heightLimited = 1;
-         f.wallPoints[6] = f.wallPoints[5];
-       });
-     },
-     "holds a zero-length wall segment with a push or a height limit"},
     {"section of no rows", [] { return Written([](TerrainFile& f) { f.sections[0].rowCount = 0; }); },
      "holds a channel section with rows out of range"},
     {"section rows past the array", [] { return Written([](TerrainFile& f) { f.sections[0].firstRow = 1; }); },
      "holds a channel section with rows out of range"},
-    {"section shorter than its rows", [] { return Written([](TerrainFile& f) { f.sections[0].length = 0; }); },
-     "holds a channel section too short or narrow for its rows"},
-    {"section of no width", [] { return Written([](TerrainFile& f) { f.sections[0].width = 0; }); },
-     "holds a channel section too short or narrow for its rows"},
-    {"entry floors past the rows", [] { return Written([](TerrainFile& f) { f.sections[0].entryFloors = 2; }); },
-     "holds a channel section with entry floors out of range"},
-    {"first entry floor past the floors", [] { return Written([](TerrainFile& f) { f.sections[0].firstFloor = 4; }); },
-     "holds a channel section with entry floors out of range"},
-    {"last entry floor past the floors", [] { return Written([](TerrainFile& f) { f.sections[0].lastFloor = 9; }); },
-     "holds a channel section with entry floors out of range"},
-    {"heading past a turn", [] { return Written([](TerrainFile& f) { f.sections[0].heading = 4096; }); },
-     "holds a channel section with a heading out of range"},
-    {"row with shared midpoints",
-     [] {
-       return Written([](TerrainFile& f) {
-         f.rows[0].corner[2] = f.rows[0].corner[1];
-         f.rows[0].corner[3] = f.rows[0].corner[0];
-       });
-     },
-     "holds a channel row whose opposite edges share their midpoints"},
     {"grid entry past the lists",
      [] { return Written([](TerrainFile& f) { f.grid[37] = static_cast<s16>(f.cellLists.size()); }); },
      "holds a cell list start out of range"},
@@ -589,6 +560,165 @@ TEST_F(RaceTerrain, BeforeAnyCourseTheBlockIsEmpty) {
   EXPECT_EQ(SetUpLines(), (std::vector<std::string>{
                               "InitCollisionPointers: (no terrain file) is missing; empty terrain"}));
   ExpectQueries(false);
+}
+
+// ---------------------------------------------------------------------------
+// Values guarded where they are used
+
+// A racer on the sound file's floors, as the movement step finds them.
+class TerrainRacers : public RaceTerrain {
+ protected:
+  void SetUp() override {
+    RaceTerrain::SetUp();
+    saved_.KeepAll(Players, Course, GameMode, SubMode, MultiplayerRace);
+    Course = 1;
+    GameMode = 0;
+    SubMode = 0;
+    MultiplayerRace = 0;
+    InitSinTables();
+  }
+  void TearDown() override {
+    RaceTerrain::TearDown();
+    saved_.Restore();
+  }
+
+  // Racer 0 standing at (x, 0, z) units, moving by (vx, vz), after the floor
+  // search.
+  static Racer& Search(s32 x, s32 z, s32 vx = 0, s32 vz = 0) {
+    Racer& r = Players[0];
+    r = Racer{};
+    r.x = Fx(x);
+    r.z = Fx(z);
+    ResetRacer(&r, 0);
+    r.velX = vx;
+    r.velZ = vz;
+    r.floorIndex = -1;
+    FindFloor(&r);
+    return r;
+  }
+
+  // The sound file's three ground floors, found at their heights.
+  static void ExpectFloorsUnderRacers() {
+    struct Spot {
+      s32 x, z, floor, height;
+    };
+    for (const Spot& s : {Spot{500, 500, 0, -100}, Spot{2500, 300, 2, -50}, Spot{2500, 900, 2, -50}}) {
+      SCOPED_TRACE(::testing::Message() << "at " << s.x << ", " << s.z);
+      const Racer& r = Search(s.x, s.z);
+      EXPECT_EQ(r.floorY, Fx(s.height));
+      EXPECT_EQ(r.floorIndex, s.floor);
+      EXPECT_EQ(r.onGround, 1);
+    }
+  }
+
+  testing::SavedGlobals saved_;
+};
+
+TEST_F(TerrainRacers, AFloorQuadWithAZeroNormalKeepsTheCoursesFloors) {
+  // The strip's second quad (floor 2, quad 1) has no normal at all.
+  Load(Written([](TerrainFile& f) { f.floorQuads[3].ny = 0; }));
+  EXPECT_TRUE(SetUpLines().empty()) << Log();
+  ExpectQueries(true);
+  ExpectFloorsUnderRacers();
+  // On that quad the racer stands on the floor's height with the zero
+  // normal, and settles on it without a tilt.
+  Racer& r = Search(2500, 800);
+  EXPECT_EQ(r.floorIndex, 2);
+  EXPECT_EQ(r.floorQuad, 1);
+  EXPECT_EQ(r.floorY, Fx(-50));
+  CheckGroundContact(&r);
+  SnapToFloor(&r);
+  TiltToGround(&r);
+  EXPECT_EQ(r.onGround, 1);
+  EXPECT_EQ(r.y, Fx(-50));
+  EXPECT_EQ((std::vector<s32>{r.normalX, r.normalY, r.normalZ}), (std::vector<s32>{0, 0, 0}));
+}
+
+TEST_F(TerrainRacers, AChannelHeadingOutsideOneTurnIsTakenModuloATurn) {
+  // Headings that are a quarter turn (along +x) once masked to 0..4095. A
+  // racer taken in on the entry floor gets the section's speeds from its
+  // world velocity: along = vx, across = -vz for a section along +x.
+  for (const s16 heading : {s16{1024}, s16{4096 + 1024}, s16{-3072}, s16{-4096 * 7 + 1024}}) {
+    SCOPED_TRACE(heading);
+    FirstLogMessage = 1;
+    Load(Written([heading](TerrainFile& f) { f.sections[0].heading = heading; }));
+    EXPECT_TRUE(SetUpLines().empty()) << Log();
+    ExpectQueries(true);
+    ExpectFloorsUnderRacers();
+    const Racer& r = Search(4500, 500, 0x8000, 0x1000);
+    EXPECT_EQ(r.inChannel, 1);
+    EXPECT_EQ(r.channelSection, 0);
+    EXPECT_EQ(r.y, Fx(-20));
+    EXPECT_EQ(r.channelSpeedB, 0x8000);
+    EXPECT_EQ(r.channelSpeedA, -0x1000);
+  }
+}
+
+TEST_F(TerrainRacers, MoreEntryFloorsThanRowsKeepTheCoursesFloors) {
+  // Two entry floors (2 and 3) at each end of a section of one row: floor 3
+  // lies over row 1, which the section does not have; the racer is taken in
+  // with that row and placed on the row the section has.
+  Load(Written([](TerrainFile& f) {
+    f.sections[0].firstFloor = 2;
+    f.sections[0].entryFloors = 2;
+  }));
+  EXPECT_TRUE(SetUpLines().empty()) << Log();
+  ExpectQueries(true);
+  struct Case {
+    s32 x, z, entry, y;
+  };
+  for (const Case& c : {Case{4500, 500, 1, -20}, Case{2500, 300, 0, -50}}) {
+    SCOPED_TRACE(::testing::Message() << "at " << c.x << ", " << c.z);
+    Racer& r = Search(c.x, c.z, 0x8000, 0);
+    EXPECT_EQ(r.inChannel, 1);
+    EXPECT_EQ(r.channelEntry, c.entry);
+    EXPECT_EQ(r.y, Fx(c.y));
+    MoveInChannel(&r);  // reads the rows of the section only
+  }
+  // The ground floor away from the section is found as before.
+  const Racer& r = Search(500, 500);
+  EXPECT_EQ(r.floorY, Fx(-100));
+  EXPECT_EQ(r.floorIndex, 0);
+}
+
+TEST_F(TerrainRacers, ValuesTheMovementStepSkipsKeepTheCoursesFloors) {
+  // Each is only divided by in the movement step, which skips a division by
+  // zero; the rest of the file is the course's.
+  const struct {
+    const char* what;
+    std::function<void(TerrainFile&)> set;
+  } cases[] = {
+      {"a zero-length segment of the pushing wall", [](TerrainFile& f) { f.wallPoints[2] = f.wallPoints[1]; }},
+      {"a zero-length height-limited segment",
+       [](TerrainFile& f) {
+         f.walls[1].heightLimited = 1;
+         f.wallPoints[6] = f.wallPoints[5];
+       }},
+      {"a section shorter than its rows", [](TerrainFile& f) { f.sections[0].length = 0; }},
+      {"a section of no width", [](TerrainFile& f) { f.sections[0].width = 0; }},
+      {"a row whose opposite edges share their midpoints",
+       [](TerrainFile& f) {
+         f.rows[0].corner[2] = f.rows[0].corner[1];
+         f.rows[0].corner[3] = f.rows[0].corner[0];
+       }},
+      {"entry floors past the floors",
+       [](TerrainFile& f) {
+         f.sections[0].firstFloor = 4;
+         f.sections[0].lastFloor = 9;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FirstLogMessage = 1;
+    Load(Written(c.set));
+    EXPECT_TRUE(SetUpLines().empty()) << Log();
+    ExpectQueries(true);
+    ExpectFloorsUnderRacers();
+    Racer& r = Search(4500, 500, 0x8000, 0x1000);
+    // The channel floor: stood on, or the racer taken into the section.
+    EXPECT_EQ(r.inChannel != 0 ? r.y : r.floorY, Fx(-20));
+    MoveCharacter(&r);
+  }
 }
 
 // Every query on a damaged block at many points, under the sanitizers: no

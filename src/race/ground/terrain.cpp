@@ -97,7 +97,6 @@ const char* CheckFloors(const u8* data, const TerrainHeader& h) {
         return "holds a floor quad with a vertex offset out of range";
       }
     }
-    if (q.nx == 0 && q.ny == 0 && q.nz == 0) return "holds a floor quad with a zero normal";
   }
   const s32 floors = h.Count(TerrainArray::Floors);
   const u8* floorBytes = ArrayAt(data, h, TerrainArray::Floors);
@@ -112,19 +111,11 @@ const char* CheckFloors(const u8* data, const TerrainHeader& h) {
 
 const char* CheckWalls(const u8* data, const TerrainHeader& h) {
   const s32 points = h.Count(TerrainArray::WallPoints);
-  const u8* pointBytes = ArrayAt(data, h, TerrainArray::WallPoints);
   const s32 walls = h.Count(TerrainArray::Walls);
   const u8* wallBytes = ArrayAt(data, h, TerrainArray::Walls);
   for (s32 i = 0; i < walls; ++i) {
     const CollWall w = CollWall::Decode(wallBytes + i * CollWall::kBytes);
     if (w.firstPoint < 0 || w.firstPoint + w.pointCount > points) return "holds a wall with points out of range";
-    // A push and the height above a segment are divided by its length.
-    if (w.push == 0 && w.heightLimited == 0) continue;
-    for (s32 k = 0; k + 1 < w.pointCount; ++k) {
-      const CollWallPoint a = CollWallPoint::Decode(pointBytes + (w.firstPoint + k) * CollWallPoint::kBytes);
-      const CollWallPoint b = CollWallPoint::Decode(pointBytes + (w.firstPoint + k + 1) * CollWallPoint::kBytes);
-      if (a.x == b.x && a.z == b.z) return "holds a zero-length wall segment with a push or a height limit";
-    }
   }
   const s32 switches = h.Count(TerrainArray::Switches);
   const u8* switchBytes = ArrayAt(data, h, TerrainArray::Switches);
@@ -137,25 +128,12 @@ const char* CheckWalls(const u8* data, const TerrainHeader& h) {
   return nullptr;
 }
 
-// Midpoints of two edges that could round to the same point: the movement
-// step divides by the distance between them.
-bool MidpointsMeet(const CollVertex& a, const CollVertex& b, const CollVertex& c, const CollVertex& d) {
-  const s32 dx = (a.x + b.x) - (c.x + d.x);
-  const s32 dz = (a.z + b.z) - (c.z + d.z);
-  return dx >= -1 && dx <= 1 && dz >= -1 && dz <= 1;
-}
-
+// Only the rows a section names are checked: its entry floors are only
+// compared with found floors, its heading is masked to a turn wherever it
+// is used, and the movement step skips every division by a zero length,
+// width or normal, so none of those values keeps a course from its floors.
 const char* CheckChannels(const u8* data, const TerrainHeader& h) {
-  const s32 floors = h.Count(TerrainArray::Floors);
   const s32 rows = h.Count(TerrainArray::Rows);
-  const u8* rowBytes = ArrayAt(data, h, TerrainArray::Rows);
-  for (s32 i = 0; i < rows; ++i) {
-    const ChannelRow r = ChannelRow::Decode(rowBytes + i * ChannelRow::kBytes);
-    const CollVertex* p = r.corner;
-    if (MidpointsMeet(p[0], p[1], p[2], p[3]) || MidpointsMeet(p[1], p[2], p[0], p[3])) {
-      return "holds a channel row whose opposite edges share their midpoints";
-    }
-  }
   const s32 sections = h.Count(TerrainArray::Sections);
   const u8* sectionBytes = ArrayAt(data, h, TerrainArray::Sections);
   for (s32 i = 0; i < sections; ++i) {
@@ -163,14 +141,6 @@ const char* CheckChannels(const u8* data, const TerrainHeader& h) {
     if (s.firstRow < 0 || s.rowCount < 1 || s.firstRow + s.rowCount > rows) {
       return "holds a channel section with rows out of range";
     }
-    if (s.length < s.rowCount || s.width < 1) return "holds a channel section too short or narrow for its rows";
-    const s32 e = s.entryFloors;
-    const bool startEnd = s.firstFloor >= 0 && s.firstFloor + e <= floors;
-    const bool farEnd = s.lastFloor < floors && s.lastFloor - e + 1 >= 0;
-    if (e < 0 || e > s.rowCount || (e > 0 && !(startEnd && farEnd))) {
-      return "holds a channel section with entry floors out of range";
-    }
-    if (s.heading < 0 || s.heading > 4095) return "holds a channel section with a heading out of range";
   }
   return nullptr;
 }
