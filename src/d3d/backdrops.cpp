@@ -76,16 +76,24 @@ constexpr TileRange kHiddenTiles[] = {
     {4, 91, 119},
 };
 constexpr int kTileNumbers = 120;
+constexpr int kTileCourses = 4;
 
-// 1 when tiles of that number are drawn, by course 1-4.
+// 1 when tiles of that number are drawn: one row of 120 bytes for each of
+// courses 1-4, end to end. A map tile numbered past its course's row reads
+// on into the next course's row, as a flat table does; only an entry past
+// the whole table counts as not drawn.
 constexpr auto kTileVisible = [] {
-  std::array<std::array<u8, kTileNumbers>, 4> table{};
-  for (auto& row : table) row.fill(1);
+  std::array<u8, kTileCourses * kTileNumbers> table{};
+  table.fill(1);
   for (const TileRange& r : kHiddenTiles) {
-    for (s32 t = r.first; t <= r.last; ++t) table[r.course - 1][t] = 0;
+    for (s32 t = r.first; t <= r.last; ++t) table[(r.course - 1) * kTileNumbers + t] = 0;
   }
   return table;
 }();
+bool TileVisible(s32 course, s32 tile) {
+  const s32 entry = (course - 1) * kTileNumbers + tile;
+  return entry >= 0 && entry < static_cast<s32>(kTileVisible.size()) && kTileVisible[entry] != 0;
+}
 
 using d3d_quads::PageReady;
 
@@ -315,7 +323,6 @@ void D3D_DrawParallaxReflectionLowVram(ViewHorizon* horizon) {
 
 void D3D_DrawPlayfield(PlayfieldVertex* corner0, PlayfieldVertex* corner2, CameraRecord* camera) {
   if (Course < 1 || Course > 4) return;
-  const auto& visible = kTileVisible[Course - 1];
   // The floor's light, brightened by a lightning flash.
   constexpr s32 kFloor = 208 << 13;
 
@@ -340,8 +347,8 @@ void D3D_DrawPlayfield(PlayfieldVertex* corner0, PlayfieldVertex* corner2, Camer
     float dx = x0 - cx;
     for (int c = 0; c < 128; ++c, dx += stepX) {
       const u8 t = CourseMap[r * 256 + c];
-      // Tile numbers past the course's picture are never drawn.
-      if (t >= kTileNumbers || visible[t] == 0) continue;
+      // A tile number past the tile table has no texels to draw.
+      if (t >= TileUVCount || !TileVisible(Course, t)) continue;
       const float cdx[4] = {dx, dx + stepX, dx + stepX, dx};
       const float cdz[4] = {dzTop, dzTop, dzBottom, dzBottom};
       float z[4];

@@ -183,11 +183,12 @@ DrawPoly* PXL_SubdivideQuad(const TrackPolygon* polygon, const TrackVertex* v0, 
       }
     }
     if (!PolygonFacesViewer(*out, polygon->flags) || PolygonOffView(*out, 4)) continue;
-    // The quarter's corners 0 and 2 are edge midpoints, which take the depth
-    // of the far corners into account: a quarter beyond the draw distance
-    // (or past the view's buckets) is dropped.
+    // The quarter's bucket is that of its two edge midpoints. The quad
+    // itself passed the draw-distance test, so the quarters are not tested
+    // again: one that lands past DrawDistance is linked and simply not
+    // drawn. A bucket past the view's 1024 heads is still dropped.
     const s64 bucket = PolygonBucket(q[0]->camZ, q[2]->camZ, 32);
-    if (!BucketDrawn(bucket)) continue;
+    if (bucket < 0 || bucket >= DrawBucketsPerView) continue;
     out->flags = static_cast<u16>((GouraudFlag & POLY_GOURAUD) | polygon->flags);
     out->tpage = polygon->page;
     LinkDrawPoly(static_cast<s32>(bucket));

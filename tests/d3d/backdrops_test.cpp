@@ -464,8 +464,14 @@ TEST_F(D3DPlayfieldTest, CellsAreLeftOutByTileDepthScreenAndPage) {
       {"course 2 never draws tile 0", 2, 0, 64, 0, 10, 0, 8000, true, false},
       {"course 1 draws tile 0", 1, 0, 64, 0, 10, 0, 8000, true, true},
       {"course 4 never draws tile 119", 4, 0, 64, 119, 10, 0, 8000, true, false},
-      {"no course has a tile 120", 1, 0, 64, 120, 10, 0, 8000, true, false},
-      {"a tile past the table", 1, 0, 64, 200, 10, 0, 8000, true, false},
+      // The visibility rows of courses 1-4 lie end to end, 120 bytes each: a
+      // tile past its course's row reads the next course's entries.
+      {"course 1's tile 120 is course 2's tile 0", 1, 0, 64, 120, 10, 0, 8000, true, false},
+      {"course 1's tile 121 is course 2's tile 1", 1, 0, 64, 121, 10, 0, 8000, true, true},
+      {"course 3's tile 127 is course 4's tile 7", 3, 0, 64, 127, 10, 0, 8000, true, true},
+      {"course 3's tile 122 is course 4's tile 2", 3, 0, 64, 122, 10, 0, 8000, true, false},
+      {"course 4's tile 121 lies past the rows", 4, 0, 64, 121, 10, 0, 8000, true, false},
+      {"a tile past the tile table", 1, 0, 64, 200, 10, 0, 8000, true, false},
       {"the emerald course has no playfield", 5, 0, 64, 1, 10, 0, 8000, true, false},
       {"near corners at depth 0.5", 1, 0, 64, 1, 5, 99.5f, 8000, true, false},
       {"near corners at depth 1", 1, 0, 64, 1, 5, 99, 8000, true, true},

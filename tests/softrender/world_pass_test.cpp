@@ -312,6 +312,24 @@ TEST_F(WorldPassTest, NearQuadsAreSplitIntoTheQuartersInFront) {
   }
 }
 
+// The quad's own bucket decides whether it is drawn; its quarters are not
+// held to the draw distance again. A plane quad 10 deep at corner 0 and 400
+// at corner 2 (205 at 1 and 3) lies in bucket ((10 + 400) >> 4) + 32 = 57;
+// with the draw distance at 60 the quarter around corner 2, between the
+// midpoints 1-2 and 2-3 (both 302 deep), lands in ((302 + 302) >> 4) + 32 =
+// 69 and is still linked, beside the other three (buckets 57, 57 and 45).
+TEST_F(WorldPassTest, QuartersOfASplitQuadAreNotHeldToTheDrawDistance) {
+  GameSettings.Subdivide = 1;
+  SetDrawDistance(60);
+  AddObject(0, {0, 0, 200});
+  AddPolygon({{-100, 100, 10}, {100, 100, 205}, {100, -100, 400}, {-100, -100, 205}});
+  PXL_DrawWorldObjects();
+  EXPECT_EQ(DrawPolyCount, 4);
+  EXPECT_EQ(Bucket(69).size(), 1u);
+  EXPECT_EQ(Bucket(57).size(), 2u);
+  EXPECT_EQ(Bucket(45).size(), 1u);
+}
+
 // A moving object turned a quarter turn about y around its pivot: lit,
 // bias 28, never split.
 TEST_F(WorldPassTest, MovingObjectTurnsAboutItsPivot) {
