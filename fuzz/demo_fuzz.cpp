@@ -2,9 +2,11 @@
 // fuzz_support.h) is the attract mode's first demo, given to the loader as
 // the bytes it would read from the file. LoadDemo either refuses it, and
 // then the race set-up and the streams are as they were, or takes it, and
-// then every count and choice is in its range, the streams lie inside
-// DemoPads and hold the file's words, and nothing stale follows them. After
-// a refused file the next demo, a sound one, still loads.
+// then every count and choice is in its range, DemoPads holds the file's
+// words up to its end, the streams' end or the buffer's, and the rest of
+// the buffer is as it was. After a refused file the next demo, a sound one,
+// still loads.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -67,19 +69,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Require(Poisoned());
     fuzz::Require(SavedDifficulty == 9);
   } else {
-    fuzz::Require(PlayerCount >= 1 && PlayerCount <= 4 && RacerCount >= PlayerCount && RacerCount <= 5);
+    fuzz::Require(PlayerCount >= 1 && PlayerCount <= 4 && RacerCount >= 1 && RacerCount <= 5);
     fuzz::Require(ViewCount >= 1 && ViewCount <= 4 && Course >= 1 && Course <= 5);
-    fuzz::Require((GameMode == 0 || GameMode == 1) && SubMode == 0);
+    fuzz::Require(GameMode >= 0 && GameMode <= 4 && SubMode >= 0 && SubMode <= 3);
     fuzz::Require(GameSettings.Difficulty >= 0 && GameSettings.Difficulty <= 2);
     fuzz::Require(Weather >= 0 && Weather <= 2 && TimeOfDay >= 0 && TimeOfDay <= 3);
     for (int i = 0; i < 5; ++i) fuzz::Require(Players[i].type >= 0 && Players[i].type <= 9);
-    const std::size_t words = static_cast<std::size_t>(DemoStride) * static_cast<std::size_t>(PlayerCount);
-    fuzz::Require(DemoStride >= 1 && words <= DemoPadWords && file.size() >= 30 + 2 * words);
+    fuzz::Require(file.size() >= 30 && DemoStride == (file[28] | file[29] << 8));
+    std::size_t words = static_cast<std::size_t>(DemoStride) * static_cast<std::size_t>(PlayerCount);
+    words = std::min({words, std::size_t(DemoPadWords), (file.size() - 30) / 2});
     for (std::size_t w = 0; w < words; ++w) {
       fuzz::Require(DemoPads[w] == (file[30 + 2 * w] | file[31 + 2 * w] << 8));
     }
-    static const std::vector<u16> zeros(DemoPadWords, 0);
-    fuzz::Require(std::memcmp(DemoPads + words, zeros.data(), (DemoPadWords - words) * sizeof(u16)) == 0);
+    static const std::vector<u16> poisoned(DemoPadWords, 0xEEEE);
+    fuzz::Require(std::memcmp(DemoPads + words, poisoned.data(), (DemoPadWords - words) * sizeof(u16)) == 0);
   }
 
   // The attract mode takes the next demo after a refused one.

@@ -1,10 +1,10 @@
 // Ghost files: the input (or a sound ghost damaged by it, see
 // fuzz_support.h) is the ghost of character 0 on the island, given to the
-// loaders as the bytes they would read from the file. LoadGhost either
-// refuses it, leaving no ghost and the ghost buffer as it was, or
-// takes it with at most the buffer's words, each the file's. The ghost
-// records count it found only with its words all there and both its times
-// above 0, and then merge them into the save block as minimums.
+// loaders as the bytes they would read from the file. LoadGhost takes any
+// file: its count (at most the buffer's 5632), each word the file holds up
+// to it, and the rest of the buffer as it was. The ghost records find it
+// with the times it holds (a field the file ends before reads as 0) and
+// merge them into the save block as minimums.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -34,9 +34,11 @@ std::vector<unsigned char> Sample() {
   return b;
 }
 
+// The 32-bit word at `at`, its bytes past the file's end read as 0.
 s32 Word32(const std::vector<unsigned char>& f, std::size_t at) {
-  return static_cast<s32>(static_cast<u32>(f[at]) | static_cast<u32>(f[at + 1]) << 8 |
-                          static_cast<u32>(f[at + 2]) << 16 | static_cast<u32>(f[at + 3]) << 24);
+  u32 v = 0;
+  for (std::size_t k = 0; k < 4; ++k) v |= static_cast<u32>(at + k < f.size() ? f[at + k] : 0) << (8 * k);
+  return static_cast<s32>(v);
 }
 
 }  // namespace
@@ -51,19 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GhostPresent = 1;
   GhostSampleCount = 4321;
   std::fill(std::begin(GhostSamples), std::end(GhostSamples), u16{0xEEEE});
-  const bool loaded = LoadGhostFromBytes("ghost\\normal\\island\\Brisko.gho", file.data(), file.size()) == 1;
-  if (!loaded) {
-    fuzz::Require(GhostPresent == 0 && GhostSampleCount == 4321);
-    for (u16 w : GhostSamples) fuzz::Require(w == 0xEEEE);
-  } else {
-    const s32 n = GhostSampleCount;
-    fuzz::Require(GhostPresent == 1 && n >= 0 && n <= GhostSampleMax);
-    fuzz::Require(file.size() >= 12 && Word32(file, 8) == n && file.size() >= 12 + 2 * std::size_t(n));
-    for (s32 k = 0; k < n; ++k) {
-      fuzz::Require(GhostSamples[k] == (file[12 + 2 * std::size_t(k)] | file[13 + 2 * std::size_t(k)] << 8));
-    }
-    for (s32 k = n; k < GhostSampleMax; ++k) fuzz::Require(GhostSamples[k] == 0xEEEE);
+  fuzz::Require(LoadGhostFromBytes("ghost\\normal\\island\\Brisko.gho", file.data(), file.size()) == 1);
+  const s32 n = GhostSampleCount;
+  fuzz::Require(GhostPresent == 1 && n == std::min(Word32(file, 8), GhostSampleMax));
+  const s32 inFile = file.size() > 12 ? static_cast<s32>((file.size() - 12) / 2) : 0;
+  const s32 read = std::max(0, std::min(n, inFile));
+  for (s32 k = 0; k < read; ++k) {
+    fuzz::Require(GhostSamples[k] == (file[12 + 2 * std::size_t(k)] | file[13 + 2 * std::size_t(k)] << 8));
   }
+  for (s32 k = read; k < GhostSampleMax; ++k) fuzz::Require(GhostSamples[k] == 0xEEEE);
 
   FramesPerSecond = 30;
   InitRecordDefaults();
@@ -74,15 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memset(GhostTotalTimes, 0, sizeof GhostTotalTimes);
   ReadGhostRecordFromBytes(0, 1, 0, file.data(), file.size());
   MergeGhostRecords();
-  const bool found = GhostFound[0][0][0] == 1;
-  fuzz::Require(found == (loaded && Word32(file, 0) > 0 && Word32(file, 4) > 0));
-  if (found) {
-    fuzz::Require(GhostTotalTimes[0][0][0] == static_cast<u32>(Word32(file, 0)));
-    fuzz::Require(SaveBlock.characterRecord[0].rows[2][0] == std::min(total, Word32(file, 0)));
-    fuzz::Require(SaveBlock.characterRecord[0].rows[3][0] == std::min(best, Word32(file, 4)));
-  } else {
-    fuzz::Require(GhostTotalTimes[0][0][0] == 0);
-    fuzz::Require(SaveBlock.characterRecord[0].rows[2][0] == total && SaveBlock.characterRecord[0].rows[3][0] == best);
-  }
+  fuzz::Require(GhostFound[0][0][0] == 1);
+  fuzz::Require(GhostTotalTimes[0][0][0] == static_cast<u32>(Word32(file, 0)));
+  fuzz::Require(GhostBestLaps[0][0][0] == static_cast<u32>(Word32(file, 4)));
+  fuzz::Require(SaveBlock.characterRecord[0].rows[2][0] == std::min(total, Word32(file, 0)));
+  fuzz::Require(SaveBlock.characterRecord[0].rows[3][0] == std::min(best, Word32(file, 4)));
   return 0;
 }

@@ -1,9 +1,12 @@
 // The character model, animation and gouraud-table loaders.
 //
-// A model file is checked whole before any of it is kept: limbs ended by the
-// terminator, counts the file can hold, at most 18 limbs, polygon indices
-// inside their limb, and room in the model arrays. A file that fails any of
-// these (or is missing) leaves an empty model at its number, logged once.
+// A model file is found whole before any of it is kept: limbs ended by the
+// terminator, counts the file can hold (a negative one counts nothing), at
+// most the 18 limbs a racer keeps matrices for, and room in the model
+// arrays. A file that fails any of these leaves an empty model at its
+// number, logged once. A polygon's vertex numbers are kept as the file gives
+// them (one may name another limb's vertex) unless they reach past the
+// vertex array. A missing file is skipped: the next file takes its number.
 #include "assets/character_models.h"
 
 #include <algorithm>
@@ -41,9 +44,7 @@ constexpr std::size_t kModelMaxBytes = std::size_t{1} << 20;
 constexpr std::size_t kAnimationMaxBytes = 4 + AnimFrameRecord::kBytes * (ModelFrameMax + 1);
 
 enum Fault {
-  kMissing,
   kTruncated,
-  kNegativeCount,
   kTooManyLimbs,
   kBadIndex,
   kCapacity,
@@ -60,11 +61,8 @@ bool ReadCount(ByteReader& in, s32& count, AssetFaults& faults) {
 // A counted run of count records: where they start, found whole with one
 // check of the count against the bytes left.
 template <class Record>
-bool ReadRun(ByteReader& in, s32 count, const u8*& at, AssetFaults& faults) {
-  if (count < 0) {
-    faults.Report(kNegativeCount, "refused: a negative count");
-    return false;
-  }
+bool ReadRun(ByteReader& in, s32& count, const u8*& at, AssetFaults& faults) {
+  if (count < 0) count = 0;
   if (static_cast<u64>(count) * Record::kBytes > in.remaining() ||
       !in.Take(static_cast<std::size_t>(count) * Record::kBytes, at)) {
     faults.Report(kTruncated, "refused: truncated");
@@ -103,28 +101,13 @@ bool ParseModel(ByteReader& in, ModelRuns& model, AssetFaults& faults) {
     }
     LimbRuns& limb = model.limbs[model.limbCount++];
     limb.vertexCount = vertexCount;
-    if (!ReadRun<ModelFileVertex>(in, vertexCount, limb.vertices, faults)) return false;
+    if (!ReadRun<ModelFileVertex>(in, limb.vertexCount, limb.vertices, faults)) return false;
     if (!ReadCount(in, limb.triangleCount, faults) ||
         !ReadRun<GeoTriangle>(in, limb.triangleCount, limb.triangles, faults)) {
       return false;
     }
     if (!ReadCount(in, limb.quadCount, faults) || !ReadRun<GeoQuad>(in, limb.quadCount, limb.quads, faults)) {
       return false;
-    }
-    const u32 n = static_cast<u32>(vertexCount);
-    for (s32 i = 0; i < limb.triangleCount; ++i) {
-      const GeoTriangle t = GeoTriangle::Decode(limb.triangles + static_cast<std::size_t>(i) * GeoTriangle::kBytes);
-      if (t.a >= n || t.b >= n || t.c >= n) {
-        faults.Report(kBadIndex, "refused: a polygon with a vertex index out of range");
-        return false;
-      }
-    }
-    for (s32 i = 0; i < limb.quadCount; ++i) {
-      const GeoQuad q = GeoQuad::Decode(limb.quads + static_cast<std::size_t>(i) * GeoQuad::kBytes);
-      if (q.a >= n || q.b >= n || q.c >= n || q.d >= n) {
-        faults.Report(kBadIndex, "refused: a polygon with a vertex index out of range");
-        return false;
-      }
     }
     vertices += static_cast<std::size_t>(limb.vertexCount);
     polygons += static_cast<std::size_t>(limb.triangleCount) + static_cast<std::size_t>(limb.quadCount);
@@ -138,8 +121,18 @@ bool ParseModel(ByteReader& in, ModelRuns& model, AssetFaults& faults) {
   return true;
 }
 
+// A vertex number past the model vertex array (only a damaged file gives
+// one) names vertex 0.
+void KeepInVertexArray(TrackPolygon& p, AssetFaults& faults) {
+  for (u16& index : p.vertex) {
+    if (index < ModelVertexMax) continue;
+    faults.Report(kBadIndex, "holds a polygon with a vertex index out of range");
+    index = 0;
+  }
+}
+
 // Decodes the limbs straight into the model arrays.
-void CommitModel(const ModelRuns& file, CharacterModel& model) {
+void CommitModel(const ModelRuns& file, CharacterModel& model, AssetFaults& faults) {
   for (int l = 0; l < file.limbCount; ++l) {
     const LimbRuns& limb = file.limbs[l];
     ModelLimb& record = ModelLimbs[MODELLIMBCOUNT];
@@ -168,6 +161,7 @@ void CommitModel(const ModelRuns& file, CharacterModel& model) {
       ModelPolygonPage[MODELPOLYGONCOUNT] = static_cast<u8>(t.page);
       TrackPolygon& p = ModelPolygons[MODELPOLYGONCOUNT++];
       ConvertTriangle(t, static_cast<u16>(base), p);
+      KeepInVertexArray(p, faults);
       p.page = static_cast<u8>(t.page);
     }
     for (s32 i = 0; i < limb.quadCount; ++i) {
@@ -175,6 +169,7 @@ void CommitModel(const ModelRuns& file, CharacterModel& model) {
       ModelPolygonPage[MODELPOLYGONCOUNT] = static_cast<u8>(q.page);
       TrackPolygon& p = ModelPolygons[MODELPOLYGONCOUNT++];
       ConvertQuad(q, static_cast<u16>(base), p);
+      KeepInVertexArray(p, faults);
       p.page = static_cast<u8>(q.page);
     }
     ++MODELLIMBCOUNT;
@@ -215,19 +210,16 @@ void LoadModelFromBytes(const char* name, const u8* data, std::size_t size) {
   if (model == nullptr) return;
   ByteReader in(data, size);
   ModelRuns file;
-  if (ParseModel(in, file, faults)) CommitModel(file, *model);
+  if (ParseModel(in, file, faults)) CommitModel(file, *model, faults);
   ++MODELCOUNT;
 }
 
 void LoadModel(const char* name) {
   AssetBytes bytes;
   const AssetRead read = ReadAssetFile(name, kModelMaxBytes, bytes);
-  if (read == AssetRead::Missing) {
-    AssetFaults faults("LoadModel", name);
-    faults.Report(kMissing, "missing");
-    if (StartModel(faults) != nullptr) ++MODELCOUNT;
-    return;
-  }
+  // A missing file is skipped: the model count stays, and the next file
+  // takes this number.
+  if (read == AssetRead::Missing) return;
   if (read == AssetRead::TooLong) {
     AssetFaults faults("LoadModel", name);
     faults.Report(kCapacity, "refused: exceeds capacity");

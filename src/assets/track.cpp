@@ -1,9 +1,12 @@
 // The geometry loader and the raw course-block loaders.
 //
-// Every count, index and page number read from a file is checked before it
-// is used: a file is read from a byte buffer that every read is bounded by,
-// a record is committed to the arrays only when it is whole and fits, and
-// each kind of damage is logged once per file ("<loader>: <file> <what>").
+// A file is read from a byte buffer that every read is bounded by, and a
+// record is committed to the arrays only when it is whole and fits. A
+// negative count reads no records and the file goes on; a vertex index is
+// stored as the file gives it (it may name another object's vertices) unless
+// it lies past the vertex array; a page number past the pages in use draws
+// page 0. Each kind of damage is logged once per file ("<loader>: <file>
+// <what>").
 #include "assets/track.h"
 
 #include <algorithm>
@@ -55,7 +58,6 @@ constexpr std::size_t kGeometryMaxBytes = std::size_t{64} << 20;
 
 enum TrackFault {
   kTrackTruncated,
-  kTrackNegativeCount,
   kTrackCapacity,
   kTrackBadIndex,
   kTrackBadPage,
@@ -64,20 +66,17 @@ enum TrackFault {
   kBadSection,
   kBadRoute,
   kBadTile,
-  kLongRacingLine,
 };
 
 s32 Negate(s32 v) { return WrapSub(0, v); }
 
+// A count of records; a negative one counts no record.
 bool ReadTrackCount(ByteReader& in, s32& count, AssetFaults& faults) {
   if (!in.S32(count)) {
     faults.Report(kTrackTruncated, "is truncated");
     return false;
   }
-  if (count < 0) {
-    faults.Report(kTrackNegativeCount, "holds a negative count");
-    return false;
-  }
+  if (count < 0) count = 0;
   return true;
 }
 
@@ -152,6 +151,16 @@ class GeometryLoader {
     full_ = true;
     faults_.Report(kTrackCapacity, "exceeds capacity");
     return false;
+  }
+
+  // The vertex array holds TrackVertexMax records: an index past it (only
+  // a damaged file gives one) names vertex 0.
+  void KeepInVertexArray(TrackPolygon& p) {
+    for (u16& index : p.vertex) {
+      if (index < TrackVertexMax) continue;
+      faults_.Report(kTrackBadIndex, "holds a polygon with a vertex index out of range");
+      index = 0;
+    }
   }
 
   u8 Page(u16 word) {
@@ -235,10 +244,8 @@ class GeometryLoader {
     TrackPolygon* const polygons = TrackPolygons + TrackPolygonCount;
     std::size_t made = 0;
     for (std::size_t j = 0; j < static_cast<std::size_t>(quads.count); ++j) {
-      if (2 * j + 3 >= vertexCount) {
-        faults_.Report(kTrackBadIndex, "holds a polygon with a vertex index out of range");
-        continue;
-      }
+      // A strip longer than its vertex pairs goes on into the vertices that
+      // follow the section's own.
       const GeoSectionQuad q = GeoSectionQuad::Decode(quads.at + j * GeoSectionQuad::kBytes);
       TrackPolygon& p = polygons[made++];
       p = TrackPolygon{};
@@ -246,6 +253,7 @@ class GeometryLoader {
       p.vertex[1] = static_cast<u16>(base + 2 * j + 1);
       p.vertex[2] = static_cast<u16>(base + 2 * j + 3);
       p.vertex[3] = static_cast<u16>(base + 2 * j + 2);
+      KeepInVertexArray(p);
       static constexpr int kCornerOfPair[4] = {0, 3, 2, 1};
       for (int k = 0; k < 4; ++k) {
         p.uv[kCornerOfPair[k]] = {TexelWord(q.uv[2 * k]), TexelWord(q.uv[2 * k + 1])};
@@ -301,31 +309,24 @@ class GeometryLoader {
     object.vertexCount = static_cast<u16>(vertexCount);
     object.firstPolygon = static_cast<u16>(TrackPolygonCount);
 
-    const u32 inObject = object.vertexCount;
     const u16 base = object.firstVertex;
     TrackPolygon* const polygons = TrackPolygons + TrackPolygonCount;
     std::size_t made = 0;
     for (s32 i = 0; i < triangles.count; ++i) {
       const GeoTriangle t = GeoTriangle::Decode(triangles.at + static_cast<std::size_t>(i) * GeoTriangle::kBytes);
-      if (t.a >= inObject || t.b >= inObject || t.c >= inObject) {
-        faults_.Report(kTrackBadIndex, "holds a polygon with a vertex index out of range");
-        continue;
-      }
       TrackPolygon& p = polygons[made++];
       p = TrackPolygon{};
       ConvertTriangle(t, base, p);
+      KeepInVertexArray(p);
       p.page = Page(t.page);
       p.texAnim = -1;
     }
     for (s32 i = 0; i < quads.count; ++i) {
       const GeoQuad q = GeoQuad::Decode(quads.at + static_cast<std::size_t>(i) * GeoQuad::kBytes);
-      if (q.a >= inObject || q.b >= inObject || q.c >= inObject || q.d >= inObject) {
-        faults_.Report(kTrackBadIndex, "holds a polygon with a vertex index out of range");
-        continue;
-      }
       TrackPolygon& p = polygons[made++];
       p = TrackPolygon{};
       ConvertQuad(q, base, p);
+      KeepInVertexArray(p);
       p.page = Page(q.page);
       p.texAnim = -1;
     }
@@ -382,14 +383,7 @@ class GeometryLoader {
       PathCount[n] = static_cast<s32>(kept);
       used += static_cast<s32>(kept);
     }
-    // The race's progress keys number three laps of racing-line nodes in
-    // the upper 11 bits of a word: a longer line is raced on its first
-    // TrackPathLengthMax nodes.
     TrackPathLength = PathCount[3];
-    if (TrackPathLength > TrackPathLengthMax) {
-      faults_.Report(kLongRacingLine, "holds a racing line of more than 682 nodes");
-      TrackPathLength = TrackPathLengthMax;
-    }
   }
 
   ByteReader in_;
@@ -501,9 +495,10 @@ void UpdateObjectVertices() {
   }
 }
 
+// The file's bytes over the start of the block; the rest of the block keeps
+// the previous course's bytes.
 void LoadTerrainFromBytes(const char* name, const u8* data, std::size_t size) {
   TerrainFileName = name != nullptr ? name : "";
-  std::memset(TerrainData, 0, sizeof TerrainData);
   TerrainDataLength = 0;
   if (size > TerrainDataBytes) {
     TerrainFileRead = AssetRead::TooLong;
@@ -519,18 +514,16 @@ void LoadTerrain(const char* name) {
   std::vector<u8> bytes;
   const AssetRead read = ReadAssetFile(name, TerrainDataBytes, bytes);
   if (read == AssetRead::Read) return LoadTerrainFromBytes(name, bytes.data(), bytes.size());
-  LoadTerrainFromBytes(name, nullptr, 0);
+  // A missing or too long file leaves the block as it was.
+  TerrainFileName = name != nullptr ? name : "";
+  TerrainDataLength = 0;
   TerrainFileRead = read;
 }
 
 void LoadAIFromBytes(const char* name, const u8* data, std::size_t size) {
   AssetFaults faults("LoadAI", name);
-  // A short file leaves zeros, not the previous course's tables.
-  std::fill_n(AILine, AILineCount, AILineRecord{});
-  std::fill_n(AISections, AISectionCount, AISectionRecord{});
-  std::memset(AIBlock, 0, sizeof AIBlock);
-  std::memset(AICellGrid, 0, sizeof AICellGrid);
-  std::memset(AITail, 0, sizeof AITail);
+  // A short file fills the tables as far as it goes; the rest keeps the
+  // previous course's.
   ByteReader in(data, size);
   bool whole = true;
   for (AILineRecord& r : AILine) {

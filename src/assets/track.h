@@ -81,9 +81,7 @@ extern s32 TrackPointCount;
 // The seven path lists, back to back in TrackPathBlock.
 extern TrackPathPoint* PathList[PathListCount];
 extern s32 PathCount[PathListCount];
-// PathCount[3], at most TrackPathLengthMax: the race's progress keys hold
-// (node + lap x length) << 21 in 32 bits for laps up to 2.
-inline constexpr s32 TrackPathLengthMax = 682;
+// PathCount[3], the racing line's nodes.
 extern s32 TrackPathLength;
 
 // Rows of one bit per track object; kept, read by nothing.

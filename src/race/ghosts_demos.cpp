@@ -2,14 +2,14 @@
 // reader; here are the arrays they use, the two file formats, their savers
 // and their loaders.
 //
-// The loaders trust nothing in a file: a demo's header is read into locals
-// and every count and choice checked before any global is written (a demo
-// must hold a race set-up the game saves), a ghost's times must be a run's
-// and its words past the buffer's 5632 are left unread, and a file that ends
-// before the words it announces is refused; a refused file logs one line and
-// loads nothing. Both ghost loaders take a file as sound by the same check. The
-// savers never lose the file they replace: the bytes go to a temporary file
-// that is renamed over the old one, and missing folders are made.
+// The loaders read what a file holds: a ghost's times are taken as they
+// stand, a count as the file gives it, and a file that ends early gives the
+// words it has (the rest of a buffer keeps what it held). Only what no
+// buffer can take is left unread: the pad words past a buffer's end, and a
+// demo whose set-up names a player, racer, view, course, mode or character
+// the race has no place for (one log line, nothing changed). The savers
+// never lose the file they replace: the bytes go to a temporary file that
+// is renamed over the old one; a missing folder means no file.
 #include "race/ghosts_demos.h"
 
 #include <cstdio>
@@ -100,50 +100,16 @@ struct FileBytes {
 
 long Size(const FileBytes& bytes) { return bytes.size; }
 
-// A ghost file as read: its times and how many pad words are loaded (the
-// file's count, at most GhostSampleMax).
+// A ghost file's header: its times and its count of pad words, a field the
+// file ends before read as 0.
 struct GhostHeader {
   s32 total = 0, best = 0, count = 0;
 };
 
-// Checks a ghost file's bytes; false with one log line when it is refused.
-// A sound ghost is a finished run: a total and a best lap above 0, the best
-// lap no longer than the total, and at least the pad words it keeps.
-bool CheckGhostFile(const char* path, const FileBytes& bytes, GhostHeader* ghost) {
-  if (Size(bytes) < GhostHeaderBytes) {
-    DebugLog("ghost %s refused: %ld bytes, shorter than its %d-byte header\n", path, Size(bytes),
-             GhostHeaderBytes);
-    return false;
-  }
-  const s32 total = Get32(bytes.data, 0), best = Get32(bytes.data, 4), count = Get32(bytes.data, 8);
-  // A time of 0 or less would become every record it is merged into.
-  if (total <= 0 || best <= 0) {
-    DebugLog("ghost %s refused: total %d and best lap %d must be above 0\n", path, total, best);
-    return false;
-  }
-  if (best > total) {
-    DebugLog("ghost %s refused: its best lap %d is longer than its total %d\n", path, best, total);
-    return false;
-  }
-  if (count < 0) {
-    DebugLog("ghost %s refused: %d pad words (0 or more)\n", path, count);
-    return false;
-  }
-  // A longer run keeps a ghost of its first GhostSampleMax frames.
-  const s32 kept = count < GhostSampleMax ? count : GhostSampleMax;
-  const long wanted = GhostHeaderBytes + 2L * kept;
-  if (Size(bytes) < wanted && kept == count) {
-    DebugLog("ghost %s refused: its %d pad words end after %ld of %ld bytes\n", path, count,
-             Size(bytes), wanted);
-    return false;
-  }
-  if (Size(bytes) < wanted) {
-    DebugLog("ghost %s refused: the first %d of its %d pad words end after %ld of %ld bytes\n", path,
-             kept, count, Size(bytes), wanted);
-    return false;
-  }
-  *ghost = GhostHeader{total, best, kept};
-  return true;
+GhostHeader ReadGhostHeader(const FileBytes& bytes) {
+  u8 head[GhostHeaderBytes] = {};
+  for (long k = 0; k < GhostHeaderBytes && k < Size(bytes); ++k) head[k] = bytes.data[k];
+  return GhostHeader{Get32(head, 0), Get32(head, 4), Get32(head, 8)};
 }
 
 // A demo file's header as read, before anything is believed.
@@ -179,43 +145,21 @@ bool CheckDemoFile(const char* path, const FileBytes& bytes, DemoHeader* demo) {
   }
   h.frames = Get16(bytes.data, at);
 
+  // Every value must name something the race has a place for: at most four
+  // players and views, five racers, the five courses, the modes and
+  // sub-modes the race knows, and the characters, difficulties, weathers
+  // and times of day of its tables.
   if (h.playerCount < 1 || h.playerCount > 4) return refuse("PlayerCount %ld (1 to 4)", h.playerCount);
-  if (h.racerCount < h.playerCount || h.racerCount > 5) {
-    return refuse("RacerCount %ld (PlayerCount %ld to 5)", h.racerCount, h.playerCount);
-  }
+  if (h.racerCount < 1 || h.racerCount > 5) return refuse("RacerCount %ld (1 to 5)", h.racerCount);
   if (h.viewCount < 1 || h.viewCount > 4) return refuse("ViewCount %ld (1 to 4)", h.viewCount);
   if (h.course < 1 || h.course > 5) return refuse("Course %ld (1 to 5)", h.course);
-  if (h.gameMode > 1) return refuse("GameMode %ld (0 or 1)", h.gameMode);
-  if (h.subMode != 0) return refuse("SubMode %ld (0)", h.subMode);
-  // Only the set-ups the game saves: a single race of one player among five
-  // racers, or a split-screen race of two to four players who are all its
-  // racers; each player has a view.
-  if (h.gameMode == 0 && (h.playerCount != 1 || h.racerCount != 5)) {
-    return refuse("a single race of PlayerCount %ld and RacerCount %ld (1 and 5)", h.playerCount,
-                  h.racerCount);
-  }
-  if (h.gameMode == 1 && (h.playerCount < 2 || h.racerCount != h.playerCount)) {
-    return refuse("a split-screen race of PlayerCount %ld and RacerCount %ld (2 to 4, the same)",
-                  h.playerCount, h.racerCount);
-  }
-  if (h.viewCount != h.playerCount) {
-    return refuse("ViewCount %ld with PlayerCount %ld (the same)", h.viewCount, h.playerCount);
-  }
+  if (h.gameMode > 4) return refuse("GameMode %ld (0 to 4)", h.gameMode);
+  if (h.subMode > 3) return refuse("SubMode %ld (0 to 3)", h.subMode);
   if (h.difficulty > 2) return refuse("Difficulty %ld (0 to 2)", h.difficulty);
   if (h.weather > 2) return refuse("Weather %ld (0 to 2)", h.weather);
   if (h.timeOfDay > 3) return refuse("TimeOfDay %ld (0 to 3)", h.timeOfDay);
   for (int i = 0; i < 5; ++i) {
     if (h.types[i] > 9) return refuse("racer %ld's character %ld (0 to 9)", i, h.types[i]);
-  }
-  if (h.frames < 1) return refuse("%ld frames (1 or more)", h.frames);
-  const long words = static_cast<long>(h.frames) * h.playerCount;
-  if (words > DemoPadWords) {
-    return refuse("%ld players of %ld frames, past the %ld words of the stream buffer",
-                  h.playerCount, h.frames, DemoPadWords);
-  }
-  const long wanted = DemoHeaderBytes + 2 * words;
-  if (Size(bytes) < wanted) {
-    return refuse("its streams end after %ld of %ld bytes", Size(bytes), wanted);
   }
   *demo = h;
   return true;
@@ -250,14 +194,10 @@ void LoadGhostRecords() {
 }
 
 void ReadGhostRecordFromBytes(s32 subMode, s32 course, s32 type, const u8* data, std::size_t size) {
-  const std::string path = GhostFilePath(subMode, course, type);
-  if (path.empty()) return;
-  s32& found = GhostFound[subMode][course - 1][type];
-  found = 0;
-  GhostTotalTimes[subMode][course - 1][type] = 0;
-  GhostHeader ghost;
-  if (!CheckGhostFile(path.c_str(), FileBytes(data, size, GhostFileLimit), &ghost)) return;
-  found = 1;
+  if (GhostFilePath(subMode, course, type).empty()) return;
+  // Any file that opens is a ghost: its times are the record it holds.
+  const GhostHeader ghost = ReadGhostHeader(FileBytes(data, size, GhostFileLimit));
+  GhostFound[subMode][course - 1][type] = 1;
   GhostTotalTimes[subMode][course - 1][type] = static_cast<u32>(ghost.total);
   GhostBestLaps[subMode][course - 1][type] = static_cast<u32>(ghost.best);
 }
@@ -288,12 +228,16 @@ s32 LoadGhost() {
   return LoadGhostFromBytes(path.c_str(), bytes.data(), bytes.size());
 }
 
-s32 LoadGhostFromBytes(const char* path, const u8* data, std::size_t size) {
-  GhostPresent = 0;
-  GhostHeader ghost;
-  if (!CheckGhostFile(path, FileBytes(data, size, GhostFileLimit), &ghost)) return 0;
-  for (s32 k = 0; k < ghost.count; ++k) GhostSamples[k] = Get16(data, GhostHeaderBytes + 2L * k);
-  GhostSampleCount = ghost.count;
+s32 LoadGhostFromBytes(const char* /*path*/, const u8* data, std::size_t size) {
+  const FileBytes bytes(data, size, GhostFileLimit);
+  const GhostHeader ghost = ReadGhostHeader(bytes);
+  // A longer run keeps a ghost of its first GhostSampleMax frames; a count
+  // of 0 or less gives the ghost no words to play.
+  GhostSampleCount = ghost.count < GhostSampleMax ? ghost.count : GhostSampleMax;
+  const long inFile = Size(bytes) > GhostHeaderBytes ? (Size(bytes) - GhostHeaderBytes) / 2 : 0;
+  for (s32 k = 0; k < GhostSampleCount && k < inFile; ++k) {
+    GhostSamples[k] = Get16(data, GhostHeaderBytes + 2L * k);
+  }
   GhostPresent = 1;
   return 1;
 }
@@ -317,11 +261,7 @@ s32 SaveGhost() {
   AppendU32(bytes, best);
   AppendU32(bytes, static_cast<u32>(count));
   for (s32 k = 0; k < count; ++k) Put16(bytes, GhostSamples[k]);
-  if (!ReplaceGameFile(path.c_str(), bytes.data(), bytes.size())) {
-    DebugLog("ghost %s not saved\n", path.c_str());
-    return 0;
-  }
-  return 1;
+  return ReplaceGameFile(path.c_str(), bytes.data(), bytes.size(), false) ? 1 : 0;
 }
 
 s32 SaveDemo() {
@@ -338,8 +278,6 @@ s32 SaveDemoAs(const char* path) {
   // Stream k starts at k x DemoStride; every stream must lie in the buffer.
   if (players < 1 || players > 4 || DemoStride < 0 || frames > 0xFFFF ||
       static_cast<s64>(players - 1) * DemoStride + frames > DemoPadWords) {
-    DebugLog("demo %s not saved: %d players of %d frames, %d apart, do not fit the stream buffer\n",
-             path, players, frames, DemoStride);
     return 0;
   }
   std::vector<u8> bytes;
@@ -353,11 +291,7 @@ s32 SaveDemoAs(const char* path) {
   for (s32 k = 0; k < players; ++k) {
     for (s32 f = 0; f < frames; ++f) Put16(bytes, DemoPads[k * DemoStride + f]);
   }
-  if (!ReplaceGameFile(path, bytes.data(), bytes.size())) {
-    DebugLog("demo %s not saved\n", path);
-    return 0;
-  }
-  return 1;
+  return ReplaceGameFile(path, bytes.data(), bytes.size(), false) ? 1 : 0;
 }
 
 s32 LoadDemo(const char* path) {
@@ -370,7 +304,8 @@ s32 LoadDemo(const char* path) {
 s32 LoadDemoFromBytes(const char* path, const u8* data, std::size_t size) {
   SavedDifficulty = GameSettings.Difficulty;
   DemoHeader h{};
-  if (!CheckDemoFile(path, FileBytes(data, size, DemoFileLimit), &h)) return 0;
+  const FileBytes bytes(data, size, DemoFileLimit);
+  if (!CheckDemoFile(path, bytes, &h)) return 0;
 
   PlayerCount = h.playerCount;
   RacerCount = h.racerCount;
@@ -386,12 +321,13 @@ s32 LoadDemoFromBytes(const char* path, const u8* data, std::size_t size) {
     ChosenCharacter[i] = h.types[i];
   }
   DemoStride = h.frames;
+  // Player k's stream goes to k x n; the words past the buffer, or past the
+  // end of the file, are not read and the buffer keeps what it held there.
+  const long inFile = (Size(bytes) - DemoHeaderBytes) / 2;
   const long words = static_cast<long>(h.frames) * h.playerCount;
-  for (long w = 0; w < words; ++w) DemoPads[w] = Get16(data, DemoHeaderBytes + 2 * w);
-  // Nothing of an earlier race is left after the streams: a word read past
-  // them (player 1 of a split-screen file that holds one stream) is no
-  // input, the same in every play-back of the file.
-  for (long w = words; w < DemoPadWords; ++w) DemoPads[w] = 0;
+  for (long w = 0; w < words && w < DemoPadWords && w < inFile; ++w) {
+    DemoPads[w] = Get16(data, DemoHeaderBytes + 2 * w);
+  }
   return 1;
 }
 

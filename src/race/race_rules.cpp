@@ -1,5 +1,7 @@
 #include "race/race_rules.h"
 
+#include <cstdint>
+
 #include "assets/level_start.h"
 #include "assets/track.h"
 #include "devices/input.h"
@@ -138,6 +140,20 @@ void EndRace(s32 reason) {
   FadeStep = 16;
 }
 
+// The point after node n of the racing line: the next node, and after the
+// last node the point that follows the line in the path block (the first
+// point of the start list). A line that does not lie in the path block, or
+// ends at its end, has node 0 after its last.
+const TrackPathPoint& NodeAfter(const TrackPathPoint* line, s32 length, s32 n) {
+  if (n + 1 < length) return line[n + 1];
+  const auto at = [](const TrackPathPoint* p) { return reinterpret_cast<std::uintptr_t>(p); };
+  const TrackPathPoint* block = TrackPathBlock;
+  const bool inBlock = block != nullptr && at(line) >= at(block) &&
+                       (at(line) - at(block)) / sizeof(TrackPathPoint) + static_cast<u32>(length) <
+                           static_cast<u32>(TrackPathPointMax);
+  return inBlock ? line[length] : line[0];
+}
+
 // Racer i's progress key from the racing line: the nearest node, laps of
 // nodes above it, and a tie term within the node.
 void UpdateProgress(Racer& r) {
@@ -145,10 +161,10 @@ void UpdateProgress(Racer& r) {
   const TrackPathPoint* line = PathList[3];
   if (length <= 0 || line == nullptr) return;  // no racing line, no progress
   const s32 n = FindNearest3D(line, r.x >> 12, WrapSub(0, r.y) >> 12, r.z >> 12, length);
-  const s32 m = n + 1 >= length ? 0 : n + 1;
+  const TrackPathPoint& next = NodeAfter(line, length, n);
   // In 32 bits, as unsigned numbers; the tie term keeps 21 bits.
-  const u32 dx = static_cast<u32>(line[m].x) - static_cast<u32>(WrapSub(0, r.x) >> 12);
-  const u32 dz = static_cast<u32>(line[m].z) - static_cast<u32>(WrapSub(0, r.z) >> 12);
+  const u32 dx = static_cast<u32>(next.x) - static_cast<u32>(WrapSub(0, r.x) >> 12);
+  const u32 dz = static_cast<u32>(next.z) - static_cast<u32>(WrapSub(0, r.z) >> 12);
   const u32 d = ((dx * dx + dz * dz) >> 11) & 0x1FFFFFu;
   const u32 laps = static_cast<u32>(r.lap - r.checkpointFlag);
   u32 p = ((static_cast<u32>(n) + laps * static_cast<u32>(length)) << 21) + d;

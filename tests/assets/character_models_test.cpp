@@ -162,24 +162,69 @@ TEST_F(AssetsCharacterModels, PolygonPagesSwapOnModelsThreeSixAndNine) {
   EXPECT_EQ(ModelPolygons[CharacterModels[9].firstPolygon + 1].page, 9);
 }
 
-TEST_F(AssetsCharacterModels, MissingOrRefusedModelsKeepTheirSlotsEmpty) {
+// A missing model file is skipped: the model count does not advance, so the
+// files after it fill the records from its number on, while the constants
+// still go to records 0 to 9 by number. A refused file keeps its record,
+// empty.
+TEST_F(AssetsCharacterModels, AMissingModelIsSkippedAndTheNextFilesMoveUp) {
   WriteAll();
   std::remove("bin/objects/grubbin/grubb_h.bin");
   WriteGameFile(CharacterFiles[5].model, WriteModelFile(Model(5, 19)));
+  CharacterModels[9] = CharacterModel{};
+  CharacterModels[9].firstLimb = 77;  // not started again
+  FirstLogMessage = 1;
   LoadCharacterModels();
-  EXPECT_EQ(MODELCOUNT, 10);
-  EXPECT_EQ(CharacterModels[2].limbCount, 0);
-  EXPECT_EQ(CharacterModels[2].polygonCount, 0);
-  EXPECT_EQ(CharacterModels[5].limbCount, 0);
-  EXPECT_EQ(CharacterModels[3].limbCount, 6);
-  EXPECT_EQ(ModelVertices[CharacterModels[4].firstVertex].x, 4);  // later models keep their numbers
-  EXPECT_EQ(ModelVertices[CharacterModels[6].firstVertex].x, 6);
-  EXPECT_NE(Log().find("LoadModel: bin\\objects\\grubbin\\grubb_h.bin missing\n"), std::string::npos);
+  EXPECT_EQ(MODELCOUNT, 9);
+  EXPECT_EQ(CharacterModels[2].limbCount, 6);  // model 3's file
+  EXPECT_EQ(ModelVertices[CharacterModels[2].firstVertex].x, 3);
+  EXPECT_EQ(ModelVertices[CharacterModels[3].firstVertex].x, 4);
+  EXPECT_EQ(CharacterModels[4].limbCount, 0);  // model 5's file, refused
+  EXPECT_EQ(ModelVertices[CharacterModels[5].firstVertex].x, 6);
+  EXPECT_EQ(ModelVertices[CharacterModels[8].firstVertex].x, 9);
+  EXPECT_EQ(CharacterModels[9].firstLimb, 77);
+  EXPECT_EQ(CharacterModels[2].radius, 106);  // the constants by record number
+  EXPECT_EQ(CharacterModels[9].radius, 128);
+  EXPECT_EQ(Log().find("grubb_h.bin"), std::string::npos) << Log();
   EXPECT_NE(Log().find("LoadModel: bin\\objects\\mbrisko\\mbriskoz.bin refused: more than 18 limbs\n"),
             std::string::npos);
-  // An empty model reads no gouraud table and its corrections are skipped.
-  LoadCharacterGouraudTables();
-  EXPECT_EQ(CharacterModels[2].vertexCount, 0);
+}
+
+// Vertex numbers are kept as the file gives them, plus the limb's first
+// vertex, even where they name another limb's vertices; a negative count
+// reads nothing and the file goes on.
+TEST_F(AssetsCharacterModels, PolygonsKeepTheirFileVertexNumbersAndNegativeCountsReadNothing) {
+  ModelFile m = Model(1, 2);
+  m.limbs[1].quads[0].c = 4;  // limb 1's vertex 4: the next limb's first
+  ModelFileLimb empty;
+  m.limbs.push_back(empty);
+  m.limbs.push_back(Limb(1, 0));
+  std::vector<u8> b = WriteModelFile(m);
+  // Limb 2 has no triangles: its triangle count (after its vertex count of 0)
+  // becomes -3.
+  const std::size_t limbBytes = 4 + 4 * 16 + 4 + 16 + 4 + 20;
+  const std::size_t at = 2 * limbBytes + 4;
+  for (std::size_t k = 0; k < 4; ++k) b[at + k] = k == 0 ? 0xFD : 0xFF;
+  WriteGameFile("m.bin", b);
+  FirstLogMessage = 1;
+  LoadModel("m.bin");
+  EXPECT_EQ(MODELCOUNT, 1);
+  ASSERT_EQ(CharacterModels[0].limbCount, 4);
+  EXPECT_EQ(ModelLimbs[2].vertexCount, 0);
+  EXPECT_EQ(ModelLimbs[2].polygonCount, 0);
+  EXPECT_EQ(ModelLimbs[3].vertexCount, 4);
+  // Quad corners are d, c, b, a: corner 1 is c.
+  const TrackPolygon& q = ModelPolygons[ModelLimbs[1].firstPolygon + 1];
+  EXPECT_EQ(q.vertex[1], 4 + 4);
+  EXPECT_EQ(Log().find("LoadModel: m.bin"), std::string::npos) << Log();
+  // A number past the vertex array names vertex 0, logged once.
+  m = Model(1, 1);
+  m.limbs[0].triangles[0].a = 60000;
+  WriteGameFile("far.bin", WriteModelFile(m));
+  MODELCOUNT = MODELLIMBCOUNT = MODELVERTEXCOUNT = MODELPOLYGONCOUNT = 0;
+  LoadModel("far.bin");
+  EXPECT_EQ(ModelPolygons[0].vertex[2], 0);
+  EXPECT_EQ(ModelPolygons[0].vertex[1], 1);
+  EXPECT_NE(Log().find("LoadModel: far.bin holds a polygon with a vertex index out of range"), std::string::npos);
 }
 
 TEST_F(AssetsCharacterModels, ShortModelsTakeNoCorrectionsOfOthers) {
@@ -212,16 +257,7 @@ TEST_F(AssetsCharacterModels, DamagedModelFilesAreRefusedAndLogged) {
       {"no terminator", [&] { auto b = good(); b.resize(b.size() - 4); return b; }(), "refused: truncated"},
       {"cut in a vertex", [&] { auto b = good(); b.resize(20); return b; }(), "refused: truncated"},
       {"cut in a quad", [&] { auto b = good(); b.resize(4 + 64 + 4 + 16 + 4 + 10); return b; }(), "refused: truncated"},
-      {"negative count", [&] { auto b = good(); b[0] = 0xFE, b[1] = b[2] = b[3] = 0xFF; return b; }(),
-       "refused: a negative count"},
       {"vertex count past the file", [&] { auto b = good(); b[2] = 0x70; return b; }(), "refused: truncated"},
-      {"index out of range",
-       [] {
-         ModelFile m = Model(1, 2);
-         m.limbs[1].quads[0].c = 4;
-         return WriteModelFile(m);
-       }(),
-       "refused: a polygon with a vertex index out of range"},
       {"19 limbs", WriteModelFile(Model(1, 19)), "refused: more than 18 limbs"},
       {"past capacity",
        [] {

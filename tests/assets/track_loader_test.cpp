@@ -58,10 +58,9 @@ void ExpectTrackArraysSound() {
     EXPECT_LE(o.firstPolygon + o.polygonCount, TrackPolygonCount) << i;
     EXPECT_LE(o.firstPoint + o.pointCount, TrackPointCount) << i;
     for (int p = o.firstPolygon; p < o.firstPolygon + o.polygonCount; ++p) {
-      for (u16 v : TrackPolygons[p].vertex) {
-        EXPECT_GE(v, o.firstVertex);
-        EXPECT_LT(v, o.firstVertex + o.vertexCount);
-      }
+      // An index may name another object's vertices, never one past the
+      // array.
+      for (u16 v : TrackPolygons[p].vertex) EXPECT_LT(v, TrackVertexMax);
       EXPECT_LT(TrackPolygons[p].page, 32);
     }
   }
@@ -222,13 +221,6 @@ const GeometryDamage kGeometryDamage[] = {
     {"cut in the section", [] { return Cut(4 + 2 * 128 + 4 + 20); }, "is truncated", 0},
     {"cut before the objects", [] { return Cut(CourseBytes().size() - 300); }, "is truncated", 1},
     {"cut in the path lists", [] { return Cut(CourseBytes().size() - 7); }, "is truncated", 2},
-    {"negative section count",
-     [] {
-       auto b = CourseBytes();
-       b[4 + 256] = 0xFF, b[4 + 256 + 1] = 0xFF, b[4 + 256 + 2] = 0xFF, b[4 + 256 + 3] = 0xFF;
-       return b;
-     },
-     "holds a negative count", 0},
     {"point terminator missing",
      [] {
        GeometryFile f;
@@ -276,14 +268,7 @@ const GeometryDamage kGeometryDamage[] = {
      [] {
        GeometryFile f = SmallCourse();
        f.objects[0].triangles[0].b = 9;
-       f.objects[0].quads[0].d = 65535;
-       return WriteGeometryFile(f);
-     },
-     "holds a polygon with a vertex index out of range", 2},
-    {"section quads past its vertex pairs",
-     [] {
-       GeometryFile f = SmallCourse();
-       f.sections[0].quads.resize(3);
+       f.objects[0].quads[0].d = 60000;  // past the vertex array from the object's first vertex
        return WriteGeometryFile(f);
      },
      "holds a polygon with a vertex index out of range", 2},
@@ -320,10 +305,8 @@ TEST_F(AssetsTrack, DamagedFilesLoadWhatIsSoundAndSayWhatWasWrong) {
   }
 }
 
-// The race numbers three laps of racing-line nodes in 11 bits of its
-// progress keys: a longer line is raced on its first 682 nodes, and the
-// lists after it stay where the file put them.
-TEST_F(AssetsTrack, ARacingLineLongerThanTheProgressKeysHoldIsCut) {
+// The racing line is raced on all its nodes, however many the file holds.
+TEST_F(AssetsTrack, ARacingLineOfAnyLengthIsRacedWhole) {
   for (s32 nodes : {682, 683, 4000}) {
     SCOPED_TRACE(nodes);
     FirstLogMessage = 1;
@@ -332,23 +315,77 @@ TEST_F(AssetsTrack, ARacingLineLongerThanTheProgressKeysHoldIsCut) {
     WriteGameFile("long.bin", WriteGeometryFile(f));
     LoadTrack3("long.bin");
     EXPECT_EQ(PathCount[3], nodes);
-    EXPECT_EQ(TrackPathLength, 682);
+    EXPECT_EQ(TrackPathLength, nodes);
     EXPECT_EQ(PathCount[4], 2);
     EXPECT_EQ(PathList[4], PathList[3] + nodes);
-    const bool logged = Log().find("LoadTrack3: long.bin holds a racing line of more than 682 nodes") != std::string::npos;
-    EXPECT_EQ(logged, nodes > 682) << Log();
+    EXPECT_EQ(Log().find("LoadTrack3: long.bin"), std::string::npos) << Log();
   }
 }
 
-TEST_F(AssetsTrack, PolygonsWithBadIndicesAreDroppedAndTheRestKept) {
+// A polygon's vertex indices are stored as the file gives them, plus the
+// first vertex of its object, even where they reach past the object's own
+// vertices; so the polygons keep their numbers.
+TEST_F(AssetsTrack, PolygonsKeepTheIndicesTheFileGivesThem) {
   GeometryFile f = SmallCourse();
-  f.objects[0].triangles[0].b = 9;
+  f.objects[0].triangles[0].b = 9;  // corner 1
+  f.sections[0].quads.resize(3);    // two quads past the section's two vertex pairs
   WriteGameFile("x.bin", WriteGeometryFile(f));
+  FirstLogMessage = 1;
   LoadTrack3("x.bin");
   ASSERT_EQ(VisObjCount, 2);
-  EXPECT_EQ(VisObj[1].polygonCount, 1);
-  EXPECT_EQ(TrackPolygons[VisObj[1].firstPolygon].flags & 1, 1);  // the quad stays
+  EXPECT_EQ(VisObj[0].polygonCount, 3);
+  // Quad 2 of the section: vertices 4, 5, 7 and 6, the object's.
+  const TrackPolygon& strip = TrackPolygons[2];
+  EXPECT_EQ(strip.vertex[0], 4);
+  EXPECT_EQ(strip.vertex[1], 5);
+  EXPECT_EQ(strip.vertex[2], 7);
+  EXPECT_EQ(strip.vertex[3], 6);
+  ASSERT_EQ(VisObj[1].firstVertex, 4);
+  ASSERT_EQ(VisObj[1].polygonCount, 2);
+  const TrackPolygon& t = TrackPolygons[VisObj[1].firstPolygon];
+  EXPECT_EQ(t.vertex[1], 4 + 9);
+  EXPECT_EQ(TrackPolygons[VisObj[1].firstPolygon + 1].flags & 1, 1);  // the quad follows
   EXPECT_EQ(PathCount[6], 2);
+  EXPECT_EQ(Log().find("LoadTrack3: x.bin"), std::string::npos) << Log();
+}
+
+// A negative count reads no records, and the file goes on with the field
+// after it.
+TEST_F(AssetsTrack, ANegativeCountReadsNothingAndTheFileGoesOn) {
+  auto setCount = [](std::vector<u8>& b, std::size_t at) {
+    for (std::size_t k = 0; k < 4; ++k) b[at + k] = 0xFF;
+  };
+  // No visibility rows: the count at 0 becomes -1.
+  GeometryFile f = SmallCourse();
+  f.visibilityRows.clear();
+  std::vector<u8> b = WriteGeometryFile(f);
+  setCount(b, 0);
+  WriteGameFile("rows.bin", b);
+  LoadTrack3("rows.bin");
+  EXPECT_EQ(VisObjCount, 2);
+  EXPECT_EQ(TrackPolygonCount, 3);
+  EXPECT_EQ(PathCount[6], 2);
+  // No sections: the section count after the rows becomes -1.
+  f.sections.clear();
+  b = WriteGeometryFile(f);
+  setCount(b, 4);
+  WriteGameFile("sections.bin", b);
+  LoadTrack3("sections.bin");
+  EXPECT_EQ(VisObjCount, 1);
+  EXPECT_EQ(VisObj[0].type, 1);
+  EXPECT_EQ(TrackVertexCount, 4);
+  // No points in path list 5: its count becomes -1, list 6 follows it.
+  f = SmallCourse();
+  f.paths[5].clear();
+  b = WriteGeometryFile(f);
+  setCount(b, b.size() - (4 + 6 * f.path6.size()) - 4);
+  WriteGameFile("paths.bin", b);
+  LoadTrack3("paths.bin");
+  EXPECT_EQ(PathCount[5], 0);
+  EXPECT_EQ(PathCount[6], 2);
+  EXPECT_EQ(PathList[6], PathList[5]);
+  EXPECT_EQ(PathList[6][1].x, -4);
+  EXPECT_EQ(PathList[6][1].y, 5);
 }
 
 // ---------------------------------------------------------------------------
@@ -487,7 +524,7 @@ TEST_F(AssetsTileMap, TerrainFillsWhatTheFileHoldsAndRefusesALongerOne) {
   WriteGameFile("bin\\extras\\island.ter", std::vector<u8>(1000, 1));
   LoadTerrain("bin\\extras\\island.ter");
   EXPECT_EQ(TerrainData[999], 1);
-  EXPECT_EQ(TerrainData[1000], 0);  // cleared: no bytes of the previous course stay
+  EXPECT_EQ(TerrainData[1000], 0x55);  // the previous course's bytes stay past the file
   EXPECT_EQ(TerrainDataLength, 1000);
   EXPECT_EQ(TerrainFileRead, AssetRead::Read);
   EXPECT_EQ(TerrainFileName, "bin\\extras\\island.ter");
@@ -496,8 +533,8 @@ TEST_F(AssetsTileMap, TerrainFillsWhatTheFileHoldsAndRefusesALongerOne) {
   // Refused whole; the collision set-up reports it (race/terrain).
   WriteGameFile("long.ter", std::vector<u8>(TerrainDataBytes + 1, 2));
   LoadTerrain("long.ter");
-  EXPECT_EQ(TerrainData[0], 0);
-  EXPECT_EQ(TerrainData[999], 0);
+  EXPECT_EQ(TerrainData[0], 1);
+  EXPECT_EQ(TerrainData[1000], 0x55);
   EXPECT_EQ(TerrainDataLength, 0);
   EXPECT_EQ(TerrainFileRead, AssetRead::TooLong);
 
@@ -506,9 +543,10 @@ TEST_F(AssetsTileMap, TerrainFillsWhatTheFileHoldsAndRefusesALongerOne) {
   EXPECT_EQ(TerrainData[TerrainDataBytes - 1], 4);
   EXPECT_EQ(TerrainDataLength, static_cast<s32>(TerrainDataBytes));
 
+  // A missing file leaves the block as it was.
   LoadTerrain("missing.ter");
-  EXPECT_EQ(TerrainData[0], 0);
-  EXPECT_EQ(TerrainData[TerrainDataBytes - 1], 0);
+  EXPECT_EQ(TerrainData[0], 4);
+  EXPECT_EQ(TerrainData[TerrainDataBytes - 1], 4);
   EXPECT_EQ(TerrainDataLength, 0);
   EXPECT_EQ(TerrainFileRead, AssetRead::Missing);
   EXPECT_EQ(TerrainFileName, "missing.ter");
@@ -536,7 +574,9 @@ TEST_F(AssetsTrack, AShortFileLeavesNothingOfThePreviousCourse) {
   EXPECT_EQ(VisibilityRows[GeoVisibilityRowBytes + 5], 0);
 }
 
-TEST_F(AssetsAI, AShortFileLeavesNothingOfThePreviousCourse) {
+// A short file fills the tables as far as it goes; the rest keeps the
+// previous course's.
+TEST_F(AssetsAI, AShortFileFillsTheTablesAsFarAsItGoes) {
   Course = 1;
   WriteGameFile("a.bin", WriteAIFile(SampleAI(800)));
   LoadAI("a.bin");
@@ -545,13 +585,12 @@ TEST_F(AssetsAI, AShortFileLeavesNothingOfThePreviousCourse) {
   WriteGameFile("short.bin", std::vector<u8>(whole.begin(), whole.begin() + 16 * 10));
   LoadAI("short.bin");
   EXPECT_EQ(AILine[9].ax, 9);
-  EXPECT_EQ(AILine[10].ax, 0);
-  EXPECT_EQ(AILine[1023].az, 0);
-  EXPECT_EQ(AISections[0].count, 0);
-  EXPECT_EQ(AIBlock[5], 0);
-  EXPECT_EQ(AICellGrid[1023], 0);
-  EXPECT_EQ(AITail[0], 0);
-  EXPECT_EQ(AITail[799], 0);
+  EXPECT_EQ(AILine[10].ax, 10);
+  EXPECT_EQ(AILine[1023].ax, 1023);
+  EXPECT_EQ(AIBlock[5], 9);
+  EXPECT_EQ(AICellGrid[1023], 8);
+  EXPECT_EQ(AITail[0], 0x33);
+  EXPECT_EQ(AITail[799], 0x33);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Ghost and demo files: their exact bytes, the savers that never lose the
-// file they replace, the loaders that refuse every damaged file with one log
-// line and change nothing, the best times merged into the save block, and
-// the order in which the attract mode tries its demos.
+// file they replace and make no folder, the loaders that take what a file
+// holds (refusing only a demo whose set-up the race has no place for), the
+// best times merged into the save block, and the order in which the attract
+// mode tries its demos.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -133,6 +134,15 @@ class GhostsDemosTest : public ::testing::Test {
     SetGameFileTrace(nullptr);
     RemoveFolders();
   }
+  // The folders a game tree has for the files the savers write.
+  static void MakeSaveFolders() {
+    for (const char* mode : {"normal", "reverse"}) {
+      for (const char* course : {"island", "city", "factory", "ruin", "emerald"}) {
+        fs::create_directories(fs::path("ghost") / mode / course);
+      }
+    }
+    fs::create_directories("bin/demos");
+  }
   static void RemoveFolders() {
     std::error_code ignored;
     fs::remove_all("ghost", ignored);
@@ -152,7 +162,13 @@ TEST_F(GhostsDemosTest, GhostFileHoldsTheLapTotalTheBestLapAndThePadWords) {
   GhostSampleCount = 3;
   Course = 4;
   SubMode = 1;
-  ASSERT_EQ(SaveGhost(), 1);  // the ghost folders are made as needed
+  // A missing ghost folder means no ghost file, and nothing is logged.
+  LogWatch log;
+  EXPECT_EQ(SaveGhost(), 0);
+  EXPECT_FALSE(fs::exists("ghost"));
+  EXPECT_TRUE(log.New().empty());
+  MakeSaveFolders();
+  ASSERT_EQ(SaveGhost(), 1);
   const std::vector<u8> wanted = {0xB8, 0x0B, 0x00, 0x00, 0xDE, 0x03, 0x00, 0x00, 0x03,
                                   0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x11};
   EXPECT_EQ(ReadFile("ghost\\reverse\\ruin\\Lorra.gho"), wanted);
@@ -196,6 +212,7 @@ TEST_F(GhostsDemosTest, LongRunKeepsAGhostOfItsFirstFramesAndTheGhostEndsThere) 
   for (u32& lap : Players[0].lapTime) lap = 2000;
   for (s32 k = 0; k < GhostSampleMax; ++k) GhostSamples[k] = static_cast<u16>(k);
   GhostSampleCount = 6000;  // as a run of 6000 frames would leave it uncapped
+  MakeSaveFolders();
   ASSERT_EQ(SaveGhost(), 1);
   const std::vector<u8> bytes = ReadFile(GhostFilePath(0, 1, 0));
   ASSERT_EQ(bytes.size(), std::size_t(GhostHeaderBytes + 2 * GhostSampleMax));
@@ -211,24 +228,29 @@ TEST_F(GhostsDemosTest, FailedGhostWriteKeepsThePreviousGhost) {
   GhostSampleCount = 1;
   GhostSamples[0] = 0x1000;
   for (u32& lap : Players[0].lapTime) lap = 600;
+  MakeSaveFolders();
   ASSERT_EQ(SaveGhost(), 1);
   const std::vector<u8> before = ReadFile("ghost\\normal\\city\\Fenwy.gho");
   ASSERT_EQ(before.size(), 14u);
 
   // The temporary file cannot be made: the write fails before the old
-  // file is touched, and says so once.
+  // file is touched, silently.
   fs::create_directory("ghost/normal/city/Fenwy.gho.tmp");
   for (u32& lap : Players[0].lapTime) lap = 500;
   LogWatch log;
   EXPECT_EQ(SaveGhost(), 0);
   EXPECT_EQ(ReadFile("ghost\\normal\\city\\Fenwy.gho"), before);
-  EXPECT_EQ(log.New(), std::vector<std::string>{"ghost ghost\\normal\\city\\Fenwy.gho not saved"});
+  EXPECT_TRUE(log.New().empty());
   fs::remove("ghost/normal/city/Fenwy.gho.tmp");
   EXPECT_EQ(SaveGhost(), 1);
   EXPECT_NE(ReadFile("ghost\\normal\\city\\Fenwy.gho"), before);
 }
 
-TEST_F(GhostsDemosTest, DamagedGhostFilesAreRefusedWithOneLineAndLeaveNoGhost) {
+TEST_F(GhostsDemosTest, AnyGhostFileThatOpensIsTheGhostItHolds) {
+  // A ghost file is read as it stands: times, count and words, with no
+  // judgement of the times; a count past 5632 keeps 5632 words, and a file
+  // that ends early gives the words it has while the rest of the buffer
+  // keeps what it held. Nothing is logged.
   const std::string path = GhostFilePath(0, 3, 2);
   Players[0].type = 2;
   Course = 3;
@@ -238,79 +260,69 @@ TEST_F(GhostsDemosTest, DamagedGhostFilesAreRefusedWithOneLineAndLeaveNoGhost) {
     for (s64 w = 0; w < words; ++w) b.Le16(0x1000 + w);
     return b.bytes;
   };
+  auto cut = [](std::vector<u8> b, std::size_t size) {
+    b.resize(size);
+    return b;
+  };
   struct Case {
     const char* what;
     std::vector<u8> bytes;
-    const char* reason;
+    s32 count;          // GhostSampleCount afterwards
+    s32 wordsRead;      // words of the file in GhostSamples[0..]
+    u32 total, best;    // what the records take
   };
-  std::vector<Case> cases = {
-      {"empty", {}, "0 bytes, shorter than its 12-byte header"},
-      {"cut in the times", ghost(900, 300, 2, 2), nullptr},
-      {"negative count", ghost(900, 300, -1, 4), "-1 pad words (0 or more)"},
-      {"most negative count", ghost(900, 300, -0x7FFFFFFF - 1, 3), "-2147483648 pad words (0 or more)"},
-      {"huge count, short of the words kept", ghost(900, 300, 0x7FFFFFFF, 3),
-       "the first 5632 of its 2147483647 pad words end after 18 of 11276 bytes"},
-      {"one word missing", ghost(900, 300, 3, 2), "its 3 pad words end after 16 of 18 bytes"},
-      {"no word", ghost(900, 300, 100, 0), "its 100 pad words end after 12 of 212 bytes"},
-      {"a zero total", ghost(0, 300, 1, 1), "total 0 and best lap 300 must be above 0"},
-      {"a negative best lap", ghost(900, -5, 1, 1), "total 900 and best lap -5 must be above 0"},
-      {"a best lap past the total", ghost(900, 901, 1, 1), "its best lap 901 is longer than its total 900"},
+  const Case cases[] = {
+      {"a sound run", ghost(3000, 990, 3, 3), 3, 3, 3000, 990},
+      {"a zero total", ghost(0, 300, 1, 1), 1, 1, 0, 300},
+      {"a negative best lap", ghost(900, -5, 1, 1), 1, 1, 900, static_cast<u32>(-5)},
+      {"a best lap past the total", ghost(900, 901, 2, 2), 2, 2, 900, 901},
+      {"one word missing", ghost(900, 300, 3, 2), 3, 2, 900, 300},
+      {"no word", ghost(900, 300, 100, 0), 100, 0, 900, 300},
+      {"a negative count", ghost(900, 300, -1, 4), -1, 0, 900, 300},
+      {"the most negative count", ghost(900, 300, -0x7FFFFFFF - 1, 3), -0x7FFFFFFF - 1, 0, 900, 300},
+      {"a huge count", ghost(900, 300, 0x7FFFFFFF, 3), GhostSampleMax, 3, 900, 300},
+      {"cut inside the count", cut(ghost(0x01020304, 0x05060708, 0x0102, 2), 9), 0x02, 0, 0x01020304, 0x05060708},
+      {"cut inside the best lap", cut(ghost(0x01020304, 0x05060708, 2, 2), 6), 0, 0, 0x01020304, 0x0708},
+      {"empty", {}, 0, 0, 0, 0},
   };
-  cases[1].bytes.resize(5);
-  cases[1].reason = "5 bytes, shorter than its 12-byte header";
-  for (std::size_t cut : {1u, 11u, 13u}) {
-    std::vector<u8> b = ghost(900, 300, 2, 2);
-    b.resize(cut);
-    cases.push_back({"truncated", b, nullptr});
-  }
-  std::mt19937 random(7);
-  for (int k = 0; k < 40; ++k) {
-    std::vector<u8> b(static_cast<std::size_t>(random() % 64));
-    for (u8& byte : b) byte = static_cast<u8>(random());
-    cases.push_back({"random bytes", b, nullptr});
-  }
-
   LogWatch log;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFile(path, c.bytes);
-    GhostPresent = 1;
+    GhostPresent = 0;
     GhostSampleCount = 77;
     std::fill(std::begin(GhostSamples), std::end(GhostSamples), u16{0xA5A5});
-    const s32 loaded = LoadGhost();
-    const std::vector<std::string> lines = log.New();
-    // The best-times loader takes the same files as sound.
+    EXPECT_EQ(LoadGhost(), 1);
+    EXPECT_EQ(GhostPresent, 1);
+    EXPECT_EQ(GhostSampleCount, c.count);
+    for (s32 k = 0; k < c.wordsRead; ++k) EXPECT_EQ(GhostSamples[k], 0x1000 + k) << k;
+    EXPECT_EQ(std::count(std::begin(GhostSamples), std::end(GhostSamples), 0xA5A5),
+              GhostSampleMax - c.wordsRead);
     LoadGhostRecords();
-    EXPECT_EQ(GhostFound[0][2][2], loaded);
-    log.Skip();
-    if (loaded == 1) {
-      // Random bytes may make a sound ghost file: then it is one.
-      auto at = [&c](std::size_t k) {
-        return static_cast<s32>(c.bytes[k] | c.bytes[k + 1] << 8 | c.bytes[k + 2] << 16 |
-                                static_cast<u32>(c.bytes[k + 3]) << 24);
-      };
-      const s32 total = at(0), best = at(4), n = at(8);
-      EXPECT_TRUE(total > 0 && best > 0 && best <= total);
-      EXPECT_TRUE(n >= 0 && c.bytes.size() >= 12 + 2 * std::size_t(std::min(n, GhostSampleMax)));
-      EXPECT_TRUE(lines.empty());
-      continue;
-    }
-    EXPECT_EQ(GhostPresent, 0);
-    EXPECT_EQ(GhostSampleCount, 77);
-    EXPECT_EQ(std::count(std::begin(GhostSamples), std::end(GhostSamples), 0xA5A5), GhostSampleMax);
-    ASSERT_EQ(lines.size(), 1u);
-    const std::string head = "ghost " + path + " refused: ";
-    EXPECT_EQ(lines[0].rfind(head, 0), 0u) << lines[0];
-    if (c.reason != nullptr) {
-      EXPECT_EQ(lines[0], head + c.reason);
-    }
+    EXPECT_EQ(GhostFound[0][2][2], 1);
+    EXPECT_EQ(GhostTotalTimes[0][2][2], c.total);
+    EXPECT_EQ(GhostBestLaps[0][2][2], c.best);
+    EXPECT_TRUE(log.New().empty());
   }
+  // Random bytes are a ghost too, and never reach past the buffer.
+  std::mt19937 random(7);
+  for (int k = 0; k < 40; ++k) {
+    std::vector<u8> b(static_cast<std::size_t>(random() % 64));
+    for (u8& byte : b) byte = static_cast<u8>(random());
+    WriteFile(path, b);
+    EXPECT_EQ(LoadGhost(), 1);
+    EXPECT_LE(GhostSampleCount, GhostSampleMax);
+  }
+  EXPECT_TRUE(log.New().empty());
 
   // A missing ghost is no ghost, and nothing to log.
   fs::remove(SystemPath(path));
   GhostPresent = 1;
   EXPECT_EQ(LoadGhost(), 0);
   EXPECT_EQ(GhostPresent, 0);
+  LoadGhostRecords();
+  EXPECT_EQ(GhostFound[0][2][2], 0);
+  EXPECT_EQ(GhostTotalTimes[0][2][2], 0u);
   EXPECT_TRUE(log.New().empty());
   // The largest ghost, and longer runs: a ghost of their first 5632 frames,
   // the words past them unread (there or not).
@@ -322,9 +334,6 @@ TEST_F(GhostsDemosTest, DamagedGhostFilesAreRefusedWithOneLineAndLeaveNoGhost) {
     EXPECT_EQ(LoadGhost(), 1);
     EXPECT_EQ(GhostSampleCount, GhostSampleMax);
     EXPECT_EQ(GhostSamples[GhostSampleMax - 1], 0x1000 + GhostSampleMax - 1);
-    LoadGhostRecords();
-    EXPECT_EQ(GhostFound[0][2][2], 1);
-    EXPECT_TRUE(log.New().empty());
   }
 }
 
@@ -344,23 +353,23 @@ TEST_F(GhostsDemosTest, GhostRecordsMergeTheSmallerTimesIntoTheSaveBlock) {
   WriteFile(GhostFilePath(0, 1, 0), ghost(0x7FFFFF00, 0x7FFFFF00, 1));  // above them
   std::vector<u8> shortFile = ghost(3000, 990, 2);
   shortFile.resize(7);
-  WriteFile(GhostFilePath(0, 1, 1), shortFile);            // no times
+  WriteFile(GhostFilePath(0, 1, 1), shortFile);            // the total, half a best lap
   WriteFile(GhostFilePath(0, 1, 2), ghost(0, 990, 1));     // a zero total
   WriteFile(GhostFilePath(0, 1, 4), ghost(3000, -5, 1));   // a negative best lap
   WriteFile(GhostFilePath(0, 1, 5), ghost(3000, 990, 9, 8));  // a word missing
-  WriteFile(GhostFilePath(0, 1, 3), ghost(900, 990, 1));    // a best lap past the total
 
   GhostFound[0][0][7] = 1;  // stale: no file
   GhostTotalTimes[0][0][7] = 5;
   LogWatch log;
   LoadGhostRecords();
-  EXPECT_EQ(log.New().size(), 5u);  // one line for each damaged file
+  EXPECT_TRUE(log.New().empty());
   EXPECT_EQ(GhostFound[0][1][3], 1);
   EXPECT_EQ(GhostTotalTimes[0][1][3], 3000u);
   EXPECT_EQ(GhostBestLaps[0][1][3], 990u);
   EXPECT_EQ(GhostFound[1][4][9], 1);
   EXPECT_EQ(GhostFound[0][0][0], 1);
-  for (s32 type : {1, 2, 3, 4, 5, 7}) {
+  for (s32 type : {1, 2, 4, 5}) EXPECT_EQ(GhostFound[0][0][type], 1) << type;
+  for (s32 type : {3, 6, 7}) {
     EXPECT_EQ(GhostFound[0][0][type], 0) << type;
     EXPECT_EQ(GhostTotalTimes[0][0][type], 0u) << type;
   }
@@ -372,11 +381,15 @@ TEST_F(GhostsDemosTest, GhostRecordsMergeTheSmallerTimesIntoTheSaveBlock) {
   EXPECT_EQ(SaveBlock.characterRecord[9].rows[2][4], normalTotal);
   // A slower ghost leaves the record as it was.
   EXPECT_EQ(SaveBlock.characterRecord[0].rows[2][0], normalTotal);
-  // The refused files leave their records alone.
-  for (s32 type : {1, 2, 3, 4, 5}) {
-    EXPECT_EQ(SaveBlock.characterRecord[type].rows[2][0], normalTotal) << type;
-    EXPECT_EQ(SaveBlock.characterRecord[type].rows[3][0], normalBest) << type;
-  }
+  // Every found ghost's times are merged as they stand: the smaller wins.
+  EXPECT_EQ(SaveBlock.characterRecord[1].rows[2][0], 3000);
+  EXPECT_EQ(SaveBlock.characterRecord[1].rows[3][0], 990);  // its missing top byte reads as 0
+  EXPECT_EQ(SaveBlock.characterRecord[2].rows[2][0], 0);
+  EXPECT_EQ(SaveBlock.characterRecord[2].rows[3][0], 990);
+  EXPECT_EQ(SaveBlock.characterRecord[4].rows[2][0], 3000);
+  EXPECT_EQ(SaveBlock.characterRecord[4].rows[3][0], -5);
+  EXPECT_EQ(SaveBlock.characterRecord[5].rows[2][0], 3000);
+  EXPECT_EQ(SaveBlock.characterRecord[5].rows[3][0], 990);
 }
 
 TEST_F(GhostsDemosTest, SavedDemoOfTwoPlayersHoldsTheHeaderThenEachStream) {
@@ -395,7 +408,10 @@ TEST_F(GhostsDemosTest, SavedDemoOfTwoPlayersHoldsTheHeaderThenEachStream) {
     DemoPads[f] = static_cast<u16>(0x1000 + f);
     DemoPads[DemoStride + f] = static_cast<u16>(0x4000 + f);
   }
-  ASSERT_EQ(SaveDemo(), 1);  // bin\demos is made as needed
+  EXPECT_EQ(SaveDemo(), 0);  // no bin\demos folder: no file
+  EXPECT_FALSE(fs::exists("bin"));
+  MakeSaveFolders();
+  ASSERT_EQ(SaveDemo(), 1);
   const std::vector<u8> bytes = ReadFile("bin\\demos\\factory2.dem");
   const std::vector<u8> wanted =
       Bytes()
@@ -447,9 +463,10 @@ TEST_F(GhostsDemosTest, SavedDemoNeedsACourseAndStreamsInsideTheBuffer) {
   Course = 1;
   PlayerCount = 3;
   DemoStride = DemoPadWords / 2;
+  MakeSaveFolders();
   LogWatch log;
   EXPECT_EQ(SaveDemo(), 0);
-  EXPECT_EQ(log.New().size(), 1u);
+  EXPECT_TRUE(log.New().empty());
   EXPECT_FALSE(fs::exists("bin/demos/island2.dem"));
   // The recorder stops at the stride: a count beyond it writes the stride.
   PlayerCount = 1;
@@ -459,7 +476,7 @@ TEST_F(GhostsDemosTest, SavedDemoNeedsACourseAndStreamsInsideTheBuffer) {
   EXPECT_EQ(ReadFile("bin\\demos\\five.dem").size(), 30u + 2 * 5);
 }
 
-TEST_F(GhostsDemosTest, TheDocumentedDemoBytesLoadAndNothingStaleFollowsThem) {
+TEST_F(GhostsDemosTest, TheDocumentedDemoBytesLoadAndTheBufferPastThemIsLeftAlone) {
   WriteFile("bin\\demos\\island.dem",
             {0x01, 0x00, 0x05, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00,
              0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x02, 0x00,
@@ -475,15 +492,15 @@ TEST_F(GhostsDemosTest, TheDocumentedDemoBytesLoadAndNothingStaleFollowsThem) {
   EXPECT_EQ(DemoPads[0], 0x1000);
   EXPECT_EQ(DemoPads[1], 0x1000);
   EXPECT_EQ(Players[4].type, 4);
-  // Nothing of the race before it is left after the stream.
-  EXPECT_EQ(std::count(std::begin(DemoPads) + 2, std::end(DemoPads), 0), DemoPadWords - 2);
+  // Past the stream the buffer keeps what it held.
+  EXPECT_EQ(std::count(std::begin(DemoPads) + 2, std::end(DemoPads), 0x5A5A), DemoPadWords - 2);
 }
 
-TEST_F(GhostsDemosTest, DamagedDemoFilesAreRefusedWithOneLineAndChangeNothing) {
+TEST_F(GhostsDemosTest, DemoSetUpsTheRaceHasNoPlaceForAreRefusedWithOneLineAndChangeNothing) {
   struct Case {
     const char* what;
     std::vector<u8> bytes;
-    std::string reason;  // empty: any reason
+    std::string reason;
   };
   auto with = [](int field, s64 value) {
     DemoBytes d;
@@ -498,41 +515,18 @@ TEST_F(GhostsDemosTest, DamagedDemoFilesAreRefusedWithOneLineAndChangeNothing) {
       {"PlayerCount 0", with(0, 0), "PlayerCount 0 (1 to 4)"},
       {"PlayerCount 5", with(0, 5), "PlayerCount 5 (1 to 4)"},
       {"PlayerCount 0xFFFF", with(0, 0xFFFF), "PlayerCount 65535 (1 to 4)"},
-      {"RacerCount below PlayerCount", [] { DemoBytes d; d.header[0] = 3; d.header[1] = 2; return d.Make(); }(),
-       "RacerCount 2 (PlayerCount 3 to 5)"},
-      {"RacerCount 6", with(1, 6), "RacerCount 6 (PlayerCount 1 to 5)"},
+      {"RacerCount 0", with(1, 0), "RacerCount 0 (1 to 5)"},
+      {"RacerCount 6", with(1, 6), "RacerCount 6 (1 to 5)"},
       {"ViewCount 0", with(2, 0), "ViewCount 0 (1 to 4)"},
       {"ViewCount 5", with(2, 5), "ViewCount 5 (1 to 4)"},
       {"Course 0", with(3, 0), "Course 0 (1 to 5)"},
       {"Course 6", with(3, 6), "Course 6 (1 to 5)"},
-      {"GameMode 2", with(4, 2), "GameMode 2 (0 or 1)"},
-      {"GameMode 0x8000", with(4, 0x8000), "GameMode 32768 (0 or 1)"},
-      {"SubMode 3", with(5, 3), "SubMode 3 (0)"},
+      {"GameMode 5", with(4, 5), "GameMode 5 (0 to 4)"},
+      {"GameMode 0x8000", with(4, 0x8000), "GameMode 32768 (0 to 4)"},
+      {"SubMode 4", with(5, 4), "SubMode 4 (0 to 3)"},
       {"Difficulty 3", with(6, 3), "Difficulty 3 (0 to 2)"},
       {"Weather 3", with(7, 3), "Weather 3 (0 to 2)"},
       {"TimeOfDay 4", with(8, 4), "TimeOfDay 4 (0 to 3)"},
-      {"no frames", [] { DemoBytes d; d.frames = 0; return d.Make(); }(), "0 frames (1 or more)"},
-      {"four streams past the buffer", [] { DemoBytes d; d.header = {4, 4, 4, 1, 1, 0, 1, 0, 0}; d.frames = 8193; return d.Make(); }(),
-       "4 players of 8193 frames, past the 32768 words of the stream buffer"},
-      {"two streams past the buffer", [] { DemoBytes d; d.header = {2, 2, 2, 1, 1, 0, 1, 0, 0}; d.frames = 0xFFFF; d.streamWords = 16; return d.Make(); }(),
-       "2 players of 65535 frames, past the 32768 words of the stream buffer"},
-      {"header only", [] { DemoBytes d; d.streamWords = 0; return d.Make(); }(), "its streams end after 30 of 34 bytes"},
-      {"last word cut", [] { std::vector<u8> b = DemoBytes().Make(); b.pop_back(); return b; }(),
-       "its streams end after 33 of 34 bytes"},
-      {"second stream missing", [] { DemoBytes d; d.header = {2, 2, 2, 1, 1, 0, 1, 0, 0}; d.streamWords = 2; return d.Make(); }(),
-       "its streams end after 34 of 38 bytes"},
-      // Set-ups the game never saves.
-      {"single race of four players", [] { DemoBytes d; d.header = {4, 5, 4, 1, 0, 0, 1, 0, 0}; return d.Make(); }(),
-       "a single race of PlayerCount 4 and RacerCount 5 (1 and 5)"},
-      {"single race of three racers", with(1, 3), "a single race of PlayerCount 1 and RacerCount 3 (1 and 5)"},
-      {"split-screen race with more racers than players",
-       [] { DemoBytes d; d.header = {2, 4, 2, 1, 1, 0, 1, 0, 0}; return d.Make(); }(),
-       "a split-screen race of PlayerCount 2 and RacerCount 4 (2 to 4, the same)"},
-      {"split-screen race of one player", [] { DemoBytes d; d.header = {1, 1, 1, 1, 1, 0, 1, 0, 0}; return d.Make(); }(),
-       "a split-screen race of PlayerCount 1 and RacerCount 1 (2 to 4, the same)"},
-      {"two players in one view", [] { DemoBytes d; d.header = {2, 2, 1, 1, 1, 0, 1, 0, 0}; return d.Make(); }(),
-       "ViewCount 1 with PlayerCount 2 (the same)"},
-      {"single race in two views", with(2, 2), "ViewCount 2 with PlayerCount 1 (the same)"},
   };
   for (int slot = 0; slot < 5; ++slot) {
     cases.push_back({"character out of range", with(9 + slot, 10 + slot),
@@ -543,61 +537,108 @@ TEST_F(GhostsDemosTest, DamagedDemoFilesAreRefusedWithOneLineAndChangeNothing) {
     b.resize(cut);
     cases.push_back({"truncated header", b, std::to_string(cut) + " bytes, shorter than its 30-byte header"});
   }
-  std::mt19937 random(11);
-  for (int k = 0; k < 60; ++k) {
-    std::vector<u8> b(static_cast<std::size_t>(random() % 80));
-    for (u8& byte : b) byte = static_cast<u8>(random());
-    cases.push_back({"random bytes", b, ""});
-  }
-  // Random words over a sound header: mostly refused further in.
-  for (int k = 0; k < 60; ++k) {
-    std::vector<u8> b = DemoBytes().Make();
-    b[random() % 30] = static_cast<u8>(random());
-    b.resize(b.size() - random() % 3);
-    cases.push_back({"one header byte changed", b, ""});
-  }
 
   const char* path = "bin\\demos\\city.dem";
   LogWatch log;
-  int refused = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFile(path, c.bytes);
     GameSettings.Difficulty = 1;
     const DemoState before = DemoState::Now();
-    const s32 loaded = LoadDemo(path);
+    EXPECT_EQ(LoadDemo(path), 0);
     const std::vector<std::string> lines = log.New();
-    if (loaded == 1) {
-      EXPECT_TRUE(c.reason.empty()) << "a damaged file was played";
-      EXPECT_TRUE(lines.empty());
-      // What was accepted is a sound demo.
-      EXPECT_TRUE((GameMode == 0 && PlayerCount == 1 && RacerCount == 5) ||
-                  (GameMode == 1 && PlayerCount >= 2 && PlayerCount <= 4 && RacerCount == PlayerCount));
-      EXPECT_EQ(ViewCount, PlayerCount);
-      EXPECT_TRUE(Course >= 1 && Course <= 5 && SubMode == 0);
-      EXPECT_LE(DemoStride * PlayerCount, DemoPadWords);
-      EXPECT_GE(c.bytes.size(), std::size_t(30 + 2 * DemoStride * PlayerCount));
-      SetUp();
-      log.Skip();
-      continue;
-    }
-    ++refused;
     EXPECT_TRUE(DemoState::Now() == before) << "a refused demo changed the race";
     EXPECT_EQ(SavedDifficulty, 1);
     ASSERT_EQ(lines.size(), 1u);
-    const std::string head = std::string("demo ") + path + " refused: ";
-    EXPECT_EQ(lines[0].rfind(head, 0), 0u) << lines[0];
-    if (!c.reason.empty()) {
-      EXPECT_EQ(lines[0], head + c.reason);
-    }
+    EXPECT_EQ(lines[0], std::string("demo ") + path + " refused: " + c.reason);
   }
-  EXPECT_GT(refused, static_cast<int>(cases.size()) / 2);
 
   // A missing demo: not loaded, and nothing to log.
   fs::remove(SystemPath(path));
   EXPECT_EQ(LoadDemo(path), 0);
   EXPECT_TRUE(log.New().empty());
-  // The largest sound demos: one stream of 32768 words, four of 8192.
+}
+
+TEST_F(GhostsDemosTest, EveryOtherDemoIsPlayedAsItsFileHoldsIt) {
+  // Any set-up of values the race knows is taken as it stands; player k's
+  // stream goes to k x n, and words the file does not hold, or that lie
+  // past the 32768 words of the buffer, are not read (the buffer keeps what
+  // it held there).
+  struct Case {
+    const char* what;
+    DemoBytes demo;
+    s64 fileWords;  // stream words the file holds; -1: n x PlayerCount
+  };
+  auto demo = [](std::array<s64, 9> header, s64 frames) {
+    DemoBytes d;
+    d.header = header;
+    d.frames = frames;
+    return d;
+  };
+  const Case cases[] = {
+      {"a single race of four players", demo({4, 5, 4, 1, 0, 0, 1, 0, 0}, 2), -1},
+      {"a single race of three racers", demo({1, 3, 1, 1, 0, 0, 1, 0, 0}, 2), -1},
+      {"two racers for three players", demo({3, 2, 3, 1, 1, 0, 1, 0, 0}, 2), -1},
+      {"two players in one view", demo({2, 2, 1, 1, 1, 0, 1, 0, 0}, 2), -1},
+      {"a time attack in reverse", demo({1, 2, 1, 4, 2, 1, 0, 2, 3}, 3), -1},
+      {"a rival race", demo({1, 2, 1, 2, 4, 3, 2, 1, 1}, 3), -1},
+      {"no frames", demo({1, 5, 1, 1, 0, 0, 1, 0, 0}, 0), -1},
+      {"header only", demo({1, 5, 1, 1, 0, 0, 1, 0, 0}, 2), 0},
+      {"last word cut", demo({1, 5, 1, 1, 0, 0, 1, 0, 0}, 2), 1},
+      {"second stream missing", demo({2, 2, 2, 1, 1, 0, 1, 0, 0}, 2), 2},
+      {"four streams past the buffer", demo({4, 4, 4, 1, 1, 0, 1, 0, 0}, 8193), -1},
+      {"two streams past the buffer", demo({2, 2, 2, 1, 1, 0, 1, 0, 0}, 0xFFFF), 16},
+  };
+  const char* path = "bin\\demos\\city.dem";
+  LogWatch log;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DemoBytes d = c.demo;
+    d.streamWords = c.fileWords;
+    std::vector<u8> bytes = d.Make();
+    if (c.fileWords == 1) bytes.push_back(0x77);  // half a word: not read
+    WriteFile(path, bytes);
+    std::fill(std::begin(DemoPads), std::end(DemoPads), u16{0x5A5A});
+    ASSERT_EQ(LoadDemo(path), 1);
+    EXPECT_TRUE(log.New().empty());
+    EXPECT_EQ(PlayerCount, d.header[0]);
+    EXPECT_EQ(RacerCount, d.header[1]);
+    EXPECT_EQ(ViewCount, d.header[2]);
+    EXPECT_EQ(Course, d.header[3]);
+    EXPECT_EQ(GameMode, d.header[4]);
+    EXPECT_EQ(SubMode, d.header[5]);
+    EXPECT_EQ(GameSettings.Difficulty, d.header[6]);
+    EXPECT_EQ(Weather, d.header[7]);
+    EXPECT_EQ(TimeOfDay, d.header[8]);
+    EXPECT_EQ(DemoStride, d.frames);
+    const s64 announced = d.frames * d.header[0];
+    const s64 inFile = c.fileWords >= 0 ? c.fileWords : announced;
+    const s64 read = std::min({announced, inFile, s64{DemoPadWords}});
+    for (s64 w = 0; w < read; ++w) ASSERT_EQ(DemoPads[w], static_cast<u16>(0x1000 + w)) << w;
+    EXPECT_EQ(std::count(std::begin(DemoPads) + read, std::end(DemoPads), 0x5A5A), DemoPadWords - read);
+  }
+
+  // Random bytes never reach past the buffer, and what loads is in range.
+  std::mt19937 random(11);
+  for (int k = 0; k < 120; ++k) {
+    std::vector<u8> b = DemoBytes().Make();
+    if (k < 60) {
+      b.resize(static_cast<std::size_t>(random() % 80));
+      for (u8& byte : b) byte = static_cast<u8>(random());
+    } else {
+      b[random() % 30] = static_cast<u8>(random());
+      b.resize(b.size() - random() % 3);
+    }
+    WriteFile(path, b);
+    if (LoadDemo(path) == 1) {
+      EXPECT_TRUE(PlayerCount >= 1 && PlayerCount <= 4 && RacerCount >= 1 && RacerCount <= 5);
+      EXPECT_TRUE(ViewCount >= 1 && ViewCount <= 4 && Course >= 1 && Course <= 5);
+      EXPECT_TRUE(GameMode >= 0 && GameMode <= 4 && SubMode >= 0 && SubMode <= 3);
+    }
+    log.Skip();
+  }
+
+  // The largest demos: one stream of 32768 words, four of 8192.
   for (s64 players : {1, 4}) {
     DemoBytes d;
     d.header = {players, players == 1 ? 5 : 4, players, 5, players == 1 ? 0 : 1, 0, 2, 2, 3};
@@ -648,8 +689,8 @@ TEST_F(GhostsDemosTest, AttractModeGoesThroughItsNineDemosSkippingMissingAndRefu
     EXPECT_EQ(Opened(trace), std::vector<std::string>{order[k % 9]});
   }
 
-  // city.dem missing, ruin.dem refused, factory2.dem cut short: each is
-  // passed over for the next.
+  // city.dem missing and ruin.dem refused are passed over for the next;
+  // factory2.dem cut short is played with the words it has.
   fs::remove(SystemPath(order[1]));
   DemoBytes badCourse;
   badCourse.header[3] = 7;
@@ -664,9 +705,9 @@ TEST_F(GhostsDemosTest, AttractModeGoesThroughItsNineDemosSkippingMissingAndRefu
     ASSERT_EQ(LoadNextDemo(), 1);
     played.push_back(DemoIndex);
   }
-  EXPECT_EQ(played, (std::vector<s32>{0, 3, 4, 5, 6, 8, 0}));
+  EXPECT_EQ(played, (std::vector<s32>{0, 3, 4, 5, 6, 7, 8}));
   EXPECT_EQ(Opened(trace), (std::vector<std::string>{order[0], order[1], order[2], order[3], order[4],
-                                                     order[5], order[6], order[7], order[8], order[0]}));
+                                                     order[5], order[6], order[7], order[8]}));
 }
 
 }  // namespace

@@ -866,6 +866,36 @@ TEST_F(PlacesTest, ProgressIsNodesAndLapsAboveATieTerm) {
   EXPECT_EQ(Players[0].progressBest, 0xF0000000u);
 }
 
+// In the loaded path block the lists lie back to back: after the racing
+// line's last node comes the first point of the start list, and that is the
+// node the last node's tie term is taken from.
+TEST_F(PlacesTest, TheLastNodesTieTermComesFromThePointAfterTheLineInThePathBlock) {
+  constexpr u32 N = 1u << 21;
+  std::vector<TrackPathPoint> block(TrackPathPointMax);
+  for (s32 k = 0; k < Length; ++k) block[static_cast<std::size_t>(k)] = {100 * k, 0, 0};
+  block[Length] = {5000, 0, 700};  // start list, point 0
+  TrackPathPoint* const savedBlock = TrackPathBlock;
+  TrackPathBlock = block.data();
+  PathList[3] = block.data();
+  Racer& r = Players[0];
+  r.x = 1900 * RaceRulesUnit;
+  r.z = 0;
+  r.lap = 0;
+  r.checkpointFlag = 0;
+  r.progress = 19 * N;
+  UpdateRacePositions(5);
+  // ((5000 + 1900)^2 + 700^2) >> 11 = 48100000 >> 11 = 23486.
+  EXPECT_EQ(r.progress, 19 * N + 23486);
+  // A line that ends at the block's end has node 0 after its last.
+  PathList[3] = block.data() + (TrackPathPointMax - Length);
+  for (s32 k = 0; k < Length; ++k) PathList[3][k] = {100 * k, 0, 0};
+  r.progress = 19 * N;
+  UpdateRacePositions(5);
+  EXPECT_EQ(r.progress, 19 * N + 1762);
+  TrackPathBlock = savedBlock;
+  PathList[3] = line_.get();
+}
+
 TEST_F(PlacesTest, OneRacerAFrameAndFinishedOrLinelessRacersKeepTheirKeys) {
   constexpr u32 N = 1u << 21;
   for (int i = 0; i < 5; ++i) {
