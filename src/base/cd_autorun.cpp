@@ -17,19 +17,19 @@ const char* const AutoRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Po
 const char* const AutoRunValue = "NoDriveTypeAutoRun";
 
 // Set once the start-up wrote 0xFF over the user's auto-run value; cleared
-// when the value has been written back. However the program ends after the
-// change, the user's value is written back, so it is never lost: the
-// shut-down writes it, WinMain's own returns write it, and any other exit
-// (a call of exit anywhere) writes it at exit. Ctrl+C and the termination
-// signals take the shut-down's path (they ask the window to close). A value
-// the user did not have is never created.
+// when a value has been written back. The shut-down writes the remembered
+// value back (0x95 when the user had none); however else the program ends
+// after the change (WinMain's own returns, a call of exit anywhere), the
+// user's value is written back all the same, so it is never lost. Ctrl+C
+// and the termination signals take the shut-down's path (they ask the
+// window to close).
 bool AutoRunChanged = false;
 
 void RestoreAutoRunAtExit() {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  std::atexit(RestoreCDAutoRun);
+  std::atexit(RestoreChangedCDAutoRun);
 }
 
 }  // namespace
@@ -52,14 +52,19 @@ void DisableCDAutoRun() {
   RegCloseKey(key);
 }
 
+// Writes the remembered value, also when the value was absent at start-up
+// (SavedAutoRun then holds 0x95).
 void RestoreCDAutoRun() {
-  if (!AutoRunChanged) return;
   HKEY key = nullptr;
   if (RegOpenKeyExA(HKEY_CURRENT_USER, AutoRunKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
   RegSetValueExA(key, AutoRunValue, 0, REG_BINARY, SavedAutoRun, 4);
   RegFlushKey(key);
   RegCloseKey(key);
   AutoRunChanged = false;
+}
+
+void RestoreChangedCDAutoRun() {
+  if (AutoRunChanged) RestoreCDAutoRun();
 }
 
 }  // namespace tarvex

@@ -10,6 +10,10 @@ namespace tarvex {
 extern u8 SavedAutoRun[4];
 
 void DisableCDAutoRun();
+// The shut-down's step: writes SavedAutoRun back.
 void RestoreCDAutoRun();
+// The other ends of the process: writes SavedAutoRun back only when the
+// start-up changed the user's value and nothing has written it back since.
+void RestoreChangedCDAutoRun();
 
 }  // namespace tarvex

@@ -187,16 +187,15 @@ s32 SavePadTypes() {
 }
 
 void MatchPadTypes() {
-  // Each opened pad against the record it is read with: pad j uses
-  // PadTypes[JoystickPadType[j]], so that is the record matched, whether or
-  // not an earlier pad stayed closed.
-  for (int j = 0; j < JoystickEnumCount; ++j) {
-    if (!JoystickOpen[j]) continue;
-    PadType& type = PadTypes[JoystickPadType[j]];
-    if (std::strncmp(JoystickName[j], type.productName, PadTypeNameSize) == 0) continue;
-    std::memcpy(type.productName, JoystickName[j], PadTypeNameSize);
+  // Entry i of the names against record i, for as many entries as pads were
+  // opened: a record whose name differs takes the name, the default masks
+  // and the entry's button count; a matching one keeps what it holds.
+  for (int i = 0; i < JoystickCount && i < 4; ++i) {
+    PadType& type = PadTypes[i];
+    if (std::strncmp(JoystickName[i], type.productName, PadTypeNameSize) == 0) continue;
+    std::memcpy(type.productName, JoystickName[i], PadTypeNameSize);
     std::memcpy(type.buttonMask, DefaultPadType.buttonMask, sizeof type.buttonMask);
-    type.buttonCount = static_cast<u16>(JoystickButtons[j]);
+    type.buttonCount = static_cast<u16>(JoystickButtons[i]);
   }
 }
 

@@ -1,5 +1,6 @@
 // The outer loop over the logos, the title, the menus, the race set-up, the
 // race loop and the flow after a race.
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 
@@ -456,7 +457,9 @@ void RunGame() {
         LoopSteps.InitTitleStuff();
         DebugLog(RenderMode == RENDER_SOFT ? "RenderMode=RENDER_SOFT\n" : "RenderMode=RENDER_D3D\n");
         DebugLog("(SWIDTH=%i,SHEIGHT=%i,SBPP=%i,TWIDTH=%i)\n", SWIDTH, SHEIGHT, SBPP, TWIDTH);
-        DebugLog("(pRender->Sprite3D=%p)\n", reinterpret_cast<void*>(pRender->Sprite3D));
+        // The first slot of the active polygon table, as a 32-bit number.
+        DebugLog("(pRender->Sprite3D=%i)\n",
+                 static_cast<s32>(static_cast<u32>(reinterpret_cast<std::uintptr_t>(pRender->Sprite3D))));
         r = RunScreen("TitleScreen", LoopSteps.TitleScreen);
         if (CommonScreenCode(r, &step)) break;
         if (r == 2) {

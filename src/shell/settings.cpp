@@ -183,8 +183,11 @@ void KeepByteInRange(const char* loader, const char* name, u8& field, u8 high) {
   field = 0;
 }
 
+// A name ends at its first terminator; the bytes after it are what the
+// field held before and are kept. Only a field with no terminator at all is
+// cut, at its last byte.
 void KeepTerminated(const char* loader, const char* name, char (&text)[16]) {
-  if (text[15] == 0) return;
+  if (std::memchr(text, 0, sizeof text) != nullptr) return;
   DebugLog("%s: %s not terminated, cut to 15 characters\n", loader, name);
   text[15] = 0;
 }

@@ -13,6 +13,7 @@
 #include "net/net_session.h"
 #include "race/courses/city_scenery.h"
 #include "race/courses/course_scenery.h"
+#include "race/ghosts_demos.h"
 #include "race/race_state.h"
 #include "raster/palette.h"
 #include "base/debug_log.h"
@@ -62,7 +63,10 @@ void ShutDown() {
     StopCD();
     FreeTrackArrays();
     DebugLog("FreeTrackArrays done\n");
+    // A demo or replay runs with its effects turned down, and an attract demo
+    // at the difficulty its file holds: tarvex.inf keeps the player's own.
     if (PlayState != 0 && GameSettings.CDMusic == 1) GameSettings.SFXVolume = SavedSFXVolume;
+    if (PlayState == 1) GameSettings.Difficulty = SavedDifficulty;
     DebugLog("ShutDown...");
     SaveGameState();
     DebugLog("SaveGameState done\n");

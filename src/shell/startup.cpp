@@ -46,7 +46,7 @@ namespace {
 
 // WinMain's returns: the window gone or a start-up failure.
 s32 EndWinMain() {
-  RestoreCDAutoRun();
+  RestoreChangedCDAutoRun();
   return 0;
 }
 

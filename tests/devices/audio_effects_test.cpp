@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
@@ -99,6 +100,45 @@ class AudioEffects : public ::testing::Test {
   testing::SavedGlobals saved_;
   s32 treeBytes_ = 0;
 };
+
+// The game's effect list, slot by slot in load order: the file of each
+// slot (the same file in two slots where both copies must sound at once),
+// and no file for the slots between. The start-up's loading below follows
+// this list.
+TEST(AudioEffectList, TheFortyTwoFilesOfTheGameInSlotOrder) {
+  struct Effect {
+    s32 id;
+    const char* file;
+  };
+  const Effect expected[] = {
+      {0, "sound\\sfx\\pause.wav"},       {1, "sound\\sfx\\choose.wav"},    {2, "sound\\sfx\\select.wav"},
+      {3, "sound\\sfx\\runleft.wav"},     {4, "sound\\sfx\\runright.wav"},  {5, "sound\\sfx\\lorra.wav"},
+      {6, "sound\\sfx\\jet.wav"},         {7, "sound\\sfx\\jump.wav"},      {8, "sound\\sfx\\spin.wav"},
+      {9, "sound\\sfx\\spingo.wav"},      {10, "sound\\sfx\\spinrev.wav"},  {11, "sound\\sfx\\fenwy.wav"},
+      {13, "sound\\sfx\\jump.wav"},       {14, "sound\\sfx\\fire.wav"},     {15, "sound\\sfx\\explode.wav"},
+      {16, "sound\\sfx\\lorraskid.wav"},  {17, "sound\\sfx\\lorrawater.wav"}, {18, "sound\\sfx\\waterrun.wav"},
+      {19, "sound\\sfx\\waterrun.wav"},   {20, "sound\\sfx\\bubble.wav"},   {21, "sound\\sfx\\splash.wav"},
+      {22, "sound\\sfx\\pop.wav"},        {24, "sound\\sfx\\hitchar.wav"},  {26, "sound\\sfx\\bonus.wav"},
+      {27, "sound\\sfx\\gettoken.wav"},   {28, "sound\\sfx\\getglint.wav"}, {29, "sound\\sfx\\Ring1.wav"},
+      {30, "sound\\sfx\\Ring1.wav"},      {31, "sound\\sfx\\warp.wav"},     {32, "sound\\sfx\\skid1.wav"},
+      {33, "sound\\sfx\\door.wav"},       {34, "sound\\sfx\\record.wav"},   {35, "sound\\sfx\\gotall.wav"},
+      {36, "sound\\sfx\\bonus.wav"},      {39, "sound\\sfx\\tag.wav"},      {45, "sound\\sfx\\thunder.wav"},
+      {50, "sound\\sfx\\spring.wav"},     {51, "sound\\sfx\\bumper1.wav"},  {52, "sound\\sfx\\bumper2.wav"},
+      {53, "sound\\sfx\\ready.wav"},      {54, "sound\\sfx\\set.wav"},      {55, "sound\\sfx\\go.wav"},
+  };
+  ASSERT_EQ(std::size(expected), static_cast<std::size_t>(SoundEffectCount));
+  for (int k = 0; k < SoundEffectCount; ++k) {
+    EXPECT_EQ(SoundEffectList[k].id, expected[k].id) << "entry " << k;
+    EXPECT_STREQ(SoundEffectList[k].file, expected[k].file) << "entry " << k;
+  }
+  // The replay jingles, numbered from 1.
+  for (s32 n = 0; n < ReplayJingleCount; ++n) {
+    char path[32];
+    ReplayJingleFile(n, path);
+    EXPECT_EQ(std::string(path), "sound\\sfx\\replay" + std::to_string(n + 1) + ".wav");
+  }
+  EXPECT_EQ(ReplayJingleCount, 6);
+}
 
 TEST_F(AudioEffects, StartUpLoadsTheListInOrderAndLogsIt) {
   // One file missing, one that is not a wave file (it serves two slots).

@@ -99,7 +99,7 @@ TEST_F(InputGamePadTest, ButtonsBeyondTheTenMasksSetNothing) {
   EXPECT_EQ(ReadPad(0), 0);
 }
 
-TEST_F(InputGamePadTest, APadOfTwoButtonsIsNeverOpenedAndMatchingSkipsIt) {
+TEST_F(InputGamePadTest, APadOfTwoButtonsIsNeverOpenedYetItsNameEntryIsMatched) {
   testing::VirtualPad& small = AttachPad("Two", 2);
   testing::VirtualPad& large = AttachPad("Pad Y", 4);
   ASSERT_EQ(InitDirectInput(), 0);
@@ -109,12 +109,15 @@ TEST_F(InputGamePadTest, APadOfTwoButtonsIsNeverOpenedAndMatchingSkipsIt) {
   EXPECT_EQ(JoystickOpen[0], 0);
   EXPECT_EQ(JoystickOpen[1], 1);
   EXPECT_EQ(JoystickCount, 1);
-  // The opened pad 1 is read with PadTypes[1], so that record is the one
-  // matched to it; record 0 is left alone.
-  EXPECT_STREQ(PadTypes[1].productName, "Pad Y");
-  EXPECT_EQ(PadTypes[1].buttonCount, 4);
-  EXPECT_STREQ(PadTypes[0].productName, "Microsoft Sidewinder game pad");
-  EXPECT_EQ(PadTypes[0].buttonCount, 10);
+  // One pad was opened, so one record is matched: name entry 0 against
+  // record 0. The closed pad's name, the default masks and its two buttons
+  // go into record 0; record 1, which the opened pad 1 is read with, keeps
+  // what it held (here the defaults).
+  EXPECT_STREQ(PadTypes[0].productName, "Two");
+  EXPECT_EQ(PadTypes[0].buttonCount, 2);
+  EXPECT_EQ(PadTypes[0].buttonMask[0], 0x0600);
+  EXPECT_STREQ(PadTypes[1].productName, "Microsoft Sidewinder game pad");
+  EXPECT_EQ(PadTypes[1].buttonCount, 10);
 
   small.Button(1, true);
   small.Stick(-32768, 0);

@@ -12,6 +12,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <iterator>
 #include <map>
 #include <string>
@@ -360,6 +361,10 @@ TEST_F(OuterLoopTest, TheTitleGoesFromTheLogosToTheMenus) {
                               "InitTitleStuff", "TitleScreen", "ResetView", "InitOptionStuff",
                               "ModeSelectScreen", "OptionsScreen", "SaveGameState", "ShutDown"}));
   EXPECT_TRUE(InOrder(log, {"RenderMode=RENDER_SOFT", "(SWIDTH=320,SHEIGHT=240,SBPP=16,TWIDTH=320)"}));
+  // The polygon table's first slot follows, as a decimal number ("%i").
+  const auto size = std::find(log.begin(), log.end(), "(SWIDTH=320,SHEIGHT=240,SBPP=16,TWIDTH=320)");
+  ASSERT_TRUE(size != log.end() && size + 1 != log.end());
+  EXPECT_TRUE(std::regex_match(*(size + 1), std::regex(R"(\(pRender->Sprite3D=-?[0-9]+\))"))) << *(size + 1);
   EXPECT_TRUE(ShutDownRan());
   EXPECT_EQ(OuterLoopCount(trace, "ShutDown"), 1);
   EXPECT_EQ(OuterLoopCount(trace, "RunGame returned"), 0);

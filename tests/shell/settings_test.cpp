@@ -371,6 +371,57 @@ TEST_F(SettingsTest, NetworkAndKeyFilesOutOfRange) {
   EXPECT_EQ(KeyMap[2], 205);
 }
 
+// A name copied in with its terminator leaves the rest of its 16-byte field
+// as it was: a shorter name over a longer one keeps the longer one's tail,
+// and the file holds that tail. Such a field is read back byte for byte and
+// nothing is logged; only a field with no terminator in any of its 16 bytes
+// is cut at byte 15.
+TEST_F(SettingsTest, NamesEndAtTheirFirstTerminatorWhateverFollows) {
+  struct Case {
+    const char* what;
+    std::vector<u8> field;   // the 16 bytes in the file
+    std::vector<u8> loaded;  // the 16 bytes after loading
+    bool logged;
+  };
+  const std::vector<u8> overwritten = {'B', 'o', 0, 's', 'k', 'o', 0, 'L', 'o', 'n', 'g', 'N', 'a', 'm', 'e', 'X'};
+  const std::vector<u8> empty = {0, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o'};
+  const std::vector<u8> fifteen = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 0, 'p'};
+  std::vector<u8> sixteen = fifteen;
+  sixteen[14] = 'o';
+  std::vector<u8> cut = sixteen;
+  cut[15] = 0;
+  const Case cases[] = {
+      {"a short name over a longer one", overwritten, overwritten, false},
+      {"an empty name", empty, empty, false},
+      {"a terminator at byte 14", fifteen, fifteen, false},
+      {"no terminator", sixteen, cut, true},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t offset : {std::size_t{0}, std::size_t{16}}) {
+      SCOPED_TRACE(::testing::Message() << c.what << " at +" << offset);
+      FirstLogMessage = 1;
+      std::filesystem::remove("tarvex.log");
+      InitNetworkDefaults();
+      std::vector<u8> file = NetworkImage();
+      std::copy(c.field.begin(), c.field.end(), file.begin() + static_cast<long>(offset));
+      WriteFileBytes("network.inf", file);
+      ASSERT_EQ(LoadNetworkState(), 1);
+      const std::vector<u8> image = NetworkImage();
+      EXPECT_EQ(std::vector<u8>(image.begin() + static_cast<long>(offset),
+                                image.begin() + static_cast<long>(offset) + 16),
+                c.loaded);
+      const std::vector<std::string> lines = SettingsLogLines();
+      if (c.logged) {
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0], std::string("LoadNetworkState: ") + (offset == 0 ? "PlayerName" : "SessionName") +
+                                " not terminated, cut to 15 characters");
+      } else {
+        EXPECT_TRUE(lines.empty()) << lines[0];
+      }
+    }
+  }
+}
+
 TEST_F(SettingsTest, MissingFilesReturn0AndLeaveTheBlocks) {
   GameSettings.Difficulty = 0;
   const auto game = GameImage(), net = NetworkImage(), keys = KeyImage();

@@ -293,17 +293,25 @@ TEST_F(AutoRunTest, UsersValueIsOffWhileTheGameRunsAndBackAfterIt) {
   EXPECT_EQ(StartupAutoRunValue(), "FF 00 00 00");
   RestoreCDAutoRun();
   EXPECT_EQ(StartupAutoRunValue(), "91 00 00 00");
-  // Written back once: a second restore changes nothing.
+  // The restore writes the remembered value each time it runs; the other
+  // ends of the process write nothing once it has been written back.
   SetAutoRunValue({0x10, 0, 0, 0});
-  RestoreCDAutoRun();
+  RestoreChangedCDAutoRun();
   EXPECT_EQ(StartupAutoRunValue(), "10 00 00 00");
+  RestoreCDAutoRun();
+  EXPECT_EQ(StartupAutoRunValue(), "91 00 00 00");
 }
 
-TEST_F(AutoRunTest, AbsentValueStaysAbsent) {
+// A value absent at start-up: nothing is written at start-up, and the
+// shut-down's restore writes 0x95. The other ends of the process, which
+// only undo a change, create nothing.
+TEST_F(AutoRunTest, AbsentValueIsWrittenAs0x95ByTheRestore) {
   DisableCDAutoRun();
   EXPECT_EQ(StartupAutoRunValue(), "absent");
-  RestoreCDAutoRun();
+  RestoreChangedCDAutoRun();
   EXPECT_EQ(StartupAutoRunValue(), "absent");
+  RestoreCDAutoRun();
+  EXPECT_EQ(StartupAutoRunValue(), "95 00 00 00");
 }
 
 TEST_F(AutoRunTest, ValueIsWrittenBackHoweverTheProcessEnds) {
@@ -328,8 +336,8 @@ TEST_F(AutoRunTest, ValueIsWrittenBackHoweverTheProcessEnds) {
   EXPECT_EQ(StartupAutoRunValue(), "91 00 00 00");
 }
 
-// With no value to write back, the value stays absent however the process
-// ends.
+// With no change to undo, a process that ends without the shut-down leaves
+// the value absent.
 TEST_F(AutoRunTest, AbsentValueStaysAbsentAtExit) {
   EXPECT_EXIT(
       {

@@ -2,31 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
-#include <vector>
+#include <iterator>
 
 #include "display/framework.h"
 
 namespace tarvex {
 namespace {
 
-u32 Fnv1a(const u8* bytes, std::size_t size) {
-  u32 h = 0x811C9DC5u;
-  for (std::size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 0x01000193u;
-  return h;
-}
-
-// FNV-1a over the table's entries as 32-bit little-endian words.
-template <typename T>
-u32 HashWords(const T* table, int count) {
-  std::vector<u8> bytes;
-  for (int i = 0; i < count; ++i) {
-    u32 v;
-    std::memcpy(&v, &table[i], 4);
-    for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<u8>(v >> (8 * b)));
+// The generator written out here: state = state x 1103515245 + 12345 mod
+// 2^32, value = (state >> 16) & 0x7FFF.
+struct Lcg {
+  u32 state;
+  s32 Next() {
+    state = state * 1103515245u + 12345u;
+    return static_cast<s32>((state >> 16) & 0x7FFF);
   }
-  return Fnv1a(bytes.data(), bytes.size());
-}
+};
 
 TEST(TablesRandom, GeneratorIsTheSpecifiedLcg) {
   srand(19438);
@@ -51,13 +45,11 @@ TEST(TablesRandom, RandomTablesFromSeed19438) {
   EXPECT_EQ(RandomWord(1024 + 1), 0x1EC8);  // a cursor past the table wraps
   EXPECT_EQ(RandomWord(1023), RandomWords[2046] | RandomWords[2047] << 8);
 
-  u32 wordSum = 0, byteSum = 0;
-  for (u8 b : RandomWords) wordSum += b;
-  for (u8 b : RandomBytes) byteSum += b;
-  EXPECT_EQ(wordSum, 259443u);
-  EXPECT_EQ(byteSum, 31967u);
-  EXPECT_EQ(Fnv1a(RandomWords, sizeof RandomWords), 0x9C7345B4u);
-  EXPECT_EQ(Fnv1a(RandomBytes, sizeof RandomBytes), 0x857D9252u);
+  // Every byte from seed 19438: 2048 bytes of (value >> 6) & 255, then 256
+  // of value / 128, one value each.
+  Lcg lcg{19438};
+  for (int i = 0; i < 2048; ++i) ASSERT_EQ(RandomWords[i], (lcg.Next() >> 6) & 255) << "byte " << i;
+  for (int i = 0; i < 256; ++i) ASSERT_EQ(RandomBytes[i], lcg.Next() / 128) << "byte " << i;
   // The cosmetic draws go on from the same generator after its 2304 draws.
   EXPECT_EQ(rand(), 11553);
 
@@ -65,30 +57,61 @@ TEST(TablesRandom, RandomTablesFromSeed19438) {
   srand(12345);
   rand();
   InitRandomTables();
-  EXPECT_EQ(Fnv1a(RandomWords, sizeof RandomWords), 0x9C7345B4u);
+  EXPECT_EQ(std::memcmp(RandomWords, words, 16), 0);
+  EXPECT_EQ(std::memcmp(RandomBytes, bytes, 16), 0);
 }
 
-TEST(TablesSine, PinnedEntriesAndHash) {
+// The rule: the angle starts at 0 and advances by the 32-bit float nearest
+// 2 pi / 4096, summed in extended precision; the float table holds each sine
+// (taken in extended precision) as a float, and the fixed-point entry is the
+// sine times 16384 truncated toward zero.
+//
+// Three entries of the fixed-point table lie above (below, for a negative
+// sine) what truncating the extended sine gives: the table is made from the
+// float entry, and there the sine lies less than a float's rounding short of
+// a whole number of 16384ths, so the float is that whole number's exact
+// value. This is what gives [1024] = 16384 and [3072] = -16384, a quarter
+// and three quarters of a turn, as the cosine of 0 must be 1.0; [4742],
+// in the second turn, falls the same way. Demos and network peers depend on
+// every build making this table.
+TEST(TablesSine, EveryEntryFromTheRule) {
   InitSinTables();
+  struct Rounded {
+    int index;
+    s32 value;      // the table's entry
+    s32 truncated;  // the extended sine x 16384, truncated
+  };
+  const Rounded rounded[] = {{1024, 16384, 16383}, {3072, -16384, -16383}, {4742, 13706, 13705}};
+  constexpr float step = 0.0015339808305725455f;
+  long double theta = 0.0L;
+  int next = 0;
+  for (int i = 0; i < SinTableSize; ++i, theta += static_cast<long double>(step)) {
+    const long double sine = std::sin(theta);
+    ASSERT_EQ(SinTableF[i], static_cast<float>(sine)) << "float entry " << i;
+    const s32 truncated = static_cast<s32>(sine * 16384.0L);
+    if (next < static_cast<int>(std::size(rounded)) && rounded[next].index == i) {
+      EXPECT_EQ(truncated, rounded[next].truncated) << "entry " << i;
+      EXPECT_EQ(SinTable[i], rounded[next].value) << "entry " << i;
+      ++next;
+    } else {
+      ASSERT_EQ(SinTable[i], truncated) << "entry " << i;
+    }
+  }
+
+  // The edge cases and a few worked entries: sin(341 steps) x 16384 =
+  // 8184.2..., sin(1 step) x 16384 = 25.13...
   struct Entry {
     int index;
     s32 value;
   };
   const Entry entries[] = {{0, 0},       {1, 25},     {341, 8184}, {1024, 16384}, {2048, 0},
-                           {3072, -16384}, {4096, 0}, {4742, 13706}};
+                           {3072, -16384}, {4096, 0}};
   for (const Entry& e : entries) EXPECT_EQ(SinTable[e.index], e.value) << "entry " << e.index;
   for (int a = 0; a < 1024; ++a) EXPECT_NEAR(SinTable[4096 + a], SinTable[a], 1) << a;
-  for (int i = 0; i < SinTableSize; ++i)
-    ASSERT_EQ(SinTable[i], static_cast<s32>(SinTableF[i] * 16384.0f)) << i;
   EXPECT_EQ(CosTable, SinTable + 1024);
   EXPECT_EQ(CosTableF, SinTableF + 1024);
   EXPECT_EQ(CosTable[0], 16384);
   EXPECT_FLOAT_EQ(SinTableF[1024], 1.0f);
-
-  // The whole tables, so that every build makes the same ones (replays and
-  // network peers depend on it).
-  EXPECT_EQ(HashWords(SinTable, SinTableSize), 0x06D125C9u);
-  EXPECT_EQ(HashWords(SinTableF, SinTableSize), 0x1DE79600u);
 }
 
 class TablesGouraud : public ::testing::Test {
@@ -111,6 +134,19 @@ TEST_F(TablesGouraud, Rgb565) {
       EXPECT_EQ(GouraudRamps[s].blue[i], 0);
     }
     for (int i = 0; i < 24; ++i) EXPECT_EQ(GouraudRamps[s].green[i], 0);
+  }
+  // Every entry by the rule: c = i - 12 (green i - 24) limited to 0..31
+  // (green 0..63), times the set's fraction 32, 10, 17, 25 over 32 (green
+  // 64, 18, 33, 49 over 64), rounded down, shifted into its place.
+  const int over32[4] = {32, 10, 17, 25}, over64[4] = {64, 18, 33, 49};
+  for (int s = 0; s < 4; ++s) {
+    for (int i = 0; i < 64; ++i) {
+      const int c = std::clamp(i - 12, 0, 31) * over32[s] / 32;
+      ASSERT_EQ(GouraudRamps[s].red[i], c << 11) << s << " " << i;
+      ASSERT_EQ(GouraudRamps[s].blue[i], c) << s << " " << i;
+    }
+    for (int i = 0; i < 128; ++i)
+      ASSERT_EQ(GouraudRamps[s].green[i], (std::clamp(i - 24, 0, 63) * over64[s] / 64) << 5) << s << " " << i;
   }
   const GouraudRampSet& full = GouraudRamps[0];
   for (int i = 43; i < 64; ++i) {
@@ -145,6 +181,13 @@ TEST_F(TablesGouraud, Rgb555KeepsTheUpperGreenEntries) {
       EXPECT_EQ(GouraudRamps[s].blue[i], 0);
     }
     for (int i = 64; i < 128; ++i) EXPECT_EQ(GouraudRamps[s].green[i], before[s].green[i]);
+    const int over32[4] = {32, 10, 17, 25};
+    for (int i = 0; i < 64; ++i) {
+      const int c = std::clamp(i - 12, 0, 31) * over32[s] / 32;
+      ASSERT_EQ(GouraudRamps[s].red[i], c << 10) << s << " " << i;
+      ASSERT_EQ(GouraudRamps[s].green[i], c << 5) << s << " " << i;
+      ASSERT_EQ(GouraudRamps[s].blue[i], c) << s << " " << i;
+    }
   }
   for (int i = 43; i < 64; ++i) {
     EXPECT_EQ(GouraudRamps[0].red[i], 0x7C00);
