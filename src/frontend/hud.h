@@ -71,8 +71,10 @@ inline constexpr s32 TIME_DASHES = 0;
 inline constexpr s32 TIME_NORMAL = 1;
 inline constexpr s32 TIME_ALTERNATE = 2;
 
-// The eight digits of a time: minutes / 10 (held to 9), minutes mod 10,
-// seconds / 10, seconds mod 10, hundredths / 10, hundredths mod 10.
+// The six digits of a time: minutes / 10 (no modulo), minutes mod 10,
+// seconds / 10, seconds mod 10, hundredths / 10, hundredths mod 10; a
+// negative digit (a negative time) is 0. The drawers hold each digit to
+// the last cell of its glyph set that lies on the page.
 struct TimeDigits {
   s32 digit[6];
 };

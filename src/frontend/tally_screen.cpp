@@ -48,8 +48,10 @@ constexpr s32 GemFlags = POLY_QUAD | POLY_COLOURKEY | POLY_GOURAUD;
 constexpr s32 TallySeconds = 6;
 constexpr u32 LabelColour = 0xFFE0E0E0;
 
-// The gems taken in this race, in drawing order (-1: none), their fall (y
-// in 8.8 grid units, speed) and whether racer 0 won.
+// The course's first and second gem when taken in this race (-1: not
+// taken), their fall (y in 8.8 grid units, speed) and whether racer 0 won.
+// The second keeps its own fall when the first was not taken; it is only
+// drawn at the first's place then.
 s32 TakenGem[2] = {-1, -1};
 s32 TakenY[2] = {0, 0};
 s32 TakenSpeed[2] = {0, 0};
@@ -95,10 +97,11 @@ void DrawTally(bool soft) {
   }
   for (s32 k = 0; k < 2; ++k) {
     if (!GemInRange(TakenGem[k])) continue;
+    const s32 x = k == 1 && !GemInRange(TakenGem[0]) ? TakenX[0] : TakenX[k];
     if (soft) {
-      PXL_DrawLargeGemSprite(TakenX[k], TakenY[k] >> 8, TakenGem[k]);
+      PXL_DrawLargeGemSprite(x, TakenY[k] >> 8, TakenGem[k]);
     } else {
-      D3D_DrawLargeGemSprite(TakenX[k], TakenY[k] >> 8, TakenGem[k]);
+      D3D_DrawLargeGemSprite(x, TakenY[k] >> 8, TakenGem[k]);
     }
   }
   DrawTallyLabels(soft);
@@ -113,11 +116,10 @@ void EnterTally() {
   PaletteDirty = 1;
 
   TakenGem[0] = TakenGem[1] = -1;
-  s32 n = 0;
   if (Course >= 1 && Course <= 4) {
     const s32* gems = CourseGems[Course - 1];
-    if ((EmeraldTaken & 1) != 0 && gems[0] >= 0) TakenGem[n++] = gems[0];
-    if ((EmeraldTaken & 2) != 0 && gems[1] >= 0) TakenGem[n++] = gems[1];
+    if ((EmeraldTaken & 1) != 0) TakenGem[0] = gems[0];
+    if ((EmeraldTaken & 2) != 0) TakenGem[1] = gems[1];
   }
   Won = Players[0].place == 1;
   for (s32 gem = 0; gem < GemCount; ++gem) GemResult[gem] = SaveBlock.emeraldState[gem];

@@ -21,6 +21,15 @@ constexpr s32 LargeSeparatorX[2] = {34, 74};
 constexpr s32 SmallDigitX[6] = {0, 12, 28, 40, 56, 68};
 constexpr s32 SmallSeparatorX[2] = {24, 52};
 
+// The largest digit whose cell of a glyph set still lies on the 256-texel
+// page: the tens of minutes have no modulo, so a time of 100 minutes or
+// more shows the cells past the nine, up to the page's edge.
+constexpr s32 LastDigitOnPage(s32 firstU, s32 width) { return (256 - width - firstU) / width; }
+
+s32 DigitOfSet(s32 digit, s32 firstU, s32 width) {
+  return std::clamp(digit, 0, LastDigitOnPage(firstU, width));
+}
+
 // One glyph rectangle: layout position and size, then its texel cell.
 struct Glyph {
   s32 x, y, w, h, u, v, tw, th;
@@ -39,7 +48,7 @@ s32 LargeTimeGlyphs(s32 x, s32 y, s32 ticks, s32 style, Glyph out[8], bool dashe
       out[n] = {x + LargeDigitX[i], y + 14, 16, 6, 177, 146, 8, 3};
       dashed[n++] = true;
     } else {
-      out[n] = {x + LargeDigitX[i], y, 16, 32, digitU + 8 * digits.digit[i], 136, 8, 16};
+      out[n] = {x + LargeDigitX[i], y, 16, 32, digitU + 8 * DigitOfSet(digits.digit[i], digitU, 8), 136, 8, 16};
       dashed[n++] = false;
     }
   }
@@ -57,7 +66,7 @@ s32 LapTimeGlyphs(s32 x, s32 y, u32 lapTime, Glyph out[8]) {
   const s32 separatorU = record ? 124 : 60;
   s32 n = 0;
   for (s32 i = 0; i < 6; ++i) {
-    out[n++] = {x + SmallDigitX[i], y, 12, 16, digitU + 6 * digits.digit[i], 128, 6, 8};
+    out[n++] = {x + SmallDigitX[i], y, 12, 16, digitU + 6 * DigitOfSet(digits.digit[i], digitU, 6), 128, 6, 8};
   }
   for (s32 i = 0; i < 2; ++i) out[n++] = {x + SmallSeparatorX[i], y, 4, 16, separatorU, 128, 2, 8};
   return n;
@@ -77,7 +86,8 @@ TimeDigits SplitTime(s32 ticks) {
   const s32 hundredths = ticks % 60 * 100 / 60;
   TimeDigits d{{minutes / 10, minutes % 10, seconds / 10, seconds % 10, hundredths / 10,
                 hundredths % 10}};
-  for (s32& digit : d.digit) digit = std::clamp(digit, 0, 9);
+  // A negative time (from a save file) draws zeros.
+  for (s32& digit : d.digit) digit = std::max(digit, 0);
   return d;
 }
 

@@ -295,8 +295,12 @@ TEST_F(HudTest, RecordsOutOfRangePickNoCellAndNoDigitPastItsRow) {
         EXPECT_GE(x.v, 0);
         EXPECT_LE(x.u + x.tw, 256);
         EXPECT_LE(x.v + x.th, 256);
+        // The race time's tens of minutes have no modulo: a huge time
+        // stops at the last digit cell on the page; every other large
+        // digit is 0-9.
         if (x.slot == TPSLOT_ICONS && x.v == 136 && x.tw == 8) {
-          EXPECT_TRUE(x.u % 8 == 0 && x.u <= 72) << "a large digit outside 0-9";
+          const bool tensOfMinutes = x.y == 16 && (x.x == 512 || x.x == 192);
+          EXPECT_TRUE(x.u % 8 == 0 && x.u <= (tensOfMinutes ? 248 : 72)) << "a large digit off its set";
         }
         if (x.slot == TPSLOT_ICONS && x.v == 224) {
           EXPECT_EQ(x.u, 144 + 16 * 5) << "only place 5 is a place";

@@ -521,6 +521,76 @@ TEST_F(ResultsScreenTest, EveryCourseTakesItsOwnGems) {
   }
 }
 
+// After a race racer 0 did not win, the course's first gem falls once two
+// seconds have passed and its second once three have (each frame speed +=
+// 64 and y += speed, y in 8.8 grid units; a large gem at grid y is drawn at
+// 2y - 64, so at rest at 16). The second gem keeps its own fall when the
+// first was not taken: it is then only drawn at the first's place (grid x
+// 182, drawn at 284; the second's own place is 272, drawn at 464).
+TEST_F(ResultsScreenTest, TheTakenGemsFallAwayAfterTwoAndThreeSeconds) {
+  struct Case {
+    const char* name;
+    s32 taken;                // EmeraldTaken on course 2 (gems 2 and 1)
+    std::vector<s32> xs;      // drawn x of the large gems, by course gem
+    std::vector<bool> at2_5;  // fallen by 2.5 seconds
+  };
+  const Case cases[] = {
+      {"both gems", 3, {284, 464}, {true, false}},
+      {"the second alone", 2, {284}, {false}},
+      {"the first alone", 1, {284}, {true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InitRecordDefaults();
+    Course = 2;
+    EmeraldTaken = c.taken;
+    Players[0].place = 2;
+    SkipTo((Elapsed() / 1000 + 1) * 1000);  // the screen starts on a whole second
+    const DWORD start = Elapsed();
+    s32 frame = 0;
+    // The drawn y of the large gem drawn at x on the last frame; -1 none.
+    auto largeY = [&](s32 x) {
+      for (s32 i = 0; i < DrawPolyCount; ++i) {
+        const DrawPoly& p = DrawList[i];
+        if (p.tpage == TPageRole[TPSLOT_MENU] + 2 && p.corner[0].x == x) return p.corner[0].y;
+      }
+      return -1;
+    };
+    std::vector<s32> before, half, after;
+    Pad1([&](s32) -> PadWord {
+      ++frame;
+      if (frame == 10) {
+        for (s32 x : c.xs) before.push_back(largeY(x));
+        SkipTo(start + 2500);
+      }
+      if (frame == 14) {
+        for (s32 x : c.xs) half.push_back(largeY(x));
+        SkipTo(start + 3100);
+      }
+      if (frame == 18) {
+        for (s32 x : c.xs) after.push_back(largeY(x));
+        SkipTo(start + 7600);
+      }
+      return 0;
+    });
+    EXPECT_EQ(EmeraldTallyScreen(), 1);
+    ASSERT_EQ(after.size(), c.xs.size());
+    for (std::size_t k = 0; k < c.xs.size(); ++k) {
+      SCOPED_TRACE("gem drawn at " + std::to_string(c.xs[k]));
+      EXPECT_EQ(before[k], 16);
+      if (c.at2_5[k]) {
+        EXPECT_GT(half[k], 16);
+      } else {
+        EXPECT_EQ(half[k], 16);
+      }
+      EXPECT_GT(after[k], 16);
+    }
+    if (c.taken == 2) {
+      EXPECT_EQ(largeY(464), -1) << "nothing at the second's own place";
+    }
+  }
+}
+
 // Every course's records on the results: each layout's record panels show
 // the records of player 0's character from the rows of the layout's kind
 // (race total and best lap: rows 0 and 1 after a single race, 2 and 3 after

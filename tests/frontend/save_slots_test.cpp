@@ -403,7 +403,7 @@ TEST_P(SaveSlotsDamageTest, AWrongSizeIsAnEmptySlotAndAnyContentDrawsInsideThePa
     EXPECT_TRUE(u >= 0 && u < 256 && v >= 0 && v < 256) << "record " << i;
     if (p.tpage == TPageRole[TPSLOT_ICONS] && v == 136 && u != 80) {
       ++digits;
-      EXPECT_TRUE(u % 8 == 0 && u / 8 <= 9) << "digit cell u " << u;
+      EXPECT_TRUE(u % 8 == 0 && u + 8 <= 256) << "digit cell u " << u;
     }
   }
   EXPECT_EQ(digits, 8 * 6);

@@ -32,7 +32,7 @@ std::vector<TimeDrawersCell> TimeDrawersBucketCells() {
   return cells;
 }
 
-TEST(TimeDrawers, SplitsTicksIntoClampedDigits) {
+TEST(TimeDrawers, SplitsTicksIntoDigits) {
   struct Case {
     const char* name;
     s32 ticks;
@@ -43,8 +43,8 @@ TEST(TimeDrawers, SplitsTicksIntoClampedDigits) {
       {"zero", 0, {0, 0, 0, 0, 0, 0}},
       {"59.98 s", 3599, {0, 0, 5, 9, 9, 8}},
       {"99 minutes", 99 * 3600, {9, 9, 0, 0, 0, 0}},
-      {"a time past 99 minutes keeps nine tens", 250 * 3600, {9, 0, 0, 0, 0, 0}},
-      {"the largest time", 0x7FFFFFFF, {9, 3, 1, 4, 1, 1}},
+      {"the tens of minutes have no modulo", 250 * 3600, {25, 0, 0, 0, 0, 0}},
+      {"the largest time", 0x7FFFFFFF, {59652, 3, 1, 4, 1, 1}},
       {"a negative time draws zeros", -3723, {0, 0, 0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
@@ -90,6 +90,39 @@ TEST_F(TimeDrawersTest, AMenuTimeQueuesEightGlyphsAtTheirOffsets) {
       EXPECT_EQ(cells[i].u, c.cells[i].u);
       EXPECT_EQ(cells[i].v, c.cells[i].v);
     }
+  }
+}
+
+// A time of 100 minutes or more shows minutes / 10 as its first glyph with
+// no modulo: 100 minutes the cell of "10" (u 80 in the normal set), 250
+// minutes u 200. A larger value stops at the last cell of its set on the
+// 256-texel page (normal 31: u 248; alternate 86 + 8 x 20 = 246), and the
+// lap drawer's small sets alike (normal 6 x 41 = 246, record 64 + 6 x 31 =
+// 250), so no glyph reads past the page.
+TEST_F(TimeDrawersTest, TheTensOfMinutesHaveNoModuloUpToThePagesEdge) {
+  TPageRole[TPSLOT_ICONS] = 3;
+  struct Case {
+    const char* name;
+    s32 minutes, style, firstU;
+  };
+  const Case cases[] = {
+      {"100 minutes", 100, TIME_NORMAL, 80},
+      {"250 minutes", 250, TIME_NORMAL, 200},
+      {"250 minutes, alternate set", 250, TIME_ALTERNATE, 86 + 8 * 20},
+      {"a huge time, normal set", 9000, TIME_NORMAL, 8 * 31},
+      {"200 minutes, alternate set", 200, TIME_ALTERNATE, 86 + 8 * 20},
+      {"150 minutes, alternate set", 150, TIME_ALTERNATE, 86 + 8 * 15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::fill(std::begin(DrawBucketBase), std::end(DrawBucketBase), nullptr);
+    DrawPolyCount = 0;
+    UseView(0, 0, 640, 480);
+    PXL_DrawMenuTime(100, 50, 7, c.minutes * 3600, c.style);
+    const std::vector<TimeDrawersCell> cells = TimeDrawersBucketCells();
+    ASSERT_EQ(cells.size(), 8u);
+    EXPECT_EQ(cells[0].u, c.firstU);
+    EXPECT_EQ(cells[1].u, (c.style == TIME_ALTERNATE ? 86 : 0) + 8 * (c.minutes % 10));
   }
 }
 

@@ -44,6 +44,24 @@ TEST_F(TimeRankingTest, ReturnsTheTimeOutAfterThreeIdleMinutes) {
   EXPECT_EQ(CountHeard(0), 1);
 }
 
+// The software frame puts the menu background's 49 quads into the draw
+// list first, then the page's items (labels, times, arrows): the records
+// of the background page come before every other record.
+TEST_F(TimeRankingTest, TheSoftwareFrameQueuesTheBackgroundBeforeTheItems) {
+  std::vector<s32> pages;
+  Pad1([&](s32 frame) -> PadWord {
+    if (frame == 3) {
+      for (s32 i = 0; i < DrawPolyCount; ++i) pages.push_back(DrawList[i].tpage);
+    }
+    return frame > 3 && FadeState == 0 ? PAD_B : 0;
+  });
+  EXPECT_EQ(TimeRankingScreen(), SCREEN_BACK);
+  const s32 back = TPageRole[TPSLOT_MENU];
+  ASSERT_GT(pages.size(), 49u);
+  for (std::size_t i = 0; i < 49; ++i) EXPECT_EQ(pages[i], back) << "record " << i;
+  for (std::size_t i = 49; i < pages.size(); ++i) EXPECT_NE(pages[i], back) << "record " << i;
+}
+
 // Up pages forward, down back, each press once however long it is held;
 // the emerald page only while that course is open.
 struct TimeRankingPageCase {
