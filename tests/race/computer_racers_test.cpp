@@ -278,20 +278,25 @@ TEST_F(ComputerRacerTest, StartNodeAndTheDriversStartStates) {
   // Five records along x, at stored z 0.
   AISections[0] = {5, 0};
   for (s16 k = 0; k < 5; ++k) AILine[k] = AILineRecord{static_cast<s16>(10 * k), 0, 0, 0, 0, 0, 0, 0, 0};
+  // Player 1 is character 0 at difficulty 1: base speed 80, less the
+  // course's handicap for character 0 x 4 / 32 (halved in time attack).
   struct Case {
     const char* what;
     s32 course, subMode, playerY;
     s32 startNode;
+    s32 speed;
   };
   const Case cases[] = {
       // x 25 is as near node 2 as node 3: the later is taken.
-      {"the nearest node, ties to the later", 1, 0, 0, 3},
+      {"the nearest node, ties to the later", 1, 0, 0, 3, 80 - 48 * 4 / 32},
       // Above the ground (y < 0) the search x is one less: 24.
-      {"a negative height moves the search", 1, 0, -5 * kComputerRacersUnit, 2},
-      {"the city's fixed node", 2, 0, 0, 166},
-      {"the emerald's fixed node", 5, 0, 0, 168},
-      {"five-racer time attack", 5, 2, 0, 168},
+      {"a negative height moves the search", 1, 0, -5 * kComputerRacersUnit, 2, 74},
+      {"the city's fixed node", 2, 0, 0, 166, 80 - 229 * 4 / 32},
+      {"the emerald's fixed node", 5, 0, 0, 168, 80 - 8 * 4 / 32},
+      {"five-racer time attack", 5, 2, 0, 168, 79 / 2},
   };
+  // Character 0's top speed (20.12 a frame).
+  constexpr s32 kTopSpeed0 = 208896;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Course = c.course;
@@ -303,11 +308,12 @@ TEST_F(ComputerRacerTest, StartNodeAndTheDriversStartStates) {
     Players[0].heading = 1000;
     AISpeed = 80;
     SetCourseRaceConstants(0);
-    const u16 speed = AISpeed;
+    ASSERT_EQ(AISpeed, c.speed);
+    const s32 speed = c.speed, s = speed + 128;
     InitRacers();
     EXPECT_EQ(AIStartNode, c.startNode);
     EXPECT_EQ((std::vector<s32>{SwerveOffset, SwerveCount}), (std::vector<s32>{48, 12}));
-    EXPECT_EQ(Players[0].aiTopSpeed, CharacterPhysics[0].topSpeed * 36 / 32 * (speed + 128) / 256);
+    EXPECT_EQ(Players[0].aiTopSpeed, kTopSpeed0 * 36 / 32 * s / 256);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(RacerTable[i], &Players[i]);
     for (int i = 1; i < 5; ++i) {
       SCOPED_TRACE(i);
@@ -317,12 +323,12 @@ TEST_F(ComputerRacerTest, StartNodeAndTheDriversStartStates) {
       EXPECT_EQ(r.aiSection, 0);
       EXPECT_EQ(r.aiLanePos, 127);
       EXPECT_EQ(r.aiLaneTarget, 128);
-      EXPECT_EQ(r.aiCarrotSpeed, CarrotUp);
-      EXPECT_EQ(r.aiCarrotAccel, CarrotUp);
-      EXPECT_EQ(r.aiCarrotUp, CarrotUp);
-      EXPECT_EQ(r.aiCarrotBrake, CarrotBrake);
-      EXPECT_EQ(r.aiCarrotLead, CarrotLead);
-      EXPECT_EQ(r.aiCarrotMax, CarrotMax);
+      EXPECT_EQ(r.aiCarrotSpeed, 4500 * s / 256);
+      EXPECT_EQ(r.aiCarrotAccel, 4500 * s / 256);
+      EXPECT_EQ(r.aiCarrotUp, 4500 * s / 256);
+      EXPECT_EQ(r.aiCarrotBrake, 750 * s / 256);
+      EXPECT_EQ(r.aiCarrotLead, 550 * s / 256);
+      EXPECT_EQ(r.aiCarrotMax, 96 * s);
       EXPECT_EQ(r.aiSpeedUsed, speed);
       EXPECT_EQ(r.aiTargetHeading, 1000);
       EXPECT_EQ(r.heading, odd ? 1000 + 0x800 : 1000);
@@ -333,13 +339,13 @@ TEST_F(ComputerRacerTest, StartNodeAndTheDriversStartStates) {
     }
   }
 
-  // A course without a main lap has no nearest node: node 0.
+  // A course without a main lap has no nearest node: -1.
   AISections[0] = {0, 0};
   Course = 1;
   SubMode = 0;
   InitRacers();
-  EXPECT_EQ(AIStartNode, 0);
-  EXPECT_EQ(Players[1].aiNode, 0);
+  EXPECT_EQ(AIStartNode, -1);
+  EXPECT_EQ(Players[1].aiNode, -1);
 }
 
 // ---------------------------------------------------------------------------
@@ -429,7 +435,8 @@ TEST_F(ComputerRacerTest, RespawnOneDriverAFrame) {
       {"a waiting driver's timer stands", 1, 0, 2, 799, 1, 0, 1, 799, false, 0, 7},
       {"tag mode doubles the limit", 1, 2, 2, 1595, 0, 0, 1, 0, true, 2, 3},
       {"frame counter 0 checks nobody", 1, 0, 0, 799, 0, 0, 1, 799, false, 0, 7},
-      {"an empty section keeps the node", 1, 0, 2, 795, 0, 0, 5, 0, true, 2, 7},
+      // The search over no records finds none: -1.
+      {"an empty section has no nearest node", 1, 0, 2, 795, 0, 0, 5, 0, true, 2, -1},
       {"a requested resync searches from where it is", 1, 0, 2, 0, 0, 1, 1, 5, false, 2, 0},
       {"the resync steps on", 1, 0, 2, 0, 0, 2, 1, 5, false, 3, 7},
       {"and ends at 4", 1, 0, 2, 0, 0, 3, 1, 5, false, 0, 7},
@@ -510,8 +517,8 @@ TEST_F(ComputerRacerTest, ActionByteTable) {
       {"hold and respawn wait for the ground", 0xF3, 0, 1, 1, 1, 0, 1, kNone, 0, 0, 9, 3, 0},
       {"carrot to node 20", 0x8A, 0, 1, 0, 1, 0, 0, kNone, 0, 0, 9, 20, 0},
       {"carrot to node 20 - 6 reversing", 0x8A, 1, 0, 0, 1, 0, 0, kNone, 0, 0, 9, 14, 0},
-      {"node 222 taken into 100", 0xEF, 0, 0, 0, 1, 0, 0, kNone, 0, 0, 9, 22, 0},
-      {"node -6 taken into 100", 0x80, 1, 0, 0, 1, 0, 0, kNone, 0, 0, 9, 94, 0},
+      {"node 222 past a section of 100", 0xEF, 0, 0, 0, 1, 0, 0, kNone, 0, 0, 9, 222, 0},
+      {"node 0 - 6 reversing", 0x80, 1, 0, 0, 1, 0, 0, kNone, 0, 0, 9, -6, 0},
       {"no action", 0x00, 0, 0, 1, 1, 0, 0, kNone, 0, 0, 9, 3, 0},
   };
   for (const Case& c : cases) {
@@ -842,54 +849,119 @@ TEST_F(RouteRingTest, AnOverrunRingStaysInItsSpans) {
   EXPECT_LT(node, 10);
 }
 
-TEST_F(RouteRingTest, TheNodePlannedPastASpanIsTakenFromTheRing) {
-  // The carrot's walk peeks at the next node, which plans it, before it
-  // steps there. Past a span's far end (the lap's wrap, a branch, an
-  // alternative route) the step takes the node the peek planned: no second
-  // span and no second draw of the route's chances; the read cursor moves
-  // onto its span, so that a carrot backing up from it comes back to the
-  // node it left.
-  AILine[4].altRoute = 3;  // section 2, AITail row 1
-  AILine[7].branch = -3;   // on into section 2 at its node 2
-  AILine[7].branchNode = 2;
-  AITail[1 * AITailRowBytes + 0 * 5 + 3] = 100;  // character 0 always takes it
-  struct Case {
-    const char* what;
-    s16 reverse;
-    s32 from;              // reached by a step from the node before it
-    s32 section, node;     // the node after it
-  };
-  const Case cases[] = {
-      {"the lap wraps", 0, 9, 0, 0},
-      {"the lap wraps backward", 1, 0, 0, 9},
-      {"a branch", 0, 7, 2, 2},
-      {"an alternative route", 0, 4, 2, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Racer& r = Driver(1, 0);
-    r.aiReverse = c.reverse;
-    s32 node = c.reverse != 0 ? c.from + 1 : c.from - 1, section = 0;
-    Next(r, node, section);
-    ASSERT_EQ((std::vector<s32>{section, node}), (std::vector<s32>{0, c.from}));
-    // The peek.
-    const s32 read = r.aiRingRead;
-    s32 peekNode = node, peekSection = section;
-    EXPECT_EQ(Next(r, peekNode, peekSection), 1);
-    r.aiRingRead = read;
-    EXPECT_EQ((std::vector<s32>{peekSection, peekNode}), (std::vector<s32>{c.section, c.node}));
-    const s32 written = r.aiRingWrite;
-    const s32 draws = RandomByteIndex;
-    // The step.
-    EXPECT_EQ(Next(r, node, section), 1) << "the last node planned";
-    EXPECT_EQ((std::vector<s32>{section, node}), (std::vector<s32>{c.section, c.node}));
-    EXPECT_EQ(r.aiRingWrite, written) << "planned again";
-    EXPECT_EQ(RandomByteIndex, draws) << "the route's chances drawn again";
-    EXPECT_EQ(r.aiRingRead, r.aiRingWrite);
-    // Backing up.
-    PrevPathNode(&r, &node, &section);
-    EXPECT_EQ((std::vector<s32>{section, node}), (std::vector<s32>{0, c.from}));
+// One call of a route trace: the carrot's walk looks at the node after its
+// own (which plans it when the ring does not hold it) with the read cursor
+// put back afterwards, steps to it, or steps back.
+enum class RouteCall { Peek, Step, Back };
+struct RouteTraceRow {
+  RouteCall call;
+  s32 result;                    // of Peek and Step
+  s32 section, node;             // where the call leaves the carrot (a peek: the node it gives)
+  s32 read, write, draws;        // the ring's cursors and the random bytes drawn so far
+  std::vector<s32> lastSpan;     // the span at the write cursor, when given
+};
+
+void RunRouteTrace(Racer& r, s32 section, s32 node, const std::vector<RouteTraceRow>& rows) {
+  const s32 firstDraw = RandomByteIndex;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const RouteTraceRow& row = rows[i];
+    SCOPED_TRACE(::testing::Message() << "call " << i + 1);
+    s32 gotSection = section, gotNode = node, result = 0;
+    switch (row.call) {
+      case RouteCall::Peek: {
+        const s32 read = r.aiRingRead;
+        result = NextPathNode(&r, &gotNode, &gotSection);
+        r.aiRingRead = read;
+        break;
+      }
+      case RouteCall::Step:
+        result = NextPathNode(&r, &node, &section);
+        gotSection = section, gotNode = node;
+        break;
+      case RouteCall::Back:
+        result = PrevPathNode(&r, &node, &section);
+        gotSection = section, gotNode = node;
+        break;
+    }
+    EXPECT_EQ((std::vector<s32>{result, gotSection, gotNode}), (std::vector<s32>{row.result, row.section, row.node}));
+    EXPECT_EQ((std::vector<s32>{r.aiRingRead, r.aiRingWrite, WrapNode(RandomByteIndex - firstDraw, 256)}),
+              (std::vector<s32>{row.read, row.write, row.draws}))
+        << "read, write, draws";
+    if (!row.lastSpan.empty()) {
+      const s32 k = r.aiRingWrite & 15;
+      EXPECT_EQ((std::vector<s32>{r.aiRingSection[k], r.aiRingStart[k], r.aiRingCount[k]}), row.lastSpan);
+    }
   }
+}
+
+TEST_F(RouteRingTest, TraceOfTheLapsWrap) {
+  // A lap of ten nodes, the carrot on node 7 with an empty ring. A node is
+  // taken from the ring only when a span of the carrot's section holds the
+  // node after it, node + 1; past the lap's last node that is node 10, which
+  // no span holds, so every look ahead from node 9 and the step from it
+  // plan node 0 again, each as a new span {0, 0, 1}, and the read cursor
+  // stays on the span of nodes 8-9 until the carrot steps on from node 0.
+  // Backing up from node 0 before that leaves the ring at its start; after
+  // it, the carrot backs through the spans the plans left (node 0 each)
+  // to node 9.
+  Racer& r = Driver(1, 0, 0, 0, 7);
+  using C = RouteCall;
+  RunRouteTrace(r, 0, 7,
+                {
+                    {C::Peek, 1, 0, 8, 0, 1, 0, {0, 8, 1}},
+                    {C::Step, 1, 0, 8, 1, 1, 0, {}},
+                    {C::Peek, 1, 0, 9, 1, 1, 0, {0, 8, 2}},
+                    {C::Step, 1, 0, 9, 1, 1, 0, {}},
+                    {C::Peek, 1, 0, 0, 1, 2, 0, {0, 0, 1}},
+                    {C::Peek, 1, 0, 0, 1, 3, 0, {0, 0, 1}},  // the next frame's look ahead plans it again
+                    {C::Step, 1, 0, 0, 1, 4, 0, {0, 0, 1}},  // and so does the step
+                    {C::Peek, 1, 0, 1, 1, 4, 0, {0, 0, 2}},
+                    {C::Back, 0, 0, 0, 0, 4, 0, {}},  // span 1 does not hold node 0: back to the ring's start
+                    {C::Step, 1, 0, 1, 4, 4, 0, {}},  // node 1, the last planned, from span 4
+                    {C::Back, 0, 0, 0, 4, 4, 0, {}},
+                    {C::Back, 0, 0, 0, 3, 4, 0, {}},
+                    {C::Back, 0, 0, 0, 2, 4, 0, {}},
+                    {C::Back, 0, 0, 9, 1, 4, 0, {}},
+                });
+}
+
+TEST_F(RouteRingTest, TraceOfAnAlternativeRoute) {
+  // Node 4 of the lap offers section 2 (AITail row 1); character 0 takes it
+  // on a roll below 50 (any chance 50, the gap 0 inside the course's gaps).
+  // Rolls 1 and 2 below 50, roll 3 at 50 or more.
+  AILine[4].altRoute = 3;
+  AITail[1 * AITailRowBytes + 0 * 5 + 3] = 50;
+  auto roll = [](s32 i) { return RandomBytes[i & 255] * 100 >> 8; };
+  s32 first = -1;
+  for (s32 i = 0; i < 256 && first < 0; ++i) {
+    if (roll(i) < 50 && roll(i + 1) < 50 && roll(i + 2) >= 50) first = i;
+  }
+  ASSERT_GE(first, 0);
+  RandomByteIndex = first;
+  // The look ahead from node 4 rolls and takes the route: span {2, 0, 1}.
+  // Node 5 is in no span of section 0, so the next frame's look ahead
+  // rolls again, and so does the step, whose roll decides: the third,
+  // which keeps the carrot on the lap, at node 5 in a span of its own.
+  // The read cursor stays on node 4's span until the next step; backing up
+  // from node 5 then leads through the span before it, the route the
+  // carrot did not take.
+  Racer& r = Driver(1, 0, 0, 0, 3);
+  using C = RouteCall;
+  RunRouteTrace(r, 0, 3,
+                {
+                    {C::Peek, 1, 0, 4, 0, 1, 0, {0, 4, 1}},
+                    {C::Step, 1, 0, 4, 1, 1, 0, {}},
+                    {C::Peek, 1, 2, 0, 1, 2, 1, {2, 0, 1}},
+                    {C::Peek, 1, 2, 0, 1, 3, 2, {2, 0, 1}},
+                    {C::Step, 1, 0, 5, 1, 4, 3, {0, 5, 1}},
+                    {C::Peek, 1, 0, 6, 1, 4, 3, {0, 5, 2}},
+                    {C::Step, 1, 0, 6, 4, 4, 3, {}},
+                    {C::Back, 0, 0, 5, 4, 4, 3, {}},
+                    {C::Back, 0, 2, 0, 3, 4, 3, {}},
+                    {C::Back, 0, 2, 0, 2, 4, 3, {}},
+                    {C::Back, 0, 0, 4, 1, 4, 3, {}},
+                });
+  RandomByteIndex = 0;
 }
 
 TEST_F(RouteRingTest, AlternativeRoutes) {

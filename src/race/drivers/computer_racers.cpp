@@ -90,10 +90,11 @@ void ClearDriverBlock(Racer& r) {
 }
 
 // The nearest node of a section to the racer, as an index within the
-// section; `keep` when the section is empty.
-s32 NearestNodeOfSection(const Racer& r, s32 section, s32 keep) {
+// section; -1 for an empty section, which has no node (every node of it
+// reads as a record of zeros).
+s32 NearestNodeOfSection(const Racer& r, s32 section) {
   const s32 count = AISectionLength(section);
-  if (count <= 0) return keep;
+  if (count <= 0) return -1;
   return FindNearest2DShort(&AILine[AISections[section].first], PathSearchX(r.x, r.y), r.z >> 12, count);
 }
 
@@ -240,9 +241,8 @@ void InitRacers() {
   CheckActionKeys();
 
   const Racer& player = Players[0];
-  // An empty main lap has no nearest node: the drivers start at node 0.
-  const s32 lap = AISectionLength(0);
-  AIStartNode = lap > 0 ? FindNearest2DShort(AILine, PathSearchX(player.x, player.y), player.z >> 12, lap) : 0;
+  // An empty main lap has no nearest node: -1.
+  AIStartNode = FindNearest2DShort(AILine, PathSearchX(player.x, player.y), player.z >> 12, AISectionLength(0));
   if (Course == 2) AIStartNode = 166;
   if (Course == 5) AIStartNode = 168;
 
@@ -325,7 +325,7 @@ void UpdateCatchUp() {
   r.aiResync = static_cast<s16>(r.aiResync + 1);
   if (r.aiResync == 2) {
     RefreshDriverSpeeds(&r);
-    r.aiNode = NearestNodeOfSection(r, r.aiSection, r.aiNode);
+    r.aiNode = NearestNodeOfSection(r, r.aiSection);
     r.aiBrakeCount = 0;
     r.aiCarrotRun = 0;
     r.aiCarrotDist = 2000;

@@ -307,8 +307,10 @@ void ApplyActionByte(Racer* racer, u8 byte, s32 newKey) {
       // 8 to 14: the carrot jumps to a node of the section.
       s32 node = (byte & 0x7F) * 2;
       if (r.aiReverse != 0) node -= 6;
-      // An authored node past the section is taken into it.
-      r.aiNode = WrapNode(node, AISectionLength(r.aiSection));
+      // A node past the section (or before it, reversing) stays as it is:
+      // its record is read modulo the section, and the next plan takes it
+      // into the section.
+      r.aiNode = node;
       RefreshDriverSpeeds(racer);
       r.aiBrakeCount = 0;
       r.aiCarrotRun = 0;
@@ -559,31 +561,6 @@ s32 NextPathNode(Racer* racer, s32* node, s32* section) {
     // The last span: its far end is the last node planned.
     return n == (reverse ? start : start + count - 1) ? 1 : 0;
   }
-  // The node planned after the far end of a span is the first node of the
-  // span after it: where the lap wraps to its first node, where a branch
-  // leads into another section or where an alternative route was chosen.
-  // Planning it again would start another one-node span each time, draw
-  // the alternative route's chances afresh, and leave the read cursor a
-  // span behind, so that a carrot backing up from there would be sent to
-  // the end of the span before the one it came from.
-  for (s32 k = std::max(r.aiRingRead, r.aiRingWrite - 15); k < r.aiRingWrite; ++k) {
-    const s32 slot = k & 15;
-    if (r.aiRingSection[slot] != *section || r.aiRingCount[slot] == 0) continue;
-    const s32 start = r.aiRingStart[slot];
-    const s32 farEnd = reverse ? start : start + r.aiRingCount[slot] - 1;
-    if (*node != farEnd) continue;
-    const s32 next = (k + 1) & 15;
-    if (r.aiRingSection[next] >= AISectionCount || r.aiRingCount[next] == 0) continue;
-    const s32 first = reverse ? r.aiRingStart[next] + r.aiRingCount[next] - 1 : r.aiRingStart[next];
-    // A span that starts on the same node again does not lead on.
-    if (r.aiRingSection[next] == *section && first == *node) continue;
-    r.aiRingRead = k + 1;
-    *section = r.aiRingSection[next];
-    *node = first;
-    if (k + 1 != r.aiRingWrite) return 0;
-    return r.aiRingCount[next] == 1 ? 1 : 0;
-  }
-
   // Plan the node: the record's branch, and its alternative route.
   const AILineRecord& record = AIPathRecord(sec, *node);
   s32 alt = std::abs(static_cast<s32>(record.altRoute)) - 1;
