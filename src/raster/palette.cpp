@@ -66,10 +66,12 @@ void PXL_LoadPalette8(const u8* palette) {
 
 // Each cell is compared at its low edge (R5 x 8, ...) with entries 1-255
 // under the weighted distance; the first entry of the least distance wins.
-// The search starts above every distance a colour can have (under 13
-// million), so every cell gets an entry 1-255 and never the key index 0,
-// whatever the palette.
+// The search starts at 9,999,999: a cell whose every entry lies that far or
+// farther (possible only for a palette with no colour anywhere near it, as
+// white is from an all-black one) keeps index 0. The built-in palettes
+// leave no such cell.
 void PXL_BuildInverseTableWeighted8() {
+  constexpr s32 kInverseSearchStart = 9999999;
   s32 pr[256], pg[256], pb[256];
   for (int k = 1; k < 256; ++k) {
     pr[k] = BasePalette[k].peRed;
@@ -81,7 +83,7 @@ void PXL_BuildInverseTableWeighted8() {
     for (s32 g5 = 0; g5 < 32; ++g5) {
       for (s32 b5 = 0; b5 < 32; ++b5) {
         const s32 R = r5 * 8, G = g5 * 8, B = b5 * 8;
-        s32 best = INT32_MAX;
+        s32 best = kInverseSearchStart;
         int bestIndex = 0;
         for (int k = 1; k < 256; ++k) {
           const s32 dr = (pr[k] - R) * 4, dg = (pg[k] - G) * 5, db = (pb[k] - B) * 3;

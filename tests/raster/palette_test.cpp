@@ -68,14 +68,29 @@ TEST_F(RasterPalette, InverseMapWeighsTheLowEdgeOfEachCell) {
   EXPECT_EQ(Cell(0, 30, 0), 2);
 }
 
-// Every cell gets an entry 1-255, also where every entry lies 9,999,999 or
-// more away (white cells against an all-black palette): index 0 is the key
-// and never a colour.
-TEST_F(RasterPalette, InverseMapNeverGivesTheKeyIndex) {
+// The search starts at 9,999,999: against an all-black palette a grey
+// cell (g, g, g) lies 16g^2 + 25g^2 + 9g^2 + (12g)^2 = 194g^2 from every
+// entry, under that for g = 224 (9,734,144: entry 1) and not for g = 232
+// (10,441,856), which keeps index 0; so does white (248, 248, 248) at
+// 11,931,776. The first entry nearer than the start is taken, strictly.
+TEST_F(RasterPalette, InverseMapKeepsIndexZeroWhereEveryEntryLiesTooFar) {
   const RgbPalette black = PaletteOf({}, {0, 0, 0});
   MakePaletteTables(black.data(), PALTABLES_INVERSE);
-  EXPECT_EQ(Cell(31, 31, 31), 1);
-  EXPECT_EQ(std::count(InverseColourMap, InverseColourMap + InverseColourMapBytes, 0), 0);
+  EXPECT_EQ(Cell(0, 0, 0), 1);
+  EXPECT_EQ(Cell(28, 28, 28), 1);
+  EXPECT_EQ(Cell(29, 29, 29), 0);
+  EXPECT_EQ(Cell(31, 31, 31), 0);
+
+  // Every distance is even, so the nearest to the start that an entry can
+  // lie is 9,999,998: (205, 237, 239) from cell (0, 0, 0), with dr, dg, db
+  // 820, 1185, 717 and their sum 2722, is taken; (205, 237, 240) lies at
+  // 10,020,650 and is not.
+  const RgbPalette justUnder = PaletteOf({}, {205, 237, 239});
+  MakePaletteTables(justUnder.data(), PALTABLES_INVERSE);
+  EXPECT_EQ(Cell(0, 0, 0), 1);
+  const RgbPalette justOver = PaletteOf({}, {205, 237, 240});
+  MakePaletteTables(justOver.data(), PALTABLES_INVERSE);
+  EXPECT_EQ(Cell(0, 0, 0), 0);
 }
 
 TEST_F(RasterPalette, TablesOfTheGreysWorkedByHand) {
