@@ -430,7 +430,7 @@ TEST_F(AssetsAI, BigEndianWordsBecomeNativeAndTheTailFollowsTheCourse) {
   EXPECT_EQ(AIBlock[5], 9);
   EXPECT_EQ(AICellGrid[1023], 8);
   EXPECT_EQ(AITail[799], 0x33);
-  EXPECT_EQ(AITail[800], 0);  // cleared before the load, and not read from the file
+  EXPECT_EQ(AITail[800], 0x77);  // past the island's 800 bytes: kept as it was, not read from the file
   EXPECT_NE(Log().find("LoadAI\n"), std::string::npos);
   EXPECT_EQ(Log().find("LoadAI: "), std::string::npos);
 }

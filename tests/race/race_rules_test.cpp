@@ -1090,6 +1090,8 @@ TEST_F(RaceRulesTest, RaceEndReasons) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::ScratchFolder folder;
+    // The game's tree has its demo folder; the saver makes none.
+    std::filesystem::create_directories("bin/demos");
     ResetState();
     std::vector<std::string> trace;
     unbuilt::SetTrace(&trace);

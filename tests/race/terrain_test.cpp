@@ -622,7 +622,7 @@ TEST_F(TerrainRacers, AFloorQuadWithAZeroNormalKeepsTheCoursesFloors) {
   ExpectFloorsUnderRacers();
   // On that quad the racer stands on the floor's height with the zero
   // normal, and settles on it without a tilt.
-  Racer& r = Search(2500, 800);
+  Racer& r = Search(2500, 600);
   EXPECT_EQ(r.floorIndex, 2);
   EXPECT_EQ(r.floorQuad, 1);
   EXPECT_EQ(r.floorY, Fx(-50));

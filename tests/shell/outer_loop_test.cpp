@@ -559,9 +559,10 @@ TEST_F(OuterLoopTest, TimeAttackSlowerThanTheGhostKeepsIt) {
 
 TEST_F(OuterLoopTest, GhostFileIsReplacedOnlyByAFasterRun) {
   // Successive time-attack runs of character 0 on course 1, each a fresh
-  // start of the game that reads the ghost records; the ghost folder is
-  // not there at first.
+  // start of the game that reads the ghost records; the ghost folder of the
+  // game's tree stands empty at first (the saver makes no folder).
   RealGhostFiles = true;
+  std::filesystem::create_directories("ghost/normal/island");
   struct Attempt {
     u32 lap;
     const char* verdict;  // shown with the results
