@@ -113,15 +113,17 @@ TEST_P(ComputerRacersFinish, FourComputerRacersDriveTheRaceToItsEnd) {
                std::to_string(run.held[k]) + ", spans " + std::to_string(run.spans[k]) + ";";
   }
   RecordProperty("drivers", drivers);
-  // No driver turned round or stood. A carrot that backs up just past the
-  // lap's wrap (or a branch, or an alternative route) while the route ring
-  // still reads the span before it is sent to that span's end, behind its
-  // driver, which then turns round and crawls back and forth until the
-  // stuck timer brings the carrot back: had the ring planned the node past
-  // the span again, racer 3 on the factory would lose 419 frames and
-  // 9 nodes that way, and racer 3 on the island 89 frames. Otherwise a
-  // driver gets farther at least every 44 frames (the longest is its start
-  // from the grid).
+  // No driver turned round or stood. The node past the lap's wrap (or a
+  // branch, or an alternative route) is planned again, in a span of its
+  // own, while the route ring still reads the span before it; a carrot that
+  // backs up there is sent to that span's end, behind its driver, which
+  // then turns round and crawls back and forth until the stuck timer brings
+  // the carrot back. The sample routes give each node a route enters that
+  // way a twin on the same line, which the carrot steps onto at once: the
+  // ring then reads the new span. Without the twins racer 3 on the factory
+  // loses 419 frames and 9 nodes that way, and racer 3 on the island 89
+  // frames. Otherwise a driver gets farther at least every 44 frames (the
+  // longest is its start from the grid).
   for (int i = 1; i < 5; ++i) {
     SCOPED_TRACE("racer " + std::to_string(i));
     EXPECT_LE(run.setback[static_cast<std::size_t>(i)], 2) << "nodes behind the farthest reached";

@@ -468,8 +468,14 @@ TEST_F(MkDataTest, ComputerRacerLinesCrossTheTrackAlongTheRacingLine) {
     ByteReader in(bytes.data(), bytes.size());
     std::vector<AILineRecord> line(AILineCount);
     for (auto& r : line) ASSERT_TRUE(r.Read(in));
-    AISectionRecord lap{};
+    AISectionRecord lap{}, alt{};
     ASSERT_TRUE(lap.Read(in));
+    ASSERT_TRUE(alt.Read(in));
+    ASSERT_GT(alt.count, 0);
+    // The lap nodes a route enters other than from the node before them
+    // (node 0 after the lap's last, the join after the alternative route)
+    // have a twin after them on the same line.
+    const int join = line[std::size_t(alt.first + alt.count - 1)].branchNode;
     // Section 0 is the lap; the city and emerald drivers start at nodes 166
     // and 168 whatever the grid, so those nodes lie at the grid.
     ASSERT_GT(lap.count, 168);
@@ -485,7 +491,11 @@ TEST_F(MkDataTest, ComputerRacerLinesCrossTheTrackAlongTheRacingLine) {
       EXPECT_TRUE(FloorHeightAt(quads, r.ax, -r.az, h)) << "node " << n;
       EXPECT_TRUE(FloorHeightAt(quads, r.bx, -r.bz, h)) << "node " << n;
       const double nx = (next.ax + next.bx) / 2.0, nz = -(next.az + next.bz) / 2.0;
-      EXPECT_GT(std::hypot(nx - mx, nz - mz), 20) << "node " << n;
+      if (n == 0 || n == join) {
+        EXPECT_EQ(std::hypot(nx - mx, nz - mz), 0) << "node " << n << " and its twin";
+      } else {
+        EXPECT_GT(std::hypot(nx - mx, nz - mz), 20) << "node " << n;
+      }
     }
     const StoredPoint grid = Stored(g.paths[4][7]);
     if (c == 2 || c == 5) {
@@ -2047,11 +2057,22 @@ TEST_F(MkDataTerrainTest, TheAlternativeSectionLeavesSectionZeroAndRejoinsItFurt
     ASSERT_EQ(route[std::size_t(count + 1)].node, join);
     const P2 ahead = LanePoint(Node(0, (leave + 1) % laps), 128) - LanePoint(Node(0, leave), 128);
     double farthest = 0;
+    int twins = 0;
     for (std::size_t i = 0; i + 1 < route.size(); ++i) {
       SCOPED_TRACE(::testing::Message() << "step " << i);
       const AILineRecord& a = Node(route[i].section, route[i].node);
       const AILineRecord& b = Node(route[i + 1].section, route[i + 1].node);
+      // A node the route enters other than from the node before it (the
+      // alternative route's first, the join) has its twin after it, on the
+      // same line, which the carrot steps onto at once.
+      const bool twin = a.ax == b.ax && a.az == b.az && a.bx == b.bx && a.bz == b.bz && a.y == b.y;
+      if (twin) {
+        ++twins;
+        EXPECT_TRUE((route[i].section == alt && route[i].node == 0) || (route[i].section == 0 && route[i].node == join))
+            << route[i].section << ":" << route[i].node;
+      }
       for (double lane : {64.0, 128.0, 192.0}) {
+        if (twin) break;
         const P2 p = LanePoint(a, lane), q = LanePoint(b, lane);
         const double step = std::hypot(q.x - p.x, q.z - p.z);
         EXPECT_GT(step, 0.5 * std::hypot(ahead.x, ahead.z));
@@ -2062,6 +2083,7 @@ TEST_F(MkDataTerrainTest, TheAlternativeSectionLeavesSectionZeroAndRejoinsItFurt
       const P2 middle = LanePoint(a, 128);
       farthest = std::max(farthest, DistanceFromLine(racingLine, middle, middle));
     }
+    EXPECT_EQ(twins, 2);
     // Off the lap's lanes (within 160 of the racing line) for a stretch.
     EXPECT_GT(farthest, 200);
   }

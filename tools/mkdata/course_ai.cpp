@@ -129,17 +129,29 @@ AIFile BuildCourseAI(const CoursePlan& plan, const TerrainFile& terrain) {
   for (int n = 0; n < SampleCount; ++n) file.line[n] = CrossLine(plan.samples[Wrap(n + shift)], -LapReach, LapReach);
   file.sections[0] = AISectionRecord{SampleCount, 0};
 
-  // Section 1, after section 0's records.
+  // Section 1, after section 0's records: its lead-in twin, then a node a
+  // sample.
   const int altFirst = SampleCount;
+  file.line[altFirst] = CrossLine(plan.samples[AltLeaveSample + 1], AltMiddle(0) - AltReach, AltMiddle(0) + AltReach);
   for (int j = 0; j < AltNodes; ++j) {
     const double middle = AltMiddle(j);
-    file.line[altFirst + j] = CrossLine(plan.samples[AltLeaveSample + 1 + j], middle - AltReach, middle + AltReach);
+    file.line[altFirst + 1 + j] = CrossLine(plan.samples[AltLeaveSample + 1 + j], middle - AltReach, middle + AltReach);
   }
-  file.sections[1] = AISectionRecord{AltNodes, altFirst};
+  file.sections[1] = AISectionRecord{AltRecords, altFirst};
   file.line[nodeOf(AltLeaveSample)].altRoute = 1 + 1;
-  AILineRecord& last = file.line[altFirst + AltNodes - 1];
+  AILineRecord& last = file.line[altFirst + AltRecords - 1];
   last.branch = 0 + 1;
   last.branchNode = static_cast<u8>(nodeOf(AltJoinSample));
+
+  // The twins of the nodes a driver's route enters other than from the
+  // node before them: the lap's node 0 (entered from its last node) and the
+  // join (entered from the alternative route). The node after each lies on
+  // it, so that a carrot entering it steps on into the node after at once.
+  for (int entered : {0, nodeOf(AltJoinSample)}) {
+    AILineRecord& twin = file.line[(entered + 1) % SampleCount];
+    const AILineRecord& at = file.line[entered];
+    twin.ax = at.ax, twin.az = at.az, twin.bx = at.bx, twin.bz = at.bz, twin.y = at.y;
+  }
 
   file.tail.assign(AITailBytesForCourse(plan.course), 0);
   for (int type = 0; type < 10; ++type) {

@@ -46,6 +46,8 @@ inline constexpr double LapReach = 320;
 inline constexpr int AltLeaveSample = 73;
 inline constexpr int AltJoinSample = 89;
 inline constexpr int AltNodes = AltJoinSample - AltLeaveSample - 1;
+// Its records: a lead-in twin of its first node, then a node a sample.
+inline constexpr int AltRecords = AltNodes + 1;
 inline constexpr int AltSwing = 3;
 inline constexpr double AltOffset = 230;  // of its middle, left of the centre line
 inline constexpr double AltReach = 150;   // of its lines either side of their middle
