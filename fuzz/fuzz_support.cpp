@@ -124,10 +124,8 @@ void CheckTrackArrays() {
     Require(PathCount[n] >= 0 && PathList[n] == TrackPathBlock + total);
     total += PathCount[n];
   }
-  // The race runs on the first TrackPathLengthMax nodes of a longer racing
-  // line.
-  const s32 racedNodes = PathCount[3] < TrackPathLengthMax ? PathCount[3] : TrackPathLengthMax;
-  Require(total <= TrackPathPointMax && TrackPathLength == racedNodes);
+  // The race runs on the whole racing line.
+  Require(total <= TrackPathPointMax && TrackPathLength == PathCount[3]);
 }
 
 std::vector<unsigned char> InputFile(const uint8_t* data, size_t size, const std::vector<unsigned char>& sample) {
