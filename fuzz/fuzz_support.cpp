@@ -115,7 +115,9 @@ void CheckTrackArrays() {
     Require(o.firstPolygon + o.polygonCount <= TrackPolygonCount);
     Require(o.firstPoint + o.pointCount <= TrackPointCount);
     for (int p = o.firstPolygon; p < o.firstPolygon + o.polygonCount; ++p) {
-      for (u16 v : TrackPolygons[p].vertex) Require(v >= o.firstVertex && v < o.firstVertex + o.vertexCount);
+      // A polygon keeps the file's vertex numbers, which may name another
+      // object's vertices, but never one past the array.
+      for (u16 v : TrackPolygons[p].vertex) Require(v < TrackVertexMax);
       Require(TrackPolygons[p].page < 52);
     }
   }
