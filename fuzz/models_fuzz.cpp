@@ -62,9 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int l = c.firstLimb; l < c.firstLimb + c.limbCount; ++l) {
       const ModelLimb& limb = ModelLimbs[l];
       for (int p = limb.firstPolygon; p < limb.firstPolygon + limb.polygonCount; ++p) {
-        for (u16 v : ModelPolygons[p].vertex) {
-          fuzz::Require(v >= limb.firstVertex && v < limb.firstVertex + limb.vertexCount);
-        }
+        // A polygon keeps the file's vertex numbers, which may name another
+        // limb's vertices, but never one past the array.
+        for (u16 v : ModelPolygons[p].vertex) fuzz::Require(v < ModelVertexMax);
       }
     }
   }

@@ -181,9 +181,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       CheckReload(PadTypes, SavePadTypes, LoadPadTypes);
       break;
   }
-  // What a short file does not reach keeps the defaults.
+  // What a short file does not reach keeps the defaults, but for the last
+  // byte of a network name that, with the file's bytes before it and the
+  // field's own after them, had no terminator: it is cut there.
   const std::vector<unsigned char> loaded = Image(which);
-  for (std::size_t i = file.size(); i < loaded.size(); ++i) fuzz::Require(loaded[i] == defaults[i]);
+  for (std::size_t i = file.size(); i < loaded.size(); ++i) {
+    if (which == 1 && (i == 15 || i == 31) && loaded[i] == 0) continue;
+    fuzz::Require(loaded[i] == defaults[i]);
+  }
   if (which >= 2) ReadPads(file);
   return 0;
 }
