@@ -28,6 +28,9 @@ void ResetView() {
   }
   camera.pitch = 0;
   camera.yaw = 0;
+  // The record's first nine words are cleared: the positions, the angles
+  // and the first word of the view direction.
+  camera.dir[0] = 0;
   BuildCameraMatrix(&camera);
   SetCamera(&camera, 0);
   RaceCountdown = -1;

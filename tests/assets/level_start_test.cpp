@@ -966,6 +966,8 @@ TEST_F(LevelStartTest, ResetViewClearsTheSceneStateAndTheFirstCamera) {
     for (int i = 0; i < 3; ++i) camera.posFx[i] = camera.pos[i] = 100 + i;
     camera.pitch = 12;
     camera.yaw = 34;
+    camera.dir[0] = 56;
+    camera.dir[1] = 78;
     ViewRecord& gameView = ViewRecords[GameViewRecordIndex];
     gameView = {};
     gameView.clipLeft = 40;
@@ -998,6 +1000,10 @@ TEST_F(LevelStartTest, ResetViewClearsTheSceneStateAndTheFirstCamera) {
     }
     EXPECT_EQ(camera.pitch, 0);
     EXPECT_EQ(camera.yaw, 0);
+    // The ninth word, the view direction's first, is cleared with them; the
+    // words after it are left as they were.
+    EXPECT_EQ(camera.dir[0], 0);
+    EXPECT_EQ(camera.dir[1], 78);
     EXPECT_EQ(Placeholders(), std::vector<std::string>{});
   }
 }
