@@ -194,12 +194,13 @@ void PaceScreenFrame() {
   }
 }
 
-s32 FinishScreenFrame(ScreenDrawFn draw_soft, ScreenDrawFn draw_d3d) {
+s32 FinishScreenFrame(ScreenDrawFn draw_soft, ScreenDrawFn draw_d3d, bool backgroundFirst) {
   if (FadeState == 0) HandleViewportKeys();
   if (RenderMode == RENDER_SOFT) {
     ClearScreenBuckets();
+    if (backgroundFirst) PXL_DrawMenuBackground();
     if (draw_soft != nullptr) draw_soft();
-    PXL_DrawMenuBackground();
+    if (!backgroundFirst) PXL_DrawMenuBackground();
     PXL_RenderMenuFrame();
     if (!FlipScreenFrame()) return SCREEN_FAILED;
   } else {

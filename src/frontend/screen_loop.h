@@ -89,7 +89,9 @@ bool ScreenCursorArrived();
 // SCREEN_FAILED when a software flip failed (the game window is then
 // destroyed); else 0.
 using ScreenDrawFn = void (*)();
-s32 FinishScreenFrame(ScreenDrawFn draw_soft, ScreenDrawFn draw_d3d);
+// backgroundFirst: the software frame queues the menu background before
+// the screen's items (the best-times ranking) rather than after them.
+s32 FinishScreenFrame(ScreenDrawFn draw_soft, ScreenDrawFn draw_d3d, bool backgroundFirst = false);
 
 // Direct3D: the whole frame of a screen as FinishScreenFrame presents it
 // (the clearing frame, the iris while fading, draw_d3d and the background in

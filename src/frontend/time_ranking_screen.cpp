@@ -16,7 +16,6 @@
 #include "display/framework.h"
 #include "frontend/course_items.h"
 #include "frontend/course_preview.h"
-#include "frontend/function_keys.h"
 #include "frontend/hud.h"
 #include "frontend/menu_vars.h"
 #include "base/save_block.h"
@@ -31,7 +30,6 @@
 #include "race/sound_dispatch.h"
 #include "softrender/models_at_place.h"
 #include "softrender/racer_pass.h"
-#include "softrender/frame.h"
 #include "softrender/rects_2d.h"
 #include "softrender/screen_fade.h"
 
@@ -258,18 +256,8 @@ s32 TimeRankingScreen() {
     }
     AnimateShowcase();
     AdvanceCyclePhases();
-    if (FadeState == 0) HandleViewportKeys();
-    if (RenderMode == RENDER_SOFT) {
-      // The background goes into the buckets first, then the items.
-      ClearScreenBuckets();
-      PXL_DrawMenuBackground();
-      DrawTimeRankingItems();
-      PXL_RenderMenuFrame();
-      if (!FlipScreenFrame()) return SCREEN_FAILED;
-    } else {
-      D3D_PresentScreenFrame(DrawTimeRankingItems);
-    }
-    CountAndPaceScreenFrame();
+    // The background goes into the buckets first, then the items.
+    if (FinishScreenFrame(DrawTimeRankingItems, DrawTimeRankingItems, true) == SCREEN_FAILED) return SCREEN_FAILED;
   }
 }
 
