@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "display/screen_fade.h"
+#include "net/net_log.h"
 #include "net/net_session.h"
 #include "base/debug_log.h"
 
@@ -108,22 +109,6 @@ void QueueChatLine(const char* text) {
   while (ChatQueue.size() > kChatQueueMax) ChatQueue.pop_front();
 }
 
-// A peer's text in the log: printable ASCII as it is, every other byte
-// (line breaks, escapes, bytes of 128 and above) and the backslash as
-// \xNN, so that no peer can write lines or terminal codes into the log.
-void EscapeForLog(const char* text, char* out, std::size_t size) {
-  std::size_t n = 0;
-  for (const char* p = text; *p != '\0' && n + 5 <= size; ++p) {
-    const unsigned char c = static_cast<unsigned char>(*p);
-    if (c >= 32 && c < 127 && c != '\\') {
-      out[n++] = static_cast<char>(c);
-    } else {
-      n += static_cast<std::size_t>(std::snprintf(out + n, size - n, "\\x%02X", c));
-    }
-  }
-  out[n] = '\0';
-}
-
 const char* SystemName(u32 code) {
   switch (code) {
     case DPSYS_ADDGROUPTOGROUP: return "DPSYS_ADDGROUPTOGROUP";
@@ -155,7 +140,9 @@ s32 PlayerDestroyed(NetReceiver receiver, const u8* data, std::size_t size) {
     Players[i].status = 0;
     Players[i].netSlotUsed = 0;
     if (thread && IsHost != 0) AckReceived[i] = 1;
-    DebugLog("NET->Lost connection with %s\n", name);
+    char shown[EscapedLogSize(sizeof name)];
+    EscapeForLog(name, shown, sizeof shown);
+    DebugLog("NET->Lost connection with %s\n", shown);
   }
   if (id == LocalPlayerId) {
     // Kept apart from the events, which the pad exchange resets as it takes
@@ -198,7 +185,7 @@ s32 HandleSystem(NetReceiver receiver, const u8* data, std::size_t size) {
         if (PlayerList.entries[i].ID == id && id != LocalPlayerId) slot = i;
       }
       SetDataFlag = slot;
-      DebugLog("NET->DPSYS_SETPLAYERORGROUPDATA\n");
+      if (NetLogLines().playerData.Admit()) DebugLog("NET->DPSYS_SETPLAYERORGROUPDATA\n");
       return 0;
     }
     default:
@@ -327,7 +314,9 @@ s32 PollRecord(u32 type, u32 from, const u8* data, std::size_t size) {
     if (!DecodeGo(data, size, m) || !SentBySlot(m.slot, from)) return NetRefused;
     GoReceived[m.slot] = 1;
     if (IsHost != 0) NetTableOwed &= ~(1u << m.slot);
-    DebugLog("NET->Received go message from player in slot %i\n", static_cast<int>(m.slot));
+    if (NetLogLines().go[m.slot].Admit()) {
+      DebugLog("NET->Received go message from player in slot %i\n", static_cast<int>(m.slot));
+    }
     if (FromHost(from)) NoteHostHeard();
     return 0;
   }
@@ -337,7 +326,9 @@ s32 PollRecord(u32 type, u32 from, const u8* data, std::size_t size) {
       if (!DecodePadToHost(data, size, m) || !SentBySlot(m.slot, from) || Players[m.slot].netSlotUsed == 0) return NetRefused;
       HostPads[m.slot] = m.pad;
       NetTableOwed &= ~(1u << m.slot);
-      DebugLog("NET->Received pad data from player %i\n", static_cast<int>(m.slot));
+      if (NetLogLines().pad[m.slot].Admit()) {
+        DebugLog("NET->Received pad data from player %i\n", static_cast<int>(m.slot));
+      }
       return 0;
     }
     return NetRefused;
@@ -398,9 +389,11 @@ s32 NetHandleMessage(NetReceiver receiver, u32 from, const u8* data, std::size_t
     std::memcpy(ChatReceivedText, m.text, sizeof ChatReceivedText);
     QueueChatLine(ChatReceivedText);
     ChatReceived = 1;
-    char shown[4 * NetChatTextSize];
-    EscapeForLog(ChatReceivedText, shown, sizeof shown);
-    DebugLog("NET->ChatMessage received -> %s", shown);
+    if (NetLogLines().chat.Admit()) {
+      char shown[EscapedLogSize(NetChatTextSize)];
+      EscapeForLog(ChatReceivedText, shown, sizeof shown);
+      DebugLog("NET->ChatMessage received -> %s", shown);
+    }
     return 0;
   }
   return receiver == NetReceiver::kThread ? ThreadRecord(type, from, data, size, lock)
@@ -440,6 +433,7 @@ void NetCheckAllAcked() {
 void NetReceiveThreadStart() {
   PlayerListTaken = false;
   DroppedMessages = 0;
+  ResetNetLogThinnings();
   LocalPlayerDestroyed = 0;
   SessionLost = 0;
   NetTableOwed = 0;

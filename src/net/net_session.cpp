@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "net/net_log.h"
 #include "net/net_receive.h"
 #include "base/debug_log.h"
 #include "base/settings.h"
@@ -66,7 +67,11 @@ BOOL SessionCallback(const DPSESSIONDESC2* session, DWORD*, DWORD flags, void*) 
   // call returns.
   CopyNetText(SessionNames[SessionCount], sizeof SessionNames[0], session->lpszSessionNameA);
   std::memcpy(Sessions[SessionCount].name, SessionNames[SessionCount], sizeof Sessions[0].name);
-  DebugLog("NET->Found:>%s\n", SessionNames[SessionCount]);
+  // The name is the answering machine's: escaped, it writes no line of
+  // its own into the log.
+  char shown[EscapedLogSize(sizeof SessionNames[0])];
+  EscapeForLog(SessionNames[SessionCount], shown, sizeof shown);
+  DebugLog("NET->Found:>%s\n", shown);
   Sessions[SessionCount].instance = session->guidInstance;
   ++SessionCount;
   return SessionCount < SessionListMax ? TRUE : FALSE;
@@ -118,7 +123,9 @@ BOOL PlayerCallback(DPID id, DWORD, const DPNAME* name, DWORD, void*) {
   e.SlotNum = static_cast<u16>(ePlyrCount);
   e.HostFlag = (id == LocalPlayerId && IsHost == 1) ? 1 : 0;
   TableName(e.name, name);
-  DebugLog("NET->Found player %s id: %i\n", e.name, static_cast<int>(id));
+  char shown[EscapedLogSize(sizeof e.name)];
+  EscapeForLog(e.name, shown, sizeof shown);
+  DebugLog("NET->Found player %s id: %i\n", shown, static_cast<int>(id));
   ePlyrCount = ePlyrCount + 1;
   return TRUE;
 }

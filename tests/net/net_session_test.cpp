@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/net_log.h"
 #include "net/net_receive.h"
 #include "net/net_session.h"
 #include "net/net_sync.h"
@@ -495,6 +496,169 @@ TEST_F(NetSessionTest, TenThousandRandomDatagramsToAHostAndToAClient) {
   taker.join();
   NetSessionExpectInRange();
   EXPECT_EQ(DestroyThread(), 1);
+}
+
+// --- what other machines put into the log ----------------------------------
+
+// The log's clock for the thinning of peers' lines, moved by the test.
+std::atomic<s64> NetLogNow{0};
+s64 NetLogTestClock() { return NetLogNow; }
+
+class NetSessionLogTest : public NetSessionTest {
+ protected:
+  void SetUp() override {
+    NetSessionTest::SetUp();
+    NetLogNow = 1000;
+    SetNetLogClock(NetLogTestClock);
+  }
+  void TearDown() override {
+    NetSessionTest::TearDown();
+    SetNetLogClock(nullptr);
+  }
+  static std::vector<u8> Chat(const std::string& text) {
+    NetChatMsg m;
+    CopyNetText(m.text, sizeof m.text, text.c_str());
+    std::vector<u8> b(NetChatSize);
+    EncodeChat(m, b.data());
+    return b;
+  }
+  // Sends a chat line until the game's thread has taken it: every message
+  // the machine sent before it has been handled then.
+  void ChatUntilTaken(DplayMachine& m, const std::string& text) {
+    EXPECT_TRUE(WaitFor([&] {
+      SendFrom(m, DPID_ALLPLAYERS, Chat(text));
+      std::this_thread::sleep_for(5ms);
+      std::lock_guard<std::mutex> lock(NetLock);
+      return std::string(ChatReceivedText) == text;
+    }));
+  }
+  // The count in the last "lines like the next were not logged" note.
+  static long LeftOutNoted(const std::string& log) {
+    const std::string tail = " lines like the next were not logged\n";
+    const std::size_t at = log.rfind(tail);
+    if (at == std::string::npos) return -1;
+    const std::size_t from = log.rfind("NET->", at) + 5;
+    return std::stol(log.substr(from, at - from));
+  }
+};
+
+// A member sending chat lines and player data as fast as its budget lets it
+// writes a burst of each kind of line, then as many a second as honest play
+// could, and a count of those left out; the lobby still gets every line.
+TEST_F(NetSessionLogTest, AFloodOfChatOrPlayerDataWritesABurstThenAFewLinesASecond) {
+  GameHost();
+  CreateMsgThread();
+  DplayMachine& a = OtherJoins("Ann");
+  ASSERT_TRUE(WaitFor([] { return EnumeratePlayers() == 1 && ePlyrCount == 2; }));
+  NetLogSince log;
+  ChatUntilTaken(a, "first");
+  for (int i = 0; i < 3000; ++i) {
+    SendFrom(a, DPID_ALLPLAYERS, Chat("spam"));
+    if (i % 200 == 199) std::this_thread::sleep_for(2ms);
+  }
+  ChatUntilTaken(a, "flooded");
+  // The clock stood still: a burst of 64 lines.
+  EXPECT_EQ(log.Count("NET->ChatMessage received -> "), 64);
+  EXPECT_EQ(log.Count(" lines like the next were not logged\n"), 0);
+  // Two seconds later, eight more lines may be written, the first after the
+  // count of those left out.
+  NetLogNow += 2000;
+  for (int i = 0; i < 20; ++i) SendFrom(a, DPID_ALLPLAYERS, Chat("later"));
+  ChatUntilTaken(a, "last");
+  const std::string text = log.Text();
+  EXPECT_EQ(log.Count("NET->ChatMessage received -> "), 64 + 8);
+  EXPECT_GE(LeftOutNoted(text), 100) << "most of the flood was counted, not written";
+  EXPECT_EQ(log.Count(" lines like the next were not logged\n"), 1);
+
+  // Player data changes: 300 of them, every one reaching the session.
+  NetLogSince dataLog;
+  std::vector<u8> data(NetPlayerDataSize, 0);
+  for (int i = 0; i < 300; ++i) {
+    data[4] = static_cast<u8>(i % 10);
+    data[5] = static_cast<u8>(i);
+    ASSERT_EQ(a.dp->SetPlayerData(a.id, data.data(), NetPlayerDataSize, DPSET_GUARANTEED), DP_OK);
+  }
+  EXPECT_TRUE(WaitFor([&] {
+    u8 got[NetPlayerDataSize] = {};
+    DWORD size = sizeof got;
+    return lpDirectPlay3A->GetPlayerData(a.id, got, &size, DPGET_REMOTE) == DP_OK && got[5] == 299 % 256;
+  }));
+  ChatUntilTaken(a, "after the data");
+  EXPECT_EQ(dataLog.Count("NET->DPSYS_SETPLAYERORGROUPDATA\n"), 64);
+}
+
+// The racer-state host's poll: a member's go messages and pad words beyond
+// honest play write a burst each, while honest play, a pad word each frame
+// at 30 frames a second, is logged whole.
+TEST_F(NetSessionLogTest, TheRacerStatePollLogsHonestPadsWholeAndAFloodInPart) {
+  GameHost();
+  DplayMachine& a = OtherJoins("Ann");
+  ASSERT_TRUE(WaitFor([] { return EnumeratePlayers() == 1 && ePlyrCount == 2; }));
+  {
+    std::lock_guard<std::mutex> lock(NetLock);
+    Players[1].netSlotUsed = 1;
+  }
+  const auto sendUntilTaken = [&](u16 pad) {
+    return WaitFor([&] {
+      SendFrom(a, DPID_SERVERPLAYER, NetPadToHostBytes(1, pad));
+      std::this_thread::sleep_for(2ms);
+      NetPollMessages();
+      return HostPads[1] == pad;
+    });
+  };
+  NetLogSince honest;
+  for (u16 frame = 1; frame <= 200; ++frame) {
+    NetLogNow += 33;
+    ASSERT_TRUE(sendUntilTaken(static_cast<u16>(0x100 + frame)));
+  }
+  const int honestLines = honest.Count("NET->Received pad data from player 1\n");
+  EXPECT_GE(honestLines, 200);
+  EXPECT_EQ(honest.Count("were not logged"), 0) << "a frame's pad word, resent or not, is never left out";
+
+  // A full burst again after ten quiet seconds.
+  NetLogNow += 10000;
+  NetLogSince flood;
+  std::vector<u8> go(NetGoSize);
+  EncodeGo(NetGoMsg{NetGoType, a.id, 1}, go.data());
+  for (int i = 0; i < 2000; ++i) {
+    SendFrom(a, DPID_SERVERPLAYER, NetPadToHostBytes(1, static_cast<u16>(i)));
+    SendFrom(a, DPID_ALLPLAYERS, go);
+    if (i % 100 == 99) {
+      std::this_thread::sleep_for(2ms);
+      NetPollMessages();
+    }
+  }
+  ASSERT_TRUE(sendUntilTaken(0x7777));
+  EXPECT_EQ(flood.Count("NET->Received pad data from player 1\n"), 64);
+  EXPECT_EQ(flood.Count("NET->Received go message from player in slot 1\n"), 64);
+}
+
+// Names come from other machines: escaped in the log, a name with a line
+// break in it writes no line of its own.
+TEST_F(NetSessionLogTest, PlayerAndSessionNamesReachTheLogEscaped) {
+  const std::string forged = "\nNET->Session  id: 2";
+  {
+    DplayMachine& host = Other();
+    ASSERT_EQ(host.Host(TarvexAppGuid, forged, "TheHost"), DP_OK);
+    GameConnect("127.0.0.1");
+    NetLogSince log;
+    ASSERT_TRUE(GameFind(1));
+    EXPECT_GE(log.Count("NET->Found:>\\x0ANET->Session  id: 2\n"), 1);
+    EXPECT_EQ(log.Count("\nNET->Session"), 0);
+    CloseSession();
+    others_.clear();
+  }
+  ShortKeepalive();
+  GameHost();
+  CreateMsgThread();
+  DplayMachine& a = OtherJoins(forged);
+  NetLogSince log;
+  ASSERT_TRUE(WaitFor([] { return EnumeratePlayers() == 1 && ePlyrCount == 2; }));
+  // The table keeps 15 characters of a name.
+  EXPECT_EQ(log.Count("NET->Found player \\x0ANET->Session   id: "), 1);
+  DirectPlayVanishForTest(a.dp);
+  EXPECT_TRUE(WaitFor([&] { return log.Count("NET->Lost connection with \\x0ANET->Session") == 1; }, 4000ms));
+  EXPECT_EQ(log.Count("\nNET->Session"), 0);
 }
 
 }  // namespace
