@@ -1,9 +1,11 @@
 #include "devices/cd_music.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstdlib>
 #include <iterator>
 
+#include "platform/disc_tracks.h"
 #include "platform/mci.h"
 #include "platform/timer.h"
 #include "base/play_state.h"
@@ -21,8 +23,27 @@ s32 RaceCDTrack = 0;
 
 const s32 CourseCDTrack[CourseTrackCount] = {0xFFFF, 6, 7, 9, 8, 10, 11, 12};
 
+namespace {
+
+// The tracks asked for whose sound file is missing, each logged once while
+// the device is open.
+std::bitset<DiscMaxTracks + 1> SilentTracksLogged;
+
+// A track without a sound file plays as silence: the player who wonders
+// why learns it from the log, the first time the track is asked for.
+void NoteSilentTrack(s32 track) {
+  if (track < 1 || track > DiscMaxTracks || SilentTracksLogged[track]) return;
+  if (DiscTrackHasSound(track)) return;
+  SilentTracksLogged[track] = true;
+  DebugLog("PlayCD: no music\\track%02i.ogg, .flac or .wav: track %i is silent\n", static_cast<int>(track),
+           static_cast<int>(track));
+}
+
+}  // namespace
+
 s32 OpenCDDevice() {
   DebugLog("OpenCDDevice\n");
+  SilentTracksLogged.reset();
   MCI_OPEN_PARMSA open{};
   open.lpstrDeviceType = "cdaudio";
   if (mciSendCommandA(0, MCI_OPEN, MCI_OPEN_TYPE | MCI_OPEN_SHAREABLE,
@@ -63,6 +84,7 @@ s32 PlayCD(s32 track) {
   CDStartTime = timeGetTime();
   CDCurrentTrack = track;
   CDPlaying = 1;
+  NoteSilentTrack(track);
   return 1;
 }
 

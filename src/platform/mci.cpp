@@ -103,6 +103,21 @@ void TraceQueued(u64 play, int track, int rate, s64 frames) {
   gTrace.push_back({{track, rate, frames}, play});
 }
 
+}  // namespace
+
+bool DiscTrackHasSound(int track) {
+  for (const char* extension : DiscTrackExtensions) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(MapGamePath(DiscTrackFile(track, extension).c_str()).c_str(), SFM_READ, &info);
+    if (file == nullptr) continue;
+    sf_close(file);
+    if (info.channels >= 1 && info.samplerate >= 1) return true;
+  }
+  return false;
+}
+
+namespace {
+
 // One track's sound over a stretch of it (ms from the track's start), at
 // the rate of its file: the file's samples in two channels (a mono file on
 // both, a file of more channels by its first two), then silence up to the

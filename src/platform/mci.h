@@ -119,6 +119,11 @@ struct MCI_STATUS_PARMS {
 // in dwReturn (a track's length in MSF under the TMSF format); MCI_CLOSE.
 MCIERROR mciSendCommandA(MCIDEVICEID device, UINT message, DWORD_PTR flags, DWORD_PTR param);
 
+// Whether the game folder holds a sound file of the track (music\trackNN
+// with one of the extensions, in any case) that opens as sound. A track
+// without one plays as silence.
+bool DiscTrackHasSound(int track);
+
 // --- the disc ----------------------------------------------------------------
 // Test interface: the disc in the drive, as its track lengths in ms from
 // track 1 on (a length of 0 marks a data track, which cannot be played);

@@ -28,10 +28,14 @@ namespace {
 DWORD Now = 0;
 DWORD FakeClock() { return Now; }
 
-std::vector<std::string> LogLines() {
+// The log's lines, without the notes of tracks that have no sound file (the
+// scratch folder has none; one test looks at those notes).
+std::vector<std::string> LogLines(bool withSilentNotes = false) {
   std::vector<std::string> lines;
   std::ifstream in("tarvex.log");
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (std::string line; std::getline(in, line);) {
+    if (withSilentNotes || line.rfind("PlayCD: no music", 0) != 0) lines.push_back(line);
+  }
   return lines;
 }
 
@@ -116,6 +120,24 @@ TEST_F(AudioCDMusic, MenuTrackEndsByTheTableAndTheDiscAgrees) {
 // the estimate keeps the track through its last millisecond and moves on
 // one after, the time between the clock and the start counted either way
 // round; from track 21 it goes no further.
+// A track asked for whose file is missing is silent, and the log says so
+// once for that track; a track with a file is not noted.
+TEST_F(AudioCDMusic, ATrackWithoutASoundFileIsNotedOnceInTheLog) {
+  testing::WriteBytes("music/TRACK06.WAV", testing::ToneWave(440, 200, 22050));
+  testing::WriteBytes("music/track07.ogg", {'n', 'o', 't'});
+  for (s32 track : {5, 6, 7, 5, 6, 7}) ASSERT_EQ(PlayCD(track), 1);
+  EXPECT_EQ(LogLines(true), (std::vector<std::string>{
+                                "PlayCD(5)", "PlayCD: no music\\track05.ogg, .flac or .wav: track 5 is silent",
+                                "PlayCD(6)", "PlayCD(7)",
+                                "PlayCD: no music\\track07.ogg, .flac or .wav: track 7 is silent", "PlayCD(5)",
+                                "PlayCD(6)", "PlayCD(7)"}));
+  // The next run of the device notes them again.
+  CloseCDDevice();
+  CDDeviceId = OpenCDDevice();
+  ASSERT_EQ(PlayCD(5), 1);
+  EXPECT_EQ(LogLines(true).back(), "PlayCD: no music\\track05.ogg, .flac or .wav: track 5 is silent");
+}
+
 TEST_F(AudioCDMusic, EveryTrackLastsItsLength) {
   const DWORD lengths[22] = {0,      0,      43210,  6993,   10170,  55580,  305305, 283904,
                              270474, 237737, 295113, 241929, 240949, 164269, 208959, 210448,

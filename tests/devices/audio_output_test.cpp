@@ -403,6 +403,7 @@ TEST(AudioOutput, WithoutADeviceTheGameGoesOnSilent) {
   EXPECT_EQ(report["mode"], static_cast<long>(MCI_MODE_PLAY));
   EXPECT_EQ(AudioOutputLogLines(shared.Path() / "tarvex.log"),
             (std::vector<std::string>{"sfx_count=0", "wav_memory=0", "OpenCDDevice", "PlayCD(5)",
+                                      "PlayCD: no music\\track05.ogg, .flac or .wav: track 5 is silent",
                                       "CloseCDDevice"}));
 }
 
