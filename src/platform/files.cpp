@@ -151,4 +151,6 @@ bool ReplaceGameFile(const char* gamePath, const void* data, std::size_t size, b
   return ok;
 }
 
+bool WorkingFolderWritable() { return ::access(".", W_OK) == 0; }
+
 }  // namespace tarvex

@@ -32,6 +32,9 @@ void SetGameFileTrace(std::vector<GameFileOpen>* trace);
 // remove of the mapped path; 0 on success.
 int RemoveGameFile(const char* gamePath);
 
+// Whether files can be made in the working folder.
+bool WorkingFolderWritable();
+
 // Writes `size` bytes as the file at gamePath so that a failure at any point
 // leaves the file that was there before: the folders of the path are made
 // when missing (unless makeFolders is false: a missing folder is then a

@@ -2,8 +2,11 @@
 // choice and the game window's procedure.
 #include "shell/startup.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "assets/character_models.h"
@@ -20,6 +23,7 @@
 #include "frontend/menu_vars.h"
 #include "frontend/screens.h"
 #include "net/network.h"
+#include "platform/files.h"
 #include "platform/test_seams.h"
 #include "platform/timer.h"
 #include "race/cameras/cameras.h"
@@ -69,6 +73,19 @@ void SetWorkingFolder(HINSTANCE hInstance) {
     }
   }
   SetCurrentDirectoryA(path.data());
+}
+
+// A folder the game cannot write keeps nothing: no log, no settings, no key
+// bindings, no ghosts, no saves. The game plays on, and the player is told
+// once, on stderr (the log is among what is lost).
+void WarnOfAReadOnlyFolder() {
+  if (WorkingFolderWritable()) return;
+  std::error_code error;
+  const std::string here = std::filesystem::current_path(error).string();
+  std::fprintf(stderr,
+               "tarvex: the game folder %s cannot be written: no log, settings, key bindings, ghosts or saves "
+               "will be kept\n",
+               here.c_str());
 }
 
 // The renderer choice screen, Direct3D mode only: it may switch to the
@@ -352,6 +369,7 @@ s32 StartDisplay(s32 settingsLoaded, char* lpCmdLine) {
 s32 WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, char* lpCmdLine, s32 nCmdShow) {
   // Working folder, clock estimate, CD auto-run off.
   SetWorkingFolder(hInstance);
+  WarnOfAReadOnlyFolder();
   CalculateClockSpeed();
   DisableCDAutoRun();
 

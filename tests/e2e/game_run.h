@@ -270,6 +270,9 @@ struct RunOptions {
   std::chrono::seconds timeLimit = RunTimeLimit;
   // Further variables of the run's environment, "NAME=value" each.
   std::vector<std::string> env;
+  // Run by root, the game runs as the user nobody (through setpriv), so
+  // that a folder's permissions hold for it as they would for a player.
+  bool asNobody = false;
 };
 
 struct RunResult {
@@ -369,8 +372,16 @@ class EndToEnd : public ::testing::Test {
     std::vector<char*> envp;
     for (std::string& entry : env) envp.push_back(entry.data());
     envp.push_back(nullptr);
-    std::string program = GameBinary().string();
-    char* argv[] = {program.data(), nullptr};
+    std::string game = GameBinary().string();
+    std::vector<std::string> words = {game};
+    if (options.asNobody && ::geteuid() == 0) {
+      words = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--", game};
+    }
+    std::string program = words.front();
+    std::vector<char*> argvList;
+    for (std::string& w : words) argvList.push_back(w.data());
+    argvList.push_back(nullptr);
+    char** argv = argvList.data();
 
     const fs::path outputPath = root_ / "output.txt";
     posix_spawn_file_actions_t actions;

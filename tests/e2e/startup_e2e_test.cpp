@@ -452,5 +452,33 @@ TEST_F(EndToEndWorkingFolder, DeepFolderKeepsTheFilesBesideTheBinary) {
   }
 }
 
+// A game folder that cannot be written keeps nothing: the game says so once
+// on stderr and plays on. A folder that can be written says nothing.
+TEST_F(EndToEndWorkingFolder, AFolderThatCannotBeWrittenIsToldOnceOnStderr) {
+  const RunResult writable = Run();
+  ExpectCleanEnd(writable);
+  EXPECT_EQ(writable.output.find("cannot be written"), std::string::npos) << writable.output;
+
+  fs::remove(GameFile("tarvex.log"));
+  fs::remove(GameFile("tarvex.inf"));
+  fs::remove(GameFile("network.inf"));
+  const fs::perms readable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec;
+  fs::permissions(Root(), readable);
+  fs::permissions(GameBinary(), readable);
+  fs::permissions(GameFolder(), readable & ~fs::perms::owner_write);
+  RunOptions options;
+  options.asNobody = true;
+  const RunResult run = Run(options);
+  fs::permissions(GameFolder(), fs::perms::owner_all);
+  EXPECT_TRUE(run.exited && run.exitCode == 0) << run.output;
+  const std::string told = "tarvex: the game folder " + GameFolder().string() +
+                           " cannot be written: no log, settings, key bindings, ghosts or saves will be kept\n";
+  std::size_t count = 0;
+  for (std::size_t at = run.output.find(told); at != std::string::npos; at = run.output.find(told, at + 1)) ++count;
+  EXPECT_EQ(count, 1u) << run.output;
+  EXPECT_FALSE(fs::exists(GameFile("tarvex.log")));
+}
+
 }  // namespace
 }  // namespace tarvex::e2e
