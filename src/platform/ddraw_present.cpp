@@ -28,6 +28,7 @@
 #include "platform/d3d_internal.h"
 #include "platform/gl_program.h"
 #include "platform/test_seams.h"
+#include "platform/timer.h"
 #include "platform/win32.h"
 
 namespace tarvex::dd {
@@ -306,7 +307,8 @@ struct GlPresenter {
   bool mapExact = false;  // the multiply-add would miss: integer arithmetic
   float scale[2] = {}, bias[2] = {};
   std::vector<u8> readBack;
-  u32 unpacedWindow = 0;  // the id of the window whose swaps were set not to wait
+  u32 pacedWindow = 0;  // the id of the window whose swap interval was set
+  bool pacedForFrameClock = false;  // ... for the frame clock (no wait)
 };
 
 GlPresenter g_present;
@@ -397,10 +399,22 @@ bool PresenterOn(SDL_Window* window, const DirectDrawObject* owner) {
   }
   g.holder = owner;
   if (!MakeGlCurrentOn(window)) return false;
-  if (g.unpacedWindow != SDL_GetWindowID(window)) {
-    // Flip shows at once, as the CPU way does; the game paces its frames.
-    SDL_GL_SetSwapInterval(0);
-    g.unpacedWindow = SDL_GetWindowID(window);
+  const bool frameClock = FrameClockRunning();
+  if (g.pacedWindow != SDL_GetWindowID(window) || g.pacedForFrameClock != frameClock) {
+    // A flip waits for the screen's vertical blank, as a display's flip
+    // does: a game paced to 30 frames a second on a 60 Hz screen then shows
+    // each picture whole, for two refreshes, where an unpaced swap tears
+    // and shows pictures for uneven times. Adaptive where the driver has it
+    // (a frame that comes late is shown at once instead of a refresh
+    // later). On the test frame clock the game goes as fast as it draws:
+    // no wait.
+    if (frameClock) {
+      SDL_GL_SetSwapInterval(0);
+    } else if (SDL_GL_SetSwapInterval(-1) != 0) {
+      SDL_GL_SetSwapInterval(1);
+    }
+    g.pacedWindow = SDL_GetWindowID(window);
+    g.pacedForFrameClock = frameClock;
   }
   return true;
 }
