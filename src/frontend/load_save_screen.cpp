@@ -6,15 +6,17 @@
 // performed action returns 1 and leaves the action and the slot in
 // MenuVars[23], so the next visit opens on that slot.
 //
-// A save that cannot be written plays the refusal sound, closes the
-// question and stays on the screen: the player is never told a save
-// happened that did not.
+// A save that cannot be written plays the refusal sound and says so in the
+// question's place, in the lobby's font (its picture is the screen's third
+// page), until the player accepts: the player is never told a save
+// happened that did not, and is told it did not.
 #include "assets/level_start.h"
 #include "d3d/rects_2d.h"
 #include "devices/pad_readers.h"
 #include "display/draw_buckets.h"
 #include "display/framework.h"
 #include "frontend/menu_vars.h"
+#include "base/lobby_font.h"
 #include "base/save_block.h"
 #include "frontend/save_slots.h"
 #include "frontend/screen_loop.h"
@@ -43,6 +45,7 @@ constexpr s32 SlotScroll = 48;
 constexpr s32 QuestionNone = 0;
 constexpr s32 QuestionAsking = 1;
 constexpr s32 QuestionConfirmed = 2;
+constexpr s32 QuestionSaveFailed = 3;
 constexpr s32 ChoiceYes = 0;
 constexpr s32 ChoiceNo = 1;
 
@@ -77,6 +80,30 @@ constexpr s32 EmptySocketU = 219;
 // Byte offsets of the slot image's states.
 constexpr std::size_t CharacterStateAt = 24;
 constexpr std::size_t EmeraldStateAt = 64;
+
+// The notice of a save that failed: two centred lines of the lobby font in
+// the question's box, each glyph twice its texels wide and high.
+constexpr const char* SaveFailedLines[2] = {"The save could not be written.", "Can the game folder be written?"};
+constexpr s32 SaveFailedRows[2] = {212, 246};
+constexpr s32 GlyphTexelRows = 10;
+
+void DrawNoticeLine(s32 centreX, s32 y, const char* text) {
+  const s32 page = BackTPage() + 2;
+  s32 width = 0;
+  for (const char* c = text; *c != '\0'; ++c) {
+    const u8 code = static_cast<u8>(*c);
+    if (code < FontGlyphCount && FontGlyphs[code].code >= 0) width += 2 * FontGlyphs[code].width;
+  }
+  s32 x = centreX - width / 2;
+  for (const char* c = text; *c != '\0'; ++c) {
+    const u8 code = static_cast<u8>(*c);
+    if (code >= FontGlyphCount || FontGlyphs[code].code < 0) continue;
+    const FontGlyph& g = FontGlyphs[code];
+    AddScreenRect(x, y, 2 * g.width, 2 * GlyphTexelRows, page, g.u, g.v, g.width, GlyphTexelRows, DepthBand[10],
+                  1005.0f);
+    x += 2 * g.width;
+  }
+}
 
 bool IconShows(s32 top, s32 h) { return top + h >= WindowTop && top < WindowBottom; }
 
@@ -157,6 +184,7 @@ void MoveCursors(PadWord pad) {
   const bool left = (pad & PAD_LEFT) != 0, right = (pad & PAD_RIGHT) != 0;
   const bool up = (pad & PAD_UP) != 0, down = (pad & PAD_DOWN) != 0;
   bool moved = false;
+  if (Question == QuestionSaveFailed) return;
   if (Question == QuestionNone) {
     if (ActionTarget == ActionCursor) {
       if (left && !right && Action > ActionSave) {
@@ -200,7 +228,10 @@ void Accept(PadWord pad) {
     return;
   }
   if (AcceptLatch != 0) return;
-  if (Question != QuestionNone) {
+  if (Question == QuestionSaveFailed) {
+    // The notice is read: back to the slots.
+    Question = QuestionNone;
+  } else if (Question != QuestionNone) {
     if (Choice == ChoiceNo) {
       Question = QuestionNone;
       PlaySoundEffect(0, 0, 0, 0);
@@ -239,6 +270,9 @@ void DrawLoadSaveFrame() {
   }
   AddScreenRect(2 * ActionCursor - 2, 396, 144, 44, page, 180, 67, 72, 22, DepthBand[9] - 1, 1006.0f);
   AddScreenRect(82, 200, 476, 80, page, 0, 180, 238, 40, DepthBand[9] - 3, 1006.0f);
+  if (Question == QuestionSaveFailed) {
+    for (s32 line = 0; line < 2; ++line) DrawNoticeLine(320, SaveFailedRows[line], SaveFailedLines[line]);
+  }
   if (Question == QuestionAsking) {
     if (Action == ActionSave) {
       AddScreenRect(140, 190, 360, 50, page, 76, 116, 180, 25, DepthBand[10], 1005.0f);
@@ -251,6 +285,8 @@ void DrawLoadSaveFrame() {
                   DepthBand[10] - 1, 1004.0f);
   }
   for (s32 j = 0; j < SaveSlotCount; ++j) {
+    // The notice takes the place of the slot it could not save into.
+    if (Question == QuestionSaveFailed && j == SlotUnder) continue;
     const s32 y = 204 + 96 * j - 2 * Scroll;
     if (RenderMode == RENDER_D3D) {
       D3D_DrawSlotPanel(j, y);
@@ -261,7 +297,7 @@ void DrawLoadSaveFrame() {
 }
 
 void ReadSaveSlots() {
-  EnterScreen("LoadSaveScreen", 128, 64, 255, "bin\\option\\load00.raw");
+  EnterScreen("LoadSaveScreen", 128, 64, 255, "bin\\option\\load00.raw", "bin\\option\\net00.raw");
   // The cursor starts on load, on the last slot used.
   MenuVars[23] = (MenuVars[23] & ~0xFFFF) | ActionLoad;
   Action = ActionLoad;
@@ -299,7 +335,7 @@ s32 LoadSaveScreen() {
           MenuVars[23] = Action | SlotUnder << 16;
         } else {
           PlaySoundEffect(0, 0, 0, 0);
-          Question = QuestionNone;
+          Question = QuestionSaveFailed;
         }
       } else {
         // Back leaves also while a question is open, without the action.

@@ -24,6 +24,7 @@
 #include "display/draw_buckets.h"
 #include "display/framework.h"
 #include "frontend/menu_vars.h"
+#include "base/lobby_font.h"
 #include "base/save_block.h"
 #include "frontend/save_block_layout.h"
 #include "frontend/save_slots.h"
@@ -335,6 +336,64 @@ TEST_F(SaveSlotsTest, ASaveIntoAReadOnlyFolderIsRefused) {
   EXPECT_EQ(WriteSaveSlot(2), 0);
   fs::permissions("save", fs::perms::owner_all);
   EXPECT_EQ(SaveSlotsFolder(), folder_);
+}
+
+// A save that cannot be written (here its slot's name is taken by a
+// folder, which no user can open as a file) keeps the screen, plays the
+// refusal sound and tells the player so in the question's place until the
+// player accepts; the slots stay as they were.
+TEST_F(SaveSlotsTest, ASaveThatCannotBeWrittenIsToldOnTheScreenUntilAccepted) {
+  fs::create_directory("save/r01.sav");
+  MenuVars[23] = 0;
+  Press({PAD_LEFT, PAD_A, PAD_A, PAD_B});
+  EXPECT_EQ(LoadSaveScreen(), SCREEN_BACK);
+  EXPECT_TRUE(fs::is_directory("save/r01.sav"));
+  EXPECT_EQ(CountHeard(2), 0) << "no sound of a save made";
+  EXPECT_GE(CountHeard(0), 1);
+  // The notice showed, and the accept after it closed it: the back that
+  // left came with no question open.
+  const auto shown = std::find_if(seen_.begin(), seen_.end(), [](const auto& q) { return q.first == 3; });
+  ASSERT_NE(shown, seen_.end());
+  EXPECT_EQ(seen_.back().first, 0);
+
+  // What the notice draws: the two lines in the lobby font's cells (the
+  // screen's third page), centred at x 320 in the question's box.
+  ReadSaveSlots();
+  WorkArea[21] = 3;
+  SetViewport(&GameViewRecord);
+  ClearScreenBuckets();
+  DrawLoadSaveFrame();
+  const std::string lines[2] = {"The save could not be written.", "Can the game folder be written?"};
+  s32 glyphs = 0;
+  for (const std::string& line : lines) {
+    for (char c : line) glyphs += c == ' ' || FontGlyphs[static_cast<u8>(c)].code >= 0 ? 1 : 0;
+  }
+  s32 drawn = 0, capitals = 0;
+  s32 left = 1 << 30, right = -(1 << 30), boxLeft = 0, boxRight = 0;
+  for (s32 i = 0; i < DrawPolyCount; ++i) {
+    const DrawPoly& p = DrawList[i];
+    if ((p.flags & POLY_SPRITE) == 0) continue;
+    // The box behind the question: 476 x 80 at (82, 200), cell (0, 180).
+    if (p.tpage == BackTPage() + 1 && p.corner[0].u >> 16 == 0 && p.corner[0].v >> 16 == 180) {
+      boxLeft = p.corner[0].x;
+      boxRight = p.corner[2].x;
+    }
+    if (p.tpage != BackTPage() + 2) continue;
+    ++drawn;
+    const s32 v = p.corner[0].v >> 16;
+    EXPECT_TRUE(v == 188 || v == 198 || v == 208 || v == 218) << "a cell of the font's rows, not v " << v;
+    capitals += v == 208 ? 1 : 0;
+    left = std::min(left, p.corner[0].x);
+    right = std::max(right, p.corner[2].x);
+  }
+  EXPECT_EQ(drawn, glyphs);
+  EXPECT_EQ(capitals, 2) << "T and C";
+  // Centred in the box, and inside it.
+  ASSERT_LT(boxLeft, boxRight);
+  EXPECT_NEAR(left + right, boxLeft + boxRight, 2);
+  EXPECT_GT(left, boxLeft);
+  EXPECT_LT(right, boxRight);
+  FreeSaveSlots();
 }
 
 // Slot files of the wrong size are empty slots; any 2216 bytes load, and
