@@ -318,8 +318,10 @@ TEST_F(NetRacerunTest, AHostThatVanishesEndsItsClientsRacesAsFailed) {
   machines_[0].Kill();
   ASSERT_TRUE(WaitAll());
   // The last frame the host simulated (its lines are written as they come);
-  // a client can go no further than the frame the host last sent, and the
-  // frames of its five time-outs, each run on the pad words it last had.
+  // a client can go no further than the frame the host last sent, the one
+  // after it at most: its time-outs wait for the next frame, they do not
+  // run one. (The count of a client's frames is one more than the number
+  // of its last.)
   const std::vector<std::string> hostFrames = NetRunLines(machines_[0].OutText(), "frame ");
   ASSERT_FALSE(hostFrames.empty());
   const int hostLast = std::atoi(hostFrames.back().c_str() + 6);
@@ -331,15 +333,12 @@ TEST_F(NetRacerunTest, AHostThatVanishesEndsItsClientsRacesAsFailed) {
     EXPECT_EQ(end[0].rfind("end failed frames ", 0), 0u) << end[0];
     const int frames = std::atoi(end[0].c_str() + 18);
     EXPECT_GE(frames, 300);
-    EXPECT_LE(frames, hostLast + 1 + static_cast<int>(NetMaxTimeouts));
-    // Five waits in a row, then the race gives up.
+    EXPECT_LE(frames, hostLast + 2);
+    // Five waits in a row, then the race gives up; the first wait may still
+    // hear the copies of the host's last frame, and then does not count.
     const std::string log = m.Log();
-    std::size_t failed = 0;
-    for (std::size_t at = log.find("NET->net_game failed set!"); at != std::string::npos;
-         at = log.find("NET->net_game failed set!", at + 1)) {
-      ++failed;
-    }
-    EXPECT_EQ(failed, 5u) << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
+    const int failed = NetRunCount(log, "NET->net_game failed set!");
+    EXPECT_TRUE(failed == 5 || failed == 6) << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
   }
 }
 
@@ -454,7 +453,11 @@ TEST_F(NetRacerunTest, AHostStoppedInMidRaceCostsItsClientAWaitOrAfterFiveTimeOu
     }
     EXPECT_TRUE(client.exited && client.status == 1) << client.Describe();
     EXPECT_EQ(NetRunLines(client.OutText(), "end failed frames ").size(), 1u) << client.Describe();
-    EXPECT_EQ(NetRunCount(log, "NET->net_game failed set!"), 5) << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
+    // Five waits in a row without a frame; the copies of the frame before,
+    // which the host sends while it runs that frame, may still come during
+    // the first wait, which then does not count.
+    const int timeOuts = NetRunCount(log, "NET->net_game failed set!");
+    EXPECT_TRUE(timeOuts == 5 || timeOuts == 6) << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
     const std::vector<std::string> hostFrames = NetRunLines(machines_[0].OutText(), "frame ");
     const std::vector<std::string> clientFrames = NetRunLines(client.OutText(), "frame ");
     ASSERT_LE(clientFrames.size(), hostFrames.size());
