@@ -14,6 +14,7 @@
 #include "display/screen_fade.h"
 #include "net/net_log.h"
 #include "net/net_session.h"
+#include "net/net_sync.h"
 #include "base/debug_log.h"
 
 namespace tarvex {
@@ -275,6 +276,7 @@ s32 ThreadRecord(u32 type, u32 from, const u8* data, std::size_t size, std::uniq
     // wrap): a resent frame that comes in after the next one would put the
     // race a frame back and fail it as a wrong frame.
     const u16 ahead = static_cast<u16>(frame - LastPadFrame);
+    if (ahead < 0x8000) NoteHostPadFrame();
     if (ahead != 0 && ahead < 0x8000) {
       LastPadFrame = frame;
       // The main thread takes the previous frame's pads first.

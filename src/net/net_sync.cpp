@@ -1,6 +1,7 @@
 #include "net/net_sync.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -77,33 +78,43 @@ void ResendPlayerTableLocked() {
   }
 }
 
-// The frames at a race's start whose acknowledgements the host waits for as
-// long as for the first frame's.
-constexpr u32 kStartingFrames = 8;
-
 // How often the host sends the frame again to whoever is still silent.
 constexpr DWORD kResendEveryMs = 50;
 
 // Waits up to ms for every acknowledgement, sending the frame again every
 // kResendEveryMs to the players who have not acknowledged it: a lost frame,
 // resend or answer costs a resend, not the whole wait, and does not cost a
-// connected player its place. False when the wait ran out.
-bool ResendUntilAcked(DWORD ms) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+// connected player its place. A wait longer than beaconMs also sends the
+// frame, every beaconMs, to the players who have acknowledged it: they wait
+// for the next frame meanwhile, and a frame from the host tells them it is
+// still there (they acknowledge it again). False when the wait ran out.
+bool ResendUntilAcked(DWORD ms, DWORD beaconMs) {
+  const auto start = std::chrono::steady_clock::now();
+  const auto until = start + std::chrono::milliseconds(ms);
+  auto beaconDue = start + std::chrono::milliseconds(beaconMs);
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    const auto now = std::chrono::steady_clock::now();
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - now);
     const bool last = left.count() <= static_cast<s64>(kResendEveryMs);
     const DWORD step = last ? static_cast<DWORD>(std::max<s64>(left.count(), 0)) : kResendEveryMs;
     if (WaitForSingleObject(hHandshake6, step) == WAIT_OBJECT_0) return true;
     std::lock_guard<std::mutex> lock(NetLock);
     if (EventSet(hHandshake6)) return true;
     ResendPlayerTableLocked();
+    const bool beacon = !last && std::chrono::steady_clock::now() >= beaconDue;
+    if (beacon) beaconDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(beaconMs);
     for (u32 i = 0; i < SlotsInRace(); ++i) {
-      if (AckReceived[i] == 0) NetSendTo(LocalPlayerId, PlayerList.entries[i].ID, PadFrameMsg, NetPadFrameSize);
+      const bool owed = AckReceived[i] == 0;
+      if (!owed && !(beacon && i != PlayerSlot && Players[i].netSlotUsed != 0)) continue;
+      NetSendTo(LocalPlayerId, PlayerList.entries[i].ID, PadFrameMsg, NetPadFrameSize);
     }
     if (last) return false;
   }
 }
+
+// Client: the pad frames heard from the host, new ones and copies of the
+// one it holds.
+std::atomic<u32> HostPadFramesHeard{0};
 
 }  // namespace
 
@@ -207,18 +218,35 @@ bool DestroyedHere() {
   return true;
 }
 
+void NoteHostPadFrame() { ++HostPadFramesHeard; }
+
 void ClientWaitHostPads() {
   const NetSyncTimes times = CurrentTimes();
-  const DWORD wait = FirstNetFrameDone != 0 ? times.clientWaitMs : times.clientFirstWaitMs;
-  if (DestroyedHere()) return;
-  const bool signalled = WaitForSingleObject(hHandshake2, wait) == WAIT_OBJECT_0;
-  if (DestroyedHere()) return;
-  if (!signalled) {
-    // The frame goes on with the previous pad words.
-    ++NetTimeouts;
-    if (NetTimeouts >= NetMaxTimeouts || FirstNetFrameDone == 0) NetGameFailed = 1;
+  // A time-out does not move the race on: the client waits again for the
+  // same frame, so that the frame that comes is the one its race is at.
+  // A frame from the host heard during a wait (a copy of the one it holds,
+  // sent while the host waits for a slower machine) ends the run of
+  // time-outs: the client gives up only after five waits in a row without
+  // a word from its host.
+  u32 heard = HostPadFramesHeard;
+  for (;;) {
+    if (DestroyedHere()) return;
+    const DWORD wait = FirstNetFrameDone != 0 ? times.clientWaitMs : times.clientFirstWaitMs;
+    const bool signalled = WaitForSingleObject(hHandshake2, wait) == WAIT_OBJECT_0;
+    if (DestroyedHere()) return;
+    if (signalled) break;
+    const u32 heardNow = HostPadFramesHeard;
+    if (heardNow != heard) {
+      NetTimeouts = 0;
+    } else {
+      ++NetTimeouts;
+    }
+    heard = heardNow;
     DebugLog("NET->net_game failed set!\n");
-    return;
+    if (NetTimeouts >= NetMaxTimeouts || FirstNetFrameDone == 0) {
+      NetGameFailed = 1;
+      return;
+    }
   }
   NetTimeouts = 0;
   std::lock_guard<std::mutex> lock(NetLock);
@@ -276,14 +304,10 @@ void HostWaitAcks() {
     }
   }
   // The first frame waits long, for the machines still loading the course.
-  // So do the next few: a client acknowledges the first frame before it has
-  // simulated or drawn any, and its first frames, which use the course's
-  // textures, sounds and music for the first time, are the slowest of its
-  // race (seconds on a busy machine). Whoever is silent at the end of the
-  // wait has one more wait of the frame's, then is dropped.
-  const bool starting = FirstNetFrameDone == 0 || NetFrame <= kStartingFrames;
-  const DWORD first = starting ? std::max(times.hostFirstAckMs, times.hostAckMs) : times.hostAckMs;
-  if (!ResendUntilAcked(first) && !ResendUntilAcked(times.hostAckMs)) {
+  // Whoever is silent at the end of the wait has one more wait of the
+  // frame's, then is dropped.
+  const DWORD first = FirstNetFrameDone == 0 ? std::max(times.hostFirstAckMs, times.hostAckMs) : times.hostAckMs;
+  if (!ResendUntilAcked(first, times.hostAckMs) && !ResendUntilAcked(times.hostAckMs, times.hostAckMs)) {
     // The last acknowledgement may have come in since the wait ended; the
     // flags are re-armed by then, so the event says whether it did.
     std::lock_guard<std::mutex> lock(NetLock);

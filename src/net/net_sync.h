@@ -34,6 +34,9 @@ void StartNetGame();
 // The two halves of a lock-step frame's start (NetExchangePads).
 void HostBroadcastPads();
 void ClientWaitHostPads();
+// Client, from the message thread: a pad frame came from the host, a new
+// one or a copy of the one the client holds.
+void NoteHostPadFrame();
 // Host: destroys the players who acknowledged nothing; their racers stay in
 // the race on their last pad word.
 void DropSilentPlayers();

@@ -66,10 +66,12 @@ class NetSyncTest : public NetGlobalsTest {
   }
   // Waits of a few milliseconds, so that a time-out costs the test nothing.
   void ShortWaits() { SetNetSyncTimes({5, 5, 5, 5}); }
-  std::vector<NetTestMessage> SentOfType(u32 type) {
+  // What was sent of a type (since the first `from` messages sent).
+  std::vector<NetTestMessage> SentOfType(u32 type, std::size_t from = 0) {
     std::vector<NetTestMessage> out;
-    for (const NetTestMessage& m : fake_->Sent()) {
-      if (SyncType(m.bytes) == type) out.push_back(m);
+    const std::vector<NetTestMessage> sent = fake_->Sent();
+    for (std::size_t k = from; k < sent.size(); ++k) {
+      if (SyncType(sent[k].bytes) == type) out.push_back(sent[k]);
     }
     return out;
   }
@@ -303,20 +305,20 @@ TEST_F(NetSyncTest, ALateCopyOfAnAcknowledgementDoesNotPassTheNextFramesWait) {
   EXPECT_EQ(log.Text(), "NET->Player 1 Destroyed\n");
 }
 
-// The first frames wait long: their acknowledgements come after a client's
-// first frames, the slowest of its race; one 100 ms late is still taken.
-// The ninth waits the frame's time: unanswered, it drops the silent player
-// after the frame's two waits of 5 ms, each ended by one resend (the first
-// frames' wait of 20 s would have resent every 50 ms).
-TEST_F(NetSyncTest, TheFirstFramesWaitLongerForTheirAcknowledgements) {
+// Only the race's first frame waits long for its acknowledgements (the
+// machines may still be loading the course): one 100 ms late is taken. The
+// second waits the frame's time: unanswered, it drops the silent player
+// after the frame's two waits of 5 ms, each ended by one resend (a wait of
+// 20 s would have resent every 50 ms).
+TEST_F(NetSyncTest, OnlyTheFirstFrameWaitsLongForItsAcknowledgements) {
   SetNetSyncTimes({5, 5, 5, 20000});
   Table(2, 0, true);
   FirstNetFrameDone = 0;
-  for (u32 frame : {1u, 2u, 8u, 9u}) {
+  for (u32 frame : {1u, 2u}) {
     NetFrame = frame;
     NetExchangePads();
     std::thread late([this, frame] {
-      if (frame == 9) return;
+      if (frame != 1) return;
       std::this_thread::sleep_for(100ms);
       Handle(NetReceiver::kThread, 2, NetAckBytes(1, static_cast<u16>(frame)));
     });
@@ -325,11 +327,57 @@ TEST_F(NetSyncTest, TheFirstFramesWaitLongerForTheirAcknowledgements) {
     HostWaitAcks();
     const std::size_t resent = SentOfType(NetPadFrameType).size() - sent;
     late.join();
-    EXPECT_EQ(log.Count("Destroyed"), frame == 9 ? 1 : 0) << "frame " << frame;
-    if (frame == 9) {
+    EXPECT_EQ(log.Count("Destroyed"), frame == 1 ? 0 : 1) << "frame " << frame;
+    if (frame == 2) {
       EXPECT_EQ(resent, 2u);
     }
     EXPECT_EQ(FirstNetFrameDone, 1u);
+  }
+}
+
+// While the host waits long for a late machine, the machines that have
+// acknowledged the frame wait for the next one; every hostAckMs they are
+// sent the frame again, so that they hear from their host. Never sooner: a
+// wait answered within hostAckMs sends them nothing more.
+TEST_F(NetSyncTest, TheFirstFramesLongWaitSendsTheFrameAgainToTheMachinesThatAcknowledgedIt) {
+  for (const u32 beaconMs : {20u, 60000u}) {
+    SCOPED_TRACE(beaconMs);
+    SetNetSyncTimes({5, 5, beaconMs, 120000});
+    Table(3, 0, true);
+    const std::size_t before = fake_->Sent().size();
+    FirstNetFrameDone = 0;
+    NetFrame = 1;
+    NetExchangePads();
+    ASSERT_EQ(Handle(NetReceiver::kThread, 2, NetAckBytes(1, 1)), 0);
+    auto sentTo = [&](DPID id) {
+      std::size_t n = 0;
+      for (const NetTestMessage& m : SentOfType(NetPadFrameType, before)) n += m.to == id ? 1 : 0;
+      return n;
+    };
+    std::thread late([&] {
+      // Machine 3 answers once the host has sent it the frame ten times more
+      // (every 50 ms) and, with the short beacon, once machine 2 has heard
+      // it twice.
+      const auto until = std::chrono::steady_clock::now() + 60s;
+      while (std::chrono::steady_clock::now() < until &&
+             (sentTo(3) < 11 || (beaconMs == 20 && sentTo(2) < 2))) {
+        std::this_thread::sleep_for(1ms);
+      }
+      Handle(NetReceiver::kThread, 3, NetAckBytes(2, 1));
+    });
+    NetLogSince log;
+    HostWaitAcks();
+    late.join();
+    EXPECT_EQ(log.Count("Destroyed"), 0);
+    if (beaconMs == 20) {
+      EXPECT_GE(sentTo(2), 2u);
+    } else {
+      EXPECT_EQ(sentTo(2), 0u);
+    }
+    for (const NetTestMessage& m : SentOfType(NetPadFrameType, before)) {
+      EXPECT_NE(m.to, 1u) << "the host itself";
+      EXPECT_EQ(SyncFrameNumber(m.bytes), 1);
+    }
   }
 }
 
@@ -385,6 +433,8 @@ TEST_F(NetSyncTest, AClientAcknowledgesTheFrameAndTakesItsPads) {
 // race where it is.
 TEST_F(NetSyncTest, AnOldFrameArrivingLateIsNotTakenAgain) {
   Table(2, 1, false);
+  // The frame before is the last one taken.
+  LastPadFrame = 65534;
   for (u32 frame : {65535u, 65536u}) {
     NetFrame = frame;
     ASSERT_EQ(Handle(NetReceiver::kThread, 1, NetPadFrameBytes(frame, static_cast<u16>(frame), 0)), 0);
@@ -418,27 +468,82 @@ TEST_F(NetSyncTest, AClientGivesUpAfterFiveTimeOutsInARowOrOneBeforeTheFirstFram
   ShortWaits();
   Table(2, 1, false);
   PlayerPad[0] = 0x0123;
-  NetLogSince log;
-  for (u32 k = 1; k <= 4; ++k) {
-    ClientWaitHostPads();
-    EXPECT_EQ(NetGameFailed, 0u) << "time-out " << k;
-  }
-  // A frame that comes resets the count.
   NetFrame = 30;
-  ASSERT_EQ(Handle(NetReceiver::kThread, 1, NetPadFrameBytes(30, 0x0321, 0)), 0);
+  NetLogSince log;
   ClientWaitHostPads();
-  EXPECT_EQ(NetTimeouts, 0u);
-  for (u32 k = 1; k <= 5; ++k) ClientWaitHostPads();
   EXPECT_EQ(NetGameFailed, 1u);
-  EXPECT_EQ(log.Count("NET->net_game failed set!\n"), 9);
-  // The frames went on with the last pads.
-  EXPECT_EQ(PlayerPad[0], 0x0321);
+  EXPECT_EQ(NetTimeouts, NetMaxTimeouts);
+  EXPECT_EQ(log.Count("NET->net_game failed set!\n"), 5);
+  // Nothing was taken or acknowledged, and the race is still at its frame.
+  EXPECT_EQ(PlayerPad[0], 0x0123);
+  EXPECT_TRUE(SentOfType(NetAckType).empty());
+  EXPECT_EQ(NetFrame, 30u);
 
+  NetLogSince first;
   NetGameFailed = 0;
   NetTimeouts = 0;
   FirstNetFrameDone = 0;
+  NetFrame = 1;
   ClientWaitHostPads();
   EXPECT_EQ(NetGameFailed, 1u);
+  EXPECT_EQ(first.Count("NET->net_game failed set!\n"), 1);
+}
+
+// A time-out does not move the client's race on: it waits again for the
+// same frame, so that the host's frame, when it comes, is the one its race
+// is at. Frames that come from the host while it waits, copies of the one
+// it holds, end the run of time-outs however many there were: the client
+// gives up only after five waits in a row without a word from its host.
+// Each copy is acknowledged again.
+TEST_F(NetSyncTest, AClientsTimeOutsWaitForTheSameFrameAndAFrameFromTheHostEndsTheirRun) {
+  struct Case {
+    const char* what;
+    int timeOuts;  // before the frame comes
+    bool copies;   // a copy of the frame held after each time-out
+  };
+  const Case cases[] = {{"one time-out", 1, false}, {"four in a row", 4, false}, {"eight, with copies", 8, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Waits long enough that the copy sent after one time-out comes well
+    // within the next four, however busy the machine.
+    SetNetSyncTimes({200, 200, 5, 5});
+    Table(2, 1, false);
+    const std::size_t before = fake_->Sent().size();
+    NetGameFailed = 0;
+    NetTimeouts = 0;
+    FirstNetFrameDone = 1;
+    // The client holds frame 40 and waits for frame 41.
+    LastPadFrame = 39;
+    NetFrame = 40;
+    ASSERT_EQ(Handle(NetReceiver::kThread, 1, NetPadFrameBytes(40, 0x0404, 0)), 0);
+    ClientWaitHostPads();
+    ASSERT_EQ(NetGameFailed, 0u);
+    NetFrame = 41;
+    NetLogSince log;
+    std::thread host([&] {
+      const auto until = std::chrono::steady_clock::now() + 60s;
+      for (int k = 1; k <= c.timeOuts; ++k) {
+        while (log.Count("NET->net_game failed set!\n") < k && std::chrono::steady_clock::now() < until) {
+          std::this_thread::sleep_for(2ms);
+        }
+        if (c.copies) Handle(NetReceiver::kThread, 1, NetPadFrameBytes(40, 0x0404, 0));
+      }
+      Handle(NetReceiver::kThread, 1, NetPadFrameBytes(41, 0x0414, 0));
+    });
+    ClientWaitHostPads();
+    host.join();
+    EXPECT_EQ(NetGameFailed, 0u);
+    EXPECT_EQ(NetTimeouts, 0u);
+    EXPECT_EQ(log.Count("Session ID is wrong"), 0);
+    EXPECT_GE(log.Count("NET->net_game failed set!\n"), c.timeOuts);
+    EXPECT_EQ(PlayerPad[0], 0x0414);
+    const std::vector<NetTestMessage> acks = SentOfType(NetAckType, before);
+    ASSERT_FALSE(acks.empty());
+    EXPECT_EQ(acks.back().bytes, NetAckBytes(1, 41));
+    // Frame 40's, and one again for each copy of it.
+    EXPECT_EQ(acks.size(), 2u + (c.copies ? static_cast<std::size_t>(c.timeOuts) : 0u));
+    for (std::size_t k = 0; k + 1 < acks.size(); ++k) EXPECT_EQ(acks[k].bytes, NetAckBytes(1, 40));
+  }
 }
 
 // --- racer-state ------------------------------------------------------------

@@ -59,6 +59,12 @@ std::vector<std::string> NetRunLines(const std::string& text, const std::string&
   return lines;
 }
 
+int NetRunCount(const std::string& text, const std::string& piece) {
+  int n = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+  return n;
+}
+
 // Whether a process holds the UDP port (a socket of ours cannot have it).
 bool NetRunPortTaken(int port) {
   const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
@@ -164,9 +170,13 @@ class NetRacerunTest : public ::testing::Test {
 
   // A race of `peers` machines: the host and its clients started, each with
   // a pad script of its own (its racer turns its own way).
+  // `lastMore` and `lastEnv`, when given, are the last client's in place of
+  // `clientMore` and `clientEnv`.
   void StartRace(int peers, int frames, const std::vector<std::string>& hostMore,
                  const std::vector<std::string>& clientMore, const std::vector<std::pair<std::string, std::string>>& env,
-                 const std::vector<std::pair<std::string, std::string>>& clientEnv = {}) {
+                 const std::vector<std::pair<std::string, std::string>>& clientEnv = {},
+                 const std::optional<std::vector<std::string>>& lastMore = std::nullopt,
+                 const std::vector<std::pair<std::string, std::string>>& lastEnv = {}) {
     const std::string chars = std::string("3,1,4,0").substr(0, 2 * static_cast<std::size_t>(peers) - 1);
     static const char* turns[] = {"0x4000", "0x8000", "0x0000", "0x4080"};
     auto scriptOf = [&](int k) {
@@ -174,9 +184,11 @@ class NetRacerunTest : public ::testing::Test {
                     "60 899 0 0x1000\n" + std::to_string(100 + 40 * k) + " " + std::to_string(160 + 40 * k) +
                         " 0 " + turns[k] + "\n400 401 0 0x0400\n");
     };
+    const bool lastApart = lastMore.has_value();
     auto seeded = [&](int k) {
       auto e = env;
-      if (k > 0) e.insert(e.end(), clientEnv.begin(), clientEnv.end());
+      const auto& own = lastApart && k == peers - 1 ? lastEnv : clientEnv;
+      if (k > 0) e.insert(e.end(), own.begin(), own.end());
       e.emplace_back("TARVEX_NET_SEED", std::to_string(17 + k));
       return e;
     };
@@ -208,7 +220,8 @@ class NetRacerunTest : public ::testing::Test {
     for (int k = 1; k < peers; ++k) {
       std::vector<std::string> client = {"--join", "127.0.0.1:" + std::to_string(port_), "--frames",
                                          std::to_string(frames), "--pads", scriptOf(k)};
-      client.insert(client.end(), clientMore.begin(), clientMore.end());
+      const std::vector<std::string>& more = lastApart && k == peers - 1 ? *lastMore : clientMore;
+      client.insert(client.end(), more.begin(), more.end());
       Machine().Start(client, seeded(k));
     }
   }
@@ -305,8 +318,10 @@ TEST_F(NetRacerunTest, AHostThatVanishesEndsItsClientsRacesAsFailed) {
   machines_[0].Kill();
   ASSERT_TRUE(WaitAll());
   // The last frame the host simulated (its lines are written as they come);
-  // a client can go no further than the frame the host last sent, and the
-  // frames of its five time-outs, each run on the pad words it last had.
+  // a client can go no further than the frame the host last sent, the one
+  // after it at most: its time-outs wait for the next frame, they do not
+  // run one. (The count of a client's frames is one more than the number
+  // of its last.)
   const std::vector<std::string> hostFrames = NetRunLines(machines_[0].OutText(), "frame ");
   ASSERT_FALSE(hostFrames.empty());
   const int hostLast = std::atoi(hostFrames.back().c_str() + 6);
@@ -318,15 +333,12 @@ TEST_F(NetRacerunTest, AHostThatVanishesEndsItsClientsRacesAsFailed) {
     EXPECT_EQ(end[0].rfind("end failed frames ", 0), 0u) << end[0];
     const int frames = std::atoi(end[0].c_str() + 18);
     EXPECT_GE(frames, 300);
-    EXPECT_LE(frames, hostLast + 1 + static_cast<int>(NetMaxTimeouts));
-    // Five waits in a row, then the race gives up.
+    EXPECT_LE(frames, hostLast + 2);
+    // Five waits in a row, then the race gives up; the first wait may still
+    // hear the copies of the host's last frame, and then does not count.
     const std::string log = m.Log();
-    std::size_t failed = 0;
-    for (std::size_t at = log.find("NET->net_game failed set!"); at != std::string::npos;
-         at = log.find("NET->net_game failed set!", at + 1)) {
-      ++failed;
-    }
-    EXPECT_EQ(failed, 5u) << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
+    const int failed = NetRunCount(log, "NET->net_game failed set!");
+    EXPECT_TRUE(failed == 5 || failed == 6) << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
   }
 }
 
@@ -359,6 +371,98 @@ TEST_F(NetRacerunTest, AClientStoppedAWhileIsDroppedAndEndsWhenItGoesOn) {
     ++failed;
   }
   EXPECT_LE(failed, 2u);
+}
+
+// Three machines; one is late at the race's first frame (TARVEX_NET_HOLD:
+// its main thread stops, as a machine still loading its course would, once
+// the host's first frame has come and before it acknowledges it). The host
+// waits long for the first frame's acknowledgements; the punctual client,
+// which waits for the second frame meanwhile, times out (its waits are
+// half the game's) and waits again for the same frame, hearing the first
+// again from the host while it waits. Every machine finishes the race with
+// the same frames. The stops: 3.5 s, two of the punctual client's waits;
+// 10 s, longer than its five time-outs in a row (7.5 s), so it would give
+// up if the host's copies of the frame did not end the run.
+TEST_F(NetRacerunTest, AMachineLateAtTheFirstFrameCostsTheOthersAWaitNotTheirRace) {
+  const struct {
+    const char* hold;
+    const char* hostPercent;
+  } cases[] = {{"1:3500", kNetRunPatient}, {"1:10000", "300"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("TARVEX_NET_HOLD=") + c.hold);
+    for (NetRunMachine& m : machines_) m.Kill();
+    machines_.clear();
+    StartRace(3, 150, {"--net-timeouts", c.hostPercent}, {"--net-timeouts", "50"}, {}, {},
+              std::vector<std::string>{"--net-timeouts", kNetRunPatient}, {{"TARVEX_NET_HOLD", c.hold}});
+    ASSERT_TRUE(WaitAll());
+    ExpectSameFrames(150);
+    EXPECT_EQ(NetRunCount(machines_[0].Log(), "Destroyed"), 0);
+    for (const NetRunMachine& m : machines_) EXPECT_EQ(NetRunCount(m.Log(), "Session ID is wrong"), 0);
+  }
+}
+
+// The late machine stopped past the host's wait for the first frame (30 s,
+// then 0.5 s after a resend, at the game's times): the host drops it by
+// that wait, before the session's keepalive would, and races on with the
+// punctual client, which heard the first frame again every 0.5 s meanwhile
+// (its five time-outs in a row would take 15 s); both finish with the same
+// frames. The late machine, when it goes on, learns that it was destroyed
+// and fails.
+TEST_F(NetRacerunTest, AMachineLatePastTheFirstFramesWaitIsDroppedAndAloneFails) {
+  StartRace(3, 150, {"--net-timeouts", "100"}, {"--net-timeouts", "100"}, {}, {},
+            std::vector<std::string>{"--net-timeouts", kNetRunPatient}, {{"TARVEX_NET_HOLD", "1:36000"}});
+  ASSERT_TRUE(WaitAll());
+  const NetRunMachine& late = machines_[2];
+  EXPECT_TRUE(late.exited && late.status == 1) << late.Describe();
+  EXPECT_EQ(NetRunLines(late.OutText(), "end failed frames ").size(), 1u) << late.Describe();
+  EXPECT_NE(late.Log().find("NET->I AM DESTROYED!\n"), std::string::npos);
+  const std::string hostLog = machines_[0].Log();
+  const std::size_t dropped = std::min(hostLog.find("NET->Player 1 Destroyed\n"), hostLog.find("NET->Player 2 Destroyed\n"));
+  ASSERT_NE(dropped, std::string::npos) << hostLog;
+  EXPECT_EQ(NetRunCount(hostLog, "Destroyed"), 1);
+  EXPECT_GT(hostLog.find("NET->Lost connection with"), dropped) << hostLog;
+  for (std::size_t k : {0u, 1u}) {
+    const NetRunMachine& m = machines_[k];
+    EXPECT_TRUE(m.exited && m.status == 0) << m.Describe();
+    EXPECT_NE(m.OutText().find("end frames frames 150\n"), std::string::npos) << m.Describe();
+  }
+  EXPECT_EQ(NetRunLines(machines_[0].OutText(), "frame "), NetRunLines(machines_[1].OutText(), "frame "));
+  EXPECT_EQ(NetRunCount(machines_[1].Log(), "Session ID is wrong"), 0);
+}
+
+// Two machines, the host stopped in mid-race before it sends a frame (its
+// client waits half the game's time, 1.5 s, for each): stopped 4.9 s, the
+// client times out and waits again, and both finish with the same frames;
+// stopped 10 s, past the client's five time-outs in a row (7.5 s), the
+// client gives up after those five, with the frames it ran the host's.
+TEST_F(NetRacerunTest, AHostStoppedInMidRaceCostsItsClientAWaitOrAfterFiveTimeOutsItsRace) {
+  for (const char* hold : {"100:4900", "100:10000"}) {
+    SCOPED_TRACE(std::string("TARVEX_NET_HOLD=") + hold);
+    for (NetRunMachine& m : machines_) m.Kill();
+    machines_.clear();
+    // The hold is the host's: the client's empty one holds nothing.
+    StartRace(2, 200, {"--net-timeouts", kNetRunPatient}, {"--net-timeouts", "50"}, {{"TARVEX_NET_HOLD", hold}},
+              {{"TARVEX_NET_HOLD", ""}});
+    ASSERT_TRUE(WaitAll());
+    const NetRunMachine& client = machines_[1];
+    const std::string log = client.Log();
+    EXPECT_EQ(NetRunCount(log, "Session ID is wrong"), 0);
+    if (std::string(hold) == "100:4900") {
+      ExpectSameFrames(200);
+      continue;
+    }
+    EXPECT_TRUE(client.exited && client.status == 1) << client.Describe();
+    EXPECT_EQ(NetRunLines(client.OutText(), "end failed frames ").size(), 1u) << client.Describe();
+    // Five waits in a row without a frame; the copies of the frame before,
+    // which the host sends while it runs that frame, may still come during
+    // the first wait, which then does not count.
+    const int timeOuts = NetRunCount(log, "NET->net_game failed set!");
+    EXPECT_TRUE(timeOuts == 5 || timeOuts == 6) << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
+    const std::vector<std::string> hostFrames = NetRunLines(machines_[0].OutText(), "frame ");
+    const std::vector<std::string> clientFrames = NetRunLines(client.OutText(), "frame ");
+    ASSERT_LE(clientFrames.size(), hostFrames.size());
+    EXPECT_TRUE(std::equal(clientFrames.begin(), clientFrames.end(), hostFrames.begin()));
+  }
 }
 
 // A third machine joins a running race and sends a hundred empty messages

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <csignal>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -39,6 +41,46 @@ bool WholeNumber(std::string_view text, long low, long high, int* value) {
   if (text.empty() || ec != std::errc() || at != end || v < low || v > high) return false;
   *value = static_cast<int>(v);
   return true;
+}
+
+// A test's slow machine (TARVEX_NET_HOLD=FRAME:MS): at the start of race
+// loop frame FRAME (its NetFrame) the main thread stops for MS ms, as a
+// machine still loading its course would, while its network thread goes on
+// receiving. A client holds once the host's frame for it has come, so that
+// it is late with its acknowledgement, not merely early at the frame. MS 0
+// stops the whole process there (SIGSTOP) until it is sent SIGCONT.
+struct HeldFrame {
+  u32 frame = 0;
+  u32 ms = 0;
+};
+HeldFrame Held;
+
+void ExchangePadsAfterHold() {
+  if (Held.frame != 0 && NetFrame == Held.frame) {
+    if (IsHost == 0) WaitForSingleObject(hHandshake2, GetNetSyncTimes().clientFirstWaitMs);
+    if (Held.ms == 0) {
+      std::raise(SIGSTOP);
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(Held.ms));
+    }
+  }
+  NetExchangePads();
+}
+
+HeldFrame HeldFrameFromEnvironment() {
+  HeldFrame held;
+  const char* text = std::getenv("TARVEX_NET_HOLD");
+  if (text == nullptr) return held;
+  const std::string_view v = text;
+  const std::size_t colon = v.find(':');
+  int frame = 0, ms = 0;
+  if (colon == std::string_view::npos || !WholeNumber(v.substr(0, colon), 1, 1 << 30, &frame) ||
+      !WholeNumber(v.substr(colon + 1), 0, 600000, &ms)) {
+    return held;
+  }
+  held.frame = static_cast<u32>(frame);
+  held.ms = static_cast<u32>(ms);
+  return held;
 }
 
 // Options the network keeps for itself, with a value each.
@@ -347,7 +389,10 @@ int RunNetworkRace(const Options& options, const NetOptions& net, const PadScrip
     std::fprintf(stderr, "racerun: %s\n", error.c_str());
     status = ExitFailed;
   } else {
+    Held = HeldFrameFromEnvironment();
+    RaceSteps.NetExchangePads = ExchangePadsAfterHold;
     status = PrintRace(options, script, out);
+    RaceSteps.NetExchangePads = NetExchangePads;
     // A racer-state host runs ahead of its machines, which draw what it
     // sends: it keeps the session open until they have left, as a race's
     // host does until its race has ended on every machine (a machine that
