@@ -636,13 +636,14 @@ class DirectPlayObject final : public IDirectPlay3A {
     if (enet_socket_get_address(host_->socket, &bound) == 0) return bound.port;
     return host_->address.port;
   }
-  DirectPlayHeldForTest HeldCounts() {
+  DirectPlayCounts HeldCounts() {
     std::lock_guard<std::mutex> lock(mutex_);
-    DirectPlayHeldForTest counts;
+    DirectPlayCounts counts;
     counts.peakCommands = peakHeldCommands_;
     counts.peakBytes = peakHeldBytes_;
     counts.dropped = droppedForHolding_;
     counts.halfOpenLetGo = halfOpenLetGo_;
+    counts.answersRefused = answersRefused_;
     if (host_ != nullptr) {
       for (std::size_t i = 0; i < host_->peerCount; ++i) {
         if (host_->peers[i].state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT) ++counts.halfOpen;
@@ -691,6 +692,7 @@ class DirectPlayObject final : public IDirectPlay3A {
       const ENetAddress& from = host->receivedAddress;
       const bool asked = (answerFrom_.host == 0 || from.host == answerFrom_.host) &&
                          (answerFrom_.port == 0 || from.port == answerFrom_.port);
+      if (in.ok && role_ == Role::kNone && !asked) ++answersRefused_;
       if (in.ok && role_ == Role::kNone && asked) {
         if (s.name.size() > kSessionNameMax) s.name.resize(kSessionNameMax);
         s.address = host->receivedAddress;
@@ -1355,6 +1357,7 @@ class DirectPlayObject final : public IDirectPlay3A {
   u64 peakHeldBytes_ = 0;
   u32 droppedForHolding_ = 0;
   u32 halfOpenLetGo_ = 0;
+  u32 answersRefused_ = 0;
   ENetAddress answerFrom_{};  // search: whose answers are taken (0: anyone's)
   ENetPeer* hostPeer_ = nullptr;     // client: the host
   OpenState openState_ = OpenState::kIdle;
@@ -1439,7 +1442,7 @@ u16 DirectPlayPortForTest(IDirectPlay3A* object) { return static_cast<DirectPlay
 
 u64 DirectPlayBytesSentForTest(IDirectPlay3A* object) { return static_cast<DirectPlayObject*>(object)->BytesSent(); }
 
-DirectPlayHeldForTest DirectPlayHeldCountsForTest(IDirectPlay3A* object) {
+DirectPlayCounts DirectPlayCountsForTest(IDirectPlay3A* object) {
   return static_cast<DirectPlayObject*>(object)->HeldCounts();
 }
 

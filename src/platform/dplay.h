@@ -239,14 +239,16 @@ u16 DirectPlayPortForTest(IDirectPlay3A* object);
 // Test interface: the UDP bytes the object's socket has sent, headers and
 // the session's own traffic included, while its session or search is open.
 u64 DirectPlayBytesSentForTest(IDirectPlay3A* object);
-// Test interface: what the object's session has held for its connections.
-struct DirectPlayHeldForTest {
+// Test interface: what the object's session has held for its connections,
+// and what it turned away.
+struct DirectPlayCounts {
   u64 peakCommands = 0;  // the most any one connection was seen to hold
   u64 peakBytes = 0;
   u32 dropped = 0;         // connections dropped for holding too much
   u32 halfOpen = 0;        // connects not completed, now
   u32 halfOpenLetGo = 0;   // such connects let go, by age or for a new one
+  u32 answersRefused = 0;  // search answers from other than the address asked
 };
-DirectPlayHeldForTest DirectPlayHeldCountsForTest(IDirectPlay3A* object);
+DirectPlayCounts DirectPlayCountsForTest(IDirectPlay3A* object);
 
 }  // namespace tarvex
