@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,7 +30,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const GUID HostileTestApp = {0x5eed0052, 0x1234, 0x5678, {9, 8, 7, 6, 5, 4, 3, 2}};
+// An application of this process's own: test processes side by side never
+// list (or join) each other's sessions.
+const GUID HostileTestApp = [] {
+  GUID g = {0, 0x1234, 0x5678, {9, 8, 7, 6, 5, 4, 3, 2}};
+  g.Data1 = std::random_device{}();
+  return g;
+}();
 
 // The session's own packets between machines: the first byte says what
 // each is (a join, a player, its data, a message).
