@@ -29,6 +29,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -151,6 +152,10 @@ constexpr u8 kAnswer[4] = {'T', 'V', 'X', 'R'};
 constexpr std::size_t kSessionNameMax = 63;
 constexpr std::size_t kShortNameMax = 255;
 constexpr DWORD kMaxPlayersCap = 16;
+// The largest packet either side sends or takes (ENet's own default is 32
+// MiB, allocated whole when the first piece of one arrives); far above the
+// game's largest record.
+constexpr std::size_t kPacketMost = 64 * 1024;
 
 enum class Wire : u8 {
   kOpen = 1,        // client: join this instance (GUID)
@@ -167,6 +172,7 @@ struct Message {
   DPID from;
   DPID to;
   std::vector<u8> bytes;
+  u64 origin = 0;  // host: the connection it came from (its serial), 0 for none
 };
 
 struct Player {
@@ -336,8 +342,17 @@ class DirectPlayObject final : public IDirectPlay3A {
     }
     ENetHost* host = enet_host_create(nullptr, 1, 2, 0, 0);
     if (host == nullptr) return DPERR_NOCONNECTION;
+    host->maximumPacketSize = kPacketMost;
     Attach(host);
     targets_ = std::move(targets);
+    // A search of one address takes answers from that address alone (and
+    // that port, when it named one): nobody else answers for the session
+    // typed. A search of the whole network takes any answer.
+    answerFrom_ = ENetAddress{};
+    if (base.host != ENET_HOST_BROADCAST) {
+      answerFrom_.host = base.host;
+      answerFrom_.port = port;
+    }
     provider_ = provider;
     return DP_OK;
   }
@@ -407,6 +422,11 @@ class DirectPlayObject final : public IDirectPlay3A {
         host = enet_host_create(&at, kMaxPlayersCap, 2, 0, 0);
       }
       if (host == nullptr) return DPERR_NOCONNECTION;
+      // ENet holds no more than this for one connection's packets waiting to
+      // be put in order or taken; the service turn drops a connection that
+      // reaches it (HeldBy).
+      host->maximumPacketSize = kPacketMost;
+      host->maximumWaitingData = settings_.heldBytesMost;
       Detach();
       Attach(host);
       role_ = Role::kHost;
@@ -444,7 +464,7 @@ class DirectPlayObject final : public IDirectPlay3A {
   }
 
   HRESULT CreatePlayer(DPID* id, DPNAME* name, HANDLE event, void* data, DWORD size, DWORD) override {
-    if (id == nullptr || (size != 0 && data == nullptr)) return DPERR_INVALIDPARAMS;
+    if (id == nullptr || (size != 0 && data == nullptr) || size > settings_.playerDataMost) return DPERR_INVALIDPARAMS;
     std::unique_lock<std::mutex> lock(mutex_);
     Player p;
     if (name != nullptr && name->lpszShortNameA != nullptr) p.name = name->lpszShortNameA;
@@ -492,7 +512,7 @@ class DirectPlayObject final : public IDirectPlay3A {
   }
 
   HRESULT SetPlayerData(DPID id, void* data, DWORD size, DWORD) override {
-    if (size != 0 && data == nullptr) return DPERR_INVALIDPARAMS;
+    if ((size != 0 && data == nullptr) || size > settings_.playerDataMost) return DPERR_INVALIDPARAMS;
     std::lock_guard<std::mutex> lock(mutex_);
     Player* p = Find(id);
     if (p == nullptr || !p->local) return DPERR_INVALIDPLAYER;
@@ -575,6 +595,7 @@ class DirectPlayObject final : public IDirectPlay3A {
       *size = static_cast<DWORD>(m.bytes.size());
       *from = m.from;
       *to = m.to;
+      Unqueued(m);
       p.queue.pop_front();
       return DP_OK;
     }
@@ -608,7 +629,27 @@ class DirectPlayObject final : public IDirectPlay3A {
 
   u16 Port() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return host_ != nullptr ? host_->address.port : 0;
+    if (host_ == nullptr) return 0;
+    // A search socket is bound by its first datagram, to a port of the
+    // system's choice.
+    ENetAddress bound{};
+    if (enet_socket_get_address(host_->socket, &bound) == 0) return bound.port;
+    return host_->address.port;
+  }
+  DirectPlayCounts HeldCounts() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    DirectPlayCounts counts;
+    counts.peakCommands = peakHeldCommands_;
+    counts.peakBytes = peakHeldBytes_;
+    counts.dropped = droppedForHolding_;
+    counts.halfOpenLetGo = halfOpenLetGo_;
+    counts.answersRefused = answersRefused_;
+    if (host_ != nullptr) {
+      for (std::size_t i = 0; i < host_->peerCount; ++i) {
+        if (host_->peers[i].state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT) ++counts.halfOpen;
+      }
+    }
+    return counts;
   }
   u64 BytesSent() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -618,6 +659,12 @@ class DirectPlayObject final : public IDirectPlay3A {
   // Answers a session query, or takes an answer; 1 when the datagram was
   // one of ours.
   int Intercept(ENetHost* host) {
+    if (InterceptSearch(host)) return 1;
+    return role_ == Role::kHost ? GuardConnections(host) : 0;
+  }
+
+ private:
+  int InterceptSearch(ENetHost* host) {
     Reader in{host->receivedData, host->receivedDataLength};
     std::vector<u8> magic = in.Bytes(4);
     if (!in.ok) return 0;
@@ -642,7 +689,11 @@ class DirectPlayObject final : public IDirectPlay3A {
       s.players = in.U32();
       s.maxPlayers = in.U32();
       s.name = in.Text();
-      if (in.ok && role_ == Role::kNone) {
+      const ENetAddress& from = host->receivedAddress;
+      const bool asked = (answerFrom_.host == 0 || from.host == answerFrom_.host) &&
+                         (answerFrom_.port == 0 || from.port == answerFrom_.port);
+      if (in.ok && role_ == Role::kNone && !asked) ++answersRefused_;
+      if (in.ok && role_ == Role::kNone && asked) {
         if (s.name.size() > kSessionNameMax) s.name.resize(kSessionNameMax);
         s.address = host->receivedAddress;
         s.heard = std::chrono::steady_clock::now();
@@ -653,7 +704,142 @@ class DirectPlayObject final : public IDirectPlay3A {
     return 0;
   }
 
- private:
+  // Host: looks at an ENet datagram before ENet takes it. One from a
+  // connection that already holds too much is not taken, and the connection
+  // is dropped after this turn's events; a connect that finds every slot
+  // taken first lets go of the oldest connect not completed.
+  int GuardConnections(ENetHost* host) {
+    const u8* d = host->receivedData;
+    const std::size_t n = host->receivedDataLength;
+    if (n < 2) return 0;
+    const u16 header = static_cast<u16>(d[0] << 8 | d[1]);
+    const u16 index = header & ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
+    if (index == ENET_PROTOCOL_MAXIMUM_PEER_ID) {
+      const std::size_t command = (header & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? 4 : 2;
+      if (n > command && (d[command] & ENET_PROTOCOL_COMMAND_MASK) == ENET_PROTOCOL_COMMAND_CONNECT) MakeRoomForConnect();
+      return 0;
+    }
+    if (index >= host->peerCount) return 0;
+    ++guarded_;
+    ENetPeer* peer = &host->peers[index];
+    if (peer->state == ENET_PEER_STATE_DISCONNECTED || peer->address.host != host->receivedAddress.host ||
+        peer->address.port != host->receivedAddress.port) {
+      return 0;  // not this connection's: ENet discards it
+    }
+    if (overHeld_.count(peer) != 0 || OverHeld(peer)) {
+      overHeld_.insert(peer);
+      return 1;
+    }
+    return 0;
+  }
+
+  // What a connection makes this machine hold, counted up to twice the
+  // bound (the walk stops there).
+  struct Held {
+    std::size_t commands = 0;
+    std::size_t bytes = 0;
+  };
+  Held HeldBy(ENetPeer* peer) {
+    Held held;
+    const std::size_t stop = 2 * static_cast<std::size_t>(settings_.heldCommandsMost) + 2;
+    const auto count = [&](ENetList& list, bool reliableOnly) {
+      for (ENetListIterator it = enet_list_begin(&list); it != enet_list_end(&list) && held.commands < stop;
+           it = enet_list_next(it)) {
+        if (reliableOnly && !(reinterpret_cast<ENetOutgoingCommand*>(it)->command.header.command &
+                              ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE)) {
+          continue;  // our own unguaranteed data, gone at the next flush
+        }
+        ++held.commands;
+      }
+    };
+    for (std::size_t c = 0; c < peer->channelCount; ++c) {
+      count(peer->channels[c].incomingReliableCommands, false);
+      count(peer->channels[c].incomingUnreliableCommands, false);
+    }
+    count(peer->dispatchedCommands, false);
+    count(peer->acknowledgements, false);
+    count(peer->sentReliableCommands, false);
+    count(peer->outgoingCommands, true);
+    held.bytes = peer->totalWaitingData;
+    if (auto serial = serial_.find(peer); serial != serial_.end()) {
+      if (auto q = queuedFrom_.find(serial->second); q != queuedFrom_.end()) {
+        held.commands += q->second.count;
+        held.bytes += q->second.bytes;
+      }
+    }
+    return held;
+  }
+  bool OverHeld(ENetPeer* peer) {
+    const Held held = HeldBy(peer);
+    peakHeldCommands_ = std::max<u64>(peakHeldCommands_, held.commands);
+    peakHeldBytes_ = std::max<u64>(peakHeldBytes_, held.bytes);
+    return held.commands > settings_.heldCommandsMost || held.bytes >= settings_.heldBytesMost;
+  }
+
+  // Host, after a turn's events: every connection that holds too much is
+  // dropped as a lost one is (its players are destroyed everywhere).
+  void DropOverHeld(bool busy) {
+    if (busy) {
+      for (std::size_t i = 0; i < host_->peerCount; ++i) {
+        ENetPeer* peer = &host_->peers[i];
+        if (peer->state == ENET_PEER_STATE_CONNECTED && OverHeld(peer)) overHeld_.insert(peer);
+      }
+    }
+    for (ENetPeer* peer : overHeld_) {
+      if (peer->state == ENET_PEER_STATE_DISCONNECTED) continue;
+      DropPeer(peer);
+      enet_peer_disconnect_now(peer, 0);
+      ++droppedForHolding_;
+    }
+    overHeld_.clear();
+  }
+
+  // Host: a connect that has not completed gets a short life of its own
+  // (the game's clocks start only once it has).
+  void ReleaseHalfOpen() {
+    const auto now = std::chrono::steady_clock::now();
+    const auto life = std::chrono::milliseconds(settings_.halfOpenMs != 0 ? settings_.halfOpenMs : settings_.connectTimeoutMs);
+    for (std::size_t i = 0; i < host_->peerCount; ++i) {
+      ENetPeer* peer = &host_->peers[i];
+      if (peer->state != ENET_PEER_STATE_ACKNOWLEDGING_CONNECT) {
+        halfOpen_.erase(peer);
+        continue;
+      }
+      auto [it, added] = halfOpen_.try_emplace(peer, HalfOpen{peer->connectID, now});
+      if (!added && it->second.connectID != peer->connectID) it->second = HalfOpen{peer->connectID, now};
+      if (now - it->second.since >= life) {
+        halfOpen_.erase(it);
+        enet_peer_reset(peer);
+        ++halfOpenLetGo_;
+      }
+    }
+  }
+
+  // Host: a connect has come and every slot is taken: the oldest connect
+  // not completed makes room for it (one seen only in this turn counts as
+  // the newest).
+  void MakeRoomForConnect() {
+    ENetPeer* oldest = nullptr;
+    auto oldestSince = std::chrono::steady_clock::time_point::max();
+    for (std::size_t i = 0; i < host_->peerCount; ++i) {
+      ENetPeer* peer = &host_->peers[i];
+      if (peer->state == ENET_PEER_STATE_DISCONNECTED) return;
+      if (peer->state != ENET_PEER_STATE_ACKNOWLEDGING_CONNECT) continue;
+      auto it = halfOpen_.find(peer);
+      const auto since = it != halfOpen_.end() && it->second.connectID == peer->connectID
+                             ? it->second.since
+                             : std::chrono::steady_clock::time_point::max() - std::chrono::hours(1);
+      if (oldest == nullptr || since < oldestSince) {
+        oldest = peer;
+        oldestSince = since;
+      }
+    }
+    if (oldest == nullptr) return;
+    halfOpen_.erase(oldest);
+    enet_peer_reset(oldest);
+    ++halfOpenLetGo_;
+  }
+
   enum class OpenState { kIdle, kConnecting, kConnected, kAsked, kAccepted, kRefused, kFailed };
   static constexpr DPID kCreatePending = 0xFFFFFFFFu;
   using GuidKey = std::array<u8, 16>;
@@ -687,6 +873,11 @@ class DirectPlayObject final : public IDirectPlay3A {
     accepted_.clear();
     connectedAt_.clear();
     budgets_.clear();
+    serial_.clear();
+    queuedFrom_.clear();
+    overHeld_.clear();
+    halfOpen_.clear();
+    answerFrom_ = ENetAddress{};
     found_.clear();
     lastQuery_ = {};
     targets_.clear();
@@ -742,6 +933,7 @@ class DirectPlayObject final : public IDirectPlay3A {
       accepted_.erase(std::remove(accepted_.begin(), accepted_.end(), peer), accepted_.end());
       enet_peer_disconnect_now(peer, 0);
       it = connectedAt_.erase(it);
+      Forget(peer);
     }
   }
 
@@ -766,6 +958,11 @@ class DirectPlayObject final : public IDirectPlay3A {
   }
 
   void Queue(Player& p, Message m) {
+    if (m.origin != 0) {
+      Queued& q = queuedFrom_[m.origin];
+      ++q.count;
+      q.bytes += m.bytes.size();
+    }
     p.queue.push_back(std::move(m));
     if (p.event != nullptr) SetEvent(p.event);
   }
@@ -779,6 +976,24 @@ class DirectPlayObject final : public IDirectPlay3A {
     PutBytes(b, shortName, sizeof shortName);
     for (Player& p : players_) {
       if (p.local) Queue(p, Message{DPID_SYSMSG, p.id, b});
+    }
+  }
+
+  // A message taken by a player is no longer held for its connection.
+  void Unqueued(const Message& m) {
+    auto it = queuedFrom_.find(m.origin);
+    if (m.origin == 0 || it == queuedFrom_.end()) return;
+    it->second.count -= std::min<std::size_t>(it->second.count, 1);
+    it->second.bytes -= std::min(it->second.bytes, m.bytes.size());
+  }
+
+  // Host: a connection gone, nothing of it is counted any longer.
+  void Forget(ENetPeer* peer) {
+    budgets_.erase(peer);
+    connectedAt_.erase(peer);
+    if (auto it = serial_.find(peer); it != serial_.end()) {
+      queuedFrom_.erase(it->second);
+      serial_.erase(it);
     }
   }
 
@@ -848,13 +1063,13 @@ class DirectPlayObject final : public IDirectPlay3A {
   }
 
   void DropPeer(ENetPeer* peer) {
-    budgets_.erase(peer);
     std::vector<DPID> gone;
     for (const Player& p : players_) {
       if (p.peer == peer) gone.push_back(p.id);
     }
     for (DPID id : gone) RemovePlayer(id);
     accepted_.erase(std::remove(accepted_.begin(), accepted_.end(), peer), accepted_.end());
+    Forget(peer);
   }
 
   void HostReceive(ENetPeer* peer, Reader& in, Wire kind, bool reliable) {
@@ -875,7 +1090,8 @@ class DirectPlayObject final : public IDirectPlay3A {
       p.peer = peer;
       const bool hasPlayer =
           std::any_of(players_.begin(), players_.end(), [&](const Player& q) { return q.peer == peer; });
-      if (!in.ok || hasPlayer) {
+      // Data larger than a player's can be makes no player.
+      if (!in.ok || hasPlayer || p.data.size() > settings_.playerDataMost) {
         std::vector<u8> reply{static_cast<u8>(Wire::kCreateReply)};
         Put32(reply, 0);
         SendReliable(peer, reply);
@@ -903,8 +1119,11 @@ class DirectPlayObject final : public IDirectPlay3A {
     if (kind == Wire::kSetData && reliable) {
       const DPID id = in.U32();
       Player* p = Find(id);
-      // A machine changes only its own players' data.
-      if (!in.ok || p == nullptr || p->peer != peer) return;
+      // A machine changes only its own players' data, to data a player can
+      // have, and within the budget its messages share: a change that is
+      // not is neither kept nor passed on.
+      if (!in.ok || p == nullptr || p->peer != peer || in.n > settings_.playerDataMost) return;
+      if (!WithinBudget(peer)) return;
       p->data = in.Rest();
       std::vector<u8> set{static_cast<u8>(Wire::kSetData)};
       Put32(set, id);
@@ -920,6 +1139,7 @@ class DirectPlayObject final : public IDirectPlay3A {
       m.from = in.U32();
       m.to = in.U32();
       m.bytes = in.Rest();
+      m.origin = serial_.count(peer) != 0 ? serial_[peer] : 0;
       const Player* sender = Find(m.from);
       // A machine speaks only for its own players.
       if (!in.ok || sender == nullptr || sender->peer != peer) return;
@@ -1000,7 +1220,10 @@ class DirectPlayObject final : public IDirectPlay3A {
         enet_peer_throttle_configure(ev.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, 0, 0);
         enet_peer_timeout(ev.peer, 0, settings_.keepaliveMs, settings_.keepaliveMs);
         enet_peer_ping_interval(ev.peer, std::max<u32>(50, settings_.keepaliveMs / 8));
-        if (role_ == Role::kHost) connectedAt_[ev.peer] = std::chrono::steady_clock::now();
+        if (role_ == Role::kHost) {
+          connectedAt_[ev.peer] = std::chrono::steady_clock::now();
+          serial_[ev.peer] = nextSerial_++;
+        }
         if (ev.peer == hostPeer_ && openState_ == OpenState::kConnecting) {
           openState_ = OpenState::kConnected;
           changed_.notify_all();
@@ -1008,7 +1231,6 @@ class DirectPlayObject final : public IDirectPlay3A {
         break;
       case ENET_EVENT_TYPE_DISCONNECT:
         if (role_ == Role::kHost) {
-          connectedAt_.erase(ev.peer);
           DropPeer(ev.peer);
         } else if (ev.peer == hostPeer_) {
           hostPeer_ = nullptr;
@@ -1055,8 +1277,17 @@ class DirectPlayObject final : public IDirectPlay3A {
         if (host_ != nullptr) {
           Servicing = this;
           ENetEvent ev;
-          while (host_ != nullptr && enet_host_service(host_, &ev, 0) > 0) Handle(ev);
-          if (role_ == Role::kHost) FreeSilentSeats();
+          bool busy = false;
+          guarded_ = 0;
+          while (host_ != nullptr && enet_host_service(host_, &ev, 0) > 0) {
+            Handle(ev);
+            busy = true;
+          }
+          if (host_ != nullptr && role_ == Role::kHost) {
+            DropOverHeld(busy || guarded_ != 0);
+            ReleaseHalfOpen();
+            FreeSilentSeats();
+          }
           if (host_ != nullptr) enet_host_flush(host_);
           Servicing = nullptr;
         }
@@ -1104,6 +1335,30 @@ class DirectPlayObject final : public IDirectPlay3A {
     std::chrono::steady_clock::time_point at;
   };
   std::map<ENetPeer*, Budget> budgets_;
+  // Host: each connection's serial (messages name it, as the connection
+  // may be gone and its slot used again before they are taken), and the
+  // messages from it that this machine's players have not taken yet.
+  std::map<ENetPeer*, u64> serial_;
+  u64 nextSerial_ = 1;
+  struct Queued {
+    std::size_t count = 0;
+    std::size_t bytes = 0;
+  };
+  std::map<u64, Queued> queuedFrom_;
+  std::set<ENetPeer*> overHeld_;  // host: connections to drop after this turn's events
+  std::size_t guarded_ = 0;       // host: datagrams of connections looked at this turn
+  // Host: since when each connect not completed has waited.
+  struct HalfOpen {
+    enet_uint32 connectID;
+    std::chrono::steady_clock::time_point since;
+  };
+  std::map<ENetPeer*, HalfOpen> halfOpen_;
+  u64 peakHeldCommands_ = 0;
+  u64 peakHeldBytes_ = 0;
+  u32 droppedForHolding_ = 0;
+  u32 halfOpenLetGo_ = 0;
+  u32 answersRefused_ = 0;
+  ENetAddress answerFrom_{};  // search: whose answers are taken (0: anyone's)
   ENetPeer* hostPeer_ = nullptr;     // client: the host
   OpenState openState_ = OpenState::kIdle;
   DPID createdId_ = 0;
@@ -1186,5 +1441,9 @@ void DirectPlayVanishForTest(IDirectPlay3A* object) {
 u16 DirectPlayPortForTest(IDirectPlay3A* object) { return static_cast<DirectPlayObject*>(object)->Port(); }
 
 u64 DirectPlayBytesSentForTest(IDirectPlay3A* object) { return static_cast<DirectPlayObject*>(object)->BytesSent(); }
+
+DirectPlayCounts DirectPlayCountsForTest(IDirectPlay3A* object) {
+  return static_cast<DirectPlayObject*>(object)->HeldCounts();
+}
 
 }  // namespace tarvex

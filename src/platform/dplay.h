@@ -210,6 +210,22 @@ struct DirectPlaySettings {
   // messages under its own. Well above what a game sends, even a race
   // runner's unpaced one.
   u32 messagesPerSecond = 20000;
+  // Host: what one connection may make this machine hold: the commands
+  // ENet keeps for it (waiting to be put in order or taken, acknowledgements
+  // to send, reliable data it has not acknowledged) and the messages it sent
+  // that this machine's players have not taken yet, counted in commands and
+  // in bytes. A connection that passes either is dropped, its player with
+  // it. An honest machine of a four-player race holds a few hundred at most,
+  // after a stall of seconds.
+  u32 heldCommandsMost = 4096;
+  u32 heldBytesMost = 1u << 20;
+  // Host: a connect not completed within this long (0: connectTimeoutMs) is
+  // let go; when every connection slot is taken, a new connect lets go of
+  // the oldest one not completed.
+  u32 halfOpenMs = 0;
+  // The most bytes of data a player may have: the game's is 24. Larger data
+  // is refused at creation and at a change.
+  u32 playerDataMost = 24;
 };
 DirectPlaySettings GetDirectPlaySettings();
 void SetDirectPlaySettings(const DirectPlaySettings& settings);
@@ -223,5 +239,16 @@ u16 DirectPlayPortForTest(IDirectPlay3A* object);
 // Test interface: the UDP bytes the object's socket has sent, headers and
 // the session's own traffic included, while its session or search is open.
 u64 DirectPlayBytesSentForTest(IDirectPlay3A* object);
+// Test interface: what the object's session has held for its connections,
+// and what it turned away.
+struct DirectPlayCounts {
+  u64 peakCommands = 0;  // the most any one connection was seen to hold
+  u64 peakBytes = 0;
+  u32 dropped = 0;         // connections dropped for holding too much
+  u32 halfOpen = 0;        // connects not completed, now
+  u32 halfOpenLetGo = 0;   // such connects let go, by age or for a new one
+  u32 answersRefused = 0;  // search answers from other than the address asked
+};
+DirectPlayCounts DirectPlayCountsForTest(IDirectPlay3A* object);
 
 }  // namespace tarvex
