@@ -20,12 +20,13 @@
 // Only platform/ includes the libraries' headers (SDL, OpenGL, OpenAL,
 // libsndfile, ENet).
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,41 @@ const std::map<std::string, std::set<std::string>>& Allowed() {
   return rules;
 }
 
+// What an #include line names: the text between its quotes or angle
+// brackets, and which of the two it used. False for any other line.
+bool IncludeOf(const std::string& line, std::string& name, bool& angled) {
+  for (std::size_t hash = line.find('#'); hash != std::string::npos; hash = line.find('#', hash + 1)) {
+    std::size_t at = hash + 1;
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+    if (line.compare(at, 7, "include") != 0) continue;
+    at += 7;
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+    if (at >= line.size() || (line[at] != '<' && line[at] != '"')) continue;
+    angled = line[at] == '<';
+    const std::size_t end = line.find(angled ? '>' : '"', at + 1);
+    name = line.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+    return true;
+  }
+  return false;
+}
+
+// The libraries only platform/ may include, by the start of their headers'
+// names.
+bool LibraryHeader(std::string_view name) {
+  for (std::string_view prefix : {"SDL", "GL/", "EGL/", "epoxy/", "AL/", "sndfile", "enet/"}) {
+    if (name.substr(0, prefix.size()) == prefix) return true;
+  }
+  return false;
+}
+
+// The folder of src/ a quoted include names ("race/race_state.h": race),
+// or "" when it names none.
+std::string FolderOf(const std::string& name) {
+  std::size_t n = 0;
+  while (n < name.size() && (std::isalnum(static_cast<unsigned char>(name[n])) != 0 || name[n] == '_')) ++n;
+  return n > 0 && n < name.size() && name[n] == '/' ? name.substr(0, n) : std::string();
+}
+
 bool SourceFile(const fs::path& p) {
   const std::string ext = p.extension().string();
   return ext == ".cpp" || ext == ".h" || ext == ".inc" || ext == ".hpp" || ext == ".cc";
@@ -68,8 +104,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "layers: no folder %s\n", src.string().c_str());
     return 2;
   }
-  const std::regex library(R"(#\s*include\s*<(SDL|GL/|EGL/|epoxy/|AL/|sndfile|enet/))");
-  const std::regex local(R"(#\s*include\s*"([A-Za-z0-9_]+)/)");
   std::vector<fs::path> files;
   for (const auto& entry : fs::recursive_directory_iterator(src)) {
     if (entry.is_regular_file() && SourceFile(entry.path())) files.push_back(entry.path());
@@ -85,15 +119,19 @@ int main(int argc, char** argv) {
     std::ifstream in(path);
     std::string line;
     for (int n = 1; std::getline(in, line); ++n) {
+      std::string name;
+      bool angled = false;
+      if (!IncludeOf(line, name, angled)) continue;
       const std::string shown = path.string() + ":" + std::to_string(n) + " -> " + line;
-      if (room != "platform" && std::regex_search(line, library)) {
-        std::printf("%s (only platform/ includes the libraries)\n", shown.c_str());
-        ++found;
+      if (angled) {
+        if (room != "platform" && LibraryHeader(name)) {
+          std::printf("%s (only platform/ includes the libraries)\n", shown.c_str());
+          ++found;
+        }
+        continue;
       }
-      std::smatch m;
-      if (!std::regex_search(line, m, local)) continue;
-      const std::string to = m[1].str();
-      if (to == room) continue;
+      const std::string to = FolderOf(name);
+      if (to.empty() || to == room) continue;
       if (rule == Allowed().end()) {
         std::printf("%s (folder %s/ has no layer)\n", shown.c_str(), room.c_str());
         ++found;
