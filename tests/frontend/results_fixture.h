@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <ostream>
 #include <tuple>
 #include <vector>
 
@@ -48,12 +50,20 @@ inline std::ostream& operator<<(std::ostream& os, const QueuedRect& r) {
             << "," << r.y1 << " texels " << r.u0 << "," << r.v0 << "-" << r.u1 << "," << r.v1 << ")";
 }
 
-// Every record of the current view's buckets, sorted.
+// Every record of the current view's buckets, sorted. Only records of the
+// list's filled part are followed: heads left by a frame before the list was
+// last emptied lead nowhere.
 inline std::vector<QueuedRect> QueuedRects() {
   std::vector<QueuedRect> out;
-  if (DrawBuckets == nullptr) return out;
+  if (DrawBuckets == nullptr || DrawList == nullptr) return out;
+  auto filled = [](const DrawPoly* p) {
+    const std::less<const DrawPoly*> before;
+    return !before(p, DrawList) && before(p, DrawList + DrawPolyCount);
+  };
   for (s32 b = 0; b < DrawBucketsPerView; ++b) {
-    for (const DrawPoly* p = DrawBuckets[b]; p != nullptr; p = p->next) {
+    s32 steps = 0;
+    for (const DrawPoly* p = DrawBuckets[b]; p != nullptr && filled(p) && steps < DrawPolyCount;
+         p = p->next, ++steps) {
       out.push_back({b, p->tpage, p->corner[0].x, p->corner[0].y, p->corner[2].x, p->corner[2].y,
                      p->corner[0].u >> 16, p->corner[0].v >> 16, p->corner[2].u >> 16, p->corner[2].v >> 16,
                      p->flags});
