@@ -335,17 +335,18 @@ TEST_F(ResultsLayoutTest, TheCursorGlidesFourUnitsAFrameBetweenTheChoices) {
   }
 }
 
-// A confirm while the cursor glides does nothing: it takes effect on the
-// first frame the cursor rests on its target. From the replay, one press of
-// right starts a glide of 96 units, 24 frames; the confirm held through it
-// ends the screen on frame 24 with "race again".
+// A move or a confirm while the cursor glides does nothing: they take
+// effect on the first frame the cursor rests on its target. From the
+// replay, right read on two frames starts one glide of 96 units, 24 frames,
+// to "race again"; the confirm held through it ends the screen on frame 24
+// with that choice.
 TEST_F(ResultsLayoutTest, AConfirmWaitsForTheCursorToRest) {
   s32 firstInput = -1, endedAt = -1;
   Pad1([&](s32 frame) -> PadWord {
     if (FadeState == 2 && endedAt < 0) endedAt = frame - firstInput;
     if (FadeState != 0 || AnimFrame <= 8) return 0;
     if (firstInput < 0) firstInput = frame;
-    return frame == firstInput ? PAD_RIGHT : PAD_A;
+    return frame <= firstInput + 1 ? PAD_RIGHT : PAD_A;
   });
   EXPECT_EQ(ResultsScreen(0), 1);
   // The confirm is read on frame 24 and the fade-out seen from frame 25.
