@@ -212,7 +212,11 @@ TEST_F(ResultsLayoutTest, EveryLayoutQueuesEachPanelAtItsPlace) {
 // sub-modes every player who finished; after time attack a beaten ghost
 // celebrates and a ghost that held hangs the head, else a new record
 // celebrates and none stands; the rival races hang the head. The screen is
-// shown for a replay, so that the record flags stay as set here.
+// shown for a replay, so that the record flags stay as set here. The
+// screen's tint tells the kind of race too: magenta after a single race and
+// multiplayer sub-mode 0, blue after the other multiplayer sub-modes; green,
+// red, yellow and blue after time attack sub-modes 0 to 3; the rival races
+// keep the tint they found.
 TEST_F(ResultsLayoutTest, EachKindOfRaceCelebratesItsWinners) {
   struct Case {
     const char* name;
@@ -220,22 +224,23 @@ TEST_F(ResultsLayoutTest, EachKindOfRaceCelebratesItsWinners) {
     s32 places[4], laps[4];
     s32 ghost, courseFlag0, characterFlag0, podium;
     std::vector<s32> animations;
+    s32 tint[3];
   };
   const Case cases[] = {
-      {"single race, podium", 0, 0, 0, 1, {3}, {3}, 0, 0, 0, 1, {6}},
-      {"single race, off the podium", 0, 0, 0, 1, {4}, {3}, 0, 1, 1, 0, {7}},
-      {"multiplayer 0", 1, 0, 1, 4, {3, 1, 4, 2}, {3, 3, 3, 3}, 0, 0, 0, 0, {7, 6, 7, 7}},
-      {"multiplayer 0, two players", 1, 0, 1, 2, {1, 2}, {0, 3}, 0, 0, 0, 0, {6, 7}},
-      {"multiplayer 1", 1, 1, 2, 4, {1, 2, 3, 4}, {3, 0, 3, 2}, 0, 0, 0, 0, {6, 7, 6, 7}},
-      {"multiplayer 2", 1, 2, 2, 3, {1, 2, 3}, {2, 3, 3}, 0, 0, 0, 0, {7, 6, 6}},
-      {"multiplayer 3", 1, 3, 2, 2, {2, 1}, {3, 1}, 0, 0, 0, 0, {6, 7}},
-      {"time attack, ghost beaten", 2, 0, 3, 1, {1}, {3}, 2, 0, 0, 0, {6}},
-      {"time attack, ghost held", 2, 0, 3, 1, {1}, {3}, 1, 1, 1, 1, {7}},
-      {"time attack, new course record", 2, 1, 4, 1, {1}, {3}, 0, 1, 0, 0, {6}},
-      {"time attack, new character record", 2, 2, 6, 1, {1}, {3}, 0, 0, 1, 0, {6}},
-      {"time attack, no record", 2, 3, 5, 1, {1}, {3}, 0, 0, 0, 1, {2}},
-      {"rival intro", 3, 0, 0, 1, {1}, {3}, 0, 1, 1, 1, {7}},
-      {"rival race", 4, 0, 0, 1, {1}, {3}, 2, 1, 1, 1, {7}},
+      {"single race, podium", 0, 0, 0, 1, {3}, {3}, 0, 0, 0, 1, {6}, {192, 0, 192}},
+      {"single race, off the podium", 0, 0, 0, 1, {4}, {3}, 0, 1, 1, 0, {7}, {192, 0, 192}},
+      {"multiplayer 0", 1, 0, 1, 4, {3, 1, 4, 2}, {3, 3, 3, 3}, 0, 0, 0, 0, {7, 6, 7, 7}, {192, 0, 192}},
+      {"multiplayer 0, two players", 1, 0, 1, 2, {1, 2}, {0, 3}, 0, 0, 0, 0, {6, 7}, {192, 0, 192}},
+      {"multiplayer 1", 1, 1, 2, 4, {1, 2, 3, 4}, {3, 0, 3, 2}, 0, 0, 0, 0, {6, 7, 6, 7}, {0, 0, 192}},
+      {"multiplayer 2", 1, 2, 2, 3, {1, 2, 3}, {2, 3, 3}, 0, 0, 0, 0, {7, 6, 6}, {0, 0, 192}},
+      {"multiplayer 3", 1, 3, 2, 2, {2, 1}, {3, 1}, 0, 0, 0, 0, {6, 7}, {0, 0, 192}},
+      {"time attack, ghost beaten", 2, 0, 3, 1, {1}, {3}, 2, 0, 0, 0, {6}, {0, 192, 0}},
+      {"time attack, ghost held", 2, 0, 3, 1, {1}, {3}, 1, 1, 1, 1, {7}, {0, 192, 0}},
+      {"time attack, new course record", 2, 1, 4, 1, {1}, {3}, 0, 1, 0, 0, {6}, {192, 0, 0}},
+      {"time attack, new character record", 2, 2, 6, 1, {1}, {3}, 0, 0, 1, 0, {6}, {192, 192, 0}},
+      {"time attack, no record", 2, 3, 5, 1, {1}, {3}, 0, 0, 0, 1, {2}, {0, 0, 192}},
+      {"rival intro", 3, 0, 0, 1, {1}, {3}, 0, 1, 1, 1, {7}, {1, 2, 3}},
+      {"rival race", 4, 0, 0, 1, {1}, {3}, 2, 1, 1, 1, {7}, {1, 2, 3}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -255,16 +260,20 @@ TEST_F(ResultsLayoutTest, EachKindOfRaceCelebratesItsWinners) {
     // The replay gives racer 0's lap and place back.
     ReplayResult[4] = c.laps[0];
     ReplayResult[5] = c.places[0];
+    MenuTintR = 1;
+    MenuTintG = 2;
+    MenuTintB = 3;
     ConfirmOnceFaded();
     ResultsScreen(c.layout);
     std::vector<s32> shown;
     for (s32 i = 0; i < c.players; ++i) shown.push_back(Players[i].animId);
     EXPECT_EQ(shown, c.animations);
+    EXPECT_EQ((std::vector<s32>{MenuTintR, MenuTintG, MenuTintB}), (std::vector<s32>{c.tint[0], c.tint[1], c.tint[2]}));
   }
 }
 
 // The choice cursor glides 4 grid units a frame toward its target, drawn as
-// the highlight at (2x - 8, 368); held right, it moves on to the next choice
+// the highlight at (2x - 8, 368), 144 wide, in bucket 64; held right, it moves on to the next choice
 // each time it arrives, and held left back to the set's first, never past
 // either end (one move sound per move); confirming on the first choice
 // returns it. The set's panels stand at twice their grid x on row 392.
@@ -298,7 +307,9 @@ TEST_F(ResultsLayoutTest, TheCursorGlidesFourUnitsAFrameBetweenTheChoices) {
       if (firstInput >= 0 && frame > firstInput) {
         s32 x = -1;
         for (const testing::QueuedRect& r : testing::QueuedRects()) {
-          if (r.page == page && r.y0 == 368 && r.u0 == 0 && r.v0 == 24) x = r.x0;
+          if (r.page == page && r.y0 == 368 && r.u0 == 0 && r.v0 == 24 && r.bucket == 64 && r.x1 - r.x0 == 143) {
+            x = r.x0;
+          }
         }
         highlight.push_back(x);
       }
@@ -332,6 +343,60 @@ TEST_F(ResultsLayoutTest, TheCursorGlidesFourUnitsAFrameBetweenTheChoices) {
     std::vector<std::pair<s32, s32>> wanted;
     for (std::size_t k = 0; k < c.panelX.size(); ++k) wanted.push_back({c.panelX[k], c.panelU[k]});
     EXPECT_EQ(panels, wanted);
+  }
+}
+
+// After time attack sub-modes 0 and 1 with a ghost compared, the ghost
+// label blinks at (184, 8), 272 x 28, in the items' bucket: cell (120, 24)
+// when the ghost held, (120, 38) when it was beaten, on the frames whose
+// count has (count & 15) below 8. No other kind of race shows it.
+TEST_F(ResultsLayoutTest, TheGhostLabelBlinksEightFramesInSixteen) {
+  struct Case {
+    const char* name;
+    s32 gameMode, subMode, layout, ghost;
+    s32 v;  // the label's cell row, -1 none
+  };
+  const Case cases[] = {
+      {"time attack 0, ghost held", 2, 0, 3, 1, 24},   {"time attack 0, ghost beaten", 2, 0, 3, 2, 38},
+      {"time attack 1, ghost beaten", 2, 1, 4, 2, 38}, {"time attack 1, no ghost", 2, 1, 4, 0, -1},
+      {"time attack 2", 2, 2, 6, 2, -1},               {"time attack 3", 2, 3, 5, 1, -1},
+      {"single race", 0, 0, 0, 2, -1},
+  };
+  const s32 page = TPageRole[TPSLOT_MENU] + 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameMode = c.gameMode;
+    SubMode = c.subMode;
+    GhostVerdict = c.ghost;
+    PlayState = 2;
+    // Whether each frame (by its count) queued the label, read at the next
+    // frame's pad read.
+    std::vector<std::pair<s32, bool>> shown;
+    std::vector<testing::QueuedRect> label;
+    s32 frames = 0;
+    Pad1([&](s32) -> PadWord {
+      if (AnimFrame > 0) {
+        bool found = false;
+        for (const testing::QueuedRect& r : testing::QueuedRects()) {
+          if (r.page == page && r.y0 == 8 && r.u0 == 120) {
+            found = true;
+            if (label.empty()) label.push_back(r);
+          }
+        }
+        shown.push_back({AnimFrame - 1, found});
+      }
+      return ++frames > 80 ? PAD_A : 0;
+    });
+    ResultsScreen(c.layout);
+    ASSERT_GT(shown.size(), 64u);
+    for (const auto& [frame, found] : shown) {
+      ASSERT_EQ(found, c.v >= 0 && (frame & 15) < 8) << "frame " << frame;
+    }
+    if (c.v < 0) continue;
+    ASSERT_EQ(label.size(), 1u);
+    StartDrawing();
+    PXL_AddRect2D(184, 8, DepthBand[8], 272, 28, page, 120, c.v, 136, 14, 0);
+    EXPECT_EQ(label, testing::QueuedRects());
   }
 }
 
