@@ -16,7 +16,10 @@
 #include "frontend/hud.h"
 #include "frontend/results_fixture.h"
 #include "frontend/screens.h"
+#include "frontend/marked_scene.h"
+#include "race/racers/racer_light.h"
 #include "raster/palette.h"
+#include "softrender/racer_pass.h"
 #include "softrender/rects_2d.h"
 #include "support/palette_globals.h"
 
@@ -397,6 +400,60 @@ TEST_F(ResultsLayoutTest, TheGhostLabelBlinksEightFramesInSixteen) {
     StartDrawing();
     PXL_AddRect2D(184, 8, DepthBand[8], 272, 28, page, 120, c.v, 136, 14, 0);
     EXPECT_EQ(label, testing::QueuedRects());
+  }
+}
+
+// The stage: the players' racers stand by player count at (-144, 96, 384)
+// and (144, 96, 384) for one and two players, and (-200, 150, 512),
+// (200, 150, 512), (-200, -30, 512), (200, -30, 512) for three and four;
+// character 9 stands 75 lower while it celebrates and character 4 always 90
+// lower; each is tipped by 3840 and turned by the spin ((frame & 511) x 8)
+// for even players, 4095 less it for odd ones, as the racer drawer draws it.
+TEST_F(ResultsLayoutTest, EachPlayerStandsInItsPlaceOnTheStage) {
+  const s32 places[5][4][3] = {{},
+                               {{-144, 96, 384}},
+                               {{-144, 96, 384}, {144, 96, 384}},
+                               {{-200, 150, 512}, {200, 150, 512}, {-200, -30, 512}},
+                               {{-200, 150, 512}, {200, 150, 512}, {-200, -30, 512}, {200, -30, 512}}};
+  const s16 types[4] = {9, 4, 9, 2};
+  const s16 laps[4] = {3, 0, 0, 3};  // multiplayer sub-mode 1: a finisher celebrates
+  GameMode = 1;
+  SubMode = 1;
+  for (s32 players = 1; players <= 4; ++players) {
+    for (const bool finished : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << players << " players, player 0 " << (finished ? "finished" : "not finished"));
+      PlayerCount = RacerCount = players;
+      for (s32 i = 0; i < players; ++i) {
+        Players[i].type = Players[i].modelIndex = types[i];
+        Players[i].lap = i == 0 && !finished ? 1 : laps[i];
+      }
+      s32 frames = 0;
+      Pad1([&](s32) -> PadWord { return ++frames > 40 + 13 * players ? PAD_A : 0; });
+      ResultsScreen(2);
+      const s32 menu = TPageRole[TPSLOT_MENU];
+      auto racers = [&] {
+        std::vector<testing::SceneRecord> out;
+        for (const testing::SceneRecord& r : testing::MarkedRecords(false)) {
+          if (r.page != menu) out.push_back(r);
+        }
+        return out;
+      };
+      const std::vector<testing::SceneRecord> drawn = racers();
+      ASSERT_FALSE(drawn.empty());
+      const s32 spin = ((AnimFrame - 1) & 511) * 8;
+      ASSERT_NE(spin, 0);
+      StartDrawing();
+      for (s32 i = 0; i < players; ++i) {
+        Racer& r = Players[i];
+        s32 y = places[players][i][1];
+        if (r.type == 9 && Players[i].lap == 3) y -= 75;
+        if (r.type == 4) y -= 90;
+        ApplyCharacterGouraud(&r);
+        PXL_DrawRacerAt(places[players][i][0], y, places[players][i][2], 3840, i % 2 == 0 ? spin : 4095 - spin, 0,
+                        &r, 0);
+      }
+      EXPECT_EQ(drawn, racers());
+    }
   }
 }
 
