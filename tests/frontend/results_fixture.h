@@ -16,6 +16,7 @@
 
 #include "assets/level_start.h"
 #include "assets/texture_pages.h"
+#include "d3d/buckets.h"
 #include "display/draw_buckets.h"
 #include "display/framework.h"
 #include "frontend/front_screen_fixture.h"
@@ -68,6 +69,43 @@ inline std::vector<QueuedRect> QueuedRects() {
                      p->corner[0].u >> 16, p->corner[0].v >> 16, p->corner[2].u >> 16, p->corner[2].v >> 16,
                      p->flags});
     }
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// One quad waiting in the Direct3D buckets: its page and its four corners
+// (screen x, y, depth, colour and texel coordinates).
+struct QueuedQuad {
+  s32 page;
+  std::vector<std::tuple<float, float, float, u32, float, float>> corners;
+  bool operator==(const QueuedQuad& o) const { return std::tie(page, corners) == std::tie(o.page, o.corners); }
+  bool operator<(const QueuedQuad& o) const { return std::tie(page, corners) < std::tie(o.page, o.corners); }
+};
+
+inline std::ostream& operator<<(std::ostream& os, const QueuedQuad& q) {
+  os << "(page " << q.page;
+  for (const auto& [x, y, z, colour, u, v] : q.corners) {
+    os << " [" << x << "," << y << " z " << z << " colour " << std::hex << colour << std::dec << " " << u << ","
+       << v << "]";
+  }
+  return os << ")";
+}
+
+// Every quad of the Direct3D buckets, sorted; the buckets emptied.
+inline std::vector<QueuedQuad> TakeQueuedQuads() {
+  std::vector<QueuedQuad> out;
+  for (s32 page = 0; page < D3DBucketCount; ++page) {
+    for (s32 b = 0; b + 4 <= VerticeCount[page]; b += 4) {
+      QueuedQuad q{page, {}};
+      for (s32 k = 0; k < 4; ++k) {
+        const D3DTLVERTEX& v = Vertice[page][b + k];
+        q.corners.push_back({v.sx, v.sy, v.sz, v.color, v.tu, v.tv});
+      }
+      out.push_back(q);
+    }
+    VerticeCount[page] = 0;
+    IndexCount[page] = 0;
   }
   std::sort(out.begin(), out.end());
   return out;

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "base/save_block.h"
+#include "d3d/rects_2d.h"
+#include "d3d/texture_pages.h"
 #include "frontend/hud.h"
 #include "frontend/results_fixture.h"
 #include "frontend/screens.h"
@@ -108,13 +110,27 @@ std::vector<LayoutCase> LayoutCases() {
 // The records of player i's character in the current course.
 s32& RecordOf(s32 i, s32 row) { return SaveBlock.characterRecord[PanelCharacters[i]].rows[row][Course - 1]; }
 
-// What a panel shows, queued by the label and time drawers themselves.
-void QueueExpected(const LayoutCase& l, const Panel& p) {
+// What a panel shows, queued by the label and time drawers themselves:
+// software into bucket 32, Direct3D at depth 10 in light grey.
+void QueueExpected(bool soft, const LayoutCase& l, const Panel& p) {
   const s32 page = TPageRole[TPSLOT_MENU] + 1;
   const s32 x = 2 * p.x, y = 2 * p.y;
-  auto wideLabel = [&](s32 v) { PXL_AddRect2D(x - 208, y, 32, 200, 32, page, 0, v, 100, 16, 0); };
-  auto narrowLabel = [&](s32 v) { PXL_AddRect2D(x - 88, y, 32, 80, 32, page, 0, v, 40, 16, 0); };
-  auto time = [&](s32 ticks, s32 style) { PXL_DrawMenuTime(x, y, 32, ticks, style); };
+  auto label = [&](s32 lx, s32 w, s32 v, s32 tw) {
+    if (soft) {
+      PXL_AddRect2D(lx, y, 32, w, 32, page, 0, v, tw, 16, 0);
+    } else {
+      D3D_AddRect2D(lx, y, 10.0f, w, 32, page, 0, v, tw, 16, 0xFFE0E0E0);
+    }
+  };
+  auto wideLabel = [&](s32 v) { label(x - 208, 200, v, 100); };
+  auto narrowLabel = [&](s32 v) { label(x - 88, 80, v, 40); };
+  auto time = [&](s32 ticks, s32 style) {
+    if (soft) {
+      PXL_DrawMenuTime(x, y, 32, ticks, style);
+    } else {
+      D3D_DrawRaceTime(x, y, 10.0f, ticks, style);
+    }
+  };
   const s32 i = p.player;
   const bool finished = Players[i].lap == 3;
   switch (p.kind) {
@@ -170,6 +186,9 @@ void QueueExpected(const LayoutCase& l, const Panel& p) {
 // who finished (a racer beyond the players never counts), dashes when
 // nobody did.
 TEST_F(ResultsLayoutTest, EveryLayoutQueuesEachPanelAtItsPlace) {
+  testing::SavedGlobals d3d;
+  d3d.KeepAll(d3dappi.TextureStatus, VerticeCount, IndexCount);
+  for (auto& status : d3dappi.TextureStatus) status = D3DTEXTURE_STATUS_READY;
   const Standing standings[] = {
       {"every racer finished, no record equalled", {3, 3, 3, 3, 3}, false},
       {"every racer finished on its records", {3, 3, 3, 3, 3}, true},
@@ -203,8 +222,15 @@ TEST_F(ResultsLayoutTest, EveryLayoutQueuesEachPanelAtItsPlace) {
       const std::vector<testing::QueuedRect> drawn = testing::QueuedRects();
       ASSERT_FALSE(drawn.empty());
       StartDrawing();
-      for (const Panel& p : l.panels) QueueExpected(l, p);
-      EXPECT_EQ(drawn, testing::QueuedRects());
+      for (const Panel& p : l.panels) QueueExpected(true, l, p);
+      EXPECT_EQ(drawn, testing::QueuedRects()) << "software";
+
+      testing::TakeQueuedQuads();
+      D3D_DrawResultTimes(l.layout);
+      const std::vector<testing::QueuedQuad> quads = testing::TakeQueuedQuads();
+      ASSERT_FALSE(quads.empty());
+      for (const Panel& p : l.panels) QueueExpected(false, l, p);
+      EXPECT_EQ(quads, testing::TakeQueuedQuads()) << "Direct3D";
     }
   }
 }
