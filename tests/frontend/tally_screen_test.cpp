@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "d3d/rects_2d.h"
+#include "d3d/texture_pages.h"
 #include "devices/cd_music.h"
 #include "frontend/results_fixture.h"
 #include "frontend/screens.h"
@@ -135,6 +137,38 @@ TEST_F(TallyScreenTest, EachTakenGemFallsFrameByFrameFromItsSecond) {
       if (!won && c.gems[0] >= 0) {
         EXPECT_GT(falls[0], falls[1]);
       }
+    }
+  }
+}
+
+
+// The Direct3D gems: a small gem at the software gem's place at depth 175,
+// a large one at depth 150, each in its colour made opaque with every
+// channel c turned into min(255, (c >> 13) + 64), through the frames of
+// their cells.
+TEST_F(TallyScreenTest, Direct3DGemsTakeTheirColourCellAndDepth) {
+  testing::SavedGlobals d3d;
+  d3d.KeepAll(d3dappi.TextureStatus, VerticeCount, IndexCount);
+  for (auto& status : d3dappi.TextureStatus) status = D3DTEXTURE_STATUS_READY;
+  const u32 colours[7] = {0xFF40FFFF, 0xFF40FF40, 0xFFFF40FF, 0xFFFFFF40, 0xFFFFA140, 0xFFFF4040, 0xFFFFFFFF};
+  const s32 menu = TPageRole[TPSLOT_MENU];
+  StartDrawing();
+  testing::TakeQueuedQuads();
+  for (s32 frame = 0; frame < 32; frame += 3) {
+    for (s32 gem = 0; gem < 7; ++gem) {
+      SCOPED_TRACE(::testing::Message() << "gem " << gem << ", frame " << frame);
+      AnimFrame = frame;
+      D3D_DrawGemSprite(gem);
+      D3D_DrawLargeGemSprite(150, 70 + gem, gem);
+      const std::vector<testing::QueuedQuad> drawn = testing::TakeQueuedQuads();
+      ASSERT_EQ(drawn.size(), 2u);
+      const s32* small = SmallCells[(frame / 2) % 8];
+      const s32* large = LargeCells[(frame / 2) % 7];
+      D3D_AddRect2D(2 * GemPlaces[gem][0] + 256, 192 - 2 * GemPlaces[gem][1], 175.0f, 128, 96, menu + 1, small[0],
+                    small[1], 64, 48, colours[gem]);
+      D3D_AddRect2D(2 * 150 - 80, 2 * (70 + gem) - 64, 150.0f, 160, 128, menu + 2, large[0], large[1], 80, 64,
+                    colours[gem]);
+      EXPECT_EQ(drawn, testing::TakeQueuedQuads());
     }
   }
 }
