@@ -510,6 +510,12 @@ TEST_F(ResultsLayoutTest, AConfirmWaitsForTheCursorToRest) {
 // the screen clears the tally's mark every time.
 TEST_F(ResultsLayoutTest, AtEightBitsTheCoursePaletteComesBackInEachWeather) {
   testing::PaletteGlobalsKeeper kept;
+  // The palette step reads only the depth. The screen takes the Direct3D
+  // renderer's path, which has no device here and draws nothing, so that no
+  // software page of this 16-bit game is loaded or drawn at 8 bits.
+  testing::SavedGlobals d3d;
+  d3d.KeepAll(d3dappi.TextureType, d3dappi.TextureStatus);
+  RenderMode = RENDER_D3D;
   // The tables the tally built with its palette.
   MakePaletteTables(TallyPalette.data(), 0x10001);
   struct Case {
@@ -530,13 +536,7 @@ TEST_F(ResultsLayoutTest, AtEightBitsTheCoursePaletteComesBackInEachWeather) {
     PaletteDirty = c.dirty;
     SBPP = c.sbpp;
     for (s32 k = 0; k < 256; ++k) BasePalette[k] = PALETTEENTRY{7, 8, 9, 0};
-    // Only the entry runs at 8 bits; the frames are drawn at the surface's
-    // own 16.
-    s32 frames = 0;
-    Pad1([&](s32) -> PadWord {
-      if (++frames == 1) SBPP = 16;
-      return FadeState == 0 && AnimFrame > 8 ? PAD_A : 0;
-    });
+    ConfirmOnceFaded();
     ResultsScreen(0);
     EXPECT_EQ(PaletteDirty, 0);
     if (!c.installed) {
