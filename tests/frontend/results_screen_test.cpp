@@ -19,6 +19,7 @@
 #include "display/draw_buckets.h"
 #include "display/framework.h"
 #include "frontend/front_screen_fixture.h"
+#include "frontend/results_fixture.h"
 #include "frontend/marked_scene.h"
 #include "frontend/menu_vars.h"
 #include "frontend/results_screen.h"
@@ -39,50 +40,8 @@
 namespace tarvex {
 namespace {
 
-class ResultsScreenTest : public testing::FrontScreenTest {
+class ResultsScreenTest : public testing::ResultsFixture {
  protected:
-  void SetUp() override {
-    FrontScreenTest::SetUp();
-    if (HasFatalFailure()) return;
-    results_.KeepAll(LastRaceWasNetwork, PaletteDirty, ResultLapTimes, ResultTotals, CourseRecordFlags,
-                     CharacterRecordFlags, AllComplete, ReplayResult, GhostVerdict, GemResult,
-                     EmeraldTaken, PlayState, Weather, CollectedMarkers, PickupMarkers, TexAnimCount,
-                     SurfaceEntryCount);
-    // No course is loaded: its texture animations (whatever an earlier race
-    // left) are not stepped.
-    TexAnimCount = 0;
-    SurfaceEntryCount = 0;
-    GameMode = 0;
-    SubMode = 0;
-    PlayerCount = 1;
-    RacerCount = 5;
-    Course = 1;
-    PlayState = 0;
-    Weather = 0;
-    LastRaceWasNetwork = 0;
-    PaletteDirty = 0;
-    GhostVerdict = 0;
-    EmeraldTaken = 0;
-    TPageRole[TPSLOT_EMBLEM] = 16;
-    for (s32 i = 0; i < 5; ++i) {
-      Racer& r = Players[i];
-      r.type = static_cast<s16>(i);
-      r.lap = 0;
-      r.place = static_cast<s16>(i + 1);
-      r.balloons = 0;
-      for (u32& t : r.lapTime) t = 0;
-    }
-  }
-  void TearDown() override {
-    results_.Restore();
-    FrontScreenTest::TearDown();
-  }
-
-  // Confirms whatever the cursor rests on once the screen takes input.
-  void ConfirmOnceFaded() {
-    Pad1([](s32) -> PadWord { return FadeState == 0 && AnimFrame > 8 ? PAD_A : 0; });
-  }
-
   // The software records of the last frame drawn from page `page` at the
   // layout row y, left of column `right` (one unit is one pixel at 640 x 480).
   static std::vector<const DrawPoly*> RecordsAt(s32 page, s32 y, s32 right = 640) {
@@ -105,14 +64,6 @@ class ResultsScreenTest : public testing::FrontScreenTest {
     }
     return us;
   }
-
-  // An empty draw list over the game view, for the drawers run alone.
-  static void StartDrawing() {
-    ResetView();
-    ClearScreenBuckets();
-  }
-
-  testing::SavedGlobals results_;
 };
 
 // After a network race the set is "leave" alone, the cursor starts on it and
