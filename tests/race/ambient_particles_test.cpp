@@ -24,7 +24,7 @@
 namespace tarvex {
 namespace {
 
-constexpr u8 kMiscPage = 11;
+constexpr u8 kAmbientMiscPage = 11;
 constexpr u8 kEffectsPage = 10;
 
 // The island's six flock centres and the factory's five vents (where each
@@ -60,7 +60,7 @@ class AmbientParticlesTest : public ::testing::Test {
     saved_.KeepAll(AmbientParticles, AmbientCursor, FactoryCursor, Course, GameMode, SubMode, RandomWordPtr,
                    AnimFrame, Players, PlayerCount, NetGame, PlayerSlot, RenderMode, TPageRole);
     InitRandomTables();
-    TPageRole[TPSLOT_MISC] = kMiscPage;
+    TPageRole[TPSLOT_MISC] = kAmbientMiscPage;
     TPageRole[TPSLOT_EFFECTS] = kEffectsPage;
     GameMode = 0;
     SubMode = 0;
@@ -115,7 +115,7 @@ TEST_F(AmbientParticlesTest, TheIslandSetsUpItsFlocksAndDriftersFromTheGenerator
         EXPECT_EQ(p.z, p.targetZ + 3 * r() - 49151) << slot;
         EXPECT_EQ(p.baseV, colour * 32 + 128);
         EXPECT_EQ(p.life, 1);
-        EXPECT_EQ(p.page, kMiscPage);
+        EXPECT_EQ(p.page, kAmbientMiscPage);
         EXPECT_EQ(p.flags, POLY_SPRITE);
         colour = (colour + 1) & 3;
       }
