@@ -519,12 +519,13 @@ TEST_F(OptionsScreenTest, TheEffectVolumeReachesEveryLoadedSoundAtOnce) {
   EXPECT_EQ(OptionsScreen(), 1);
   ASSERT_EQ(seen.size(), presses.size());
   EXPECT_EQ(seen[toVolume.size() - 1].item, 20);
-  for (const LONG v : seen[toVolume.size() - 1].volumes) EXPECT_EQ(v, -4) << "before any step";
+  // Slot by slot, in the order of `loaded`.
+  EXPECT_EQ(seen[toVolume.size() - 1].volumes, std::vector<LONG>(loaded.size(), -4)) << "before any step";
   for (std::size_t k = 0; k < std::size(steps); ++k) {
     SCOPED_TRACE("step " + std::to_string(k + 1));
     const Seen& s = seen[toVolume.size() + k];
     EXPECT_EQ(s.item, 20);
-    for (std::size_t i = 0; i < loaded.size(); ++i) EXPECT_EQ(s.volumes[i], steps[k].volume) << "slot " << loaded[i];
+    EXPECT_EQ(s.volumes, std::vector<LONG>(loaded.size(), steps[k].volume));
   }
   EXPECT_EQ(GameSettings.SFXVolume, 1);
 
