@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "assets/texture_pages.h"
+#include "base/debug_log.h"
 #include "d3d/texture_pages.h"
 #include "display/framework.h"
 #include "frontend/course_items.h"
@@ -44,7 +45,10 @@ std::set<s32> CoursePreviewPages(s32 first, s32 last, std::set<s32> more = {}) {
 class CoursePreviewTest : public ::testing::TestWithParam<CoursePreviewCase> {
  protected:
   void SetUp() override {
-    saved_.KeepAll(RenderMode, d3dappi.TextureStatus, d3dappi.TextureType, TPageSize);
+    saved_.KeepAll(RenderMode, d3dappi.TextureStatus, d3dappi.TextureType, TPageSize, FirstLogMessage);
+    // The lines are read as those the log gained: it goes on from where it
+    // stands, whatever an earlier test of the process left of its restart.
+    FirstLogMessage = 0;
     // The page machine then only moves the status numbers: destroyed pages
     // end free, loaded ones ready.
     RenderMode = RENDER_SOFT;
