@@ -45,9 +45,11 @@ std::set<s32> CoursePreviewPages(s32 first, s32 last, std::set<s32> more = {}) {
 class CoursePreviewTest : public ::testing::TestWithParam<CoursePreviewCase> {
  protected:
   void SetUp() override {
-    saved_.KeepAll(RenderMode, d3dappi.TextureStatus, d3dappi.TextureType, TPageSize, FirstLogMessage);
-    // The lines are read as those the log gained: it goes on from where it
-    // stands, whatever an earlier test of the process left of its restart.
+    saved_.KeepAll(RenderMode, d3dappi.TextureStatus, d3dappi.TextureType, TPageSize);
+    // The lines are read as those the log gained, so the log goes on from
+    // where it stands rather than starting anew at the first line, whatever
+    // an earlier test left of its restart mark; cleared is also how the
+    // test's own first line would leave the mark, so it is not put back.
     FirstLogMessage = 0;
     // The page machine then only moves the status numbers: destroyed pages
     // end free, loaded ones ready.
