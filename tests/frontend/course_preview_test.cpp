@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "assets/texture_pages.h"
+#include "base/debug_log.h"
 #include "d3d/texture_pages.h"
 #include "display/framework.h"
 #include "frontend/course_items.h"
@@ -45,6 +46,11 @@ class CoursePreviewTest : public ::testing::TestWithParam<CoursePreviewCase> {
  protected:
   void SetUp() override {
     saved_.KeepAll(RenderMode, d3dappi.TextureStatus, d3dappi.TextureType, TPageSize);
+    // The lines are read as those the log gained, so the log goes on from
+    // where it stands rather than starting anew at the first line, whatever
+    // an earlier test left of its restart mark; cleared is also how the
+    // test's own first line would leave the mark, so it is not put back.
+    FirstLogMessage = 0;
     // The page machine then only moves the status numbers: destroyed pages
     // end free, loaded ones ready.
     RenderMode = RENDER_SOFT;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/play_state.h"
 #include "devices/input_devices.h"
 #include "devices/sound.h"
 #include "display/display_modes.h"
@@ -451,6 +452,86 @@ TEST_F(OptionsScreenTest, TheScreensBackAndIdleTimeOutReturnTheirCodes) {
     EXPECT_EQ(c.screen(), c.idle) << "left alone";
     EXPECT_GE(Elapsed(), entered + c.idleSeconds * 1000);
     EXPECT_LT(Elapsed(), entered + (c.idleSeconds + 3) * 1000);
+  }
+}
+
+// The effect volume of the sound page reaches every loaded sound in the
+// frame it changes, read back from the sound slots themselves: each step
+// sets every slot to -2500 + 312 x the volume in hundredths of a decibel
+// (8 gives -4, 1 gives -2188, 0 the floor of -2500).
+TEST_F(OptionsScreenTest, TheEffectVolumeReachesEveryLoadedSoundAtOnce) {
+  SavedGlobals sound;
+  sound.KeepAll(SFXMasterVolume, SoundFrequency, sfx_count, wav_memory, PlayState);
+  PlayState = 0;
+  // The menu sounds as the game loads them, in place of the fixture's
+  // counting slots, so that every loaded slot is a real one.
+  const char* const menuFiles[3] = {"sound\\sfx\\pause.wav", "sound\\sfx\\choose.wav", "sound\\sfx\\select.wav"};
+  for (s32 id = 0; id < 3; ++id) {
+    SoundBuffer[id] = nullptr;
+    SoundLoaded[id] = 0;
+    LoadSFX(menuFiles[id], id);
+  }
+  ASSERT_NE(lpDS, nullptr);
+  GameSettings.SFXVolume = 8;
+  SetSFXVolume();
+  std::vector<s32> loaded;
+  for (s32 id = 0; id < SoundSlotCount; ++id) {
+    if (SoundLoaded[id] != 0 && SoundBuffer[id] != nullptr) loaded.push_back(id);
+  }
+  // The game's list of effect files, all in the sample tree.
+  ASSERT_GE(loaded.size(), 42u);
+
+  // To the sound page's volume (main page item 3, then item 20), then the
+  // steps.
+  const std::vector<PadWord> toVolume = {OptionsDown, OptionsDown, OptionsDown, OptionsAccept,
+                                         OptionsDown, OptionsDown, OptionsDown};
+  struct Step {
+    PadWord pad;
+    s32 volume;  // in hundredths of a decibel, in every loaded slot after it
+  };
+  const Step steps[] = {{PAD_LEFT, -316},   {PAD_LEFT, -628},   {PAD_RIGHT, -316},  {PAD_LEFT, -628},
+                        {PAD_LEFT, -940},   {PAD_LEFT, -1252},  {PAD_LEFT, -1564},  {PAD_LEFT, -1876},
+                        {PAD_LEFT, -2188},  {PAD_LEFT, -2500},  {PAD_LEFT, -2500},  {PAD_RIGHT, -2188}};
+  std::vector<PadWord> presses = toVolume;
+  for (const Step& s : steps) presses.push_back(s.pad);
+  // The frame after each press: the item under the cursor and every loaded
+  // slot's volume as its buffer holds it.
+  struct Seen {
+    s32 item;
+    std::vector<LONG> volumes;
+  };
+  std::vector<Seen> seen;
+  const s32 end = 40 + 10 * static_cast<s32>(presses.size());
+  Devices([&](s32 frame, PadWord (&pads)[PadCount]) {
+    const s32 k = (frame - 40) / 10;
+    if (frame >= 40 && (frame - 40) % 10 == 0 && k < static_cast<s32>(presses.size())) pads[0] = presses[k];
+    if (frame > 40 && (frame - 41) % 10 == 0 && (frame - 41) / 10 < static_cast<s32>(presses.size())) {
+      Seen s{OptionsState.item, {}};
+      for (s32 id : loaded) {
+        LONG v = 1;
+        if (SoundBuffer[id] == nullptr || SoundBuffer[id]->GetVolume(&v) != DS_OK) v = 1;
+        s.volumes.push_back(v);
+      }
+      seen.push_back(s);
+    }
+    if (frame == end + 5) SkipTo(Elapsed() + 61000);
+  });
+  EXPECT_EQ(OptionsScreen(), 1);
+  ASSERT_EQ(seen.size(), presses.size());
+  EXPECT_EQ(seen[toVolume.size() - 1].item, 20);
+  // Slot by slot, in the order of `loaded`.
+  EXPECT_EQ(seen[toVolume.size() - 1].volumes, std::vector<LONG>(loaded.size(), -4)) << "before any step";
+  for (std::size_t k = 0; k < std::size(steps); ++k) {
+    SCOPED_TRACE("step " + std::to_string(k + 1));
+    const Seen& s = seen[toVolume.size() + k];
+    EXPECT_EQ(s.item, 20);
+    EXPECT_EQ(s.volumes, std::vector<LONG>(loaded.size(), steps[k].volume));
+  }
+  EXPECT_EQ(GameSettings.SFXVolume, 1);
+
+  for (s32 id = 0; id < 3; ++id) {
+    if (SoundBuffer[id] != nullptr) SoundBuffer[id]->Release();
+    SoundBuffer[id] = nullptr;
   }
 }
 

@@ -661,5 +661,147 @@ TEST_F(LobbyTextTest, EveryCharacterStandsAtItsLobbyHeight) {
   }
 }
 
+// --- the catch-up choice, sent and shown ---------------------------------------------
+
+// A line of the lobby font as the last frame queued it: the characters whose
+// glyph cells stand, left to right, on the row of layout y. Each character
+// is read as the first code with its cell, so a text compares through
+// LobbyCells.
+std::string LobbyCells(const std::string& text) {
+  std::string out;
+  for (char t : text) {
+    const FontGlyph* want = FontGlyphOf(static_cast<u8>(t));
+    if (want == nullptr) continue;
+    for (int c = 0; c < 126; ++c) {
+      const FontGlyph* g = FontGlyphOf(static_cast<u8>(c));
+      if (g != nullptr && g->u == want->u && g->v == want->v) {
+        out += static_cast<char>(c);
+        break;
+      }
+    }
+  }
+  return out;
+}
+std::string LobbyRowShown(s32 y) {
+  std::string out;
+  for (const LobbySprite& s : LobbyFontSprites()) {
+    if (s.y != y) continue;
+    for (int c = 0; c < 126; ++c) {
+      const FontGlyph* g = FontGlyphOf(static_cast<u8>(c));
+      if (g != nullptr && g->u == s.u && g->v == s.v) {
+        out += static_cast<char>(c);
+        break;
+      }
+    }
+  }
+  return out;
+}
+template <typename T>
+void LobbyNoteChange(std::vector<T>& seen, const T& now) {
+  if (seen.empty() || seen.back() != now) seen.push_back(now);
+}
+
+// The host's F5 turns catch-up over in the game settings it sends every 64
+// frames, and in its own lobby's line at y 44 (top-aligned); a second F5
+// turns it back.
+TEST_F(LobbyScreenTest, TheHostsCatchUpToggleGoesOutInTheGameSettingsItSends) {
+  NetworkSettings.LastCatchUp = 0;
+  LobbyTape tape;
+  ToHostLobby(tape, "Hosty");
+  tape.Idle(200);
+  tape.Stroke({LobbyF(5)});
+  tape.Idle(200);
+  tape.Stroke({LobbyF(5)});
+  tape.Idle(200);
+  DplayMachine peer;
+  bool joined = false;
+  std::vector<s32> sent;
+  std::vector<std::string> shown;
+  auto hear = [&] {
+    while (auto m = peer.WaitGame(std::chrono::milliseconds(0))) {
+      NetGameInfo g{};
+      if (m->bytes.size() == NetGameInfoSize && DplayWord(m->bytes, 0) == NetGameInfoType &&
+          DecodeGameInfo(m->bytes.data(), m->bytes.size(), g)) {
+        LobbyNoteChange(sent, static_cast<s32>(g.CatchUp));
+      }
+    }
+  };
+  RunLobby(tape, [&](s32) {
+    if (!joined && NetScreenState == NetStateHost) {
+      joined = true;
+      ASSERT_EQ(peer.Connect(DPSPGUID_TCPIP, "127.0.0.1"), DP_OK);
+      const auto found = peer.FindSessions(TarvexAppGuid, 1, nullptr);
+      ASSERT_EQ(found.size(), 1u);
+      ASSERT_EQ(peer.Join(found[0].instance, "Player"), DP_OK);
+    }
+    if (joined) hear();
+    if (NetScreenState == NetStateHost) {
+      const std::string line = LobbyRowShown(44);
+      if (!line.empty()) LobbyNoteChange(shown, line);
+    }
+  });
+  ASSERT_TRUE(joined);
+  hear();
+  EXPECT_EQ(sent, (std::vector<s32>{0, 1, 0}));
+  EXPECT_EQ(shown, (std::vector<std::string>{LobbyCells("Catch up is OFF"), LobbyCells("Catch up is ON"),
+                                             LobbyCells("Catch up is OFF")}));
+  const std::vector<u8> inf = LobbyFileBytes("network.inf");
+  ASSERT_EQ(inf.size(), NetworkSettingsSize);
+  EXPECT_EQ(inf[55], 0);  // turned twice
+}
+
+// A client shows the catch-up of the game settings its host sends, at y 60
+// of its lobby (top-aligned), as each record comes in; the choice stored on
+// this machine shows until the first one.
+TEST_F(LobbyScreenTest, AClientShowsTheCatchUpItsHostSends) {
+  NetworkSettings.LastCatchUp = 1;
+  DplayMachine host;
+  ASSERT_EQ(host.Connect(DPSPGUID_TCPIP, "127.0.0.1"), DP_OK);
+  ASSERT_EQ(host.Host(TarvexAppGuid, "Theirs", "TheHost"), DP_OK);
+  LobbyTape tape;
+  ClearName(tape);
+  tape.Type("Guest");
+  tape.Stroke({LobbyReturn});
+  tape.Stroke({LobbyF(2)});
+  tape.Stroke({LobbyF(2)});
+  tape.Type("127.0.0.1");
+  tape.Stroke({LobbyReturn});
+  tape.Idle(3000);
+  // The host's records, each sent once the client shows the one before.
+  const s16 records[] = {0, 1, 0};
+  std::size_t next = 0;
+  std::vector<std::string> shown;
+  std::vector<s32> catchUp;
+  auto send = [&](s16 value) {
+    NetGameInfo g{};
+    g.type = NetGameInfoType;
+    g.Course = 2;
+    g.Mode = 0;
+    g.CatchUp = value;
+    g.Time = 1;
+    g.Weather = 0;
+    u8 bytes[NetGameInfoSize];
+    EncodeGameInfo(g, bytes);
+    host.dp->Send(host.id, DPID_ALLPLAYERS, DPSEND_GUARANTEED, bytes, sizeof bytes);
+  };
+  const std::string on = LobbyCells("Catch up is ON"), off = LobbyCells("Catch up is OFF");
+  RunLobby(tape, [&](s32) {
+    while (host.WaitGame(std::chrono::milliseconds(0))) {
+    }
+    if (NetScreenState != NetStateClient) return;
+    const std::string line = LobbyRowShown(60);
+    if (line.empty()) return;
+    LobbyNoteChange(shown, line);
+    LobbyNoteChange(catchUp, NetCatchUp);
+    if (next == 0 || (next < std::size(records) && line == (records[next - 1] != 0 ? on : off))) {
+      send(records[next++]);
+    }
+  });
+  EXPECT_EQ(next, std::size(records));
+  EXPECT_EQ(shown, (std::vector<std::string>{on, off, on, off}));
+  EXPECT_EQ(catchUp, (std::vector<s32>{1, 0, 1, 0}));
+  EXPECT_TRUE(Logged("NET->NetGameInfo received by client. Course=2. Mode=0. CatchUp=1. Time=1. Weather=0."));
+}
+
 }  // namespace
 }  // namespace tarvex

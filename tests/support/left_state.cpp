@@ -6,6 +6,13 @@
 // describe and the frame clock. One that is left changed fails the test or
 // suite that changed it, whatever ran before, and is put back, so that the
 // tests after it still find the state they expect.
+// The log's restart mark is caught too: a test that sets it (to start a log
+// of its own in its folder) and ends before a message clears it would have
+// the next test's first message delete that test's tarvex.log, and a test
+// that reads the lines its own steps added to the log would read none. Many
+// tests start their logs so and leave the rest to the next message, so a
+// mark left set is no fault of the test; it is cleared again after every
+// test and suite that found it clear.
 // The game's random generator is put back too, but leaving it changed is no
 // fault: every race a test runs draws from it. Put back after every test and
 // suite, it starts each test where the process started it, whatever ran
@@ -18,6 +25,7 @@
 #include <sstream>
 #include <string>
 
+#include "base/debug_log.h"
 #include "platform/machine_profile.h"
 #include "platform/timer.h"
 #include "base/tables.h"
@@ -70,6 +78,7 @@ struct LeftStatePlatform {
   MachineProfile machine;
   std::string machineText;
   bool frameClock = false;
+  s32 firstLogMessage = 0;
 
   static LeftStatePlatform Now() {
     LeftStatePlatform s;
@@ -77,6 +86,7 @@ struct LeftStatePlatform {
     s.machine = CurrentMachineProfile();
     s.machineText = LeftStateMachine(s.machine);
     s.frameClock = FrameClockRunning();
+    s.firstLogMessage = FirstLogMessage;
     return s;
   }
 
@@ -101,6 +111,11 @@ struct LeftStatePlatform {
     }
     return left;
   }
+  // The log's restart mark cleared again when the test or suite set it and
+  // no message cleared it (a message clearing it is what the log does).
+  void ClearLogRestart() const {
+    if (FirstLogMessage != 0 && firstLogMessage == 0) FirstLogMessage = 0;
+  }
 };
 
 class LeftStateCheck : public ::testing::EmptyTestEventListener {
@@ -118,6 +133,7 @@ class LeftStateCheck : public ::testing::EmptyTestEventListener {
   void OnTestEnd(const ::testing::TestInfo& /*test*/) override {
     GeneratorState = testGenerator_;
     if (!test_) return;
+    test_->ClearLogRestart();
     const std::string left = test_->PutBack();
     test_.reset();
     if (!left.empty()) ADD_FAILURE() << "the test left" << left << " changed for the tests after it";
@@ -125,6 +141,7 @@ class LeftStateCheck : public ::testing::EmptyTestEventListener {
   void OnTestSuiteEnd(const ::testing::TestSuite& /*suite*/) override {
     GeneratorState = suiteGenerator_;
     if (!suite_) return;
+    suite_->ClearLogRestart();
     const std::string left = suite_->PutBack();
     suite_.reset();
     if (!left.empty()) ADD_FAILURE() << "the suite left" << left << " changed for the suites after it";
