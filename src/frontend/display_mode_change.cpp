@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "assets/texture_pages.h"
+#include "d3d/buckets.h"
 #include "d3d/texture_pages.h"
 #include "devices/input.h"
 #include "display/errors.h"
@@ -211,7 +212,7 @@ s32 AdjustResolution(s32 step) {
       GameSettings.CurrentMode = SWIDTH << 16 | SHEIGHT;
       FindCurrentMode();
     }
-    SetViewport(&GameViewRecord);
+    D3D_SetViewport(&GameViewRecord);
   } else {
     PXL_SetResolution(mode.w, mode.h, CurrentDepthClass());
     // A mode that could not be shown leaves the index on the one that is.

@@ -170,10 +170,10 @@ bool FlipScreenFrame() {
 
 void D3D_ClearScreenFrame() {
   D3D_BeginFrame();
-  SetViewport(&ScreenViewRecord);
+  D3D_SetViewport(&ScreenViewRecord);
   D3DAppClearBackBuffer(D3DCLEAR_TARGET);
   D3D_EndFrame();
-  SetViewport(&GameViewRecord);
+  D3D_SetViewport(&GameViewRecord);
 }
 
 void CountAndPaceScreenFrame() {

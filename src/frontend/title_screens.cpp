@@ -25,6 +25,7 @@
 #include "race/effects/ambient_particles.h"
 #include "race/race_state.h"
 #include "race/sound_dispatch.h"
+#include "scene/effect_cells.h"
 #include "base/debug_log.h"
 #include "base/tables.h"
 #include "softrender/ambient_sprites.h"
@@ -308,6 +309,7 @@ s32 TitleScreen() {
   s32 selectLatch = 1;
   TitlePhase = static_cast<s32>(timeGetTime() & 4095);
   const DWORD start = timeGetTime();
+  EffectCells = RendererEffectCells();
   InitTitleParticles();
   for (int n = 0; n < 12; ++n) CardTarget(n) = rand() / 128;
   for (int i = 0; i < TitleModelCount; ++i) {

@@ -15,7 +15,7 @@ void ResetView() {
   ViewRecord* gameView = &ViewRecords[GameViewRecordIndex];
   if (RenderMode == RENDER_D3D) {
     D3D_BeginFrame();
-    SetViewport(gameView);
+    D3D_SetViewport(gameView);
     D3D_EndFrame();
   } else {
     SetViewport(gameView);

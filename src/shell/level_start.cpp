@@ -15,6 +15,7 @@
 #include "race/race_setup.h"
 #include "race/race_state.h"
 #include "race/ground/terrain.h"
+#include "scene/effect_cells.h"
 #include "shell/course_setup.h"
 #include "shell/level_start_steps.h"
 #include "base/settings.h"
@@ -71,6 +72,9 @@ void RunCourseSetUp(s32 course) {
 }  // namespace
 
 void InitLevel() {
+  // The weather, sparkle and spark particles take their cells from the
+  // pages of the renderer that draws them.
+  EffectCells = RendererEffectCells();
   MultiplayerRace = GameMode == 1 ? 1 : 0;
   LevelSteps.ResetRaceState();
   LevelSteps.SetParallaxSize();

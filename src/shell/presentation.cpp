@@ -132,14 +132,14 @@ void SetTextureFilter(D3DRENDERSTATETYPE state, DWORD filter, const char* text) 
 void RenderDirect3DRace(const ViewRange& range) {
   D3D_ProcessTPageStates();
   D3D_BeginFrame();
-  SetViewport(&ScreenViewRecord);
+  D3D_SetViewport(&ScreenViewRecord);
   D3DAppClearBackBuffer(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
   D3D_EndFrame();
-  SetViewport(&GameViewRecord);
+  D3D_SetViewport(&GameViewRecord);
   if (FadeLevel < 0) D3D_DrawIrisWipe();
   for (s32 v = range.first; v < range.first + range.count; ++v) {
     D3D_BeginFrame();
-    SetViewport(&ViewRecords[v]);
+    D3D_SetViewport(&ViewRecords[v]);
     SetCamera(&CameraRecords[v], v);
     SetTextureFilter(D3DRENDERSTATE_TEXTUREMAG, D3DFILTER_LINEAR,
                      "d3dappi.lpD3DDevice->SetRenderState(D3DRENDERSTATE_TEXTUREMAG,(DWORD)D3DFILTER_LINEAR)");
@@ -178,7 +178,7 @@ void RenderDirect3DRace(const ViewRange& range) {
     D3D_EndFrame();
   }
   D3D_BeginFrame();
-  SetViewport(&GameViewRecord);
+  D3D_SetViewport(&GameViewRecord);
   if (ViewCount > 1) D3D_DrawSplitScreenBorders();
   D3D_DrawPauseMenu();
   D3D_EndFrame();

@@ -7,7 +7,7 @@
 
 #include "assets/track.h"
 #include "devices/input.h"
-#include "display/framework.h"
+#include "display/screen_mode.h"
 #include "base/network_mode.h"
 #include "race/cameras/camera_motion.h"
 #include "race/ground/terrain.h"
