@@ -118,7 +118,7 @@ s32 D3D_FlushTPageBucket(s32 page) {
 void D3D_SetViewport(ViewRecord* record) {
   SetViewport(record);
   const ViewRecord& r = *record;
-  if (RenderMode != RENDER_D3D || d3dappi.lpD3DViewport == nullptr) return;
+  if (UsesSoftwareRenderer() || d3dappi.lpD3DViewport == nullptr) return;
   D3DVIEWPORT2 v{};
   v.dwSize = sizeof v;
   v.dvMinZ = 0.0f;

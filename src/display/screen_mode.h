@@ -10,8 +10,15 @@ namespace tarvex {
 inline constexpr s32 RENDER_D3D = 1;
 inline constexpr s32 RENDER_SOFT = 2;
 
-// The active renderer.
+// The active renderer: RENDER_SOFT or RENDER_D3D, nothing else (the
+// machine examination and the renderer choice screen set it).
 extern s32 RenderMode;
+
+// Whether a renderer value names the software renderer; any other is
+// Direct3D. Every branch on the renderer asks this one question.
+constexpr bool IsSoftwareRenderer(s32 mode) { return mode == RENDER_SOFT; }
+// Whether the software renderer draws; false when Direct3D does.
+inline bool UsesSoftwareRenderer() { return IsSoftwareRenderer(RenderMode); }
 
 // Screen size, colour depth and row pitch in pixels; TPITCH = 2 x TWIDTH.
 extern s32 SWIDTH;

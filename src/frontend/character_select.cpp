@@ -179,7 +179,7 @@ void MovePlayer(int p) {
 }  // namespace
 
 void DrawCharacterSelectFrame() {
-  const bool d3d = RenderMode == RENDER_D3D;
+  const bool d3d = !UsesSoftwareRenderer();
   const s32 page = BackTPage() + 1;
   for (int p = 0; p < PlayerCount && p < 4; ++p) {
     Racer& r = Players[p];

@@ -80,7 +80,7 @@ void MarkTPageDestroy(s32 page) {
 }
 
 void ShowCoursePreview(s32 item) {
-  if (RenderMode == RENDER_D3D && PCVRAM == 4) LoadCoursePreviewTPages(item);
+  if (!UsesSoftwareRenderer() && PCVRAM == 4) LoadCoursePreviewTPages(item);
 }
 
 void LoadCoursePreviewTPages(s32 item) {

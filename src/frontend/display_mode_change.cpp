@@ -192,7 +192,7 @@ s32 AdjustResolution(s32 step) {
   GameSettings.CurrentMode = mode.w << 16 | mode.h;
   PlaySoundEffect(28, 0, 0, 0);
   AltF4HoldOff = 0;
-  if (RenderMode == RENDER_D3D) {
+  if (!UsesSoftwareRenderer()) {
     SWIDTH = mode.w;
     SHEIGHT = mode.h;
     SetScreenDimensions();
@@ -223,7 +223,7 @@ s32 AdjustResolution(s32 step) {
 
 s32 AdjustColourDepth(s32 step) {
   DebugLog("AdjustColourDepth\n");
-  if (RenderMode == RENDER_D3D) return 0;
+  if (!UsesSoftwareRenderer()) return 0;
   const s32 from = CurrentDepthClass();
   if (from == 8 && step < 0) return 0;
   if (from == 16 && step > 0) return 0;

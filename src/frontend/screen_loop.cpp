@@ -95,7 +95,7 @@ void EnterScreen(const char* name, s32 tint_r, s32 tint_g, s32 tint_b, const cha
   MenuTintG = tint_g;
   MenuTintB = tint_b;
   const s32 back = BackTPage();
-  if (RenderMode == RENDER_SOFT) {
+  if (UsesSoftwareRenderer()) {
     LoadTPageRAW(back, "general\\tarvex.raw");
     PXL_TintTPage(MenuTintR, MenuTintG, MenuTintB);
     LoadTPageRAW(back + 1, picture1);
@@ -196,7 +196,7 @@ void PaceScreenFrame() {
 
 s32 FinishScreenFrame(ScreenDrawFn draw_soft, ScreenDrawFn draw_d3d, bool backgroundFirst) {
   if (FadeState == 0) HandleViewportKeys();
-  if (RenderMode == RENDER_SOFT) {
+  if (UsesSoftwareRenderer()) {
     ClearScreenBuckets();
     if (backgroundFirst) PXL_DrawMenuBackground();
     if (draw_soft != nullptr) draw_soft();

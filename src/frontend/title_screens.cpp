@@ -75,7 +75,7 @@ s32 LogoScreen(const char* name, const char* picture) {
   DebugLog("\n%s\n\n", name);
   TPageRole[TPSLOT_MENU] = 1;
   TPageRole[TPSLOT_PLAYER0] = 0;
-  if (RenderMode == RENDER_SOFT) {
+  if (UsesSoftwareRenderer()) {
     LoadTPageRAW(0, "general\\player00.raw");
     PXL_LoadWallpaper(picture);
   } else {
@@ -102,7 +102,7 @@ s32 LogoScreen(const char* name, const char* picture) {
     }
     ScreenClearCount = 1;
 
-    if (RenderMode == RENDER_SOFT) {
+    if (UsesSoftwareRenderer()) {
       ClearScreenBuckets();
       PXL_DrawWallpaper();
       PXL_RenderMenuFrame();
@@ -384,7 +384,7 @@ s32 TitleScreen() {
     UpdateTitleParticles();
     if ((AnimFrame & 31) == 25) ScreenClearCount = 2;
 
-    if (RenderMode == RENDER_SOFT) {
+    if (UsesSoftwareRenderer()) {
       ClearScreenBuckets();
       PXL_DrawTitleScene();
       PXL_RenderMenuFrame();

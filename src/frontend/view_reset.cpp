@@ -13,7 +13,7 @@ namespace tarvex {
 void ResetView() {
   MirrorMode = 0;
   ViewRecord* gameView = &ViewRecords[GameViewRecordIndex];
-  if (RenderMode == RENDER_D3D) {
+  if (!UsesSoftwareRenderer()) {
     D3D_BeginFrame();
     D3D_SetViewport(gameView);
     D3D_EndFrame();

@@ -6,7 +6,7 @@
 namespace tarvex {
 
 EffectSpriteCells RendererEffectCells() {
-  if (RenderMode == RENDER_SOFT) return SoftwareEffectCells;
+  if (UsesSoftwareRenderer()) return SoftwareEffectCells;
   return Direct3DEffectCells(d3d_alpha != 0);
 }
 

@@ -111,11 +111,11 @@ void InitLevel() {
   LevelSteps.AssignCharacterPolygonPages();
   for (s32& life : GroundEffectLife) life = 0;
   GroundEffectCursor = 0;
-  if (RenderMode == RENDER_SOFT) LevelSteps.PXL_BuildParallaxReflection();
+  if (UsesSoftwareRenderer()) LevelSteps.PXL_BuildParallaxReflection();
 }
 
 void SetParallaxSize() {
-  if (RenderMode == RENDER_D3D) {
+  if (!UsesSoftwareRenderer()) {
     ParallaxWidth = SkyWidth;
     ParallaxHeight = SkyHeight;
   } else {
@@ -132,7 +132,7 @@ void SetParallaxSize() {
 }
 
 void ReloadParallax() {
-  if (RenderMode != RENDER_SOFT) return;
+  if (!UsesSoftwareRenderer()) return;
   SetParallaxSize();
   switch (Course) {
     case 1: PXL_LoadIslandParallax(); break;

@@ -370,10 +370,10 @@ s32 LoadGameState() {
 s32 SaveGameState() {
   // Keep the screen in use for the next start.
   const s32 screen = SWIDTH << 16 | SHEIGHT;
-  if (RenderMode == RENDER_SOFT) {
+  if (UsesSoftwareRenderer()) {
     GameSettings.SoftMode = screen;
     GameSettings.SoftBpp = SBPP;
-  } else if (RenderMode == RENDER_D3D) {
+  } else {
     GameSettings.D3DMode = screen;
   }
   u8 image[GameSettingsSize];
