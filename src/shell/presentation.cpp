@@ -198,7 +198,7 @@ SoftwareFrameSteps FrameSteps = {
 void RenderRace() {
   ClearRacerMatrixCache();
   const ViewRange range = RaceViewRange();
-  if (RenderMode == RENDER_SOFT) {
+  if (UsesSoftwareRenderer()) {
     for (s32 v = range.first; v < range.first + range.count; ++v) BuildSoftwareView(v, range.first);
     // The sky, the playfield, the draw list and the HUD are drawn later by
     // the presenter.
@@ -211,6 +211,14 @@ void RenderRace() {
 s32 PXL_RenderRaceFrame() {
   if (!PXL_LockFrame()) return 0;
   const ViewRange range = RaceViewRange();
+  // Why every view is set up twice, here and in BuildSoftwareView: the race
+  // frame builds all its views first, then ends the simulated frame
+  // (EndRaceFrame), and only then presents, inside the one lock of the back
+  // buffer. By now the build has left the game view current and the lock the
+  // whole screen, so each view is made current again to draw: its clip, its
+  // camera and its own draw buckets. The end of frame moves no camera and no
+  // view record, so the view drawn is the view built, and its buckets,
+  // horizon and playfield corners are read here as the build left them.
   for (s32 v = range.first; v < range.first + range.count; ++v) {
     SetViewport(&ViewRecords[v]);
     SetCamera(&CameraRecords[v], v);
