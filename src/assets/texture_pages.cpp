@@ -18,7 +18,7 @@
 
 #include "assets/asset_files.h"
 #include "assets/file_formats.h"
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/playfield_data.h"
 #include "assets/sky_rainbow.h"
 #include "assets/texel_conversion.h"

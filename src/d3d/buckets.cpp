@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/track.h"
 #include "d3d/quad_append.h"
 #include "display/errors.h"

@@ -15,7 +15,7 @@
 #include "assets/texture_pages.h"
 #include "display/errors.h"
 #include "display/examine.h"
-#include "display/presentation.h"
+#include "display/surface_services.h"
 #include "platform/com.h"
 #include "base/debug_log.h"
 #include "base/cd_autorun.h"

@@ -4,7 +4,7 @@
 // The chosen characters stand on the screen as animated display models.
 // When every player is ready the computer racers are filled in and the
 // screen returns 1.
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "race/racers/racer_light.h"
 #include "d3d/racer_models.h"
 #include "devices/input.h"

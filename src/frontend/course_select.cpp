@@ -5,7 +5,7 @@
 //
 // On a Direct3D card with 4 MB of video memory only the shown course's
 // preview pages stay on the device (LoadCoursePreviewTPages).
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/texture_pages.h"
 #include "d3d/texture_pages.h"
 #include "devices/cd_music.h"

@@ -1,7 +1,7 @@
 // The credits fonts and the layout of a credits page: each line measured and
 // centred, the block of lines and logo centred on the page's point, and the
 // glyphs and logos queued for the frame in the active renderer.
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "d3d/rects_2d.h"
 #include "display/framework.h"
 #include "frontend/credits.h"

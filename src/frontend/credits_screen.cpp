@@ -6,7 +6,7 @@
 #include "frontend/credits.h"
 
 #include "assets/character_models.h"
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/lighting_tints.h"
 #include "race/racers/racer_light.h"
 #include "assets/texture_pages.h"

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "devices/input.h"
 #include "display/framework.h"
 #include "frontend/menu_vars.h"

@@ -10,7 +10,7 @@
 // question's place, in the lobby's font (its picture is the screen's third
 // page), until the player accepts: the player is never told a save
 // happened that did not, and is told it did not.
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "d3d/rects_2d.h"
 #include "devices/pad_readers.h"
 #include "display/draw_buckets.h"

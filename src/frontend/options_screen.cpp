@@ -5,7 +5,7 @@
 // keys are saved when a rebinding completes.
 #include "frontend/options_screen.h"
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/texture_pages.h"
 #include "d3d/rects_2d.h"
 #include "devices/cd_music.h"

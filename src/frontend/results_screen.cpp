@@ -7,7 +7,7 @@
 #include "frontend/results_screen.h"
 
 #include "assets/character_models.h"
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/lighting_tints.h"
 #include "race/racers/racer_light.h"
 #include "assets/texture_pages.h"

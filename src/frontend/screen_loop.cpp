@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/texture_pages.h"
 #include "d3d/buckets.h"
 #include "d3d/rects_2d.h"
@@ -13,7 +13,7 @@
 #include "display/draw_buckets.h"
 #include "display/errors.h"
 #include "display/framework.h"
-#include "display/presentation.h"
+#include "display/surface_services.h"
 #include "frontend/menu_vars.h"
 #include "frontend/screens.h"
 #include "platform/timer.h"

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/texture_pages.h"
 #include "assets/track.h"
 #include "d3d/racer_models.h"

@@ -4,7 +4,7 @@
 // menu models. Left and right page through the selectable characters, up
 // and down through the courses (the emerald course once it is open); back
 // or three idle minutes leave. The page shown is kept for the next visit.
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "race/racers/racer_light.h"
 #include "assets/texture_pages.h"
 #include "assets/track.h"

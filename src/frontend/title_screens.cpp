@@ -1,7 +1,7 @@
 // The two logo screens and the title screen with its card.
 #include "frontend/title_screens.h"
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/texture_pages.h"
 #include "assets/track.h"
 #include "d3d/ambient_sprites.h"

@@ -1,6 +1,6 @@
 #include "frontend/view_reset.h"
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "d3d/buckets.h"
 #include "display/framework.h"
 #include "frontend/screen_loop.h"

@@ -4,7 +4,7 @@
 
 #include "assets/character_models.h"
 #include "assets/file_formats.h"
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/lighting_tints.h"
 #include "assets/playfield_data.h"
 #include "assets/texture_pages.h"

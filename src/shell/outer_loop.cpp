@@ -4,7 +4,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "devices/cd_music.h"
 #include "devices/sound.h"
 #include "display/framework.h"

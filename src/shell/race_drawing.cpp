@@ -2,13 +2,13 @@
 // passes in their order, the software race presenter with the HUD, and what
 // the software frame hands to the game around it (the message thread's
 // handshake, the connection status line, the grab).
-#include "shell/presentation.h"
+#include "shell/race_drawing.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/texture_pages.h"
 #include "d3d/ambient_sprites.h"
 #include "d3d/backdrops.h"
@@ -23,7 +23,7 @@
 #include "d3d/world_objects.h"
 #include "display/errors.h"
 #include "display/framework.h"
-#include "display/presentation.h"
+#include "display/surface_services.h"
 #include "frontend/hud.h"
 #include "net/network.h"
 #include "race/cameras/cameras.h"

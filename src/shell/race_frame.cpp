@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "devices/cd_music.h"
 #include "devices/input.h"
 #include "devices/sound.h"
@@ -32,7 +32,7 @@
 #include "base/settings.h"
 #include "shell/startup.h"
 #include "softrender/draw_list.h"
-#include "shell/presentation.h"
+#include "shell/race_drawing.h"
 #include "softrender/sky_playfield.h"
 
 namespace tarvex {

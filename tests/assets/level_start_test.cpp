@@ -15,7 +15,7 @@
 
 #include "assets/course_start_fixture.h"
 #include "assets/file_formats.h"
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/lighting_tints.h"
 #include "raster/sky_reflection.h"
 #include "assets/tint_check.h"
@@ -32,7 +32,7 @@
 #include "shell/loop_steps.h"
 #include "shell/loops.h"
 #include "base/tables.h"
-#include "shell/presentation.h"
+#include "shell/race_drawing.h"
 #include "support/log_lines.h"
 
 namespace tarvex {
