@@ -180,8 +180,8 @@ TEST_F(TreeDigestFixture, EveryByteAndPathCounts) {
   Write("a/y", "d");
   EXPECT_NE(Digests().at("a"), first.at("a"));
   Write("a/y", "c");
-  // A file renamed, its bytes kept.
-  fs::rename(root_ / "a/y", root_ / "a/w");
+  // A file renamed, its bytes and its place in the order kept.
+  fs::rename(root_ / "a/y", root_ / "a/z");
   EXPECT_NE(Digests().at("a"), first.at("a"));
 }
 
