@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "assets/file_formats.h"
 #include "devices/sound.h"
+#include "platform/little_endian.h"
 #include "race/items/collectables.h"
 #include "race/race_rules.h"
 #include "race/racers/racer_animation.h"
@@ -11,16 +11,6 @@
 namespace tarvex {
 
 namespace {
-
-void Store16(u8* p, u16 v) {
-  p[0] = static_cast<u8>(v);
-  p[1] = static_cast<u8>(v >> 8);
-}
-void Store32(u8* p, u32 v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<u8>(v >> (8 * i));
-}
-void StoreS16(u8* p, s32 v) { Store16(p, static_cast<u16>(v)); }
-void StoreS32(u8* p, s32 v) { Store32(p, static_cast<u32>(v)); }
 
 // A text field of the wire: its bytes as they came, with the last byte
 // forced to NUL so the text ends within the field.
@@ -71,9 +61,9 @@ void CopyNetText(char* field, std::size_t size, const char* text) {
 
 void EncodePadToHost(const NetPadToHostMsg& m, u8* out) {
   std::memset(out, 0, NetPadToHostSize);
-  Store32(out, NetPadToHostType);
-  Store32(out + 8, m.slot);
-  Store16(out + 12, m.pad);
+  StoreU32(out, NetPadToHostType);
+  StoreU32(out + 8, m.slot);
+  StoreU16(out + 12, m.pad);
 }
 
 bool DecodePadToHost(const u8* data, std::size_t size, NetPadToHostMsg& out) {
@@ -85,9 +75,9 @@ bool DecodePadToHost(const u8* data, std::size_t size, NetPadToHostMsg& out) {
 
 void EncodePadFrame(u32 frame, const u16 (&pads)[4], u8* out) {
   std::memset(out, 0, NetPadFrameSize);
-  Store32(out, NetPadFrameType);
-  Store16(out + 4, static_cast<u16>(frame & 0xFFFF));
-  for (int i = 0; i < 4; ++i) Store16(out + 6 + 2 * i, pads[i]);
+  StoreU32(out, NetPadFrameType);
+  StoreU16(out + 4, static_cast<u16>(frame & 0xFFFF));
+  for (int i = 0; i < 4; ++i) StoreU16(out + 6 + 2 * i, pads[i]);
 }
 
 bool DecodePadFrame(const u8* data, std::size_t size, u16& frame, u16 (&pads)[4]) {
@@ -98,9 +88,9 @@ bool DecodePadFrame(const u8* data, std::size_t size, u16& frame, u16 (&pads)[4]
 }
 
 void EncodeAck(const NetAckMsg& m, u8* out) {
-  Store32(out, NetAckType);
-  Store16(out + 4, m.slot);
-  Store16(out + 6, m.frame);
+  StoreU32(out, NetAckType);
+  StoreU16(out + 4, m.slot);
+  StoreU16(out + 6, m.frame);
 }
 
 bool DecodeAck(const u8* data, std::size_t size, NetAckMsg& out) {
@@ -111,9 +101,9 @@ bool DecodeAck(const u8* data, std::size_t size, NetAckMsg& out) {
 }
 
 void EncodeGo(const NetGoMsg& m, u8* out) {
-  Store32(out, NetGoType);
-  Store32(out + 4, m.playerId);
-  Store32(out + 8, m.slot);
+  StoreU32(out, NetGoType);
+  StoreU32(out + 4, m.playerId);
+  StoreU32(out + 8, m.slot);
 }
 
 bool DecodeGo(const u8* data, std::size_t size, NetGoMsg& out) {
@@ -126,7 +116,7 @@ bool DecodeGo(const u8* data, std::size_t size, NetGoMsg& out) {
 // --- chat and end of game -----------------------------------------------------
 
 void EncodeChat(const NetChatMsg& m, u8* out) {
-  Store32(out, NetChatType);
+  StoreU32(out, NetChatType);
   StoreText(out + 4, NetChatTextSize, m.text);
 }
 
@@ -138,9 +128,9 @@ bool DecodeChat(const u8* data, std::size_t size, NetChatMsg& out) {
 
 void EncodeEndGame(const NetEndGameMsg& m, u8* out) {
   std::memset(out, 0, NetEndGameSize);
-  Store32(out, NetEndGameType);
+  StoreU32(out, NetEndGameType);
   for (int i = 0; i < 4; ++i) {
-    for (int k = 0; k < 3; ++k) Store32(out + 4 + 12 * i + 4 * k, m.lapTimes[i][k]);
+    for (int k = 0; k < 3; ++k) StoreU32(out + 4 + 12 * i + 4 * k, m.lapTimes[i][k]);
     out[52 + i] = m.places[i];
     out[56 + i] = m.laps[i];
     out[60 + i] = m.balloons[i];
@@ -175,13 +165,13 @@ bool GameInfoValid(const NetGameInfo& g) {
 
 void EncodeGameInfo(const NetGameInfo& g, u8* out) {
   std::memset(out, 0, NetGameInfoSize);
-  Store32(out, NetGameInfoType);
+  StoreU32(out, NetGameInfoType);
   StoreS16(out + 4, g.Course);
   StoreS16(out + 6, g.Mode);
   StoreS16(out + 8, g.CatchUp);
   StoreS16(out + 10, g.Weather);
   StoreS16(out + 12, g.Time);
-  for (int i = 0; i < 17; ++i) Store16(out + 14 + 2 * i, g.markerList[i]);
+  for (int i = 0; i < 17; ++i) StoreU16(out + 14 + 2 * i, g.markerList[i]);
   StoreS16(out + 48, g.options);
   for (int i = 0; i < 4; ++i) StoreText(out + kGameInfoNames + NetNameSize * i, NetNameSize, g.names[i]);
 }
@@ -206,7 +196,7 @@ bool DecodeGameInfo(const u8* data, std::size_t size, NetGameInfo& out) {
 
 void EncodePlayerData(const NetPlayerData& d, u8* out) {
   std::memset(out, 0, NetPlayerDataSize);
-  Store32(out + 4, d.type);
+  StoreU32(out + 4, d.type);
   StoreText(out + 8, NetNameSize, d.name);
 }
 
@@ -220,19 +210,19 @@ bool DecodePlayerData(const u8* data, std::size_t size, NetPlayerData& out) {
 
 void EncodePlayerList(const NetPlayerListMsg& m, u8* out) {
   std::memset(out, 0, NetPlayerListSize);
-  Store32(out, NetPlayerListType);
-  Store32(out + 4, m.hostId);
-  Store32(out + 8, m.count);
+  StoreU32(out, NetPlayerListType);
+  StoreU32(out + 4, m.hostId);
+  StoreU32(out + 8, m.count);
   for (u32 i = 0; i < NetMaxPlayers; ++i) {
     const NetPlayerEntry& e = m.entries[i];
     u8* p = out + kListEntries + NetPlayerEntrySize * i;
-    Store32(p, e.status);
+    StoreU32(p, e.status);
     StoreText(p + 4, NetNameSize, e.name);
     StoreText(p + 20, NetNameSize, e.dataName);
-    Store32(p + 36, e.ID);
-    Store16(p + 40, e.SlotNum);
-    Store32(p + 44, e.type);
-    Store32(p + 48, e.HostFlag);
+    StoreU32(p + 36, e.ID);
+    StoreU16(p + 40, e.SlotNum);
+    StoreU32(p + 44, e.type);
+    StoreU32(p + 48, e.HostFlag);
   }
   EncodeGameInfo(m.gameInfo, out + kListGameInfo);
 }
@@ -268,7 +258,7 @@ bool DecodePlayerList(const u8* data, std::size_t size, NetPlayerListMsg& out) {
 
 void EncodeRacerState(const NetRacerStateMsg& m, u8* out) {
   std::memset(out, 0, NetRacerStateSize);
-  Store32(out, NetRacerStateType);
+  StoreU32(out, NetRacerStateType);
   out[4] = m.index;
   StoreS32(out + 8, m.x);
   StoreS32(out + 12, m.y);
@@ -298,13 +288,13 @@ void EncodeRacerState(const NetRacerStateMsg& m, u8* out) {
   StoreS32(out + 80, m.auraSize);
   StoreS16(out + 84, m.trailActive);
   StoreS16(out + 86, m.trailActive2);
-  for (int k = 0; k < 3; ++k) Store32(out + 88 + 4 * k, m.lapTime[k]);
+  for (int k = 0; k < 3; ++k) StoreU32(out + 88 + 4 * k, m.lapTime[k]);
   out[100] = m.lap;
   out[101] = m.place;
   out[102] = m.balloons;
   out[103] = m.animId;
   out[104] = m.onGround;
-  Store16(out + 106, m.offTrack);
+  StoreU16(out + 106, m.offTrack);
   StoreS32(out + 108, m.speedFwd);
   StoreS32(out + 112, m.speedSide);
   StoreS16(out + 116, m.boostTimer);
@@ -314,7 +304,7 @@ void EncodeRacerState(const NetRacerStateMsg& m, u8* out) {
   out[123] = static_cast<u8>(m.pendingSound);
   out[125] = m.abilityState;
   out[126] = m.animStepped;
-  Store32(out + 128, m.animPlace);
+  StoreU32(out + 128, m.animPlace);
 }
 
 bool DecodeRacerState(const u8* data, std::size_t size, NetRacerStateMsg& out) {

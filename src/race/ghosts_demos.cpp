@@ -17,6 +17,7 @@
 
 #include "base/save_block.h"
 #include "platform/files.h"
+#include "platform/little_endian.h"
 #include "race/race_state.h"
 #include "base/debug_log.h"
 #include "base/settings.h"
@@ -62,22 +63,6 @@ constexpr const char* GhostNames[10] = {"Brisko.gho", "Fenwy.gho",   "Grubbin.gh
 constexpr long GhostFileLimit = GhostHeaderBytes + 2L * GhostSampleMax;
 constexpr long DemoFileLimit = DemoHeaderBytes + 2L * DemoPadWords;
 
-u16 Get16(const u8* b, long at) {
-  return static_cast<u16>(b[static_cast<std::size_t>(at)] | b[static_cast<std::size_t>(at) + 1] << 8);
-}
-s32 Get32(const u8* b, long at) {
-  u32 v = 0;
-  for (int k = 3; k >= 0; --k) v = v << 8 | b[static_cast<std::size_t>(at + k)];
-  return static_cast<s32>(v);
-}
-void Put16(std::vector<u8>& b, u32 v) {
-  b.push_back(static_cast<u8>(v));
-  b.push_back(static_cast<u8>(v >> 8));
-}
-void AppendU32(std::vector<u8>& b, u32 v) {
-  for (int k = 0; k < 4; ++k) b.push_back(static_cast<u8>(v >> (8 * k)));
-}
-
 // The first `limit` bytes of the file (all of it when shorter); false when
 // it cannot be opened.
 bool ReadFileStart(const char* path, long limit, std::vector<u8>* bytes) {
@@ -109,7 +94,7 @@ struct GhostHeader {
 GhostHeader ReadGhostHeader(const FileBytes& bytes) {
   u8 head[GhostHeaderBytes] = {};
   for (long k = 0; k < GhostHeaderBytes && k < Size(bytes); ++k) head[k] = bytes.data[k];
-  return GhostHeader{Get32(head, 0), Get32(head, 4), Get32(head, 8)};
+  return GhostHeader{LoadS32(head + 0), LoadS32(head + 4), LoadS32(head + 8)};
 }
 
 // A demo file's header as read, before anything is believed.
@@ -136,14 +121,14 @@ bool CheckDemoFile(const char* path, const FileBytes& bytes, DemoHeader* demo) {
                    &h.subMode,     &h.difficulty, &h.weather,   &h.timeOfDay};
   long at = 0;
   for (u16* field : fields) {
-    *field = Get16(bytes.data, at);
+    *field = LoadU16(bytes.data + at);
     at += 2;
   }
   for (u16& type : h.types) {
-    type = Get16(bytes.data, at);
+    type = LoadU16(bytes.data + at);
     at += 2;
   }
-  h.frames = Get16(bytes.data, at);
+  h.frames = LoadU16(bytes.data + at);
 
   // Every value must name something the race has a place for: at most four
   // players and views, five racers, the five courses, the modes and
@@ -236,7 +221,7 @@ s32 LoadGhostFromBytes(const char* /*path*/, const u8* data, std::size_t size) {
   GhostSampleCount = ghost.count < GhostSampleMax ? ghost.count : GhostSampleMax;
   const long inFile = Size(bytes) > GhostHeaderBytes ? (Size(bytes) - GhostHeaderBytes) / 2 : 0;
   for (s32 k = 0; k < GhostSampleCount && k < inFile; ++k) {
-    GhostSamples[k] = Get16(data, GhostHeaderBytes + 2L * k);
+    GhostSamples[k] = LoadU16(data + GhostHeaderBytes + 2L * k);
   }
   GhostPresent = 1;
   return 1;
@@ -260,7 +245,7 @@ s32 SaveGhost() {
   AppendU32(bytes, total);
   AppendU32(bytes, best);
   AppendU32(bytes, static_cast<u32>(count));
-  for (s32 k = 0; k < count; ++k) Put16(bytes, GhostSamples[k]);
+  for (s32 k = 0; k < count; ++k) AppendU16(bytes, GhostSamples[k]);
   return ReplaceGameFile(path.c_str(), bytes.data(), bytes.size(), false) ? 1 : 0;
 }
 
@@ -284,12 +269,12 @@ s32 SaveDemoAs(const char* path) {
   bytes.reserve(static_cast<std::size_t>(DemoHeaderBytes + 2 * players * frames));
   for (s32 value : {PlayerCount, RacerCount, ViewCount, Course, GameMode, SubMode,
                     GameSettings.Difficulty, Weather, TimeOfDay}) {
-    Put16(bytes, static_cast<u32>(value));
+    AppendU16(bytes, static_cast<u16>(value));
   }
-  for (int i = 0; i < 5; ++i) Put16(bytes, static_cast<u16>(Players[i].type));
-  Put16(bytes, static_cast<u32>(frames));
+  for (int i = 0; i < 5; ++i) AppendU16(bytes, static_cast<u16>(Players[i].type));
+  AppendU16(bytes, static_cast<u16>(frames));
   for (s32 k = 0; k < players; ++k) {
-    for (s32 f = 0; f < frames; ++f) Put16(bytes, DemoPads[k * DemoStride + f]);
+    for (s32 f = 0; f < frames; ++f) AppendU16(bytes, DemoPads[k * DemoStride + f]);
   }
   return ReplaceGameFile(path, bytes.data(), bytes.size(), false) ? 1 : 0;
 }
@@ -326,7 +311,7 @@ s32 LoadDemoFromBytes(const char* path, const u8* data, std::size_t size) {
   const long inFile = (Size(bytes) - DemoHeaderBytes) / 2;
   const long words = static_cast<long>(h.frames) * h.playerCount;
   for (long w = 0; w < words && w < DemoPadWords && w < inFile; ++w) {
-    DemoPads[w] = Get16(data, DemoHeaderBytes + 2 * w);
+    DemoPads[w] = LoadU16(data + DemoHeaderBytes + 2 * w);
   }
   return 1;
 }
