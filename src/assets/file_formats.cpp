@@ -162,9 +162,9 @@ std::vector<u8> WriteTerrainFile(const TerrainFile& file) {
   padTo(header.Offset(TerrainArray::Rows));
   for (const auto& r : file.rows) r.Write(out);
   padTo(header.Offset(TerrainArray::Grid));
-  for (s16 g : file.grid) out.S16(g);
+  CollCellGrid{file.grid}.Write(out);
   padTo(header.Offset(TerrainArray::Lists));
-  for (s16 e : file.cellLists) out.S16(e);
+  for (s16 e : file.cellLists) CollListEntry{static_cast<u16>(e)}.Write(out);
   padTo(header.Offset(TerrainArray::Switches));
   for (const auto& s : file.switches) s.Write(out);
   return std::move(out.bytes);
