@@ -151,8 +151,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Prepare();
   const fuzz::InputFolder folder;
   if (size == 0) return 0;
-  // The screen in use is not stored into the file by the saver.
-  RenderMode = 0;
   SetDefaults();
   static const std::vector<unsigned char> images[4] = {Image(0), Image(1), Image(2), Image(3)};
   static const char* const names[4] = {"tarvex.inf", "network.inf", "keys.bin", "joystick.inf"};
@@ -164,6 +162,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 0:
       fuzz::Require(LoadGameState() == 1);
       CheckGameSettings();
+      // The saver stores the screen in use; run on the loaded software
+      // screen, so that what it stores is what was loaded.
+      RenderMode = RENDER_SOFT;
+      SWIDTH = GameSettings.SoftMode >> 16;
+      SHEIGHT = GameSettings.SoftMode & 0xFFFF;
+      SBPP = GameSettings.SoftBpp;
       CheckReload(GameSettings, SaveGameState, LoadGameState);
       break;
     case 1:
