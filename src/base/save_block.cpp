@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/little_endian.h"
+
 namespace tarvex {
 
 SaveBlockRecord SaveBlock = {};
@@ -36,11 +38,7 @@ void ForEachWord(Block& b, F&& f) {
 void SaveBlockToBytes(const SaveBlockRecord& block, u8 (&bytes)[SaveBlockSize]) {
   std::size_t at = 0;
   ForEachWord(block, [&](const s32& w) {
-    const u32 v = static_cast<u32>(w);
-    bytes[at + 0] = static_cast<u8>(v);
-    bytes[at + 1] = static_cast<u8>(v >> 8);
-    bytes[at + 2] = static_cast<u8>(v >> 16);
-    bytes[at + 3] = static_cast<u8>(v >> 24);
+    StoreS32(bytes + at, w);
     at += 4;
   });
 }
@@ -53,9 +51,7 @@ void SaveBlockFromBytes(SaveBlockRecord& block, const u8* bytes, std::size_t siz
   if (size != 0) std::memcpy(image, bytes, std::min(size, SaveBlockSize));
   std::size_t at = 0;
   ForEachWord(block, [&](s32& w) {
-    w = static_cast<s32>(static_cast<u32>(image[at]) | static_cast<u32>(image[at + 1]) << 8 |
-                         static_cast<u32>(image[at + 2]) << 16 |
-                         static_cast<u32>(image[at + 3]) << 24);
+    w = LoadS32(image + at);
     at += 4;
   });
 }

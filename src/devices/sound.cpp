@@ -9,6 +9,7 @@
 #include "base/settings.h"
 #include "base/startup_state.h"
 #include "base/tables.h"
+#include "platform/little_endian.h"
 
 namespace tarvex {
 
@@ -33,11 +34,6 @@ LPDIRECTSOUNDBUFFER LoadedBuffer(s32 id) {
   return SoundBuffer[id];
 }
 
-u16 Word(const u8* b) { return static_cast<u16>(b[0] | b[1] << 8); }
-u32 Dword(const u8* b) {
-  return static_cast<u32>(b[0]) | static_cast<u32>(b[1]) << 8 | static_cast<u32>(b[2]) << 16 |
-         static_cast<u32>(b[3]) << 24;
-}
 
 }  // namespace
 
@@ -246,22 +242,22 @@ s32 WavOpenRead(const char* file, HMMIO* h, WAVEFORMATEX** format, MMCKINFO* rif
   if (fmt.cksize < 16) return fail(WAVE_ERROR_FORMAT);
   u8 head[16];
   if (mmioRead(*h, reinterpret_cast<char*>(head), 16) != 16) return fail(WAVE_ERROR_READ);
-  const u16 tag = Word(head);
+  const u16 tag = LoadU16(head);
   u16 extra = 0;
   if (tag != WAVE_FORMAT_PCM) {
     u8 count[2];
     if (mmioRead(*h, reinterpret_cast<char*>(count), 2) != 2) return fail(WAVE_ERROR_READ);
-    extra = Word(count);
+    extra = LoadU16(count);
   }
   *format = static_cast<WAVEFORMATEX*>(std::malloc(sizeof(WAVEFORMATEX) + extra));
   if (*format == nullptr) return fail(WAVE_ERROR_MEMORY);
   WAVEFORMATEX& f = **format;
   f.wFormatTag = tag;
-  f.nChannels = Word(head + 2);
-  f.nSamplesPerSec = Dword(head + 4);
-  f.nAvgBytesPerSec = Dword(head + 8);
-  f.nBlockAlign = Word(head + 12);
-  f.wBitsPerSample = Word(head + 14);
+  f.nChannels = LoadU16(head + 2);
+  f.nSamplesPerSec = LoadU32(head + 4);
+  f.nAvgBytesPerSec = LoadU32(head + 8);
+  f.nBlockAlign = LoadU16(head + 12);
+  f.wBitsPerSample = LoadU16(head + 14);
   f.cbSize = extra;
   if (extra != 0 &&
       mmioRead(*h, reinterpret_cast<char*>(WaveFormatExtra(*format)), extra) != extra) {

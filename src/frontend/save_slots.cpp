@@ -6,6 +6,7 @@
 
 #include "frontend/menu_vars.h"
 #include "platform/files.h"
+#include "platform/little_endian.h"
 #include "base/debug_log.h"
 
 namespace tarvex {
@@ -86,9 +87,7 @@ s32 LoadSaveSlot(s32 slot) {
 
 s32 SlotWord(const u8* copy, std::size_t offset) {
   if (copy == nullptr || offset + 4 > SaveBlockSize) return 0;
-  const u8* b = copy + offset;
-  return static_cast<s32>(static_cast<u32>(b[0]) | static_cast<u32>(b[1]) << 8 |
-                          static_cast<u32>(b[2]) << 16 | static_cast<u32>(b[3]) << 24);
+  return LoadS32(copy + offset);
 }
 
 }  // namespace tarvex

@@ -16,6 +16,7 @@
 #include "net/net_session.h"
 #include "net/net_sync.h"
 #include "base/debug_log.h"
+#include "platform/little_endian.h"
 
 namespace tarvex {
 
@@ -281,10 +282,7 @@ s32 ThreadRecord(u32 type, u32 from, const u8* data, std::size_t size, std::uniq
       LastPadFrame = frame;
       // The main thread takes the previous frame's pads first.
       if (!WaitWhileSet(hHandshake2, lock)) return NetRefused;
-      for (u32 i = 0; i < Players4(); ++i) {
-        PadFrameMsg[kPadFrameFirstPad + 2 * i] = static_cast<u8>(pads[i]);
-        PadFrameMsg[kPadFrameFirstPad + 2 * i + 1] = static_cast<u8>(pads[i] >> 8);
-      }
+      for (u32 i = 0; i < Players4(); ++i) StoreU16(PadFrameMsg + kPadFrameFirstPad + 2 * i, pads[i]);
       SetEvent(hHandshake2);
     } else {
       // A resent frame: its acknowledgement may have been lost.

@@ -14,6 +14,7 @@
 #include "net/network.h"
 #include "race/race_state.h"
 #include "base/debug_log.h"
+#include "platform/little_endian.h"
 
 namespace tarvex {
 
@@ -33,7 +34,7 @@ constexpr std::size_t kPadsAt = 6;
 u32 SlotsInRace() { return ePlyrCount < NetMaxPlayers ? ePlyrCount : NetMaxPlayers; }
 
 u16 FramePad(u32 slot) {
-  return static_cast<u16>(PadFrameMsg[kPadsAt + 2 * slot] | PadFrameMsg[kPadsAt + 2 * slot + 1] << 8);
+  return LoadU16(PadFrameMsg + kPadsAt + 2 * slot);
 }
 
 u16 FrameNumber() { return static_cast<u16>(NetFrame & 0xFFFF); }

@@ -540,7 +540,7 @@ void CopyVerticesForGl(void* to, const void* from, std::size_t count, ByteOrder 
     u8 vertex[sizeof(D3DTLVERTEX)];
     std::memcpy(vertex, in + at, sizeof vertex);
     for (std::size_t field : {offsetof(D3DTLVERTEX, color), offsetof(D3DTLVERTEX, specular)}) {
-      std::reverse(vertex + field, vertex + field + 4);
+      StoreU32(vertex + field, LoadU32In(vertex + field, host));
     }
     std::memcpy(out + at, vertex, sizeof vertex);
   }
@@ -561,10 +561,12 @@ bool ClientFormat(const Format& f, ClientPixels* out) {
 }
 
 void ClearTopBitOf555(u8* bytes, s32 width, s32 height, s32 pitch, ByteOrder host) {
-  const s32 high = host == ByteOrder::Little ? 1 : 0;  // the byte of bits 8-15
   for (s32 y = 0; y < height; ++y) {
     u8* row = bytes + static_cast<size_t>(y) * static_cast<size_t>(pitch);
-    for (s32 x = 0; x < width; ++x) row[2 * x + high] &= 0x7F;
+    for (s32 x = 0; x < width; ++x) {
+      u8* pixel = row + 2 * static_cast<size_t>(x);
+      StoreU16In(pixel, static_cast<u16>(LoadU16In(pixel, host) & 0x7FFFu), host);
+    }
   }
 }
 

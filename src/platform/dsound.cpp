@@ -364,7 +364,7 @@ const u8* SamplesForOpenAl(const u8* bytes, std::size_t size, u16 bitsPerSample,
                            std::vector<u8>& scratch) {
   if (bitsPerSample != 16 || host == ByteOrder::Little) return bytes;
   scratch.assign(bytes, bytes + size);
-  for (std::size_t i = 0; i + 1 < size; i += 2) std::swap(scratch[i], scratch[i + 1]);
+  for (std::size_t i = 0; i + 1 < size; i += 2) StoreU16In(scratch.data() + i, LoadU16(bytes + i), host);
   return scratch.data();
 }
 

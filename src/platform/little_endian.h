@@ -40,29 +40,33 @@ constexpr void StoreS32(u8* p, s32 v) { StoreU32(p, static_cast<u32>(v)); }
 // Big-endian words, high byte first.
 constexpr u16 LoadU16BE(const u8* p) { return static_cast<u16>(p[0] << 8 | p[1]); }
 constexpr s16 LoadS16BE(const u8* p) { return static_cast<s16>(LoadU16BE(p)); }
-constexpr s32 LoadS32BE(const u8* p) {
-  return static_cast<s32>(static_cast<u32>(p[0]) << 24 | static_cast<u32>(p[1]) << 16 |
-                          static_cast<u32>(p[2]) << 8 | static_cast<u32>(p[3]));
+constexpr u32 LoadU32BE(const u8* p) {
+  return static_cast<u32>(p[0]) << 24 | static_cast<u32>(p[1]) << 16 | static_cast<u32>(p[2]) << 8 |
+         static_cast<u32>(p[3]);
 }
+constexpr s32 LoadS32BE(const u8* p) { return static_cast<s32>(LoadU32BE(p)); }
 constexpr void StoreU16BE(u8* p, u16 v) {
   p[0] = static_cast<u8>(v >> 8);
   p[1] = static_cast<u8>(v);
 }
 constexpr void StoreS16BE(u8* p, s16 v) { StoreU16BE(p, static_cast<u16>(v)); }
-constexpr void StoreS32BE(u8* p, s32 v) {
-  const u32 u = static_cast<u32>(v);
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<u8>(u >> (8 * (3 - i)));
+constexpr void StoreU32BE(u8* p, u32 v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<u8>(v >> (8 * (3 - i)));
 }
+constexpr void StoreS32BE(u8* p, s32 v) { StoreU32BE(p, static_cast<u32>(v)); }
 
 // ---------------------------------------------------------------------------
 // Appended to a byte vector
 
 inline void AppendU16(std::vector<u8>& b, u16 v) {
-  b.push_back(static_cast<u8>(v));
-  b.push_back(static_cast<u8>(v >> 8));
+  u8 word[2];
+  StoreU16(word, v);
+  b.insert(b.end(), word, word + 2);
 }
 inline void AppendU32(std::vector<u8>& b, u32 v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<u8>(v >> (8 * i)));
+  u8 word[4];
+  StoreU32(word, v);
+  b.insert(b.end(), word, word + 4);
 }
 
 // Appends fields to a byte vector.
@@ -73,14 +77,8 @@ class ByteWriter {
   void U16(u16 v) { AppendU16(bytes, v); }
   void S32(s32 v) { AppendU32(bytes, static_cast<u32>(v)); }
   void U32(u32 v) { AppendU32(bytes, v); }
-  void U16BE(u16 v) {
-    bytes.push_back(static_cast<u8>(v >> 8));
-    bytes.push_back(static_cast<u8>(v));
-  }
-  void S32BE(s32 v) {
-    const u32 u = static_cast<u32>(v);
-    for (int i = 3; i >= 0; --i) bytes.push_back(static_cast<u8>(u >> (8 * i)));
-  }
+  void U16BE(u16 v) { StoreU16BE(Grow(2), v); }
+  void S32BE(s32 v) { StoreS32BE(Grow(4), v); }
   void Bytes(const u8* data, std::size_t count) {
     if (count != 0) bytes.insert(bytes.end(), data, data + count);
   }

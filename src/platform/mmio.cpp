@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/little_endian.h"
 
 namespace tarvex {
 
@@ -76,8 +77,7 @@ struct MmioFile {
   bool ReadWord(DWORD& value) {
     u8 b[4];
     if (Read(reinterpret_cast<char*>(b), 4) != 4) return false;
-    value = static_cast<DWORD>(b[0]) | static_cast<DWORD>(b[1]) << 8 |
-            static_cast<DWORD>(b[2]) << 16 | static_cast<DWORD>(b[3]) << 24;
+    value = LoadU32(b);
     return true;
   }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "display/framework.h"
+#include "platform/little_endian.h"
 
 namespace tarvex {
 
@@ -29,7 +30,7 @@ s32 rand() {
 u16 RandomWord(int k) {
   // The word cursor may run past the table within a frame; it wraps.
   const unsigned w = static_cast<unsigned>(k) % 1024u;
-  return static_cast<u16>(RandomWords[2 * w] | RandomWords[2 * w + 1] << 8);
+  return LoadU16(RandomWords + 2 * w);
 }
 
 void InitSinTables() {

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "platform/byte_order.h"
 #include "platform/little_endian.h"
 #include "platform/record_fields.h"
 
@@ -22,6 +23,12 @@ TEST(RecordFieldsBytes, EachWidthAndByteOrderLiesAsWorkedOut) {
   EXPECT_EQ(LoadU16BE(b), 0x0182);
   EXPECT_EQ(LoadS16BE(b + 1), static_cast<s16>(-0x7DFD));
   EXPECT_EQ(LoadS32BE(b + 1), static_cast<s32>(0x8203F405u));
+  EXPECT_EQ(LoadU32BE(b), 0x018203F4u);
+  // In a named order: the little-endian word or the big-endian one.
+  EXPECT_EQ(LoadU16In(b, ByteOrder::Little), 0x8201);
+  EXPECT_EQ(LoadU16In(b, ByteOrder::Big), 0x0182);
+  EXPECT_EQ(LoadU32In(b, ByteOrder::Little), 0xF4038201u);
+  EXPECT_EQ(LoadU32In(b, ByteOrder::Big), 0x018203F4u);
 
   struct Store {
     const char* name;
@@ -36,6 +43,11 @@ TEST(RecordFieldsBytes, EachWidthAndByteOrderLiesAsWorkedOut) {
       {"u16 big-endian", [](u8* p) { StoreU16BE(p, 0xA1B2); }, {0xA1, 0xB2, 0, 0}},
       {"s16 big-endian", [](u8* p) { StoreS16BE(p, -2); }, {0xFF, 0xFE, 0, 0}},
       {"s32 big-endian", [](u8* p) { StoreS32BE(p, 0x0A0B0C0D); }, {0x0A, 0x0B, 0x0C, 0x0D}},
+      {"u32 big-endian", [](u8* p) { StoreU32BE(p, 0xF0E0D0C0u); }, {0xF0, 0xE0, 0xD0, 0xC0}},
+      {"u16 little order", [](u8* p) { StoreU16In(p, 0xA1B2, ByteOrder::Little); }, {0xB2, 0xA1, 0, 0}},
+      {"u16 big order", [](u8* p) { StoreU16In(p, 0xA1B2, ByteOrder::Big); }, {0xA1, 0xB2, 0, 0}},
+      {"u32 little order", [](u8* p) { StoreU32In(p, 0x0A0B0C0D, ByteOrder::Little); }, {0x0D, 0x0C, 0x0B, 0x0A}},
+      {"u32 big order", [](u8* p) { StoreU32In(p, 0x0A0B0C0D, ByteOrder::Big); }, {0x0A, 0x0B, 0x0C, 0x0D}},
   };
   for (const Store& s : stores) {
     SCOPED_TRACE(s.name);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "devices/sound_files.h"
+#include "platform/little_endian.h"
 #include "platform/mmio.h"
 #include "sample_tree.h"
 
@@ -165,12 +166,14 @@ std::vector<s16> SynthesiseJingle(const Jingle& j) {
 }
 
 void Put16(std::FILE* f, u32 v) {
-  std::fputc(static_cast<int>(v & 0xFF), f);
-  std::fputc(static_cast<int>((v >> 8) & 0xFF), f);
+  u8 b[2];
+  StoreU16(b, static_cast<u16>(v));
+  std::fwrite(b, 1, sizeof b, f);
 }
 void Put32(std::FILE* f, u32 v) {
-  Put16(f, v & 0xFFFF);
-  Put16(f, v >> 16);
+  u8 b[4];
+  StoreU32(b, v);
+  std::fwrite(b, 1, sizeof b, f);
 }
 
 bool WriteWave(const std::string& path, const std::vector<s16>& samples) {
