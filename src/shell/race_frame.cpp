@@ -64,7 +64,7 @@ bool DrawAndShowRaceFrame() {
     // The presenter answers 0 when the back buffer would not lock: nothing
     // was drawn, and the flip goes on all the same, showing the last frame
     // drawn into it. Only the flip's own failure ends the loop.
-    if (RaceSteps.PXL_RenderRaceFrame() == 0) return true;
+    static_cast<void>(RaceSteps.PXL_RenderRaceFrame());
     const HRESULT result = RaceSteps.FlipFrontBuffer();
     if (result != 0) {
       DXResult = result;
