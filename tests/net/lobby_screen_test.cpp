@@ -65,10 +65,21 @@ class LobbyTape {
   void Type(const std::string& text) {
     for (char c : text) Stroke(KeysOf(c));
   }
+  // From here on the tape waits, pressing nothing, until `ready` holds: for
+  // what another machine does, which takes its own time. A wait gives up
+  // after WaitFramesAtMost frames, so that a peer that never comes fails
+  // the test rather than hanging it.
+  void WaitUntil(std::function<bool()> ready) { waits_.push_back({frames_.size(), std::move(ready)}); }
   bool done() const { return at_ >= frames_.size(); }
   // This frame's keys into KeyState; nothing until the fade-in is over.
   void Play() {
     if (at_ == 0 && FadeState != 0) return;
+    for (Wait& w : waits_) {
+      if (w.at == at_ && w.waited < WaitFramesAtMost && !w.ready()) {
+        ++w.waited;
+        return;
+      }
+    }
     if (at_ < frames_.size()) {
       for (u8 k : frames_[at_]) KeyState[k] = 0x80;
     }
@@ -98,7 +109,14 @@ class LobbyTape {
   }
 
  private:
+  static constexpr int WaitFramesAtMost = 100000;
+  struct Wait {
+    std::size_t at;
+    std::function<bool()> ready;
+    int waited = 0;
+  };
   std::vector<std::vector<u8>> frames_;
+  std::vector<Wait> waits_;
   std::size_t at_ = 0;
 };
 
@@ -316,9 +334,12 @@ TEST_F(LobbyScreenTest, EveryCourseChoiceLeavesItsCourseIdAndAClosedOneOpensAsTh
 // the host's, the host's "name " line goes out as a chat record and renames
 // the host ("Name " does not), and with two players F1 starts the race.
 TEST_F(LobbyScreenTest, PeerJoinsChatsAndTheHostRenamesItselfAndStarts) {
+  bool joined = false, chatted = false, republished = false;
   LobbyTape tape;
   ToHostLobby(tape, "Hosty");
-  tape.Idle(120);
+  // The host types once the peer is in its table and has heard of its join.
+  tape.WaitUntil([&] { return chatted && republished; });
+  tape.Idle(10);
   tape.Type("name Alice");
   tape.Stroke({LobbyReturn});
   tape.Type("Name Bob");
@@ -327,7 +348,6 @@ TEST_F(LobbyScreenTest, PeerJoinsChatsAndTheHostRenamesItselfAndStarts) {
   tape.Stroke({LobbyF(1)});
   tape.Idle(10);
   DplayMachine peer;
-  bool joined = false, chatted = false, republished = false;
   std::vector<std::string> heard;
   s32 players = 0, peerCharacter = -1;
   RunLobby(tape, [&](s32) {
