@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,7 +18,10 @@
 #include <system_error>
 #include <vector>
 
+#include "devices/cd_tracks.h"
+#include "platform/disc_tracks.h"
 #include "platform/types.h"
+#include "sample_tree.h"
 #include "support/test_paths.h"
 
 namespace tarvex {
@@ -55,9 +59,33 @@ std::string TreeGroupOf(const std::string& path) {
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
+// The music tracks' files by their paths under the tree, and the bytes that
+// stand for each in the digest: the samples of its tune, each float's bits
+// as 4 bytes little-endian. An Ogg Vorbis file's bytes are the system
+// encoder's (another build of the library, or the same one on another
+// processor, writes other bytes for the same samples), so the music counts
+// by its paths and what the generator hands the encoder.
+const std::map<std::string, std::vector<char>>& MusicStandIns() {
+  static const std::map<std::string, std::vector<char>> standIns = [] {
+    std::map<std::string, std::vector<char>> m;
+    for (int track = 2; track < CDTrackCount; ++track) {
+      std::string path = DiscTrackFile(track, "ogg");
+      std::replace(path.begin(), path.end(), '\\', '/');
+      std::vector<char>& bytes = m[path];
+      for (const float f : mkdata::MusicTrackSamples(track)) {
+        const u32 bits = std::bit_cast<u32>(f);
+        for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<char>(bits >> (8 * k)));
+      }
+    }
+    return m;
+  }();
+  return standIns;
+}
+
 // Each group's digest: over its files in the byte order of their paths, for
 // each the path, a zero byte, its size as 8 bytes little-endian, and its
-// bytes. False (with `error`) when a file cannot be read.
+// bytes (a music track's stand-in in place of its file). False (with
+// `error`) when a file cannot be read.
 bool TreeDigests(const fs::path& root, std::map<std::string, u64>* digests, std::string* error) {
   std::vector<std::string> paths;
   std::error_code e;
@@ -79,6 +107,7 @@ bool TreeDigests(const fs::path& root, std::map<std::string, u64>* digests, std:
       *error = "cannot read " + path;
       return false;
     }
+    if (const auto music = MusicStandIns().find(path); music != MusicStandIns().end()) bytes = music->second;
     TreeFnv1a& sum = sums[TreeGroupOf(path)];
     sum.Add(path);
     sum.Add("", 1);
@@ -107,7 +136,7 @@ const std::map<std::string, u64> kSampleTreeDigests = {
     {"factory", 0x1C3CCCB51CC8BD54ull},
     {"general", 0xF19DA45DC114C16Cull},
     {"island", 0xA8E4DCF678B0E1BEull},
-    {"music", 0x5FBF8BC9E4DB07A6ull},
+    {"music", 0x90E3F0C3EF458CFFull},
     {"ruin", 0x4E5ABEFB6C2ECAE6ull},
     {"save", 0x0165B22D8309A609ull},
     {"sound", 0xDEF1C7BED04730A5ull},
@@ -202,7 +231,6 @@ TEST(SampleTreeDigest, TheBuildsTreeIsTheOneCheckedIn) {
     } else if (was->second != digest) {
       changed << "  " << group << ": changed";
       if (group == "bin/demos") changed << " (racerun records them: a race changed)";
-      if (group == "music") changed << " (the system's Vorbis encoder writes them: alone, it may be the encoder's)";
       changed << '\n';
     }
     table << "    {\"" << group << "\", " << TreeHex(digest) << "},\n";

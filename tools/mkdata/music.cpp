@@ -104,8 +104,8 @@ bool FixSerialNumber(std::vector<u8>& file, u32 serial) {
   return true;
 }
 
-bool WriteTrack(const std::string& path, int track, s32 ms) {
-  const std::vector<float> samples = Tune(track, ms);
+bool WriteTrack(const std::string& path, int track) {
+  const std::vector<float> samples = MusicTrackSamples(track);
   SF_INFO info{};
   info.samplerate = Rate;
   info.channels = 1;
@@ -141,6 +141,11 @@ bool WriteTrack(const std::string& path, int track, s32 ms) {
 
 }  // namespace
 
+std::vector<float> MusicTrackSamples(int track) {
+  const s32 length = CDTrackLengthMs[track];
+  return Tune(track, length <= FullLengthLimitMs ? length : TuneMs);
+}
+
 bool WriteMusic(const std::string& root) {
   std::error_code error;
   std::filesystem::create_directories(root + "/music", error);
@@ -151,10 +156,7 @@ bool WriteMusic(const std::string& root) {
   for (int track = FirstAudioTrack; track < CDTrackCount; ++track) {
     std::string path = DiscTrackFile(track, "ogg");
     std::replace(path.begin(), path.end(), '\\', '/');
-    const s32 length = CDTrackLengthMs[track];
-    if (!WriteTrack(root + "/" + path, track, length <= FullLengthLimitMs ? length : TuneMs)) {
-      return false;
-    }
+    if (!WriteTrack(root + "/" + path, track)) return false;
   }
   return true;
 }

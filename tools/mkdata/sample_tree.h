@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tarvex::mkdata {
 
@@ -14,5 +15,10 @@ bool WriteFrontEnd(const std::string& root);    // the pictures and scenes of th
 bool WriteSounds(const std::string& root);      // sound effects
 bool WriteMusic(const std::string& root);       // music tracks
 bool WriteRecordings(const std::string& root);  // ghost folders and the attract demos
+
+// The samples of one music track's tune (22050 Hz mono), as the generator
+// hands them to the system's Vorbis encoder, for an audio track of the disc
+// (2 to 21).
+std::vector<float> MusicTrackSamples(int track);
 
 }  // namespace tarvex::mkdata
