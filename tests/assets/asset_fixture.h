@@ -17,7 +17,7 @@
 #include "display/framework.h"
 #include "platform/files.h"
 #include "race/race_state.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "raster/palette.h"
 #include "base/debug_log.h"
 #include "shell/scratch_folder.h"

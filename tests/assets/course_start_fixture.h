@@ -1,8 +1,8 @@
 // The level start and the course set-ups under test: the asset fixture's
 // scratch folder and saved renderer globals, plus the race-wide globals the
 // level start writes (saved and put back around each test), and one trace of
-// every file opened for reading, every placeholder called and every level
-// start step a test's table records, in call order.
+// every file opened for reading and every level start step a test's table
+// records, in call order.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -32,7 +32,6 @@
 #include "frontend/function_keys.h"
 #include "shell/level_start.h"
 #include "base/settings.h"
-#include "base/unbuilt.h"
 #include "softrender/item_model.h"
 #include "softrender/sky_playfield.h"
 
@@ -104,14 +103,11 @@ class CourseStartTest : public AssetTest {
     GameViewHeight = 480;
     for (int i = 0; i < 5; ++i) Players[i].type = static_cast<s16>(i);
 
-    unbuilt::Reset();
-    unbuilt::SetHook([this](const std::string& entry) { events_.push_back({entry, "unbuilt", false}); });
     SetGameFileTrace(&events_);
   }
 
   void TearDown() override {
     SetGameFileTrace(nullptr);
-    unbuilt::Reset();
     for (auto it = restore_.rbegin(); it != restore_.rend(); ++it) (*it)();
     AssetTest::TearDown();
   }
@@ -139,14 +135,6 @@ class CourseStartTest : public AssetTest {
     }
     return out;
   }
-  // The placeholders called, in order.
-  std::vector<std::string> Placeholders() const {
-    std::vector<std::string> out;
-    for (const GameFileOpen& e : events_) {
-      if (e.mode == "unbuilt") out.push_back(e.path);
-    }
-    return out;
-  }
   // The level start steps recorded, in order.
   std::vector<std::string> Steps() const {
     std::vector<std::string> out;
@@ -155,12 +143,11 @@ class CourseStartTest : public AssetTest {
     }
     return out;
   }
-  // Reads as "open <path>", placeholder calls and recorded steps,
-  // interleaved in call order.
+  // Reads as "open <path>" and recorded steps, interleaved in call order.
   std::vector<std::string> Events() const {
     std::vector<std::string> out;
     for (const GameFileOpen& e : events_) {
-      if (e.mode == "unbuilt" || e.mode == "step") out.push_back(e.path);
+      if (e.mode == "step") out.push_back(e.path);
       if (e.mode == "rb") out.push_back("open " + e.path);
     }
     return out;

@@ -266,8 +266,7 @@ class LevelStartTest : public CourseStartTest {
 
   // A table whose every entry records its call in the trace, then runs the
   // game's own step, so the level start's effects are the game's and its
-  // order is recorded whether a step is built or a placeholder. An entry
-  // left out here is null and fails the test.
+  // order is recorded. An entry left out here is null and fails the test.
   static LevelStartSteps RecordingSteps() {
     LevelStartSteps s{};
     s.ResetRaceState = [] {
@@ -451,8 +450,8 @@ TEST_F(LevelStartTest, RaceStartStepsRunInOrderAroundTheCourseSetUp) {
     if (c.renderer == Renderer::Software) {
       EXPECT_EQ(Steps().back(), "PXL_BuildParallaxReflection");
     } else {
-      const std::vector<std::string> calls = Placeholders();
-      EXPECT_EQ(std::count(calls.begin(), calls.end(), "PXL_BuildParallaxReflection"), 0);
+      const std::vector<std::string> steps = Steps();
+      EXPECT_EQ(std::count(steps.begin(), steps.end(), "PXL_BuildParallaxReflection"), 0);
     }
   }
 }
@@ -1004,7 +1003,6 @@ TEST_F(LevelStartTest, ResetViewClearsTheSceneStateAndTheFirstCamera) {
     // words after it are left as they were.
     EXPECT_EQ(camera.dir[0], 0);
     EXPECT_EQ(camera.dir[1], 78);
-    EXPECT_EQ(Placeholders(), std::vector<std::string>{});
   }
 }
 

@@ -24,7 +24,7 @@
 #include "platform/d3d.h"
 #include "platform/d3d_trace.h"
 #include "race/effects/weather.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "base/debug_log.h"
 
 namespace tarvex {

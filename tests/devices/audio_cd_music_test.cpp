@@ -17,7 +17,7 @@
 #include "platform/timer.h"
 #include "race/course_music.h"
 #include "race/race_state.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "base/debug_log.h"
 #include "shell/scratch_folder.h"
 #include "base/settings.h"

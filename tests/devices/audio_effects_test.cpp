@@ -19,7 +19,7 @@
 #include "devices/sound.h"
 #include "platform/dsound.h"
 #include "race/race_state.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "base/debug_log.h"
 #include "shell/scratch_folder.h"
 #include "base/settings.h"

@@ -19,12 +19,11 @@
 #include "platform/dsound.h"
 #include "race/ghosts_demos.h"
 #include "race/race_state.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "shell/loops.h"
 #include "shell/race_pads.h"
 #include "shell/scratch_folder.h"
 #include "base/settings.h"
-#include "base/unbuilt.h"
 #include "shell/presentation.h"
 
 namespace tarvex {

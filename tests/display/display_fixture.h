@@ -17,6 +17,7 @@
 #include "platform/machine_profile.h"
 #include "base/debug_log.h"
 #include "shell/scratch_folder.h"
+#include "support/log_lines.h"
 
 namespace tarvex::testing {
 
@@ -91,15 +92,8 @@ class DisplayTest : public ::testing::Test {
     d3dappi.hwnd = window_;
   }
 
-  // The log's lines, without the notes of other subsystems' placeholders.
-  static std::vector<std::string> LogLines() {
-    std::vector<std::string> lines;
-    std::ifstream in("tarvex.log");
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind("unbuilt: ", 0) != 0) lines.push_back(line);
-    }
-    return lines;
-  }
+  // The log's lines.
+  static std::vector<std::string> LogLines() { return testing::ReadLines("tarvex.log"); }
 
   static std::string LogText() { return ReadFileText("tarvex.log"); }
 

@@ -43,7 +43,7 @@
 
 #include "assets/file_formats.h"
 #include "e2e/game_run.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "base/settings.h"
 #include "support/block_compare.h"
 #include "support/region_colours.h"

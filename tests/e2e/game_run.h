@@ -139,11 +139,11 @@ inline std::string Literal(const std::string& text) {
   return out;
 }
 
-// The log with the texts of the window procedure and of the placeholders taken
-// out. Both are separate log messages that may arrive between two texts of
-// one line ("           DestroyingWindow..." + the WM_DESTROY text + "done"),
-// so taking them out of the stream gives back the line as the game's own
-// steps wrote it.
+// The log with the texts of the window procedure taken out. They are
+// separate log messages that may arrive between two texts of one line
+// ("           DestroyingWindow..." + the WM_DESTROY text + "done"), so
+// taking them out of the stream gives back the line as the game's own steps
+// wrote it.
 inline std::string WithoutInterleavedTexts(const std::string& log) {
   static const std::string_view windowProc = "WindowProc - message=";
   static const std::string_view tails[] = {
@@ -168,13 +168,6 @@ inline std::string WithoutInterleavedTexts(const std::string& log) {
           }
         }
         i += n;
-        continue;
-      }
-    }
-    if (rest.starts_with("unbuilt: ")) {
-      const std::size_t end = rest.find('\n');
-      if (end != std::string_view::npos) {
-        i += end + 1;
         continue;
       }
     }
@@ -282,7 +275,7 @@ struct RunResult {
   std::string output;  // the child's stdout and stderr
   std::string log;     // tarvex.log as the run left it
   std::vector<std::string> rawLines;
-  std::vector<std::string> lines;  // without window procedure and placeholder texts
+  std::vector<std::string> lines;  // without the window procedure's texts
 
   std::string Describe() const {
     return "exit code " + std::to_string(exitCode) + "\n--- tarvex.log ---\n" + log +

@@ -16,7 +16,7 @@
 #include "display/framework.h"
 #include "frontend/course_items.h"
 #include "frontend/course_preview.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "support/log_lines.h"
 
 namespace tarvex {

@@ -16,7 +16,7 @@
 #include "headless_race.h"
 #include "pad_script.h"
 #include "race/race_state.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "frontend/function_keys.h"
 #include "shell/loops.h"
 #include "base/settings.h"

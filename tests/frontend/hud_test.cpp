@@ -18,7 +18,7 @@
 #include "platform/dsound.h"
 #include "race/cameras/cameras.h"
 #include "race/race_state.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "frontend/function_keys.h"
 #include "shell/loops.h"
 #include "shell/scratch_folder.h"

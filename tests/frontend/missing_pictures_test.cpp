@@ -51,7 +51,7 @@
 #include "race/items/collectables.h"
 #include "race/race_records.h"
 #include "race/race_state.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "frontend/function_keys.h"
 #include "shell/loops.h"
 #include "base/settings.h"

@@ -34,7 +34,7 @@
 #include "race/cameras/cameras.h"
 #include "race/ghosts_demos.h"
 #include "race/race_state.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "base/settings.h"
 #include "softrender/draw_list.h"
 #include "support/log_lines.h"

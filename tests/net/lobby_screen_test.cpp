@@ -34,9 +34,8 @@
 #include "platform/dplay_test_support.h"
 #include "race/cameras/cameras.h"
 #include "race/race_state.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "base/settings.h"
-#include "base/unbuilt.h"
 #include "frontend/showcase_racer.h"
 #include "softrender/draw_list.h"
 #include "softrender/models_at_place.h"
@@ -135,10 +134,8 @@ class LobbyScreenTest : public testing::SelectScreenTest {
     for (s32& c : SaveBlock.courseState) c = 1;
     ConnectionLost = 0;
     logStart_ = testing::ReadLines(LogPath()).size();
-    unbuilt::SetTrace(&placeholders_);
   }
   void TearDown() override {
-    unbuilt::SetTrace(nullptr);
     StopNetwork();
     SetDirectPlaySettings(settings_);
     if (!folder_.empty()) {
@@ -204,7 +201,6 @@ class LobbyScreenTest : public testing::SelectScreenTest {
   }
 
   std::vector<s32> states_;
-  std::vector<std::string> placeholders_;
 
  private:
   testing::SavedGlobals kept_;

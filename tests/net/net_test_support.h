@@ -20,7 +20,7 @@
 #include "net/net_receive.h"
 #include "net/net_session.h"
 #include "race/race_state.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 
 namespace tarvex {
 

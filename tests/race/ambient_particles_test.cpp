@@ -17,7 +17,7 @@
 #include "display/framework.h"
 #include "net/network.h"
 #include "race/race_state.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "base/tables.h"
 #include "softrender/draw_list.h"
 

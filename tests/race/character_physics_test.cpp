@@ -18,7 +18,6 @@
 #include "race/racers/racer_control.h"
 #include "base/settings.h"
 #include "base/tables.h"
-#include "base/unbuilt.h"
 
 namespace tarvex {
 namespace {
@@ -50,7 +49,6 @@ class CharacterPhysicsTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    unbuilt::Reset();
     // One-racer time attack on the island in clear weather: no catch-up and
     // no weather grip.
     GameMode = 2;
@@ -75,7 +73,6 @@ class CharacterPhysicsTest : public ::testing::Test {
     MultiplayerRace = 0;
     ResetRaceState();
     for (Racer& r : Players) r = Racer{};
-    unbuilt::Reset();
   }
 
   // A reset racer of the character standing at (0, 0, z) whole units on a

@@ -26,7 +26,6 @@
 #include "race/ground/terrain.h"
 #include "base/settings.h"
 #include "base/tables.h"
-#include "base/unbuilt.h"
 #include "softrender/screen_fade.h"
 
 namespace tarvex {
@@ -47,7 +46,6 @@ class RaceSetupTest : public ::testing::Test {
     Keep(PathList), Keep(PathCount), Keep(VisObj), Keep(VisObjCount), Keep(ViewCameras);
     Keep(FrameCounters), Keep(GroundMarkHeads), Keep(Particles), Keep(HomingCollectables);
     Keep(HomingAttacks), Keep(RingBurstPos), Keep(MagnetBurstPos), Keep(RespawnBurstPos), Keep(PickupBurstPos);
-    unbuilt::Reset();
     InitSinTables();
     InstallEmptyTerrain();
     std::memset(Players, 0, sizeof Players);
@@ -61,7 +59,6 @@ class RaceSetupTest : public ::testing::Test {
   }
   void TearDown() override {
     for (auto it = restore_.rbegin(); it != restore_.rend(); ++it) (*it)();
-    unbuilt::Reset();
   }
 
   template <class T>

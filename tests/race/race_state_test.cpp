@@ -22,7 +22,6 @@
 #include "race/racer_layout.h"
 #include "shell/loops.h"
 #include "base/tables.h"
-#include "base/unbuilt.h"
 #include "shell/presentation.h"
 
 namespace tarvex {
@@ -33,7 +32,6 @@ using testing::RacerField;
 class RaceStateTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    unbuilt::Reset();
     InitRandomTables();
     GameMode = 0;
     SubMode = 0;
@@ -57,7 +55,6 @@ class RaceStateTest : public ::testing::Test {
     PlayerCount = 1;
     for (s32& go : GoReceived) go = 0;
     ResetRaceState();
-    unbuilt::Reset();
   }
 };
 
@@ -215,13 +212,10 @@ TEST_F(RaceStateTest, UnsimulatedFrameEndLeavesCountdownTimersAndSoundsAlone) {
   RaceCountdown = 1;
   GoTimer = 0;
   BumpSoundTimer = 3;
-  std::vector<std::string> trace;
-  unbuilt::SetTrace(&trace);
   EndRaceFrame(0);
   EXPECT_EQ(RaceCountdown, 1);
   EXPECT_EQ(GoTimer, 0);
   EXPECT_EQ(BumpSoundTimer, 3);
-  EXPECT_TRUE(trace.empty());
   EXPECT_EQ(FrameCounters[1], 1);
   EXPECT_EQ(RandomWordPtr, 1);
   EXPECT_EQ(AnimFrame, 1);

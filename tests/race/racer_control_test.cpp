@@ -19,7 +19,6 @@
 #include "race/effects/racer_effects.h"
 #include "base/settings.h"
 #include "base/tables.h"
-#include "base/unbuilt.h"
 
 namespace tarvex {
 namespace {
@@ -34,7 +33,6 @@ class RacerControlTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    unbuilt::Reset();
     // One-racer time attack: no catch-up, no weather grip, no other racer.
     GameMode = 2;
     SubMode = 0;
@@ -59,7 +57,6 @@ class RacerControlTest : public ::testing::Test {
     MultiplayerRace = 0;
     ResetRaceState();
     for (Racer& r : Players) r = Racer{};
-    unbuilt::Reset();
   }
 
   // A reset racer of the character standing at (x, y, z) whole units on a

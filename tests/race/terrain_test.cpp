@@ -18,7 +18,7 @@
 #include "assets/track.h"
 #include "race/race_state.h"
 #include "race/racers/movement.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "base/tables.h"
 #include "support/terrain_block.h"
 #include "support/byte_builder.h"

@@ -30,7 +30,7 @@
 #include "platform/timer.h"
 #include "race/ghosts_demos.h"
 #include "race/race_state.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "base/debug_log.h"
 #include "shell/loop_steps.h"
 #include "shell/loops.h"

@@ -19,7 +19,7 @@
 #include "frontend/hud.h"
 #include "headless_race.h"
 #include "race/race_state.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "support/started_game.h"
 
 namespace tarvex::testing {

@@ -25,7 +25,7 @@
 #include "assets/file_formats.h"
 #include "assets/sample_tree.h"
 #include "assets/track.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "base/debug_log.h"
 #include "display/draw_buckets.h"
 #include "platform/types.h"

@@ -42,7 +42,7 @@
 #include "platform/types.h"
 #include "race/ghosts_demos.h"
 #include "race/race_state.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "race/ground/terrain.h"
 #include "base/debug_log.h"
 #include "base/settings.h"
