@@ -47,6 +47,7 @@
 #include "shell/loop_steps.h"
 #include "shell/loops.h"
 #include "support/block_compare.h"
+#include "support/scratch_folder.h"
 #include "support/started_game.h"
 
 namespace tarvex {
@@ -146,9 +147,8 @@ class D3DRaceGame {
     home_ = cwd;
     const fs::path& root = testing::SampleTree::Root();
     if (root.empty() || chdir(root.c_str()) != 0) return;
-    std::string pattern = (fs::temp_directory_path() / "tarvex-d3drace-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return;
-    folder_ = pattern;
+    if (!grabs_.Made()) return;
+    folder_ = grabs_.Path().string();
     std::string error;
     scriptRead_ = pads_.Parse(D3DRacePads, "pads", &error);
     started_ = game_.Start(16, direct3d) && SWIDTH == 640 && SHEIGHT == 480 &&
@@ -159,8 +159,6 @@ class D3DRaceGame {
   ~D3DRaceGame() {
     CameraRenderModeOverride = -1;
     game_.Stop();
-    std::error_code ignored;
-    if (!folder_.empty()) fs::remove_all(folder_, ignored);
     if (!home_.empty() && chdir(home_.c_str()) != 0) home_.clear();
   }
   bool Started() const { return started_ && scriptRead_; }
@@ -219,7 +217,8 @@ class D3DRaceGame {
   testing::SavedGlobals kept_;
   racerun::PadScript pads_;
   std::vector<bool> flashes_;
-  std::string home_, folder_;
+  testing::ScratchFolder grabs_{"d3drace", testing::ScratchFolder::Aside};
+  std::string home_, folder_;  // the working folder to go back to, the grabs' folder
   bool started_ = false, scriptRead_ = false;
 };
 

@@ -21,7 +21,8 @@
 #include "race/race_state.h"
 #include "support/saved_globals.h"
 #include "base/debug_log.h"
-#include "shell/scratch_folder.h"
+#include "support/files.h"
+#include "support/scratch_folder.h"
 #include "base/settings.h"
 #include "base/tables.h"
 
@@ -44,13 +45,13 @@ s32 WriteEffectTree() {
   for (const SoundEffectFile& e : SoundEffectList) {
     bytes += 200 * 22050 / 1000 * 2;
     if (!done.insert(e.file).second) continue;
-    testing::WriteBytes(Here(e.file), testing::ToneWave(hz, 200));
+    testing::WriteFileBytes(Here(e.file), testing::ToneWave(hz, 200));
     hz += 40;
   }
   for (s32 n = 0; n < ReplayJingleCount; ++n) {
     char path[32];
     ReplayJingleFile(n, path);
-    testing::WriteBytes(Here(path), testing::ToneWave(2000 + 100 * n, 100));
+    testing::WriteFileBytes(Here(path), testing::ToneWave(2000 + 100 * n, 100));
   }
   return bytes;
 }
@@ -143,7 +144,7 @@ TEST(AudioEffectList, TheFortyTwoFilesOfTheGameInSlotOrder) {
 TEST_F(AudioEffects, StartUpLoadsTheListInOrderAndLogsIt) {
   // One file missing, one that is not a wave file (it serves two slots).
   std::filesystem::remove("sound/sfx/explode.wav");
-  testing::WriteBytes("sound/sfx/bonus.wav", {'n', 'o', 't', ' ', 'a', ' ', 'w', 'a', 'v', 'e'});
+  testing::WriteFileBytes("sound/sfx/bonus.wav", {'n', 'o', 't', ' ', 'a', ' ', 'w', 'a', 'v', 'e'});
   InitDirectSound();
   ASSERT_NE(lpDS, nullptr);
 

@@ -16,7 +16,8 @@
 #include "platform/win32.h"
 #include "base/settings.h"
 #include "shell/startup.h"
-#include "shell/scratch_folder.h"
+#include "support/files.h"
+#include "support/scratch_folder.h"
 
 namespace tarvex::testing {
 

@@ -22,7 +22,6 @@
 namespace tarvex::e2e {
 namespace {
 
-using testing::RgbPicture;
 
 // The two renderers shade the same pictures their own ways, as their screens
 // ask: Direct3D multiplies every rectangle's and the wallpaper's texels by
@@ -135,7 +134,7 @@ class EndToEndD3DScreens : public EndToEnd {
     GameSettings.SoftBpp = 16;
     u8 bytes[GameSettingsSize];
     GameSettingsToBytes(GameSettings, bytes);
-    WriteBytes(GameFile("tarvex.inf"), std::vector<u8>(std::begin(bytes), std::end(bytes)));
+    WriteFileBytes(GameFile("tarvex.inf"), std::vector<u8>(std::begin(bytes), std::end(bytes)));
   }
 
   // A run from that settings file with `renderer`'s lines first; the grabs

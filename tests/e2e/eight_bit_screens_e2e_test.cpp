@@ -51,7 +51,6 @@
 namespace tarvex::e2e {
 namespace {
 
-using testing::RgbPicture;
 
 constexpr int kEightBitScreensStep = 32;  // a shade step of a channel
 
@@ -146,7 +145,7 @@ class EndToEndEightBitScreens : public EndToEnd {
     GameSettings.SoftBpp = bpp;
     u8 bytes[GameSettingsSize];
     GameSettingsToBytes(GameSettings, bytes);
-    WriteBytes(GameFile("tarvex.inf"), std::vector<u8>(std::begin(bytes), std::end(bytes)));
+    WriteFileBytes(GameFile("tarvex.inf"), std::vector<u8>(std::begin(bytes), std::end(bytes)));
     for (const EightBitScreen& s : screens) fs::remove(GameFile((std::string(s.name) + ".ppm").c_str()));
     const RunResult run = Run({.script = script, .timeLimit = std::chrono::seconds(180)});
     ExpectCleanEnd(run);

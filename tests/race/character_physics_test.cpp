@@ -18,6 +18,7 @@
 #include "race/racers/racer_control.h"
 #include "base/settings.h"
 #include "base/tables.h"
+#include "support/saved_modes.h"
 
 namespace tarvex {
 namespace {
@@ -43,12 +44,14 @@ constexpr PhysicsRow kPhysicsRows[10] = {
 
 class CharacterPhysicsTest : public ::testing::Test {
  protected:
+  testing::SavedModes kept_;
   static void SetUpTestSuite() {
     InitSinTables();
     InitRandomTables();
   }
 
   void SetUp() override {
+    kept_.KeepAll(GameSettings, NetCatchUp);
     // One-racer time attack on the island in clear weather: no catch-up and
     // no weather grip.
     GameMode = 2;
@@ -68,9 +71,7 @@ class CharacterPhysicsTest : public ::testing::Test {
 
   void TearDown() override {
     InstallEmptyTerrain();
-    GameMode = 0;
-    RacerCount = 5;
-    MultiplayerRace = 0;
+    kept_.Restore();
     ResetRaceState();
     for (Racer& r : Players) r = Racer{};
   }

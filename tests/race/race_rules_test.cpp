@@ -28,7 +28,8 @@
 #include "race/race_state.h"
 #include "race/racers/racer_control.h"
 #include "support/saved_globals.h"
-#include "shell/scratch_folder.h"
+#include "support/files.h"
+#include "support/scratch_folder.h"
 #include "base/settings.h"
 #include "base/tables.h"
 #include "softrender/screen_fade.h"
@@ -324,7 +325,7 @@ TEST_F(RaceRulesTest, ARecordLapPlaysItsSoundOnceAndNotInTheAttractDemo) {
     if (e.id != RecordSound) continue;
     std::string path = e.file;
     for (char& ch : path) ch = ch == '\\' ? '/' : ch;
-    testing::WriteBytes(path, testing::ToneWave(400, 2000));
+    testing::WriteFileBytes(path, testing::ToneWave(400, 2000));
   }
   InitDirectSound();
   ASSERT_NE(SoundBuffer[RecordSound], nullptr);

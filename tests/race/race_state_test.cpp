@@ -23,6 +23,7 @@
 #include "shell/loops.h"
 #include "base/tables.h"
 #include "shell/presentation.h"
+#include "support/saved_modes.h"
 
 namespace tarvex {
 namespace {
@@ -31,8 +32,10 @@ using testing::RacerField;
 
 class RaceStateTest : public ::testing::Test {
  protected:
+  testing::SavedModes kept_;
   void SetUp() override {
     InitRandomTables();
+    kept_.KeepAll(AllPlayersGo, PlayerSlot, GoReceived);
     GameMode = 0;
     SubMode = 0;
     Course = 1;
@@ -48,12 +51,7 @@ class RaceStateTest : public ::testing::Test {
     AnimFrame = 0;
   }
   void TearDown() override {
-    NetGame = 0;
-    NetRace = 0;
-    AllPlayersGo = 1;
-    PlayerSlot = 0;
-    PlayerCount = 1;
-    for (s32& go : GoReceived) go = 0;
+    kept_.Restore();
     ResetRaceState();
   }
 };

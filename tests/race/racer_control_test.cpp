@@ -15,6 +15,7 @@
 #include "net/network.h"
 #include "race/race_state.h"
 #include "race/racers/racer_control.h"
+#include "support/saved_modes.h"
 #include "support/terrain_block.h"
 #include "race/effects/racer_effects.h"
 #include "base/settings.h"
@@ -27,12 +28,14 @@ constexpr s32 kRacerControlUnit = 4096;
 
 class RacerControlTest : public ::testing::Test {
  protected:
+  testing::SavedModes kept_;
   static void SetUpTestSuite() {
     InitSinTables();
     InitRandomTables();
   }
 
   void SetUp() override {
+    kept_.KeepAll(GameSettings, NetCatchUp);
     // One-racer time attack: no catch-up, no weather grip, no other racer.
     GameMode = 2;
     SubMode = 0;
@@ -51,10 +54,7 @@ class RacerControlTest : public ::testing::Test {
 
   void TearDown() override {
     InstallEmptyTerrain();
-    GameMode = 0;
-    RacerCount = 5;
-    GameSettings.CatchUp = 0;
-    MultiplayerRace = 0;
+    kept_.Restore();
     ResetRaceState();
     for (Racer& r : Players) r = Racer{};
   }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "display/display_fixture.h"
+#include "support/files.h"
 #include "support/log_lines.h"
 #include "display/examine.h"
 #include "display/framework.h"
@@ -587,8 +588,7 @@ TEST_F(OuterLoopTest, GhostFileIsReplacedOnlyByAFasterRun) {
          {"CourseSelectScreen", 1}});
     EXPECT_TRUE(InOrder(trace, {"LoadGhost", "InitLevel", "ResultsScreen(3)", r.verdict}));
     EXPECT_EQ(OuterLoopCount(trace, "SaveGhost"), r.saved ? 1 : 0);
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<u8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<u8> bytes = testing::ReadFileBytes(path);
     const u32 s = r.storedLap;
     const std::vector<u8> wanted = {
         static_cast<u8>(3 * s), static_cast<u8>(3 * s >> 8), 0, 0, static_cast<u8>(s), static_cast<u8>(s >> 8), 0, 0,

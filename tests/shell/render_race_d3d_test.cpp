@@ -20,7 +20,7 @@
 #include "scene/sky_playfield.h"
 #include "shell/loops.h"
 #include "shell/presentation.h"
-#include "support/saved_globals.h"
+#include "support/saved_modes.h"
 
 namespace tarvex {
 namespace {
@@ -70,12 +70,11 @@ class RaceFrameDevice final : public IDirect3DDevice2 {
 class RenderRaceD3DTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    kept_.KeepAll(RenderMode, ViewCount, PlayState, Course, SubMode, EndSequenceFrames, SkipRender, FadeLevel,
-                  NetGame, NetRace, RacerCount, AnimFrame, GameMode, Paused, Weather, PCVRAM, RipplePhases, d3dappi,
+    kept_.KeepAll(EndSequenceFrames, SkipRender, FadeLevel, AnimFrame, Paused, PCVRAM, RipplePhases, d3dappi,
                   VerticeCount, IndexCount, TPageRole, SWIDTH, SHEIGHT, GameSettings, ScreenViewRecord, GameViewRecord,
                   ViewRecords, CameraRecords, ScreenCentreX, ScreenCentreY, ScreenScale, GameViewWidth, GameViewHeight,
                   GameViewLeft, GameViewTop, GameViewRight, GameViewBottom, GameViewScaleX, GameViewScaleY,
-                  SplitSideBySide, ViewHorizons, PlayfieldQuad);
+                  SplitSideBySide, ViewHorizons, PlayfieldQuad, ParallaxWidth, ParallaxHeight);
     RenderMode = RENDER_D3D;
     PCVRAM = 8;  // a card that holds the sky's four pages, whatever a test before left
     NetGame = 0;
@@ -86,6 +85,11 @@ class RenderRaceD3DTest : public ::testing::Test {
     EndSequenceFrames = 0;
     SkipRender = 0;
     FadeLevel = 0;
+    MirrorMode = 0;
+    // The sky picture's size: its first strip at the left of a view looking
+    // along the course's start.
+    ParallaxWidth = 1664;
+    ParallaxHeight = 128;
     std::fill(std::begin(d3dappi.TextureStatus), std::end(d3dappi.TextureStatus), D3DTEXTURE_STATUS_READY);
     for (int p = 0; p < D3DTexturePageCount; ++p) d3dappi.TextureHandle[p] = static_cast<D3DTEXTUREHANDLE>(1000 + p);
     std::fill(std::begin(VerticeCount), std::end(VerticeCount), 0);
@@ -138,11 +142,18 @@ class RenderRaceD3DTest : public ::testing::Test {
   static bool Has(const std::vector<int>& pages, int page) {
     return std::find(pages.begin(), pages.end(), page) != pages.end();
   }
+  static bool IsSky(int page) { return page >= SkyPage && page < SkyPage + 4; }
+  // The vertices drawn from the sky's four pages in scene `scene`.
+  int SkyVertices(std::size_t scene) const {
+    int n = 0;
+    for (int k = 0; k < 4; ++k) n += Vertices(scene, SkyPage + k);
+    return n;
+  }
 
   RaceFrameDevice device_;
 
  private:
-  testing::SavedGlobals kept_;
+  testing::SavedModes kept_;
 };
 
 // A live race in two views, paused: the cleared frame, then a scene for
@@ -161,7 +172,7 @@ TEST_F(RenderRaceD3DTest, EachViewDrawsItsSkyAndHudAndTheOverlayComesLast) {
     SCOPED_TRACE(scene);
     const std::vector<int> pages = Pages(scene);
     ASSERT_FALSE(pages.empty());
-    EXPECT_EQ(pages.front(), SkyPage) << "the sky first, behind the view";
+    EXPECT_TRUE(IsSky(pages.front())) << "the sky first, behind the view: " << pages.front();
     EXPECT_TRUE(Has(pages, TPSLOT_ICONS)) << "the HUD's icons";
     EXPECT_TRUE(Has(pages, TPSLOT_EFFECTS)) << "the HUD's effects page";
     EXPECT_FALSE(Has(pages, TPSLOT_EMBLEM)) << "no emblem in a live race";
@@ -170,7 +181,7 @@ TEST_F(RenderRaceD3DTest, EachViewDrawsItsSkyAndHudAndTheOverlayComesLast) {
   const std::vector<int> overlay = Pages(3);
   EXPECT_EQ(Vertices(3, TPSLOT_PLAYER0), 4) << "one border across the middle";
   EXPECT_TRUE(Has(overlay, TPSLOT_HUD)) << "the pause menu";
-  EXPECT_FALSE(Has(overlay, SkyPage));
+  EXPECT_EQ(SkyVertices(3), 0);
 }
 
 // A replay of the emerald course in one view: the sky without the sea below
@@ -184,7 +195,7 @@ TEST_F(RenderRaceD3DTest, TheEmeraldCourseDrawsItsSkyWithoutTheSea) {
   Weather = 0;
   RenderRace();
   ASSERT_EQ(device_.scenes.size(), 3u);
-  const int withSea = Vertices(1, SkyPage);
+  const int withSea = SkyVertices(1);
   device_.scenes.clear();
 
   Course = 5;
@@ -194,9 +205,9 @@ TEST_F(RenderRaceD3DTest, TheEmeraldCourseDrawsItsSkyWithoutTheSea) {
   EXPECT_EQ(Pages(0), std::vector<int>{});
   const std::vector<int> view = Pages(1);
   ASSERT_FALSE(view.empty());
-  EXPECT_EQ(view.front(), SkyPage);
-  EXPECT_GT(Vertices(1, SkyPage), 0);
-  EXPECT_LT(Vertices(1, SkyPage), withSea) << "the sea's grid is left out";
+  EXPECT_TRUE(IsSky(view.front())) << view.front();
+  EXPECT_GT(SkyVertices(1), 0);
+  EXPECT_LT(SkyVertices(1), withSea) << "the sea's grid is left out";
   EXPECT_TRUE(Has(view, TPSLOT_EMBLEM));
   for (int hud : {TPSLOT_ICONS, TPSLOT_EFFECTS, TPSLOT_HUD}) EXPECT_FALSE(Has(view, hud)) << hud;
   EXPECT_FALSE(Has(Pages(2), TPSLOT_PLAYER0)) << "no border in one view";
