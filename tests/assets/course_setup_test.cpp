@@ -110,7 +110,7 @@ TEST_F(CourseSetupTest, PlayfieldRectangleOfEachCourseAndTheEmeraldKeepsThePrevi
 TEST_F(CourseSetupTest, EmeraldLoadsNoWeatherStripTilesOrMapAndNoSnow) {
   // One model vertex whose gouraud file is missing, so its colours stay as
   // set here for the tint to move.
-  Keep(CharacterModels), Keep(ModelGouraud), Keep(MODELVERTEXCOUNT);
+  kept_.KeepAll(CharacterModels, ModelGouraud, MODELVERTEXCOUNT);
   for (CharacterModel& m : CharacterModels) m = CharacterModel{};
   CharacterModels[0].vertexCount = 1;
   MODELVERTEXCOUNT = 1;

@@ -34,6 +34,7 @@
 #include "base/settings.h"
 #include "softrender/item_model.h"
 #include "softrender/sky_playfield.h"
+#include "support/saved_globals.h"
 
 namespace tarvex::testing {
 
@@ -41,48 +42,48 @@ class CourseStartTest : public AssetTest {
  protected:
   void SetUp() override {
     AssetTest::SetUp();
-    Keep(GameMode);
-    Keep(SubMode);
-    Keep(PlayState);
-    Keep(ViewCount);
-    Keep(RacerCount);
-    Keep(MirrorMode);
-    Keep(RaceCountdown);
-    Keep(EndSequenceFrames);
-    Keep(HotKeyHeld);
-    Keep(LightningFrames);
-    Keep(NetGame);
-    Keep(PlayerSlot);
-    Keep(GhostPresent);
-    Keep(GhostCharacter);
-    Keep(GameSettings);
-    Keep(SaveBlock);
-    Keep(Players);
-    Keep(ViewRecords);
-    Keep(GameViewWidth);
-    Keep(GameViewHeight);
-    Keep(CameraRecords);
-    Keep(SharedCameraState);
-    Keep(CourseMap);
-    Keep(PlayfieldBounds);
-    Keep(PlayfieldScale);
-    Keep(PlayfieldQuad);
-    Keep(CourseLight);
-    Keep(LightSourceX);
-    Keep(GroundEffectLife);
-    Keep(GroundEffectCursor);
-    Keep(CourseBestLap);
-    Keep(CourseBestLapByType);
-    Keep(MultiplayerRace);
-    Keep(ParallaxWidth);
-    Keep(ParallaxHeight);
-    Keep(ParallaxPitch);
-    Keep(DrawDistance);
-    Keep(FarClipZ);
-    Keep(FarClipZf);
-    Keep(DepthBand);
-    Keep(DepthBandScale);
-    Keep(ItemModelPolygons);
+    kept_.KeepAll(GameMode);
+    kept_.KeepAll(SubMode);
+    kept_.KeepAll(PlayState);
+    kept_.KeepAll(ViewCount);
+    kept_.KeepAll(RacerCount);
+    kept_.KeepAll(MirrorMode);
+    kept_.KeepAll(RaceCountdown);
+    kept_.KeepAll(EndSequenceFrames);
+    kept_.KeepAll(HotKeyHeld);
+    kept_.KeepAll(LightningFrames);
+    kept_.KeepAll(NetGame);
+    kept_.KeepAll(PlayerSlot);
+    kept_.KeepAll(GhostPresent);
+    kept_.KeepAll(GhostCharacter);
+    kept_.KeepAll(GameSettings);
+    kept_.KeepAll(SaveBlock);
+    kept_.KeepAll(Players);
+    kept_.KeepAll(ViewRecords);
+    kept_.KeepAll(GameViewWidth);
+    kept_.KeepAll(GameViewHeight);
+    kept_.KeepAll(CameraRecords);
+    kept_.KeepAll(SharedCameraState);
+    kept_.KeepAll(CourseMap);
+    kept_.KeepAll(PlayfieldBounds);
+    kept_.KeepAll(PlayfieldScale);
+    kept_.KeepAll(PlayfieldQuad);
+    kept_.KeepAll(CourseLight);
+    kept_.KeepAll(LightSourceX);
+    kept_.KeepAll(GroundEffectLife);
+    kept_.KeepAll(GroundEffectCursor);
+    kept_.KeepAll(CourseBestLap);
+    kept_.KeepAll(CourseBestLapByType);
+    kept_.KeepAll(MultiplayerRace);
+    kept_.KeepAll(ParallaxWidth);
+    kept_.KeepAll(ParallaxHeight);
+    kept_.KeepAll(ParallaxPitch);
+    kept_.KeepAll(DrawDistance);
+    kept_.KeepAll(FarClipZ);
+    kept_.KeepAll(FarClipZf);
+    kept_.KeepAll(DepthBand);
+    kept_.KeepAll(DepthBandScale);
+    kept_.KeepAll(ItemModelPolygons);
 
     GameMode = 0;
     SubMode = 0;
@@ -108,7 +109,7 @@ class CourseStartTest : public AssetTest {
 
   void TearDown() override {
     SetGameFileTrace(nullptr);
-    for (auto it = restore_.rbegin(); it != restore_.rend(); ++it) (*it)();
+    kept_.Restore();
     AssetTest::TearDown();
   }
 
@@ -159,19 +160,12 @@ class CourseStartTest : public AssetTest {
   void NoteStep(const std::string& entry) { events_.push_back({entry, "step", true}); }
 
  protected:
-
-  // Saves a global now and puts it back after the test.
-  template <class T>
-  void Keep(T& global) {
-    static_assert(std::is_trivially_copyable_v<T>);
-    auto copy = std::make_shared<std::vector<unsigned char>>(sizeof(T));
-    std::memcpy(copy->data(), &global, sizeof(T));
-    restore_.push_back([&global, copy] { std::memcpy(&global, copy->data(), sizeof(T)); });
-  }
+  // The globals a test changes, put back when it ends (a derived fixture
+  // keeps its own on it too).
+  testing::SavedGlobals kept_;
 
  private:
   std::vector<GameFileOpen> events_;
-  std::vector<std::function<void()>> restore_;
 };
 
 }  // namespace tarvex::testing

@@ -204,15 +204,15 @@ class LevelStartTest : public CourseStartTest {
  protected:
   void SetUp() override {
     CourseStartTest::SetUp();
-    Keep(FinishedCount);
-    Keep(RaceEndReason);
-    Keep(GoTimer);
-    Keep(CyclePhase);
-    Keep(FadeLevel);
-    Keep(FadeState);
-    Keep(FadeStep);
-    Keep(RacePhase);
-    Keep(TrackCamPoint);
+    kept_.KeepAll(FinishedCount);
+    kept_.KeepAll(RaceEndReason);
+    kept_.KeepAll(GoTimer);
+    kept_.KeepAll(CyclePhase);
+    kept_.KeepAll(FadeLevel);
+    kept_.KeepAll(FadeState);
+    kept_.KeepAll(FadeStep);
+    kept_.KeepAll(RacePhase);
+    kept_.KeepAll(TrackCamPoint);
     Recording = this;
     LevelSteps = RecordingSteps();
   }
@@ -226,9 +226,9 @@ class LevelStartTest : public CourseStartTest {
   // The ten character models of the sample tree, loaded for this test, so
   // the set-ups have gouraud tables to tint.
   void LoadModels() {
-    Keep(CharacterModels), Keep(ModelLimbs), Keep(ModelVertices), Keep(ModelPolygons), Keep(ModelPolygonPage);
-    Keep(ModelFrames), Keep(ModelGouraud), Keep(MODELCOUNT), Keep(MODELLIMBCOUNT), Keep(MODELVERTEXCOUNT);
-    Keep(MODELPOLYGONCOUNT), Keep(MODELFRAMECOUNT);
+    kept_.KeepAll(CharacterModels, ModelLimbs, ModelVertices, ModelPolygons, ModelPolygonPage);
+    kept_.KeepAll(ModelFrames, ModelGouraud, MODELCOUNT, MODELLIMBCOUNT, MODELVERTEXCOUNT);
+    kept_.KeepAll(MODELPOLYGONCOUNT, MODELFRAMECOUNT);
     LoadCharacterModels();
     ASSERT_GT(MODELVERTEXCOUNT, 0);
   }
@@ -480,7 +480,7 @@ TEST_F(LevelStartTest, CamerasResetPerViewOrOnlyTheNetworkPlayersOwn) {
       {4, 0, 0, {"ResetCamera(0,0)", "ResetCamera(1,1)", "ResetCamera(2,2)", "ResetCamera(3,3)"}},
       {1, 1, 2, {"ResetCamera(2,2)"}},
   };
-  Keep(ViewCameras);
+  kept_.KeepAll(ViewCameras);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.views);
     ViewCount = c.views;
@@ -902,8 +902,8 @@ TEST_F(LevelStartTest, ReloadParallaxReloadsTheSkyAndTheReflectionOfTheCourse) {
     const char* sky;
     bool reflection;
   };
-  Keep(ParallaxBuffer2);
-  Keep(ParallaxReflectionReady);
+  kept_.KeepAll(ParallaxBuffer2);
+  kept_.KeepAll(ParallaxReflectionReady);
   ParallaxBuffer2 = nullptr;  // the one held before is given back at the end
   Weather = 2;
   TimeOfDay = 0;
