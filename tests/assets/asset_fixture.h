@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "assets/character_models.h"
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/texture_pages.h"
 #include "assets/track.h"
 #include "display/framework.h"
@@ -42,7 +42,7 @@ inline void WriteGameFile(const std::string& gamePath, const std::vector<u8>& by
 
 // The bytes of a bounded random generator of its own (tests never touch the
 // game's generator unless they mean to).
-inline std::vector<u8> RandomBytes(std::size_t count, u32 seed) {
+inline std::vector<u8> NoiseBytes(std::size_t count, u32 seed) {
   std::vector<u8> out(count);
   u32 state = seed;
   for (u8& b : out) {

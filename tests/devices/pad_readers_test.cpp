@@ -25,7 +25,7 @@
 #include "support/files.h"
 #include "support/scratch_folder.h"
 #include "base/settings.h"
-#include "shell/presentation.h"
+#include "shell/race_drawing.h"
 
 namespace tarvex {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "base/network_mode.h"
 #include "base/settings.h"
 #include "base/tables.h"

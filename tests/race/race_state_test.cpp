@@ -22,7 +22,7 @@
 #include "race/racer_layout.h"
 #include "shell/loops.h"
 #include "base/tables.h"
-#include "shell/presentation.h"
+#include "shell/race_drawing.h"
 #include "support/saved_modes.h"
 
 namespace tarvex {

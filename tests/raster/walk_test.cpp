@@ -18,7 +18,7 @@
 #include "support/files.h"
 #include "support/scratch_folder.h"
 #include "support/log_lines.h"
-#include "shell/presentation.h"
+#include "shell/race_drawing.h"
 #include "softrender/sky_playfield.h"
 
 namespace tarvex {

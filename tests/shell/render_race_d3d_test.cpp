@@ -19,7 +19,7 @@
 #include "race/race_state.h"
 #include "scene/sky_playfield.h"
 #include "shell/loops.h"
-#include "shell/presentation.h"
+#include "shell/race_drawing.h"
 #include "support/saved_modes.h"
 
 namespace tarvex {

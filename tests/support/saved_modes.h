@@ -5,7 +5,7 @@
 // they were before it and leaves them so, whatever its tests set.
 #pragma once
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "base/network_mode.h"
 #include "base/play_state.h"
 #include "display/framework.h"
