@@ -25,6 +25,7 @@
 #include "support/scratch_folder.h"
 #include "base/settings.h"
 #include "base/tables.h"
+#include "support/log_lines.h"
 
 namespace tarvex {
 namespace {
@@ -56,12 +57,7 @@ s32 WriteEffectTree() {
   return bytes;
 }
 
-std::vector<std::string> AudioEffectsLogLines() {
-  std::vector<std::string> lines;
-  std::ifstream in("tarvex.log");
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+std::vector<std::string> AudioEffectsLogLines() { return testing::ReadLines("tarvex.log"); }
 
 // Waits until the condition holds. The bound (30 seconds) only ends a wait
 // that would never end: the mixer's thread may get no time for seconds on a

@@ -24,6 +24,7 @@
 #include "race/race_state.h"
 #include "base/debug_log.h"
 #include "base/settings.h"
+#include "support/log_lines.h"
 
 namespace tarvex {
 namespace {
@@ -360,13 +361,6 @@ TEST(AudioOutput, MusicTrackPlaysFromItsFileAndStopsATrackWithoutAFileIsSilentFo
 
 // --- no device -------------------------------------------------------------------
 
-std::vector<std::string> AudioOutputLogLines(const std::filesystem::path& path) {
-  std::vector<std::string> lines;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 [[noreturn]] void PlayWithoutADevice(const ChildProcessFolder& shared) {
   shared.EnterChild("");
   testing::WriteFileBytes("sound/sfx/select.wav", testing::ToneWave(700, 200));
@@ -401,7 +395,7 @@ TEST(AudioOutput, WithoutADeviceTheGameGoesOnSilent) {
   EXPECT_NE(report["cd"], 0);
   EXPECT_EQ(report["playCD"], 1);
   EXPECT_EQ(report["mode"], static_cast<long>(MCI_MODE_PLAY));
-  EXPECT_EQ(AudioOutputLogLines(shared.Path() / "tarvex.log"),
+  EXPECT_EQ(testing::ReadLines((shared.Path() / "tarvex.log").string()),
             (std::vector<std::string>{"sfx_count=0", "wav_memory=0", "OpenCDDevice", "PlayCD(5)",
                                       "PlayCD: no music\\track05.ogg, .flac or .wav: track 5 is silent",
                                       "CloseCDDevice"}));

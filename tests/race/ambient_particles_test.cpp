@@ -19,7 +19,7 @@
 #include "race/race_state.h"
 #include "support/saved_globals.h"
 #include "base/tables.h"
-#include "softrender/draw_list.h"
+#include "display/draw_buckets.h"
 
 namespace tarvex {
 namespace {

@@ -23,7 +23,7 @@
 #include "race/ground/terrain.h"
 #include "base/settings.h"
 #include "base/tables.h"
-#include "softrender/draw_list.h"
+#include "display/draw_buckets.h"
 #include "support/log_lines.h"
 #include "support/saved_globals.h"
 #include "support/terrain_block.h"

@@ -32,7 +32,7 @@
 #include "support/scratch_folder.h"
 #include "base/settings.h"
 #include "base/tables.h"
-#include "softrender/screen_fade.h"
+#include "display/screen_fade.h"
 
 namespace tarvex {
 namespace {

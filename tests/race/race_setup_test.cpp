@@ -26,7 +26,7 @@
 #include "race/ground/terrain.h"
 #include "base/settings.h"
 #include "base/tables.h"
-#include "softrender/screen_fade.h"
+#include "display/screen_fade.h"
 #include "support/saved_globals.h"
 
 namespace tarvex {
