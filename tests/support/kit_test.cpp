@@ -2,7 +2,9 @@
 // reader, each held to what its callers rely on.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "support/files.h"
 #include "support/ppm_picture.h"
 #include "support/saved_globals.h"
+#include "support/saved_modes.h"
 #include "support/scratch_folder.h"
 
 namespace tarvex::testing {
@@ -69,6 +72,25 @@ TEST(KitSavedGlobals, PutsBackNewestFirstAtRestoreAndAtTheEnd) {
     KitWhole.b = 40;
   }
   EXPECT_EQ(KitWhole.b, 2);
+}
+
+// Every mode and count a fixture of the race or the screens sets comes back
+// as it was, whatever the test left in it.
+TEST(KitSavedModes, PutsEveryModeAndCountBack) {
+  SavedGlobals outer;
+  outer.KeepAll(GameMode, SubMode, Course, PlayState, ViewCount, PlayerCount, RacerCount, Weather, TimeOfDay,
+                MirrorMode, RenderMode, NetGame, NetRace, MultiplayerRace);
+  s32* const modes[] = {&GameMode,  &SubMode,    &Course,     &PlayState, &ViewCount, &PlayerCount,
+                        &RacerCount, &Weather,   &TimeOfDay, &MirrorMode, &RenderMode, &NetRace, &MultiplayerRace};
+  for (std::size_t i = 0; i < std::size(modes); ++i) *modes[i] = static_cast<s32>(i) + 1;
+  NetGame = 1;
+  {
+    SavedModes kept;
+    for (s32* mode : modes) *mode = 99;
+    NetGame = 0;
+  }
+  for (std::size_t i = 0; i < std::size(modes); ++i) EXPECT_EQ(*modes[i], static_cast<s32>(i) + 1) << "mode " << i;
+  EXPECT_EQ(NetGame, 1u);
 }
 
 void KitWrite(const fs::path& path, const std::string& text) {
