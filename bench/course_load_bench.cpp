@@ -209,7 +209,7 @@ constexpr s32 kSkyWidth = 3328, kSkyHeight = 256;
 CourseCase MakeCourseCase(s32 course, s32 renderMode) {
   CourseCase c{course, renderMode, {}, {}};
   const CourseFileNames& f = *CourseFiles(course);
-  const bool soft = renderMode == RENDER_SOFT;
+  const bool soft = IsSoftwareRenderer(renderMode);
   const bool emerald = course == 5;
   auto add = [&](std::vector<std::string> files, std::function<void()> load) {
     c.steps.push_back({std::move(files), std::move(load)});

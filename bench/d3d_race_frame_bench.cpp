@@ -64,7 +64,7 @@ class RaceBenchGame {
     bench::InstallLargeScreenProfile();
     DDrawShowUnseenWindows(true);  // each frame is shown as in a seen window
     started_ = racerun::StartGame(16, direct3d, width << 16 | height);
-    if (!started_ || SWIDTH != width || SHEIGHT != height || (RenderMode == RENDER_D3D) != direct3d) {
+    if (!started_ || SWIDTH != width || SHEIGHT != height || UsesSoftwareRenderer() == direct3d) {
       started_ = false;
       return;
     }
@@ -126,7 +126,7 @@ RaceBenchGame* Game(bool direct3d, s32 width, s32 height, int course) {
 void DrawAndShow() {
   DrawPolyCount = 0;
   RaceSteps.RenderRace();
-  if (RenderMode == RENDER_SOFT) {
+  if (UsesSoftwareRenderer()) {
     RaceSteps.PXL_RenderRaceFrame();
     RaceSteps.FlipFrontBuffer();
   } else {

@@ -6,7 +6,6 @@
 
 #include <cstddef>
 
-#include "display/framework.h"
 #include "platform/types.h"
 
 namespace tarvex {
@@ -56,7 +55,7 @@ extern s32 TPageRole[TPageRoleCount];
 // 4 on a driver with little texture memory, else 8.
 extern s32 PCVRAM;
 
-// Size in bytes of ParallaxBuffer (level_start.h).
+// Size in bytes of ParallaxBuffer (level_state.h).
 extern s32 ParallaxBufferSize;
 
 // Texture types and status of a Direct3D page as the loaders leave them

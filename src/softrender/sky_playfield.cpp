@@ -8,6 +8,7 @@
 #include "raster/sky_reflection.h"
 #include "assets/playfield_data.h"
 #include "assets/texture_pages.h"
+#include "display/screen_mode.h"
 #include "race/cameras/cameras.h"
 #include "race/race_state.h"
 #include "raster/members8.h"

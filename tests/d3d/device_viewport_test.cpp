@@ -9,6 +9,7 @@
 
 #include "base/settings.h"
 #include "d3d/buckets.h"
+#include "display/draw_buckets.h"
 #include "display/errors.h"
 #include "display/framework.h"
 #include "platform/d3d.h"

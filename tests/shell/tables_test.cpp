@@ -39,7 +39,7 @@ TEST(TablesRandom, RandomTablesFromSeed19438) {
   const u8 words[16] = {253, 169, 200, 30, 119, 26, 166, 55, 48, 243, 176, 33, 29, 250, 126, 22};
   const u8 bytes[16] = {88, 136, 8, 136, 110, 138, 144, 174, 83, 220, 207, 45, 127, 115, 167, 235};
   EXPECT_EQ(std::memcmp(RandomWords, words, 16), 0);
-  EXPECT_EQ(std::memcmp(RandomBytes, bytes, 16), 0);
+  EXPECT_EQ(std::memcmp(tarvex::RandomBytes, bytes, 16), 0);
   EXPECT_EQ(RandomWord(0), 0xA9FD);
   EXPECT_EQ(RandomWord(1), 0x1EC8);
   EXPECT_EQ(RandomWord(3), 0x37A6);
@@ -50,7 +50,7 @@ TEST(TablesRandom, RandomTablesFromSeed19438) {
   // of value / 128, one value each.
   Lcg lcg{19438};
   for (int i = 0; i < 2048; ++i) ASSERT_EQ(RandomWords[i], (lcg.Next() >> 6) & 255) << "byte " << i;
-  for (int i = 0; i < 256; ++i) ASSERT_EQ(RandomBytes[i], lcg.Next() / 128) << "byte " << i;
+  for (int i = 0; i < 256; ++i) ASSERT_EQ(tarvex::RandomBytes[i], lcg.Next() / 128) << "byte " << i;
   // The cosmetic draws go on from the same generator after its 2304 draws.
   EXPECT_EQ(rand(), 11553);
 
@@ -59,7 +59,7 @@ TEST(TablesRandom, RandomTablesFromSeed19438) {
   rand();
   InitRandomTables();
   EXPECT_EQ(std::memcmp(RandomWords, words, 16), 0);
-  EXPECT_EQ(std::memcmp(RandomBytes, bytes, 16), 0);
+  EXPECT_EQ(std::memcmp(tarvex::RandomBytes, bytes, 16), 0);
 }
 
 // The rule: the angle starts at 0 and advances by the 32-bit float nearest

@@ -234,10 +234,10 @@ bool StartGame(int depth, bool direct3d, s32 screenMode) {
   InitTarvex_A(instance, 0);
 
   if (direct3d) {
-    if (RenderMode != RENDER_D3D) return false;
+    if (UsesSoftwareRenderer()) return false;
     GameSettings.D3DMode = screenMode;
   } else {
-    if (RenderMode != RENDER_SOFT) {
+    if (!UsesSoftwareRenderer()) {
       PC.bNativeSoftware = RenderMode;
       PC.DD = &PC.DDDriver[0];
       RenderMode = RENDER_SOFT;
@@ -374,7 +374,7 @@ u64 HeadlessRace::Step() {
 
 int RunHeadlessRace(const Options& options, const PadScript& script, std::FILE* out) {
   if (!StartGame(options.depth, options.direct3d)) {
-    std::fprintf(stderr, options.direct3d && RenderMode != RENDER_D3D
+    std::fprintf(stderr, options.direct3d && UsesSoftwareRenderer()
                              ? "racerun: the machine has no Direct3D device\n"
                              : "racerun: the display framework could not be made (see tarvex.log)\n");
     StopGame();
