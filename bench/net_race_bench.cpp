@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "sample_tree_folder.h"
+#include "support/files.h"
 #include "support/runner_process.h"
 
 namespace tarvex {
@@ -52,14 +53,14 @@ NetBenchRun NetBenchStart(const fs::path& folder, const std::vector<std::string>
 
 // Lines of a run's output that are frames of the loop (pre-roll and race).
 long NetBenchFrames(const NetBenchRun& run) {
-  std::istringstream in(runner_process::ReadText(run.folder / "out"));
+  std::istringstream in(testing::ReadFileText(run.folder / "out"));
   long n = 0;
   for (std::string line; std::getline(in, line);) n += line.rfind("frame ", 0) == 0 || line.rfind("pre ", 0) == 0;
   return n;
 }
 
 double NetBenchBytes(const NetBenchRun& run) {
-  const std::string err = runner_process::ReadText(run.folder / "err");
+  const std::string err = testing::ReadFileText(run.folder / "err");
   const std::size_t at = err.find("racerun: ");
   const std::size_t bytes = err.find(" bytes sent to the network");
   if (at == std::string::npos || bytes == std::string::npos) return 0;

@@ -19,7 +19,7 @@ namespace tarvex {
 namespace {
 
 using testing::AssetTest;
-using testing::RandomBytes;
+using testing::NoiseBytes;
 using testing::WriteGameFile;
 
 class AssetsAssetFiles : public AssetTest {};
@@ -76,7 +76,7 @@ TEST_F(AssetsAssetFiles, ReadsUpToTheLimitAndSaysWhenTheFileHoldsMore) {
     const FileSource source(memory);
     for (const Case& c : cases) {
       SCOPED_TRACE(c.size);
-      const std::vector<u8> file = RandomBytes(c.size, static_cast<u32>(c.size) + 1);
+      const std::vector<u8> file = NoiseBytes(c.size, static_cast<u32>(c.size) + 1);
       source.Put("data\\file.bin", file);
       const std::vector<u8> expected(file.begin(), file.begin() + static_cast<long>(c.kept));
 
@@ -114,7 +114,7 @@ TEST_F(AssetsAssetFiles, ReadIntoADestinationKeepsOnlyWholeUnits) {
     const FileSource source(memory);
     for (const Case& c : cases) {
       SCOPED_TRACE(c.size);
-      const std::vector<u8> file = RandomBytes(c.size, static_cast<u32>(c.size) + 7);
+      const std::vector<u8> file = NoiseBytes(c.size, static_cast<u32>(c.size) + 7);
       source.Put("pixels.raw", file);
       std::vector<u8> dest(9, 0xEE);
       std::size_t got = 99;

@@ -12,7 +12,7 @@ namespace tarvex {
 namespace {
 
 using testing::AssetTest;
-using testing::RandomBytes;
+using testing::NoiseBytes;
 using testing::WriteGameFile;
 
 // A limb of four vertices, one triangle and one quad.
@@ -266,7 +266,7 @@ TEST_F(AssetsCharacterModels, DamagedModelFilesAreRefusedAndLogged) {
          return WriteModelFile(m);
        }(),
        "refused: exceeds capacity"},
-      {"random", RandomBytes(4000, 9), "refused"},
+      {"random", NoiseBytes(4000, 9), "refused"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -20,6 +20,7 @@
 #include "raster/palette.h"
 #include "shell/course_setup.h"
 #include "base/tables.h"
+#include "support/files.h"
 #include "support/log_lines.h"
 #include "support/palette_globals.h"
 
@@ -109,7 +110,7 @@ TEST_F(CourseSetupTest, PlayfieldRectangleOfEachCourseAndTheEmeraldKeepsThePrevi
 TEST_F(CourseSetupTest, EmeraldLoadsNoWeatherStripTilesOrMapAndNoSnow) {
   // One model vertex whose gouraud file is missing, so its colours stay as
   // set here for the tint to move.
-  Keep(CharacterModels), Keep(ModelGouraud), Keep(MODELVERTEXCOUNT);
+  kept_.KeepAll(CharacterModels, ModelGouraud, MODELVERTEXCOUNT);
   for (CharacterModel& m : CharacterModels) m = CharacterModel{};
   CharacterModels[0].vertexCount = 1;
   MODELVERTEXCOUNT = 1;
@@ -250,8 +251,7 @@ TEST_F(CourseSetupTest, EightBitSetUpInSnowInstallsThePaletteOfTheSnowPages) {
   auto misfit = [](const std::array<PALETTEENTRY, 256>& palette, const char* const (&files)[4]) {
     double sum = 0;
     for (const char* file : files) {
-      std::ifstream in(testing::SampleTree::PathOf(file), std::ios::binary);
-      std::vector<u8> rgb((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const std::vector<u8> rgb = testing::ReadFileBytes(testing::SampleTree::PathOf(file));
       EXPECT_EQ(rgb.size(), 3u * 65536) << file;
       for (std::size_t i = 0; i + 2 < rgb.size(); i += 3 * 23) {
         const int r = rgb[i], g = rgb[i + 1], b = rgb[i + 2];

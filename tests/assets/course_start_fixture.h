@@ -1,8 +1,8 @@
 // The level start and the course set-ups under test: the asset fixture's
 // scratch folder and saved renderer globals, plus the race-wide globals the
 // level start writes (saved and put back around each test), and one trace of
-// every file opened for reading, every placeholder called and every level
-// start step a test's table records, in call order.
+// every file opened for reading and every level start step a test's table
+// records, in call order.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -32,9 +32,9 @@
 #include "frontend/function_keys.h"
 #include "shell/level_start.h"
 #include "base/settings.h"
-#include "base/unbuilt.h"
 #include "softrender/item_model.h"
 #include "softrender/sky_playfield.h"
+#include "support/saved_globals.h"
 
 namespace tarvex::testing {
 
@@ -42,48 +42,48 @@ class CourseStartTest : public AssetTest {
  protected:
   void SetUp() override {
     AssetTest::SetUp();
-    Keep(GameMode);
-    Keep(SubMode);
-    Keep(PlayState);
-    Keep(ViewCount);
-    Keep(RacerCount);
-    Keep(MirrorMode);
-    Keep(RaceCountdown);
-    Keep(EndSequenceFrames);
-    Keep(HotKeyHeld);
-    Keep(LightningFrames);
-    Keep(NetGame);
-    Keep(PlayerSlot);
-    Keep(GhostPresent);
-    Keep(GhostCharacter);
-    Keep(GameSettings);
-    Keep(SaveBlock);
-    Keep(Players);
-    Keep(ViewRecords);
-    Keep(GameViewWidth);
-    Keep(GameViewHeight);
-    Keep(CameraRecords);
-    Keep(SharedCameraState);
-    Keep(CourseMap);
-    Keep(PlayfieldBounds);
-    Keep(PlayfieldScale);
-    Keep(PlayfieldQuad);
-    Keep(CourseLight);
-    Keep(LightSourceX);
-    Keep(GroundEffectLife);
-    Keep(GroundEffectCursor);
-    Keep(CourseBestLap);
-    Keep(CourseBestLapByType);
-    Keep(MultiplayerRace);
-    Keep(ParallaxWidth);
-    Keep(ParallaxHeight);
-    Keep(ParallaxPitch);
-    Keep(DrawDistance);
-    Keep(FarClipZ);
-    Keep(FarClipZf);
-    Keep(DepthBand);
-    Keep(DepthBandScale);
-    Keep(ItemModelPolygons);
+    kept_.KeepAll(GameMode);
+    kept_.KeepAll(SubMode);
+    kept_.KeepAll(PlayState);
+    kept_.KeepAll(ViewCount);
+    kept_.KeepAll(RacerCount);
+    kept_.KeepAll(MirrorMode);
+    kept_.KeepAll(RaceCountdown);
+    kept_.KeepAll(EndSequenceFrames);
+    kept_.KeepAll(HotKeyHeld);
+    kept_.KeepAll(LightningFrames);
+    kept_.KeepAll(NetGame);
+    kept_.KeepAll(PlayerSlot);
+    kept_.KeepAll(GhostPresent);
+    kept_.KeepAll(GhostCharacter);
+    kept_.KeepAll(GameSettings);
+    kept_.KeepAll(SaveBlock);
+    kept_.KeepAll(Players);
+    kept_.KeepAll(ViewRecords);
+    kept_.KeepAll(GameViewWidth);
+    kept_.KeepAll(GameViewHeight);
+    kept_.KeepAll(CameraRecords);
+    kept_.KeepAll(SharedCameraState);
+    kept_.KeepAll(CourseMap);
+    kept_.KeepAll(PlayfieldBounds);
+    kept_.KeepAll(PlayfieldScale);
+    kept_.KeepAll(PlayfieldQuad);
+    kept_.KeepAll(CourseLight);
+    kept_.KeepAll(LightSourceX);
+    kept_.KeepAll(GroundEffectLife);
+    kept_.KeepAll(GroundEffectCursor);
+    kept_.KeepAll(CourseBestLap);
+    kept_.KeepAll(CourseBestLapByType);
+    kept_.KeepAll(MultiplayerRace);
+    kept_.KeepAll(ParallaxWidth);
+    kept_.KeepAll(ParallaxHeight);
+    kept_.KeepAll(ParallaxPitch);
+    kept_.KeepAll(DrawDistance);
+    kept_.KeepAll(FarClipZ);
+    kept_.KeepAll(FarClipZf);
+    kept_.KeepAll(DepthBand);
+    kept_.KeepAll(DepthBandScale);
+    kept_.KeepAll(ItemModelPolygons);
 
     GameMode = 0;
     SubMode = 0;
@@ -104,15 +104,12 @@ class CourseStartTest : public AssetTest {
     GameViewHeight = 480;
     for (int i = 0; i < 5; ++i) Players[i].type = static_cast<s16>(i);
 
-    unbuilt::Reset();
-    unbuilt::SetHook([this](const std::string& entry) { events_.push_back({entry, "unbuilt", false}); });
     SetGameFileTrace(&events_);
   }
 
   void TearDown() override {
     SetGameFileTrace(nullptr);
-    unbuilt::Reset();
-    for (auto it = restore_.rbegin(); it != restore_.rend(); ++it) (*it)();
+    kept_.Restore();
     AssetTest::TearDown();
   }
 
@@ -139,14 +136,6 @@ class CourseStartTest : public AssetTest {
     }
     return out;
   }
-  // The placeholders called, in order.
-  std::vector<std::string> Placeholders() const {
-    std::vector<std::string> out;
-    for (const GameFileOpen& e : events_) {
-      if (e.mode == "unbuilt") out.push_back(e.path);
-    }
-    return out;
-  }
   // The level start steps recorded, in order.
   std::vector<std::string> Steps() const {
     std::vector<std::string> out;
@@ -155,12 +144,11 @@ class CourseStartTest : public AssetTest {
     }
     return out;
   }
-  // Reads as "open <path>", placeholder calls and recorded steps,
-  // interleaved in call order.
+  // Reads as "open <path>" and recorded steps, interleaved in call order.
   std::vector<std::string> Events() const {
     std::vector<std::string> out;
     for (const GameFileOpen& e : events_) {
-      if (e.mode == "unbuilt" || e.mode == "step") out.push_back(e.path);
+      if (e.mode == "step") out.push_back(e.path);
       if (e.mode == "rb") out.push_back("open " + e.path);
     }
     return out;
@@ -172,19 +160,12 @@ class CourseStartTest : public AssetTest {
   void NoteStep(const std::string& entry) { events_.push_back({entry, "step", true}); }
 
  protected:
-
-  // Saves a global now and puts it back after the test.
-  template <class T>
-  void Keep(T& global) {
-    static_assert(std::is_trivially_copyable_v<T>);
-    auto copy = std::make_shared<std::vector<unsigned char>>(sizeof(T));
-    std::memcpy(copy->data(), &global, sizeof(T));
-    restore_.push_back([&global, copy] { std::memcpy(&global, copy->data(), sizeof(T)); });
-  }
+  // The globals a test changes, put back when it ends (a derived fixture
+  // keeps its own on it too).
+  testing::SavedGlobals kept_;
 
  private:
   std::vector<GameFileOpen> events_;
-  std::vector<std::function<void()>> restore_;
 };
 
 }  // namespace tarvex::testing

@@ -207,15 +207,15 @@ class LevelStartTest : public CourseStartTest {
  protected:
   void SetUp() override {
     CourseStartTest::SetUp();
-    Keep(FinishedCount);
-    Keep(RaceEndReason);
-    Keep(GoTimer);
-    Keep(CyclePhase);
-    Keep(FadeLevel);
-    Keep(FadeState);
-    Keep(FadeStep);
-    Keep(RacePhase);
-    Keep(TrackCamPoint);
+    kept_.KeepAll(FinishedCount);
+    kept_.KeepAll(RaceEndReason);
+    kept_.KeepAll(GoTimer);
+    kept_.KeepAll(CyclePhase);
+    kept_.KeepAll(FadeLevel);
+    kept_.KeepAll(FadeState);
+    kept_.KeepAll(FadeStep);
+    kept_.KeepAll(RacePhase);
+    kept_.KeepAll(TrackCamPoint);
     Recording = this;
     LevelSteps = RecordingSteps();
   }
@@ -229,9 +229,9 @@ class LevelStartTest : public CourseStartTest {
   // The ten character models of the sample tree, loaded for this test, so
   // the set-ups have gouraud tables to tint.
   void LoadModels() {
-    Keep(CharacterModels), Keep(ModelLimbs), Keep(ModelVertices), Keep(ModelPolygons), Keep(ModelPolygonPage);
-    Keep(ModelFrames), Keep(ModelGouraud), Keep(MODELCOUNT), Keep(MODELLIMBCOUNT), Keep(MODELVERTEXCOUNT);
-    Keep(MODELPOLYGONCOUNT), Keep(MODELFRAMECOUNT);
+    kept_.KeepAll(CharacterModels, ModelLimbs, ModelVertices, ModelPolygons, ModelPolygonPage);
+    kept_.KeepAll(ModelFrames, ModelGouraud, MODELCOUNT, MODELLIMBCOUNT, MODELVERTEXCOUNT);
+    kept_.KeepAll(MODELPOLYGONCOUNT, MODELFRAMECOUNT);
     LoadCharacterModels();
     ASSERT_GT(MODELVERTEXCOUNT, 0);
   }
@@ -269,8 +269,7 @@ class LevelStartTest : public CourseStartTest {
 
   // A table whose every entry records its call in the trace, then runs the
   // game's own step, so the level start's effects are the game's and its
-  // order is recorded whether a step is built or a placeholder. An entry
-  // left out here is null and fails the test.
+  // order is recorded. An entry left out here is null and fails the test.
   static LevelStartSteps RecordingSteps() {
     LevelStartSteps s{};
     s.ResetRaceState = [] {
@@ -454,8 +453,8 @@ TEST_F(LevelStartTest, RaceStartStepsRunInOrderAroundTheCourseSetUp) {
     if (c.renderer == Renderer::Software) {
       EXPECT_EQ(Steps().back(), "PXL_BuildParallaxReflection");
     } else {
-      const std::vector<std::string> calls = Placeholders();
-      EXPECT_EQ(std::count(calls.begin(), calls.end(), "PXL_BuildParallaxReflection"), 0);
+      const std::vector<std::string> steps = Steps();
+      EXPECT_EQ(std::count(steps.begin(), steps.end(), "PXL_BuildParallaxReflection"), 0);
     }
   }
 }
@@ -472,9 +471,9 @@ TEST_F(LevelStartTest, EachCourseTakesTheSameStepsThroughItsOwnSetUp) {
 }
 
 TEST_F(LevelStartTest, TheEffectsTakeTheCellsOfTheRendererThatDrawsThem) {
-  Keep(EffectCells);
-  Keep(AmbientParticles);
-  Keep(d3d_alpha);
+  kept_.Keep(EffectCells);
+  kept_.Keep(AmbientParticles);
+  kept_.Keep(d3d_alpha);
   // The emerald course's sparkles from u 0 on the software pages, 64 on the
   // Direct3D ones; the rain drop (192, 208) 32 x 32, or without alpha
   // blending on the Direct3D pages (224, 208) 32 x 16.
@@ -508,7 +507,7 @@ TEST_F(LevelStartTest, CamerasResetPerViewOrOnlyTheNetworkPlayersOwn) {
       {4, 0, 0, {"ResetCamera(0,0)", "ResetCamera(1,1)", "ResetCamera(2,2)", "ResetCamera(3,3)"}},
       {1, 1, 2, {"ResetCamera(2,2)"}},
   };
-  Keep(ViewCameras);
+  kept_.KeepAll(ViewCameras);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.views);
     ViewCount = c.views;
@@ -930,8 +929,8 @@ TEST_F(LevelStartTest, ReloadParallaxReloadsTheSkyAndTheReflectionOfTheCourse) {
     const char* sky;
     bool reflection;
   };
-  Keep(ParallaxBuffer2);
-  Keep(ParallaxReflectionReady);
+  kept_.KeepAll(ParallaxBuffer2);
+  kept_.KeepAll(ParallaxReflectionReady);
   ParallaxBuffer2 = nullptr;  // the one held before is given back at the end
   Weather = 2;
   TimeOfDay = 0;
@@ -1031,7 +1030,6 @@ TEST_F(LevelStartTest, ResetViewClearsTheSceneStateAndTheFirstCamera) {
     // words after it are left as they were.
     EXPECT_EQ(camera.dir[0], 0);
     EXPECT_EQ(camera.dir[1], 78);
-    EXPECT_EQ(Placeholders(), std::vector<std::string>{});
   }
 }
 

@@ -16,6 +16,7 @@
 #include "assets/course_light.h"
 #include "race/race_state.h"
 #include "race/effects/weather.h"
+#include "support/saved_globals.h"
 
 namespace tarvex {
 namespace {
@@ -30,8 +31,8 @@ s32 Colour(s32 whole) { return whole * 8192 + 4096; }
 class LightCharacterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Keep(CharacterModels), Keep(ModelVertices), Keep(ModelGouraud), Keep(LightSourceX);
-    Keep(LightningFrames), Keep(LightningLight), Keep(Course);
+    kept_.KeepAll(CharacterModels, ModelVertices, ModelGouraud, LightSourceX);
+    kept_.KeepAll(LightningFrames, LightningLight, Course);
     CharacterModel& m = CharacterModels[3];
     m = CharacterModel{};
     m.firstVertex = kFirstVertex;
@@ -46,18 +47,10 @@ class LightCharacterTest : public ::testing::Test {
     Course = 1;
   }
   void TearDown() override {
-    for (auto it = restore_.rbegin(); it != restore_.rend(); ++it) (*it)();
+    kept_.Restore();
   }
-  template <class T>
-  void Keep(T& global) {
-    static_assert(std::is_trivially_copyable_v<T>);
-    auto copy = std::make_shared<std::vector<unsigned char>>(sizeof(T));
-    std::memcpy(copy->data(), &global, sizeof(T));
-    restore_.push_back([&global, copy] { std::memcpy(&global, copy->data(), sizeof(T)); });
-  }
-
  private:
-  std::vector<std::function<void()>> restore_;
+  testing::SavedGlobals kept_;
 };
 
 TEST_F(LightCharacterTest, BlockFollowsTheHeadingAgainstTheLight) {

@@ -30,23 +30,13 @@ class LightingTintsTest : public testing::AssetTest {
  protected:
   void SetUp() override {
     AssetTest::SetUp();
-    savedGouraud_ = std::make_unique<std::vector<GouraudColour>>(std::begin(ModelGouraud), std::end(ModelGouraud));
-    savedVertices_ = std::make_unique<std::vector<TrackVertex>>(std::begin(ModelVertices), std::end(ModelVertices));
-    std::copy(std::begin(CharacterModels), std::end(CharacterModels), savedModels_);
-    saved_ = {TrackVertexCount, MODELVERTEXCOUNT, LightSourceX, LightningFrames, LightningLight[0],
-              LightningLight[1], LightningLight[2]};
+    tintsKept_.KeepAll(ModelGouraud, ModelVertices, CharacterModels, TrackVertexCount, MODELVERTEXCOUNT, LightSourceX,
+                       LightningFrames, LightningLight);
     LightningFrames = 0;
     LightSourceX = 0;
   }
   void TearDown() override {
-    std::copy(savedGouraud_->begin(), savedGouraud_->end(), ModelGouraud);
-    std::copy(savedVertices_->begin(), savedVertices_->end(), ModelVertices);
-    std::copy(std::begin(savedModels_), std::end(savedModels_), CharacterModels);
-    TrackVertexCount = saved_[0];
-    MODELVERTEXCOUNT = saved_[1];
-    LightSourceX = saved_[2];
-    LightningFrames = saved_[3];
-    for (int c = 0; c < 3; ++c) LightningLight[c] = saved_[4 + c];
+    tintsKept_.Restore();
     AssetTest::TearDown();
   }
 
@@ -74,10 +64,7 @@ class LightingTintsTest : public testing::AssetTest {
   }
 
  private:
-  std::unique_ptr<std::vector<GouraudColour>> savedGouraud_;
-  std::unique_ptr<std::vector<TrackVertex>> savedVertices_;
-  CharacterModel savedModels_[CharacterModelMax]{};
-  std::array<s32, 7> saved_{};
+  testing::SavedGlobals tintsKept_;
 };
 
 // --- the tints --------------------------------------------------------------
@@ -253,16 +240,12 @@ class ReflectionTest : public testing::AssetTest {
  protected:
   void SetUp() override {
     AssetTest::SetUp();
-    saved_ = {ParallaxWidth, ParallaxHeight, ParallaxReflectionReady};
-    savedBuffer2_ = ParallaxBuffer2;
+    reflectionKept_.KeepAll(ParallaxWidth, ParallaxHeight, ParallaxReflectionReady, ParallaxBuffer2);
     ParallaxBuffer2 = nullptr;
   }
   void TearDown() override {
     std::free(ParallaxBuffer2);
-    ParallaxBuffer2 = savedBuffer2_;
-    ParallaxWidth = saved_[0];
-    ParallaxHeight = saved_[1];
-    ParallaxReflectionReady = saved_[2];
+    reflectionKept_.Restore();
     AssetTest::TearDown();  // frees ParallaxBuffer
   }
   // A black sky picture of w x h 16-bit pixels.
@@ -274,8 +257,7 @@ class ReflectionTest : public testing::AssetTest {
   }
 
  private:
-  std::array<s32, 3> saved_{};
-  void* savedBuffer2_ = nullptr;
+  testing::SavedGlobals reflectionKept_;
 };
 
 TEST_F(ReflectionTest, TintFallsRowByRowToItsDarkestOnTheLastRow) {

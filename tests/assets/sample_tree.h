@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 #include <string>
 #include <system_error>
 
+#include "support/scratch_folder.h"
 #include "support/test_paths.h"
 
 namespace tarvex::testing {
@@ -31,20 +31,13 @@ class SampleTree {
     return Root() / p;
   }
 
-  // Only the process that made the tree removes it (a death test's child
-  // ends with its own copy of this object).
-  ~SampleTree() {
-    std::error_code ignored;
-    if (!root_.empty() && ::getpid() == owner_) std::filesystem::remove_all(root_, ignored);
-  }
-
  private:
   // A copy of the tree the build wrote (a run of the generator costs many
   // times a copy); mkdata writes one where that tree is missing.
-  SampleTree() : owner_(::getpid()) {
+  SampleTree() {
     namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "tarvex-tree-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return;
+    if (!folder_.Made()) return;
+    const std::string pattern = folder_.Path().string();
     std::error_code e;
     const fs::path written = tarvex::testing::SampleTreePath();
     if (fs::exists(written.string() + ".stamp", e)) {
@@ -56,15 +49,11 @@ class SampleTree {
     }
     const fs::path mkdata = fs::path(tarvex::testing::GameBinaryPath()).parent_path() / "mkdata";
     const std::string command = '\'' + mkdata.string() + "' '" + pattern + "' > /dev/null";
-    if (std::system(command.c_str()) == 0) {
-      root_ = pattern;
-    } else {
-      fs::remove_all(pattern, e);
-    }
+    if (std::system(command.c_str()) == 0) root_ = pattern;
   }
 
+  ScratchFolder folder_{"tree", ScratchFolder::Aside};  // removed when the program ends
   std::filesystem::path root_;
-  pid_t owner_;
 };
 
 // Moves one file of the tree aside for the life of the object.

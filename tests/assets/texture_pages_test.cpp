@@ -17,7 +17,7 @@ namespace tarvex {
 namespace {
 
 using testing::AssetTest;
-using testing::RandomBytes;
+using testing::NoiseBytes;
 using testing::WriteGameFile;
 
 // A w x h picture whose pixel (x, y) is f(x, y).
@@ -268,7 +268,7 @@ TEST_F(AssetsTexturePages, WallpapersAreCutIntoSixPagesWithoutTransparency) {
 // unkeyed, and the parts of the pages the picture does not reach are not
 // written.
 TEST_F(AssetsTexturePages, WallpaperTexelsMatchThePictureAtEveryDepthWholeOrCut) {
-  const std::vector<u8> noise = RandomBytes(640 * 480 * 3, 77);
+  const std::vector<u8> noise = NoiseBytes(640 * 480 * 3, 77);
   RawPicture wall = Picture(640, 480, [&](int x, int y) {
     const std::size_t i = static_cast<std::size_t>(y * 640 + x);
     if (i % 97 == 5) return RGBPixel{0, 255, 0};
@@ -593,7 +593,7 @@ TEST_F(AssetsTexturePages, DamagedPicturesLoadWhatTheyHoldAndSaySo) {
     for (const Loader& loader : loaders) {
       SCOPED_TRACE(std::string(loader.name) + " " + std::to_string(size));
       FirstLogMessage = 1;
-      WriteGameFile("bad.raw", RandomBytes(size, static_cast<u32>(size)));
+      WriteGameFile("bad.raw", NoiseBytes(size, static_cast<u32>(size)));
       loader.load("bad.raw");
       EXPECT_NE(Log().find(std::string(loader.name) + ": bad.raw is truncated"), std::string::npos) << Log();
     }
@@ -602,7 +602,7 @@ TEST_F(AssetsTexturePages, DamagedPicturesLoadWhatTheyHoldAndSaySo) {
   PCVRAM = 4;
   for (std::size_t size : {std::size_t{10}, std::size_t{800}, Page256Bytes - 1}) {
     FirstLogMessage = 1;
-    WriteGameFile("general\\player01.256", RandomBytes(size, 5));
+    WriteGameFile("general\\player01.256", NoiseBytes(size, 5));
     LoadTPageFile("general\\player01.raw", TPage[4], TPagePixels);
     EXPECT_NE(Log().find("LoadTPage256: general\\player01.256 is truncated"), std::string::npos);
   }

@@ -16,7 +16,7 @@ namespace tarvex {
 namespace {
 
 using testing::AssetTest;
-using testing::RandomBytes;
+using testing::NoiseBytes;
 using testing::WriteGameFile;
 
 GeoObject SmallObject(s32 x, s32 pivotX) {
@@ -279,11 +279,11 @@ const GeometryDamage kGeometryDamage[] = {
        return WriteGeometryFile(f);
      },
      "names a texture page out of range", 2},
-    {"random bytes", [] { return RandomBytes(5000, 7); }, "", -1},
+    {"random bytes", [] { return NoiseBytes(5000, 7); }, "", -1},
     {"random bytes after a sound head",
      [] {
        auto b = Cut(4 + 256 + 4 + 16);
-       auto r = RandomBytes(3000, 11);
+       auto r = NoiseBytes(3000, 11);
        b.insert(b.end(), r.begin(), r.end());
        return b;
      },
@@ -478,7 +478,7 @@ TEST_F(AssetsAI, TruncatedAndRandomFilesStayInTheirTables) {
     EXPECT_NE(Log().find("LoadAI: ai.bin is truncated"), std::string::npos);
   }
   FirstLogMessage = 1;
-  WriteGameFile("ai.bin", RandomBytes(22144, 3));
+  WriteGameFile("ai.bin", NoiseBytes(22144, 3));
   LoadAI("ai.bin");
   for (const AISectionRecord& s : AISections) EXPECT_LE(s.first + s.count, AILineCount);
   for (const AILineRecord& r : AILine) {

@@ -24,7 +24,8 @@
 #include "platform/d3d.h"
 #include "platform/d3d_trace.h"
 #include "race/effects/weather.h"
-#include "race/saved_globals.h"
+#include "support/files.h"
+#include "support/saved_globals.h"
 #include "base/debug_log.h"
 
 namespace tarvex {
@@ -385,9 +386,7 @@ TEST_F(BucketsTest, FailedCallsAreLoggedWithTheirTextsAndDrawingGoesOn) {
   EXPECT_EQ(VerticeCount[6], 0);
   EXPECT_EQ(IndexCount[6], 0);
 
-  std::ifstream in("tarvex.log", std::ios::binary);
-  std::stringstream log;
-  log << in.rdbuf();
+  const std::string log = testing::ReadFileText("tarvex.log");
   const std::string failure = std::string(" - ") + D3DAppErrorToString(BucketsFailingDevice::kFailure);
   const char* calls[] = {
       "d3dappi.lpD3DDevice->BeginScene()",
@@ -408,7 +407,7 @@ TEST_F(BucketsTest, FailedCallsAreLoggedWithTheirTextsAndDrawingGoesOn) {
   };
   std::string expected;
   for (const char* call : calls) expected += call + failure;
-  EXPECT_EQ(log.str(), expected);
+  EXPECT_EQ(log, expected);
 
   // The next scene on a working device draws as usual.
   const std::vector<D3DTraceEvent> draws = SceneDraws([] { D3D_AppendTriangle(6); });

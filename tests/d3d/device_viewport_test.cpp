@@ -14,7 +14,7 @@
 #include "display/framework.h"
 #include "platform/d3d.h"
 #include "race/cameras/cameras.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "support/log_lines.h"
 
 namespace tarvex {

@@ -21,11 +21,10 @@
 #include "display/screen_fade.h"
 #include "race/cameras/cameras.h"
 #include "race/race_state.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "shell/loops.h"
 #include "shell/startup.h"
 #include "base/tables.h"
-#include "base/unbuilt.h"
 
 namespace tarvex::flat_draw_test {
 
@@ -107,8 +106,6 @@ class FlatDrawTest : public ::testing::Test {
     std::fill(std::begin(FrameCounters), std::end(FrameCounters), 0);
     d3d_alpha = 1;
   }
-  void TearDown() override { unbuilt::Reset(); }
-
   // The current view: its clip rectangle, centre and 640 x 480 unit scales.
   static void SetView(s32 left, s32 top, s32 width, s32 height) {
     ViewClipLeft = left;

@@ -18,7 +18,7 @@
 #include "platform/ddraw.h"
 #include "platform/ddraw_fixture.h"
 #include "platform/machine_profile.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 
 namespace tarvex::framedev {
 

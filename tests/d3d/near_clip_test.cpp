@@ -23,7 +23,7 @@
 #include "race/cameras/cameras.h"
 #include "race/effects/weather.h"
 #include "race/race_state.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 
 namespace tarvex {
 namespace {

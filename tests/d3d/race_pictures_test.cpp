@@ -31,7 +31,7 @@
 #include "race/effects/racer_effects.h"
 #include "race/effects/weather.h"
 #include "race/race_state.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "shell/loop_steps.h"
 #include "shell/loops.h"
 #include "softrender/grab_game_fixture.h"

@@ -19,7 +19,7 @@
 #include "pad_script.h"
 #include "platform/d3d_trace.h"
 #include "race/race_state.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "shell/loop_steps.h"
 #include "shell/loops.h"
 #include "softrender/grab_game_fixture.h"

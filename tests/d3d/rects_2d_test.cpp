@@ -207,10 +207,8 @@ class D3DIrisWipeTest : public D3DRects2DTest {
     InitSinTables();  // the iris turns by the sine table
     d3dappi.TextureHandle[34] = 77;
     d3dappi.lpD3DDevice = &device_;
-    unbuilt::SetTrace(&trace_);
   }
   void TearDown() override {
-    unbuilt::SetTrace(nullptr);
     d3dappi.lpD3DDevice = nullptr;
     D3DRects2DTest::TearDown();
   }
@@ -232,11 +230,10 @@ class D3DIrisWipeTest : public D3DRects2DTest {
     return quads;
   }
   bool SceneOpened() const {
-    return device_.scenes > 0 || std::find(trace_.begin(), trace_.end(), "D3D_BeginFrame") != trace_.end();
+    return device_.scenes > 0;
   }
 
   RecordingDevice device_;
-  std::vector<std::string> trace_;
 };
 
 TEST_F(D3DIrisWipeTest, WithoutTheOverlayPageThereIsNoSceneAtAll) {

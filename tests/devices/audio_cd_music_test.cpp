@@ -17,9 +17,10 @@
 #include "platform/timer.h"
 #include "race/course_music.h"
 #include "race/race_state.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "base/debug_log.h"
-#include "shell/scratch_folder.h"
+#include "support/files.h"
+#include "support/scratch_folder.h"
 #include "base/settings.h"
 
 namespace tarvex {
@@ -123,8 +124,8 @@ TEST_F(AudioCDMusic, MenuTrackEndsByTheTableAndTheDiscAgrees) {
 // A track asked for whose file is missing is silent, and the log says so
 // once for that track; a track with a file is not noted.
 TEST_F(AudioCDMusic, ATrackWithoutASoundFileIsNotedOnceInTheLog) {
-  testing::WriteBytes("music/TRACK06.WAV", testing::ToneWave(440, 200, 22050));
-  testing::WriteBytes("music/track07.ogg", {'n', 'o', 't'});
+  testing::WriteFileBytes("music/TRACK06.WAV", testing::ToneWave(440, 200, 22050));
+  testing::WriteFileBytes("music/track07.ogg", {'n', 'o', 't'});
   for (s32 track : {5, 6, 7, 5, 6, 7}) ASSERT_EQ(PlayCD(track), 1);
   EXPECT_EQ(LogLines(true), (std::vector<std::string>{
                                 "PlayCD(5)", "PlayCD: no music\\track05.ogg, .flac or .wav: track 5 is silent",
@@ -330,9 +331,9 @@ TEST_F(AudioCDMusic, DeviceAnswersOpenPlayStopAndStatus) {
 TEST_F(AudioCDMusic, TracksAreQueuedAtTheirFilesRatesForTheirLengths) {
   const DWORD lengths[] = {0, 600, 500, 300, 200};
   SetDiscTracks(lengths, 5);
-  testing::WriteBytes("music/track02.wav", testing::ToneWave(440, 1000, 22050));
-  testing::WriteBytes("music/track03.wav", testing::ToneWave(500, 200, 8000));
-  testing::WriteBytes("music/track05.wav", testing::ToneWave(700, 200, 48000));
+  testing::WriteFileBytes("music/track02.wav", testing::ToneWave(440, 1000, 22050));
+  testing::WriteFileBytes("music/track03.wav", testing::ToneWave(500, 200, 8000));
+  testing::WriteFileBytes("music/track05.wav", testing::ToneWave(700, 200, 48000));
   TakeQueuedMusic();
 
   const auto id = static_cast<MCIDEVICEID>(CDDeviceId);

@@ -19,11 +19,13 @@
 #include "devices/sound.h"
 #include "platform/dsound.h"
 #include "race/race_state.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "base/debug_log.h"
-#include "shell/scratch_folder.h"
+#include "support/files.h"
+#include "support/scratch_folder.h"
 #include "base/settings.h"
 #include "base/tables.h"
+#include "support/log_lines.h"
 
 namespace tarvex {
 namespace {
@@ -44,23 +46,18 @@ s32 WriteEffectTree() {
   for (const SoundEffectFile& e : SoundEffectList) {
     bytes += 200 * 22050 / 1000 * 2;
     if (!done.insert(e.file).second) continue;
-    testing::WriteBytes(Here(e.file), testing::ToneWave(hz, 200));
+    testing::WriteFileBytes(Here(e.file), testing::ToneWave(hz, 200));
     hz += 40;
   }
   for (s32 n = 0; n < ReplayJingleCount; ++n) {
     char path[32];
     ReplayJingleFile(n, path);
-    testing::WriteBytes(Here(path), testing::ToneWave(2000 + 100 * n, 100));
+    testing::WriteFileBytes(Here(path), testing::ToneWave(2000 + 100 * n, 100));
   }
   return bytes;
 }
 
-std::vector<std::string> AudioEffectsLogLines() {
-  std::vector<std::string> lines;
-  std::ifstream in("tarvex.log");
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+std::vector<std::string> AudioEffectsLogLines() { return testing::ReadLines("tarvex.log"); }
 
 // Waits until the condition holds. The bound (30 seconds) only ends a wait
 // that would never end: the mixer's thread may get no time for seconds on a
@@ -143,7 +140,7 @@ TEST(AudioEffectList, TheFortyTwoFilesOfTheGameInSlotOrder) {
 TEST_F(AudioEffects, StartUpLoadsTheListInOrderAndLogsIt) {
   // One file missing, one that is not a wave file (it serves two slots).
   std::filesystem::remove("sound/sfx/explode.wav");
-  testing::WriteBytes("sound/sfx/bonus.wav", {'n', 'o', 't', ' ', 'a', ' ', 'w', 'a', 'v', 'e'});
+  testing::WriteFileBytes("sound/sfx/bonus.wav", {'n', 'o', 't', ' ', 'a', ' ', 'w', 'a', 'v', 'e'});
   InitDirectSound();
   ASSERT_NE(lpDS, nullptr);
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/types.h"
+#include "support/files.h"
 
 namespace tarvex::testing {
 
@@ -78,12 +79,6 @@ inline std::vector<u8> ToneWave(double hz, int ms, int rate = 22050, double ampl
   return RiffWave(chunks);
 }
 
-inline void WriteBytes(const std::filesystem::path& path, const std::vector<u8>& bytes) {
-  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
 
 // --- what OpenAL's file output wrote --------------------------------------------
 
@@ -96,8 +91,7 @@ struct Recording {
 // Reads a 16-bit wave file as the wave writer makes it (its size fields may
 // be unfinished when the device was never closed: the file's end counts).
 inline Recording ReadRecording(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<u8> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<u8> b = ReadFileBytes(path);
   auto word = [&](std::size_t at) { return static_cast<u32>(b[at] | b[at + 1] << 8); };
   auto dword = [&](std::size_t at) { return word(at) | word(at + 2) << 16; };
   Recording r;

@@ -24,6 +24,7 @@
 #include "race/race_state.h"
 #include "base/debug_log.h"
 #include "base/settings.h"
+#include "support/log_lines.h"
 
 namespace tarvex {
 namespace {
@@ -69,7 +70,7 @@ void SaveMix(const std::filesystem::path& path) {
   std::vector<u8> chunks;
   testing::PutChunk(chunks, "fmt ", testing::FormatBody(1, 1, MixRate, 16));
   testing::PutChunk(chunks, "data", data);
-  testing::WriteBytes(path, testing::RiffWave(chunks));
+  testing::WriteFileBytes(path, testing::RiffWave(chunks));
 }
 
 // Plays (within a bound) until a sound played once reaches its end.
@@ -116,8 +117,8 @@ constexpr long LoopStopByte = 50 * 22050 / 1000 * 2;
 
 [[noreturn]] void PlayEffects(const ChildProcessFolder& shared) {
   shared.EnterChild("");
-  testing::WriteBytes("sound/sfx/select.wav", testing::ToneWave(700, 200));  // slot 2
-  testing::WriteBytes("sound/sfx/lorra.wav", testing::ToneWave(500, 200));   // slot 5
+  testing::WriteFileBytes("sound/sfx/select.wav", testing::ToneWave(700, 200));  // slot 2
+  testing::WriteFileBytes("sound/sfx/lorra.wav", testing::ToneWave(500, 200));   // slot 5
   StartGame();
   std::ofstream report("report.txt");
   report << "loopback=" << UseLoopbackOutput() << "\n";
@@ -198,7 +199,7 @@ constexpr LONG PanCases[] = {0, -2000, 2000, -10000, 10000};
 
 [[noreturn]] void PlayPanned(const ChildProcessFolder& shared) {
   shared.EnterChild("");
-  testing::WriteBytes("sound/sfx/select.wav", testing::ToneWave(700, 200));  // slot 2
+  testing::WriteFileBytes("sound/sfx/select.wav", testing::ToneWave(700, 200));  // slot 2
   StartGame();
   std::ofstream report("report.txt");
   report << "loopback=" << audio_output::UseLoopback(MixRate, 2) << "\n";
@@ -280,14 +281,14 @@ DWORD CDMode() {
 
 [[noreturn]] void PlayMusic(const ChildProcessFolder& shared) {
   shared.EnterChild("");
-  testing::WriteBytes("sound/sfx/choose.wav", testing::ToneWave(2000, 50));  // slot 1
+  testing::WriteFileBytes("sound/sfx/choose.wav", testing::ToneWave(2000, 50));  // slot 1
   // A disc of a data track and three short tracks: the first with a tune of
   // its length (Ogg Vorbis, 22050 Hz), the second without a file, the third
   // a wave of another rate (32000 Hz) than the output's and the first's.
   const DWORD lengths[] = {0, 1000, 400, 300};
   SetDiscTracks(lengths, 4);
   WriteOggTone("music/track02.ogg", 440, 1000);
-  testing::WriteBytes("music/track04.wav", testing::ToneWave(880, 300, 32000));
+  testing::WriteFileBytes("music/track04.wav", testing::ToneWave(880, 300, 32000));
   StartGame();
   std::ofstream report("report.txt");
   report << "loopback=" << UseLoopbackOutput() << "\n";
@@ -360,16 +361,9 @@ TEST(AudioOutput, MusicTrackPlaysFromItsFileAndStopsATrackWithoutAFileIsSilentFo
 
 // --- no device -------------------------------------------------------------------
 
-std::vector<std::string> AudioOutputLogLines(const std::filesystem::path& path) {
-  std::vector<std::string> lines;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 [[noreturn]] void PlayWithoutADevice(const ChildProcessFolder& shared) {
   shared.EnterChild("");
-  testing::WriteBytes("sound/sfx/select.wav", testing::ToneWave(700, 200));
+  testing::WriteFileBytes("sound/sfx/select.wav", testing::ToneWave(700, 200));
   StartGame();
   InitDirectSound();
   std::ofstream report("report.txt");
@@ -401,7 +395,7 @@ TEST(AudioOutput, WithoutADeviceTheGameGoesOnSilent) {
   EXPECT_NE(report["cd"], 0);
   EXPECT_EQ(report["playCD"], 1);
   EXPECT_EQ(report["mode"], static_cast<long>(MCI_MODE_PLAY));
-  EXPECT_EQ(AudioOutputLogLines(shared.Path() / "tarvex.log"),
+  EXPECT_EQ(testing::ReadLines((shared.Path() / "tarvex.log").string()),
             (std::vector<std::string>{"sfx_count=0", "wav_memory=0", "OpenCDDevice", "PlayCD(5)",
                                       "PlayCD: no music\\track05.ogg, .flac or .wav: track 5 is silent",
                                       "CloseCDDevice"}));

@@ -10,7 +10,8 @@
 #include "devices/audio_fixtures.h"
 #include "devices/sound.h"
 #include "platform/mmio.h"
-#include "shell/scratch_folder.h"
+#include "support/files.h"
+#include "support/scratch_folder.h"
 
 namespace tarvex {
 namespace {
@@ -19,7 +20,7 @@ using testing::FormatBody;
 using testing::PutChunk;
 using testing::PutLE;
 using testing::RiffWave;
-using testing::WriteBytes;
+using testing::WriteFileBytes;
 
 struct Loaded {
   s32 result = -1;
@@ -30,7 +31,7 @@ struct Loaded {
 };
 
 Loaded Load(const std::vector<u8>& file) {
-  WriteBytes("test.wav", file);
+  WriteFileBytes("test.wav", file);
   Loaded out;
   WAVEFORMATEX* format = nullptr;
   u8* data = nullptr;
@@ -185,7 +186,7 @@ TEST(AudioWaveFile, BufferAccessFollowsTheFileAcrossRefills) {
   testing::ScratchFolder folder;
   std::vector<u8> bytes(3 * MMIO_DEFAULTBUFFER + 123);
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<u8>(i % 253);
-  WriteBytes("plain.bin", bytes);
+  WriteFileBytes("plain.bin", bytes);
   HMMIO h = mmioOpenA("plain.bin", nullptr, MMIO_ALLOCBUF);
   ASSERT_NE(h, nullptr);
   // Seek into the middle, read a little the ordinary way, then the rest out

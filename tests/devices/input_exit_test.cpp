@@ -19,7 +19,6 @@
 #include "platform/dinput.h"
 #include "base/debug_log.h"
 #include "shell/startup.h"
-#include "base/unbuilt.h"
 
 namespace tarvex {
 namespace {
@@ -35,7 +34,6 @@ enum class Ending { LeftAltF4, RightAltF4, CloseButton };
   FirstLogMessage = 1;
   ShutDownDone = 0;
   InSwitchDriverScreen = 0;
-  unbuilt::Reset();
   dinput_test::ReleaseAllKeys();
   testing::MakeGameWindow();
   InitDefaultKeyMap();

@@ -16,8 +16,8 @@
 #include "platform/win32.h"
 #include "base/settings.h"
 #include "shell/startup.h"
-#include "base/unbuilt.h"
-#include "shell/scratch_folder.h"
+#include "support/files.h"
+#include "support/scratch_folder.h"
 
 namespace tarvex::testing {
 
@@ -109,7 +109,6 @@ class VirtualPad {
 class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    unbuilt::Reset();
     dinput_test::ReleaseAllKeys();
     dinput_test::ClearFaults();
     // Virtual pads are attached before the devices open, as a pad plugged
@@ -130,7 +129,6 @@ class InputTest : public ::testing::Test {
     DrainMessages();
     dinput_test::ReleaseAllKeys();
     dinput_test::ClearFaults();
-    unbuilt::Reset();
   }
 
   VirtualPad& AttachPad(const char* name, int buttons, int axes = 2, int hats = 0,

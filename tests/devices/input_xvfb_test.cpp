@@ -22,6 +22,7 @@
 #include "devices/input_devices.h"
 #include "devices/input_fixture.h"
 #include "platform/dinput.h"
+#include "support/files.h"
 
 namespace tarvex {
 namespace {
@@ -39,12 +40,6 @@ bool OnPath(const std::string& program) {
   return false;
 }
 
-std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Pumps the window's messages as the game's frames do, up to `seconds`,
 // until `done` holds.
@@ -155,10 +150,10 @@ TEST(InputXvfbTest, KeyPressedInTheWindowReachesKeyState) {
         std::to_string(server) + " -s '-screen 0 640x480x24' '" + self.string() +
         "' --gtest_filter=" + filter + " > child.out 2>&1";
     status = RunCommand(command);
-    probe = ReadText(folder / "probe.txt");
+    probe = testing::ReadFileText(folder / "probe.txt");
     if (probe.find("started") != std::string::npos) break;
   }
-  EXPECT_EQ(status, 0) << "probe:\n" << probe << "output:\n" << ReadText(folder / "child.out");
+  EXPECT_EQ(status, 0) << "probe:\n" << probe << "output:\n" << testing::ReadFileText(folder / "child.out");
   EXPECT_NE(probe.find("passed"), std::string::npos) << probe;
 }
 

@@ -19,12 +19,12 @@
 #include "platform/dsound.h"
 #include "race/ghosts_demos.h"
 #include "race/race_state.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "shell/loops.h"
 #include "shell/race_pads.h"
-#include "shell/scratch_folder.h"
+#include "support/files.h"
+#include "support/scratch_folder.h"
 #include "base/settings.h"
-#include "base/unbuilt.h"
 #include "shell/race_drawing.h"
 
 namespace tarvex {
@@ -52,7 +52,7 @@ class InputPadReaderTest : public testing::InputTest {
       if (e.id != 0 && e.id != 27 && e.id != 28 && e.id != 34 && e.id != 35) continue;
       std::string path = e.file;
       for (char& c : path) c = c == '\\' ? '/' : c;
-      testing::WriteBytes(path, testing::ToneWave(400, 2000));
+      testing::WriteFileBytes(path, testing::ToneWave(400, 2000));
     }
     GameSettings.SFXVolume = 8;
     InitDirectSound();

@@ -16,7 +16,10 @@
 #include "platform/ddraw.h"
 #include "platform/machine_profile.h"
 #include "base/debug_log.h"
-#include "shell/scratch_folder.h"
+#include "support/files.h"
+#include "support/saved_globals.h"
+#include "support/scratch_folder.h"
+#include "support/log_lines.h"
 
 namespace tarvex::testing {
 
@@ -27,7 +30,7 @@ inline LRESULT DisplayTestWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPA
 class DisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = {RenderMode, SBPP, TWIDTH, TPITCH};
+    displayKept_.KeepAll(RenderMode, SBPP, TWIDTH, TPITCH);
     // Objects a suite before left alive (a device shared for the whole
     // program) are not this test's: what it releases is counted from here.
     liveBefore = DDrawLiveObjectCount();
@@ -45,10 +48,7 @@ class DisplayTest : public ::testing::Test {
     SetMessageBoxObserver({});
     SetExamineWindowFactory({});
     // The screen globals are the process's: other suites find them as they were.
-    RenderMode = saved_[0];
-    SBPP = saved_[1];
-    TWIDTH = saved_[2];
-    TPITCH = saved_[3];
+    displayKept_.Restore();
     D3DAppIClearGlobals();
   }
 
@@ -91,15 +91,8 @@ class DisplayTest : public ::testing::Test {
     d3dappi.hwnd = window_;
   }
 
-  // The log's lines, without the notes of other subsystems' placeholders.
-  static std::vector<std::string> LogLines() {
-    std::vector<std::string> lines;
-    std::ifstream in("tarvex.log");
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind("unbuilt: ", 0) != 0) lines.push_back(line);
-    }
-    return lines;
-  }
+  // The log's lines.
+  static std::vector<std::string> LogLines() { return testing::ReadLines("tarvex.log"); }
 
   static std::string LogText() { return ReadFileText("tarvex.log"); }
 
@@ -129,7 +122,7 @@ class DisplayTest : public ::testing::Test {
  private:
   ScratchFolder folder_;
   HWND window_ = nullptr;
-  std::array<s32, 4> saved_ = {};
+  SavedGlobals displayKept_;
 };
 
 // Profiles built from the default machine's pieces.

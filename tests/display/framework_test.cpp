@@ -258,8 +258,8 @@ TEST_F(FrameworkTest, BusyLocksAreRetried) {
   EXPECT_TRUE(boxes.empty());
 }
 
-// The device texture interface is a stand-in until the Direct3D renderer is
-// built; its uses show in the log as placeholders.
+// A texture surface of the device's first texture format loads and gives
+// the device a handle.
 TEST_F(FrameworkTest, DeviceTexturesOfTheChosenFormatLoadAndGiveHandles) {
   Examine(DefaultMachineProfile());
   ASSERT_EQ(CreateD3DApp(nullptr), 1);

@@ -63,7 +63,7 @@ TEST_F(EndToEndAttractLoop, NoInputPlaysEachDemoBetweenTitlesThenQuitsTheSameWay
   }
   EXPECT_EQ(races, 4);
   EXPECT_EQ(titles, 5);
-  EXPECT_EQ(ReadBytes(GameFile("tarvex.inf")).size(), 160u);
+  EXPECT_EQ(ReadFileBytes(GameFile("tarvex.inf")).size(), 160u);
 
   UseGameFolder(Root() / "second");
   LinkSampleTree();

@@ -37,7 +37,7 @@ u32 Word32(const std::vector<u8>& bytes, std::size_t at) {
 }
 
 TEST_F(EndToEndDemoQuit, TheSettingsFileKeepsThePlayersDifficulty) {
-  const std::vector<u8> demo = ReadBytes(tarvex::testing::SampleTree::PathOf(FirstDemo));
+  const std::vector<u8> demo = ReadFileBytes(tarvex::testing::SampleTree::PathOf(FirstDemo));
   ASSERT_GE(demo.size(), DemoDifficultyOffset + 2);
   const u32 demoDifficulty = demo[DemoDifficultyOffset] | demo[DemoDifficultyOffset + 1] << 8;
   ASSERT_LE(demoDifficulty, 2u);
@@ -62,10 +62,10 @@ TEST_F(EndToEndDemoQuit, TheSettingsFileKeepsThePlayersDifficulty) {
     RunOptions first;
     first.timeLimit = std::chrono::seconds(600);
     ExpectCleanEnd(Run(first));
-    std::vector<u8> settings = ReadBytes(GameFile("tarvex.inf"));
+    std::vector<u8> settings = ReadFileBytes(GameFile("tarvex.inf"));
     ASSERT_EQ(settings.size(), 160u);
     for (int b = 0; b < 4; ++b) settings[SettingsDifficultyOffset + b] = static_cast<u8>(playerDifficulty >> (8 * b));
-    WriteBytes(GameFile("tarvex.inf"), settings);
+    WriteFileBytes(GameFile("tarvex.inf"), settings);
 
     // No input in the title: its attract demo starts, and the game is ended
     // in it.
@@ -84,7 +84,7 @@ TEST_F(EndToEndDemoQuit, TheSettingsFileKeepsThePlayersDifficulty) {
     EXPECT_EQ(titles, 1);
     EXPECT_EQ(races, 1);
 
-    const std::vector<u8> saved = ReadBytes(GameFile("tarvex.inf"));
+    const std::vector<u8> saved = ReadFileBytes(GameFile("tarvex.inf"));
     ASSERT_EQ(saved.size(), 160u);
     EXPECT_EQ(Word32(saved, SettingsDifficultyOffset), playerDifficulty);
     EXPECT_EQ(Word32(saved, SettingsSFXVolumeOffset), 8u);

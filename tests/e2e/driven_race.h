@@ -67,10 +67,10 @@ inline DrivenRace DriveRace(const fs::path& folder, const std::string& race, con
   command += program + race + " --follow --racer-state --pads-out '" + pads.string() + "' > '" + out.string() + "' 2>&1";
   if (!joiner.empty()) command += "; status=$?; wait; exit $status";
   const int status = std::system(command.c_str());
-  driven.output = ReadText(out);
+  driven.output = ReadFileText(out);
   if (status != 0) {
     ADD_FAILURE() << command << " ended with " << status << "\n" << driven.output
-                  << (joiner.empty() ? "" : "\n--- joiner ---\n" + ReadText(joinerFolder / "joiner.out"));
+                  << (joiner.empty() ? "" : "\n--- joiner ---\n" + ReadFileText(joinerFolder / "joiner.out"));
     return driven;
   }
   s64 frames = 0;
@@ -115,7 +115,7 @@ inline void WriteClearWeatherSettings(const fs::path& path, int difficulty = -1)
   u8 image[GameSettingsSize];
   GameSettingsToBytes(GameSettings, image);
   GameSettings = saved;
-  WriteBytes(path, std::vector<u8>(std::begin(image), std::end(image)));
+  WriteFileBytes(path, std::vector<u8>(std::begin(image), std::end(image)));
 }
 
 // Keyboard 1's keys for the pad bits the follower holds, as the game binds

@@ -43,7 +43,7 @@
 
 #include "assets/file_formats.h"
 #include "e2e/game_run.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "base/settings.h"
 #include "support/block_compare.h"
 #include "support/region_colours.h"
@@ -51,7 +51,6 @@
 namespace tarvex::e2e {
 namespace {
 
-using testing::RgbPicture;
 
 constexpr int kEightBitScreensStep = 32;  // a shade step of a channel
 
@@ -146,7 +145,7 @@ class EndToEndEightBitScreens : public EndToEnd {
     GameSettings.SoftBpp = bpp;
     u8 bytes[GameSettingsSize];
     GameSettingsToBytes(GameSettings, bytes);
-    WriteBytes(GameFile("tarvex.inf"), std::vector<u8>(std::begin(bytes), std::end(bytes)));
+    WriteFileBytes(GameFile("tarvex.inf"), std::vector<u8>(std::begin(bytes), std::end(bytes)));
     for (const EightBitScreen& s : screens) fs::remove(GameFile((std::string(s.name) + ".ppm").c_str()));
     const RunResult run = Run({.script = script, .timeLimit = std::chrono::seconds(180)});
     ExpectCleanEnd(run);

@@ -46,14 +46,14 @@ std::vector<u8> EndingSaveSlot() {
 }
 
 // A grab and the pixel of it at a point of the 640 x 480 layout.
-struct EndingPicture : GrabPicture {
-  explicit EndingPicture(GrabPicture grab) : GrabPicture(std::move(grab)) {}
+struct EndingPicture : RgbPicture {
+  explicit EndingPicture(RgbPicture grab) : RgbPicture(std::move(grab)) {}
   const u8* At(int x, int y) const {
     return &rgb[3 * (static_cast<std::size_t>(y * height / 480) * width + x * width / 640)];
   }
 };
 
-EndingPicture EndingReadPpm(const fs::path& path) { return EndingPicture(ReadGrab(path)); }
+EndingPicture EndingReadPpm(const fs::path& path) { return EndingPicture(ReadPpmPicture(path)); }
 
 // Whether the grab shows the 640 x 480 picture file: at four points in five
 // of a grid (a gradient loses more to the screen's depth than this allows), each channel within the loss of a 15- or 16-bit screen of one
@@ -105,7 +105,7 @@ class EndToEndEnding : public EndToEnd {
     LinkSampleTree();
     fs::remove(GameFile("save"));
     fs::create_directory(GameFile("save"));
-    WriteBytes(GameFile("save/r01.sav"), EndingSaveSlot());
+    WriteFileBytes(GameFile("save/r01.sav"), EndingSaveSlot());
   }
 
   // The win and the results left, then `credits` (lines for the ending):
@@ -203,8 +203,8 @@ TEST_F(EndToEndEnding, AWinOnTheEmeraldCourseRunsTheEndingThenTheLogos) {
 
   // The grabs show the pictures of the files; the two ending pictures are
   // told apart.
-  const std::vector<u8> gems = ReadBytes(GameFile("bin/end/emeralds.raw"));
-  const std::vector<u8> brisko = ReadBytes(GameFile("bin/end/brisko.raw"));
+  const std::vector<u8> gems = ReadFileBytes(GameFile("bin/end/emeralds.raw"));
+  const std::vector<u8> brisko = ReadFileBytes(GameFile("bin/end/brisko.raw"));
   const EndingPicture gemsGrab = EndingReadPpm(GameFile("gems.ppm"));
   const EndingPicture characterGrab = EndingReadPpm(GameFile("character.ppm"));
   EXPECT_TRUE(EndingShows(gemsGrab, gems));
@@ -212,7 +212,7 @@ TEST_F(EndToEndEnding, AWinOnTheEmeraldCourseRunsTheEndingThenTheLogos) {
   EXPECT_FALSE(EndingShows(gemsGrab, brisko));
   EXPECT_FALSE(EndingShows(characterGrab, gems));
   EXPECT_FALSE(EndingShows(EndingReadPpm(GameFile("page.ppm")), brisko));
-  EXPECT_TRUE(EndingShows(EndingReadPpm(GameFile("logo.ppm")), ReadBytes(GameFile("bin/titles/orvilogo.raw"))));
+  EXPECT_TRUE(EndingShows(EndingReadPpm(GameFile("logo.ppm")), ReadFileBytes(GameFile("bin/titles/orvilogo.raw"))));
 }
 
 // START with accept on page 5, once its fade-in is over: the page fades out

@@ -32,6 +32,9 @@
 
 #include "assets/sample_tree.h"
 #include "platform/types.h"
+#include "support/files.h"
+#include "support/ppm_picture.h"
+#include "support/scratch_folder.h"
 #include "support/test_paths.h"
 
 namespace tarvex::e2e {
@@ -44,45 +47,13 @@ inline const std::string Indent(11, ' ');  // the shut-down lines' indentation
 
 // --- files and text ----------------------------------------------------------
 
-inline std::vector<u8> ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<u8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteBytes(const fs::path& path, const std::vector<u8>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
-
-// A grab (a binary PPM, 8 bits a channel): its size and RGB rows, top first;
-// 0 x 0 and no rows when the file is missing or not a whole picture.
-struct GrabPicture {
-  int width = 0, height = 0;
-  std::vector<u8> rgb;
-};
-
-inline GrabPicture ReadGrab(const fs::path& path) {
-  const std::vector<u8> bytes = ReadBytes(path);
-  std::size_t at = 2;  // past "P6"
-  int fields[3] = {};
-  for (int& field : fields) {
-    while (at < bytes.size() && (bytes[at] < '0' || bytes[at] > '9')) ++at;
-    while (at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9') field = field * 10 + (bytes[at++] - '0');
-  }
-  ++at;
-  GrabPicture p;
-  if (at + 3u * fields[0] * fields[1] != bytes.size()) return p;
-  p.width = fields[0];
-  p.height = fields[1];
-  p.rgb.assign(bytes.begin() + static_cast<long>(at), bytes.end());
-  return p;
-}
+using testing::ReadFileBytes;
+using testing::ReadFileText;
+using testing::WriteFileBytes;
+// A grab: its size and RGB rows, top first; 0 x 0 and no rows when the file
+// is missing or not a whole picture.
+using testing::ReadPpmPicture;
+using testing::RgbPicture;
 
 inline std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -139,11 +110,11 @@ inline std::string Literal(const std::string& text) {
   return out;
 }
 
-// The log with the texts of the window procedure and of the placeholders taken
-// out. Both are separate log messages that may arrive between two texts of
-// one line ("           DestroyingWindow..." + the WM_DESTROY text + "done"),
-// so taking them out of the stream gives back the line as the game's own
-// steps wrote it.
+// The log with the texts of the window procedure taken out. They are
+// separate log messages that may arrive between two texts of one line
+// ("           DestroyingWindow..." + the WM_DESTROY text + "done"), so
+// taking them out of the stream gives back the line as the game's own steps
+// wrote it.
 inline std::string WithoutInterleavedTexts(const std::string& log) {
   static const std::string_view windowProc = "WindowProc - message=";
   static const std::string_view tails[] = {
@@ -168,13 +139,6 @@ inline std::string WithoutInterleavedTexts(const std::string& log) {
           }
         }
         i += n;
-        continue;
-      }
-    }
-    if (rest.starts_with("unbuilt: ")) {
-      const std::size_t end = rest.find('\n');
-      if (end != std::string_view::npos) {
-        i += end + 1;
         continue;
       }
     }
@@ -282,7 +246,7 @@ struct RunResult {
   std::string output;  // the child's stdout and stderr
   std::string log;     // tarvex.log as the run left it
   std::vector<std::string> rawLines;
-  std::vector<std::string> lines;  // without window procedure and placeholder texts
+  std::vector<std::string> lines;  // without the window procedure's texts
 
   std::string Describe() const {
     return "exit code " + std::to_string(exitCode) + "\n--- tarvex.log ---\n" + log +
@@ -296,9 +260,8 @@ struct RunResult {
 class EndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tarvex-e2e-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << "cannot make a temporary folder";
-    root_ = pattern;
+    ASSERT_TRUE(scratch_.Made());
+    root_ = scratch_.Path();
     fs::create_directory(ConfigHome());
     UseGameFolder(root_ / "game");
   }
@@ -322,12 +285,6 @@ class EndToEnd : public ::testing::Test {
     for (const fs::directory_entry& entry : fs::directory_iterator(tree)) {
       fs::create_symlink(entry.path(), GameFolder() / entry.path().filename());
     }
-  }
-
-  void TearDown() override {
-    if (root_.empty()) return;
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
   }
 
   fs::path Root() const { return root_; }
@@ -422,7 +379,7 @@ class EndToEnd : public ::testing::Test {
       }
       // The title logs its name at its entry.
       if (options.signalOnTitle != 0 && !result.signalSent &&
-          ReadText(logPath).find("TitleScreen\n") != std::string::npos) {
+          ReadFileText(logPath).find("TitleScreen\n") != std::string::npos) {
         ::kill(pid, options.signalOnTitle);
         result.signalSent = true;
       }
@@ -441,8 +398,8 @@ class EndToEnd : public ::testing::Test {
     } else if (status != -1 && WIFSIGNALED(status)) {
       ADD_FAILURE() << "the game ended by signal " << WTERMSIG(status);
     }
-    result.output = ReadText(outputPath);
-    result.log = ReadText(GameFile("tarvex.log"));
+    result.output = ReadFileText(outputPath);
+    result.log = ReadFileText(GameFile("tarvex.log"));
     result.rawLines = SplitLines(result.log);
     result.lines = SplitLines(WithoutInterleavedTexts(result.log));
     return result;
@@ -471,6 +428,7 @@ class EndToEnd : public ::testing::Test {
   }
 
  private:
+  testing::ScratchFolder scratch_{"e2e", testing::ScratchFolder::Aside};  // removed when the test ends
   fs::path root_;
   fs::path game_;
 };

@@ -99,10 +99,10 @@ std::string LobbyDescribe(const RunResult& run) {
 // Waits until the game's log has the line, or its run has ended.
 bool LobbyLogShows(const fs::path& log, const std::string& line, const std::atomic<bool>& ended) {
   while (!ended) {
-    if (ReadText(log).find(line) != std::string::npos) return true;
+    if (ReadFileText(log).find(line) != std::string::npos) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  return ReadText(log).find(line) != std::string::npos;
+  return ReadFileText(log).find(line) != std::string::npos;
 }
 
 std::vector<std::string> LobbyLetters(const std::string& text) {
@@ -116,17 +116,13 @@ const std::vector<std::string> LobbyClearName(8, "Backspace");
 // A grab's bright pixels (every channel above 200) in a part of the 640 x
 // 480 layout; -1 when the grab is missing.
 int LobbyBrightPixels(const fs::path& path, int x0, int y0, int x1, int y1) {
-  const std::vector<u8> bytes = ReadBytes(path);
-  std::istringstream in(std::string(bytes.begin(), bytes.end()));
-  std::string magic;
-  int w = 0, h = 0, top = 0;
-  if (!(in >> magic >> w >> h >> top) || magic != "P6" || w <= 0 || h <= 0) return -1;
-  const std::size_t start = static_cast<std::size_t>(in.tellg()) + 1;
-  if (bytes.size() != start + 3 * static_cast<std::size_t>(w) * h) return -1;
+  const RgbPicture grab = ReadPpmPicture(path);
+  if (grab.Empty()) return -1;
+  const int w = grab.width, h = grab.height;
   int n = 0;
   for (int y = y0 * h / 480; y < y1 * h / 480; ++y) {
     for (int x = x0 * w / 640; x < x1 * w / 640; ++x) {
-      const u8* p = &bytes[start + 3 * (static_cast<std::size_t>(y) * w + x)];
+      const u8* p = grab.At(x, y);
       n += p[0] > 200 && p[1] > 200 && p[2] > 200;
     }
   }
@@ -137,17 +133,13 @@ int LobbyBrightPixels(const fs::path& path, int x0, int y0, int x1, int y1) {
 // lobby's wallpaper, blue well above red and green; -1 when the grab is
 // missing.
 double LobbyPurpleShare(const fs::path& path, int x0, int y0, int x1, int y1) {
-  const std::vector<u8> bytes = ReadBytes(path);
-  std::istringstream in(std::string(bytes.begin(), bytes.end()));
-  std::string magic;
-  int w = 0, h = 0, top = 0;
-  if (!(in >> magic >> w >> h >> top) || magic != "P6" || w <= 0 || h <= 0) return -1;
-  const std::size_t start = static_cast<std::size_t>(in.tellg()) + 1;
-  if (bytes.size() != start + 3 * static_cast<std::size_t>(w) * h) return -1;
+  const RgbPicture grab = ReadPpmPicture(path);
+  if (grab.Empty()) return -1;
+  const int w = grab.width, h = grab.height;
   int n = 0, all = 0;
   for (int y = y0 * h / 480; y < y1 * h / 480; ++y) {
     for (int x = x0 * w / 640; x < x1 * w / 640; ++x) {
-      const u8* p = &bytes[start + 3 * (static_cast<std::size_t>(y) * w + x)];
+      const u8* p = grab.At(x, y);
       n += p[2] > p[0] + 30 && p[2] > p[1] + 30;
       ++all;
     }
@@ -156,7 +148,7 @@ double LobbyPurpleShare(const fs::path& path, int x0, int y0, int x1, int y1) {
 }
 
 std::string LobbyNameIn(const fs::path& inf) {
-  const std::vector<u8> bytes = ReadBytes(inf);
+  const std::vector<u8> bytes = ReadFileBytes(inf);
   if (bytes.size() != NetworkSettingsSize) return "(network.inf of " + std::to_string(bytes.size()) + " bytes)";
   return std::string(reinterpret_cast<const char*>(bytes.data()));
 }

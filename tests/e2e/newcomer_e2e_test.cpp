@@ -67,7 +67,7 @@ TEST_F(EndToEndNewcomer, TheReadmesKeysLeadToARaceAndItsResults) {
   for (std::size_t i = 0; i < hashes.size(); ++i) ASSERT_EQ(hashes[i], race.hashes[i]) << "race frame " << i;
   // The results and the mode menu after them were shown.
   for (const char* name : {"results.ppm", "menu.ppm"}) {
-    const GrabPicture grab = ReadGrab(GameFile(name));
+    const RgbPicture grab = ReadPpmPicture(GameFile(name));
     EXPECT_EQ(grab.width, 640) << name;
     EXPECT_EQ(grab.height, 480) << name;
   }

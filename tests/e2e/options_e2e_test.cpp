@@ -73,7 +73,7 @@ std::string OptionsToRace(int at, const char* left, const char* accept, const st
 }
 
 GameSettingsBlock OptionsSettingsFile(const fs::path& path) {
-  const std::vector<u8> bytes = ReadBytes(path);
+  const std::vector<u8> bytes = ReadFileBytes(path);
   GameSettingsBlock block{};
   GameSettingsFromBytes(block, bytes.data(), bytes.size());
   return block;
@@ -86,7 +86,7 @@ struct OptionsGrabSize {
 };
 
 OptionsGrabSize ReadOptionsGrab(const fs::path& path) {
-  const GrabPicture grab = ReadGrab(path);
+  const RgbPicture grab = ReadPpmPicture(path);
   OptionsGrabSize g;
   g.width = grab.width;
   g.height = grab.height;
@@ -195,7 +195,7 @@ TEST_F(EndToEndOptionsKeys, ReboundKeysAreSavedAndDriveTheNextRace) {
                                             "CourseSelectScreen", "MAIN GAME LOOP!"}))
       << byNewKey.Describe();
   ASSERT_TRUE(fs::exists(GameFile("keys.bin")));
-  const std::vector<u8> bytes = ReadBytes(GameFile("keys.bin"));
+  const std::vector<u8> bytes = ReadFileBytes(GameFile("keys.bin"));
   ASSERT_EQ(bytes.size(), KeyMapSize);
   s32 keys[KeyMapEntries] = {};
   KeyMapFromBytes(keys, bytes.data(), bytes.size());

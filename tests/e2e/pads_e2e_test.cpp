@@ -69,14 +69,14 @@ PadsRace PadsRunnerRace(const fs::path& folder, const std::vector<PadsPlayer>& p
                   unsigned{PAD_UP}, pl.steerFrom, pl.steerTo, p, unsigned{pl.steer});
     pads += line;
   }
-  WriteBytes(folder / "players.pads", std::vector<u8>(pads.begin(), pads.end()));
+  WriteFileBytes(folder / "players.pads", std::vector<u8>(pads.begin(), pads.end()));
   const std::string n = std::to_string(players.size());
   const std::string command = "cd '" + folder.string() + "' && '" + tarvex::testing::RacerunPath() +
                               "' --course 1 --mode 1 --chars " + chars + " --racers " + n + " --players " + n +
                               " --frames " + std::to_string(PadsRaceFrames) +
                               " --weather 0 --time 0 --pads players.pads --racer-state > runner.out 2>&1";
   const int status = std::system(command.c_str());
-  race.output = ReadText(folder / "runner.out");
+  race.output = ReadFileText(folder / "runner.out");
   if (status != 0) {
     ADD_FAILURE() << command << " ended with " << status << "\n" << race.output;
     return race;
@@ -191,7 +191,7 @@ void EndToEndPads::RunSplitScreenRace(const std::vector<PadsPlayer>& players, co
   ASSERT_GE(hashes.size(), runner.hashes.size()) << run.Describe();
   for (std::size_t i = 0; i < runner.hashes.size(); ++i) ASSERT_EQ(hashes[i], runner.hashes[i]) << "race frame " << i;
   // The race is drawn, a view for each player.
-  const GrabPicture grab = ReadGrab(GameFile("race.ppm"));
+  const RgbPicture grab = ReadPpmPicture(GameFile("race.ppm"));
   EXPECT_GT(grab.width, 0) << "no race grab";
 }
 
@@ -263,7 +263,7 @@ TEST_F(EndToEndPads, APadSetsItselfUpOnTheOptionsPadPage) {
     ExpectCleanEnd(run);
     EXPECT_TRUE(LinesInOrder(run.lines, {"OptionsScreen", Indent + "SavePadTypes done"})) << run.Describe();
   }
-  const std::vector<u8> inf = ReadBytes(GameFile("joystick.inf"));
+  const std::vector<u8> inf = ReadFileBytes(GameFile("joystick.inf"));
   ASSERT_EQ(inf.size(), 1128u);  // four records of 282 bytes
   const PadsRecord pad1 = PadsRecordOf(inf, 0);
   const PadsRecord pad2 = PadsRecordOf(inf, 1);

@@ -46,27 +46,21 @@ std::vector<ResultsFlowRace> ResultsFlowRaceHashes(const std::vector<std::string
   return races;
 }
 
-// The pixel of a grabbed picture (binary PPM, 8 bits a channel) at the
-// point (x, y) of the 640 x 480 layout, whatever the screen's size.
+// The pixel of a grabbed picture at the point (x, y) of the 640 x 480
+// layout, whatever the screen's size.
 struct ResultsFlowPixel {
   int r = -1, g = -1, b = -1;
 };
 
-ResultsFlowPixel ResultsFlowPixelAt(const std::vector<u8>& ppm, int x, int y) {
-  const std::string header(ppm.begin(), ppm.begin() + static_cast<long>(std::min<std::size_t>(ppm.size(), 32)));
-  int width = 0, height = 0, depth = 0, used = 0;
-  const int read = std::sscanf(header.c_str(), "P6 %d %d %d%n", &width, &height, &depth, &used);
-  x = x * width / 640;
-  y = y * height / 480;
-  if (read != 3 || x < 0 || y < 0 || x >= width || y >= height) {
-    ADD_FAILURE() << "not a picture holding (" << x << ", " << y << "): " << read << " fields, " << width << " x "
-                  << height;
+ResultsFlowPixel ResultsFlowPixelAt(const RgbPicture& grab, int x, int y) {
+  x = x * grab.width / 640;
+  y = y * grab.height / 480;
+  if (grab.Empty() || x < 0 || y < 0 || x >= grab.width || y >= grab.height) {
+    ADD_FAILURE() << "not a picture holding (" << x << ", " << y << "): " << grab.width << " x " << grab.height;
     return {};
   }
-  const std::size_t at = static_cast<std::size_t>(used + 1) +
-                         3 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x));
-  if (at + 2 >= ppm.size()) return {};
-  return {ppm[at], ppm[at + 1], ppm[at + 2]};
+  const u8* p = grab.At(x, y);
+  return {p[0], p[1], p[2]};
 }
 
 class EndToEndResultsFlow : public EndToEnd {
@@ -125,8 +119,8 @@ TEST_F(EndToEndResultsFlow, ARaceShowsItsResultsAndReplaysTheSameRace) {
   // The results picture: the panels' labels and the replay choice under its
   // highlight, each in its own plate colour, none of them the tinted
   // background.
-  const std::vector<u8> grab = ReadBytes(GameFile("results.ppm"));
-  ASSERT_FALSE(grab.empty()) << "no results grab";
+  const RgbPicture grab = ReadPpmPicture(GameFile("results.ppm"));
+  ASSERT_FALSE(grab.Empty()) << "no results grab";
   const ResultsFlowPixel lap = ResultsFlowPixelAt(grab, 30, 220);      // "LAP 1"
   const ResultsFlowPixel race = ResultsFlowPixelAt(grab, 286, 220);    // "RACE TIME"
   const ResultsFlowPixel record = ResultsFlowPixelAt(grab, 286, 260);  // "LAP RECORD"

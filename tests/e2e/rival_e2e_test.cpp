@@ -72,13 +72,13 @@ void WriteRivalSettings(const fs::path& path) {
   u8 image[GameSettingsSize];
   GameSettingsToBytes(GameSettings, image);
   GameSettings = saved;
-  WriteBytes(path, std::vector<u8>(std::begin(image), std::end(image)));
+  WriteFileBytes(path, std::vector<u8>(std::begin(image), std::end(image)));
 }
 
 // The pixel of a grab at a point of the 640 x 480 layout, and whether it
 // has a gem's colour: the ruin's gems are yellow and orange (full red, far
 // less blue), the tally's background a dark blue-green.
-bool RivalGemColoured(const GrabPicture& grab, int x, int y) {
+bool RivalGemColoured(const RgbPicture& grab, int x, int y) {
   if (grab.width == 0) return false;
   const u8* p = &grab.rgb[3 * (static_cast<std::size_t>(y * grab.height / 480) * grab.width + x * grab.width / 640)];
   return p[0] >= 150 && p[2] + 100 <= p[0];
@@ -168,7 +168,7 @@ void EndToEndRival::RunRivalFlow(bool direct3d) {
 
   // The slot: the race's records and win, the rival met and not beaten,
   // the emeralds collected when the race was won.
-  const std::vector<u8> saved = ReadBytes(GameFile("save/r01.sav"));
+  const std::vector<u8> saved = ReadFileBytes(GameFile("save/r01.sav"));
   ASSERT_EQ(saved.size(), SaveBlockSize) << run.Describe();
   SaveBlockRecord block{};
   SaveBlockFromBytes(block, saved.data(), saved.size());
@@ -188,14 +188,14 @@ void EndToEndRival::RunRivalFlow(bool direct3d) {
   }
 
   for (const char* grab : {"intro.ppm", "rival.ppm", "ranking.ppm"}) {
-    EXPECT_GT(ReadGrab(GameFile(grab)).width, 0) << grab;
+    EXPECT_GT(ReadPpmPicture(GameFile(grab)).width, 0) << grab;
   }
   // The tally: the small gems of the collection at their places (a gem at
   // (x, y) drawn 128 x 96 at (2x + 256, 192 - 2y)), the ruin's gems 3 and
   // 4 among them when the race was won; the course's two taken gems large
   // at the top (drawn 160 x 128 at (2x - 80, 2y - 64) from (182, 40) and
   // (272, 40)), where they stay when the race was won.
-  const GrabPicture tally = ReadGrab(GameFile("tally.ppm"));
+  const RgbPicture tally = ReadPpmPicture(GameFile("tally.ppm"));
   ASSERT_GT(tally.width, 0) << "no tally grab";
   static constexpr int GemPlace[7][2] = {{-111, -25}, {-37, -25}, {37, -25}, {111, -25}, {-75, -75}, {0, -75}, {75, -75}};
   for (int gem = 0; gem < 7; ++gem) {

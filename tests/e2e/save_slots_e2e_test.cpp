@@ -88,7 +88,7 @@ struct SaveSlotsPicture {
 };
 
 SaveSlotsPicture SaveSlotsReadPpm(const fs::path& path) {
-  GrabPicture grab = ReadGrab(path);
+  RgbPicture grab = ReadPpmPicture(path);
   SaveSlotsPicture p;
   p.width = grab.width;
   p.height = grab.height;
@@ -117,7 +117,7 @@ class EndToEndSaveSlots : public EndToEnd {
     // the start: best lap and total both 3000 ticks (0:50.00).
     fs::create_directories(GameFile("ghost/normal/island"));
     const std::vector<u8> ghost = {0xB8, 0x0B, 0, 0, 0xB8, 0x0B, 0, 0, 0, 0, 0, 0};
-    WriteBytes(GameFile("ghost/normal/island/Brisko.gho"), ghost);
+    WriteFileBytes(GameFile("ghost/normal/island/Brisko.gho"), ghost);
     if (withoutFolder) {
       fs::remove_all(GameFile("save"));
       ASSERT_FALSE(fs::exists(GameFile("save")));
@@ -134,7 +134,7 @@ class EndToEndSaveSlots : public EndToEnd {
     EXPECT_TRUE(fs::is_directory(GameFile("save")));
     ASSERT_TRUE(fs::exists(GameFile("save/r01.sav")));
     EXPECT_EQ(fs::file_size(GameFile("save/r01.sav")), SaveBlockSize);
-    const std::vector<u8> saved = ReadBytes(GameFile("save/r01.sav"));
+    const std::vector<u8> saved = ReadFileBytes(GameFile("save/r01.sav"));
     SaveBlockRecord block{};
     SaveBlockFromBytes(block, saved.data(), saved.size());
     EXPECT_EQ(block.characterRecord[0].rows[2][0], 3000);
@@ -150,7 +150,7 @@ class EndToEndSaveSlots : public EndToEnd {
       ExpectCleanEnd(run);
       EXPECT_TRUE(LinesInOrder(run.lines, {"LoadSaveScreen", "TimeRankingScreen"})) << run.Describe();
     }
-    EXPECT_EQ(ReadBytes(GameFile("save/r01.sav")), saved);
+    EXPECT_EQ(ReadFileBytes(GameFile("save/r01.sav")), saved);
     // The six digit cells (16 x 32 at x 308 + 0, 16, 40, 56, 80, 96) of the
     // rows: the time-attack best lap (y 116) and total (y 156) both show the
     // slot's 0:50.00; the single-race best lap (y 24, 1:00.00) and total
@@ -240,7 +240,7 @@ TEST_F(EndToEndDrivenRace, ThePlayersFinishedRaceSetsRecordsThatSlot1BringsBack)
   // player 1's character's single-race records on the island, below the
   // defaults of 3:00.00 and 1:00.00.
   ASSERT_TRUE(fs::exists(GameFile("save/r01.sav")));
-  const std::vector<u8> saved = ReadBytes(GameFile("save/r01.sav"));
+  const std::vector<u8> saved = ReadFileBytes(GameFile("save/r01.sav"));
   ASSERT_EQ(saved.size(), SaveBlockSize);
   SaveBlockRecord block{};
   SaveBlockFromBytes(block, saved.data(), saved.size());
@@ -262,7 +262,7 @@ TEST_F(EndToEndDrivenRace, ThePlayersFinishedRaceSetsRecordsThatSlot1BringsBack)
     const RunResult run = Run({.script = SaveSlotsLoadAndRank("loaded")});
     ExpectCleanEnd(run);
   }
-  EXPECT_EQ(ReadBytes(GameFile("save/r01.sav")), saved);
+  EXPECT_EQ(ReadFileBytes(GameFile("save/r01.sav")), saved);
   const SaveSlotsPicture defaults = SaveSlotsReadPpm(GameFile("defaults.ppm"));
   const SaveSlotsPicture raced = SaveSlotsReadPpm(GameFile("raced.ppm"));
   const SaveSlotsPicture loaded = SaveSlotsReadPpm(GameFile("loaded.ppm"));

@@ -76,7 +76,7 @@ TEST_F(EndToEndScripted, RaceAnchoredLinesActInTheAttractDemo) {
   ASSERT_TRUE(size.has_value()) << run.Describe();
   const std::string header =
       "P6\n" + std::to_string(size->at(0)) + " " + std::to_string(size->at(1)) + "\n255\n";
-  const std::vector<u8> grab = ReadBytes(GameFile("race-frame.ppm"));
+  const std::vector<u8> grab = ReadFileBytes(GameFile("race-frame.ppm"));
   ASSERT_EQ(grab.size(), header.size() + static_cast<std::size_t>(3 * size->at(0) * size->at(1)))
       << run.Describe();
   EXPECT_EQ(std::string(grab.begin(), grab.begin() + static_cast<long>(header.size())), header);

@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <filesystem>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,10 +23,7 @@ const std::string SelectFlowSoftware =
 
 // A picture the script grabbed: its size and pixels (RGB, rows top first);
 // empty when the file is missing or not a picture of the header's size.
-struct SelectFlowGrab {
-  int width = 0, height = 0;
-  std::vector<u8> rgb;
-
+struct SelectFlowGrab : RgbPicture {
   bool RowBlack(int y) const {
     for (int x = 0; x < width; ++x) {
       const std::size_t at = 3 * (static_cast<std::size_t>(y) * width + x);
@@ -43,20 +39,7 @@ struct SelectFlowGrab {
   }
 };
 
-SelectFlowGrab ReadSelectFlowGrab(const fs::path& path) {
-  const std::vector<u8> bytes = ReadBytes(path);
-  const std::string text(bytes.begin(), bytes.end());
-  SelectFlowGrab grab;
-  std::istringstream in(text);
-  std::string magic;
-  int top = 0;
-  if (!(in >> magic >> grab.width >> grab.height >> top) || magic != "P6" || top != 255) return {};
-  const std::size_t start = static_cast<std::size_t>(in.tellg()) + 1;
-  const std::size_t size = 3 * static_cast<std::size_t>(grab.width) * static_cast<std::size_t>(grab.height);
-  if (bytes.size() != start + size) return {};
-  grab.rgb.assign(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end());
-  return grab;
-}
+SelectFlowGrab ReadSelectFlowGrab(const fs::path& path) { return {ReadPpmPicture(path)}; }
 
 struct SelectFlowCase {
   const char* name;

@@ -261,8 +261,8 @@ class EndToEndSettings : public EndToEnd {};
 TEST_F(EndToEndSettings, FirstStartWritesDefaultsAndSecondStartKeepsThem) {
   const RunResult first = Run();
   ExpectCleanEnd(first);
-  const std::vector<u8> settings = ReadBytes(GameFile("tarvex.inf"));
-  const std::vector<u8> network = ReadBytes(GameFile("network.inf"));
+  const std::vector<u8> settings = ReadFileBytes(GameFile("tarvex.inf"));
+  const std::vector<u8> network = ReadFileBytes(GameFile("network.inf"));
   ASSERT_EQ(settings.size(), 160u);
   ASSERT_EQ(network.size(), 88u);
 
@@ -285,8 +285,8 @@ TEST_F(EndToEndSettings, FirstStartWritesDefaultsAndSecondStartKeepsThem) {
 
   const RunResult second = Run();
   ExpectCleanEnd(second);
-  EXPECT_EQ(ReadBytes(GameFile("tarvex.inf")), settings);
-  EXPECT_EQ(ReadBytes(GameFile("network.inf")), network);
+  EXPECT_EQ(ReadFileBytes(GameFile("tarvex.inf")), settings);
+  EXPECT_EQ(ReadFileBytes(GameFile("network.inf")), network);
   // The second run started a new log.
   EXPECT_EQ(std::count(second.lines.begin(), second.lines.end(), "InitTarvex_A"), 1)
       << second.Describe();
@@ -305,10 +305,10 @@ class EndToEndBadSettings : public EndToEnd,
                             public ::testing::WithParamInterface<BadSettingsCase> {};
 
 TEST_P(EndToEndBadSettings, RunEndsCleanlyAndWritesAWholeFile) {
-  WriteBytes(GameFile("tarvex.inf"), GetParam().contents());
+  WriteFileBytes(GameFile("tarvex.inf"), GetParam().contents());
   const RunResult run = Run();
   ExpectCleanEnd(run);
-  const std::vector<u8> settings = ReadBytes(GameFile("tarvex.inf"));
+  const std::vector<u8> settings = ReadFileBytes(GameFile("tarvex.inf"));
   ASSERT_EQ(settings.size(), 160u);
   EXPECT_EQ(WordAt(settings, 0), GetParam().difficultyAfter);
   EXPECT_EQ(AnyLineMatches(run.lines, "LoadGameState: %s out of range, set to %s"),
@@ -410,8 +410,8 @@ TEST_P(EndToEndEndSignal, EndsTheGameLikeClosingTheWindow) {
   EXPECT_TRUE(LinesInOrder(run.lines, {"QuitTarvex called from GetPads (Alt_F4)", "QuitTarvex",
                                        "FreeTrackArrays done"}))
       << run.Describe();
-  EXPECT_EQ(ReadBytes(GameFile("tarvex.inf")).size(), 160u);
-  EXPECT_EQ(ReadBytes(GameFile("network.inf")), DefaultNetworkImage());
+  EXPECT_EQ(ReadFileBytes(GameFile("tarvex.inf")).size(), 160u);
+  EXPECT_EQ(ReadFileBytes(GameFile("network.inf")), DefaultNetworkImage());
   const std::optional<RegistryValue> after = ReadAutoRun(ConfigHome());
   ASSERT_TRUE(after.has_value()) << run.Describe();
   EXPECT_EQ(after->type, REG_BINARY);
@@ -442,8 +442,8 @@ TEST_F(EndToEndWorkingFolder, DeepFolderKeepsTheFilesBesideTheBinary) {
   ASSERT_GT(GameFolder().string().size(), 300u);
   const RunResult run = Run();
   ExpectCleanEnd(run);
-  EXPECT_EQ(ReadBytes(GameFile("tarvex.inf")).size(), 160u);
-  EXPECT_EQ(ReadBytes(GameFile("network.inf")).size(), 88u);
+  EXPECT_EQ(ReadFileBytes(GameFile("tarvex.inf")).size(), 160u);
+  EXPECT_EQ(ReadFileBytes(GameFile("network.inf")).size(), 88u);
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(Root())) {
     const std::string name = entry.path().filename().string();
     if (name == "tarvex.log" || name == "tarvex.inf" || name == "network.inf") {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,8 @@
 #include "display/framework.h"
 #include "frontend/course_items.h"
 #include "frontend/course_preview.h"
-#include "race/saved_globals.h"
+#include "support/files.h"
+#include "support/saved_globals.h"
 #include "support/log_lines.h"
 
 namespace tarvex {
@@ -78,12 +80,17 @@ TEST_P(CoursePreviewTest, DestroysTheOtherCoursesAndLoadsItsOwn) {
   const CoursePreviewCase& c = GetParam();
   for (s32 p = 0; p <= 13; ++p) d3dappi.TextureStatus[p] = D3DTEXTURE_STATUS_READY;
   d3dappi.TextureStatus[kCoursePreviewFreePage] = D3DTEXTURE_STATUS_NULL;
-  const std::size_t before = testing::ReadLines("tarvex.log").size();
+  // What the log gained, from its byte on: a line an earlier test left
+  // unended would take the first new line into it.
+  const std::size_t before = testing::ReadFileText("tarvex.log").size();
 
   LoadCoursePreviewTPages(c.item);
 
-  std::vector<std::string> lines = testing::ReadLines("tarvex.log");
-  lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(before, lines.size())));
+  std::vector<std::string> lines;
+  {
+    std::istringstream gained(testing::ReadFileText("tarvex.log").substr(before));
+    for (std::string line; std::getline(gained, line);) lines.push_back(line);
+  }
   std::vector<std::string> destroyLines;
   for (const std::string& line : lines) {
     if (line.find("-> D3DTEXTURE_STATUS_DESTROY") != std::string::npos) destroyLines.push_back(line);

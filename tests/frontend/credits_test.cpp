@@ -34,7 +34,6 @@
 #include "race/race_state.h"
 #include "raster/palette.h"
 #include "shell/startup.h"
-#include "base/unbuilt.h"
 #include "softrender/draw_list.h"
 #include "support/log_lines.h"
 
@@ -547,13 +546,10 @@ TEST_F(CreditsSequenceTest, Direct3DLoadsTheSamePagesAndDrawsThroughTheDevice) {
   saved.KeepAll(RenderMode, d3dappi.TextureType, d3dappi.TextureStatus);
   RenderMode = RENDER_D3D;
   AllComplete = 1;
-  std::vector<std::string> trace;
-  unbuilt::SetTrace(&trace);
   const std::size_t before = testing::ReadLines("tarvex.log").size();
   s32 result = 0;
   const std::vector<CreditsShown> shown =
       RunSequence([](s32 screen) { return screen >= 4 ? PAD_START | PAD_A : PAD_START; }, &result);
-  unbuilt::SetTrace(nullptr);
   EXPECT_EQ(result, 1);
   EXPECT_EQ(shown.size(), 5u);  // the gems, the character, pages 0-2
   std::vector<std::string> lines = testing::ReadLines("tarvex.log");
@@ -565,11 +561,6 @@ TEST_F(CreditsSequenceTest, Direct3DLoadsTheSamePagesAndDrawsThroughTheDevice) {
   EXPECT_EQ(logged("D3D_LoadTPageRGB(2,bin\\credits\\credit00.raw)"), 1);
   EXPECT_EQ(logged("D3D_LoadTPageRGB(5,bin\\credits\\views02.raw)"), 1);
   EXPECT_EQ(logged("D3D_LoadWallpaper"), 2);  // the gems and the character
-  // The wallpaper, the iris and the 2D rectangles it draws with are the
-  // renderer's own, none of them left unbuilt.
-  for (const char* name : {"D3D_DrawWallpaper", "D3D_DrawIrisWipe", "D3D_AddRect2D"}) {
-    EXPECT_EQ(std::count(trace.begin(), trace.end(), name), 0) << name;
-  }
 }
 
 // At 8 bits per pixel each ending picture shows in its own palette and the

@@ -16,7 +16,7 @@
 #include "headless_race.h"
 #include "pad_script.h"
 #include "race/race_state.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "frontend/function_keys.h"
 #include "shell/loops.h"
 #include "base/settings.h"
@@ -120,7 +120,7 @@ class HudGrab16Test : public testing::GrabGameTest {
       shot->hud = HudGrabPage(TPSLOT_HUD);
     }
     EXPECT_TRUE(grabbed) << error;
-    shot->rgb = testing::ReadFile(std::filesystem::path(grabs_) / ("frame" + std::to_string(HudGrabFrame) + ".raw"));
+    shot->rgb = testing::ReadFileText(std::filesystem::path(grabs_) / ("frame" + std::to_string(HudGrabFrame) + ".raw"));
     return grabbed && shot->rgb.size() == std::size_t{640} * 480 * 3 && shot->icons.size() == 65536 &&
            shot->hud.size() == 65536;
   }

@@ -18,10 +18,11 @@
 #include "platform/dsound.h"
 #include "race/cameras/cameras.h"
 #include "race/race_state.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "frontend/function_keys.h"
 #include "shell/loops.h"
-#include "shell/scratch_folder.h"
+#include "support/files.h"
+#include "support/scratch_folder.h"
 #include "base/settings.h"
 
 namespace tarvex {
@@ -1002,7 +1003,7 @@ class WrongWayTest : public HudTest {
       if (e.id != 1) continue;
       std::string path = e.file;
       for (char& c : path) c = c == '\\' ? '/' : c;
-      testing::WriteBytes(path, testing::ToneWave(400, 2000));
+      testing::WriteFileBytes(path, testing::ToneWave(400, 2000));
     }
     InitDirectSound();
     ASSERT_NE(lpDS, nullptr);

@@ -51,7 +51,8 @@
 #include "race/items/collectables.h"
 #include "race/race_records.h"
 #include "race/race_state.h"
-#include "race/saved_globals.h"
+#include "support/files.h"
+#include "support/saved_globals.h"
 #include "frontend/function_keys.h"
 #include "shell/loops.h"
 #include "base/settings.h"
@@ -245,30 +246,28 @@ class MissingPictureDamaged {
   MissingPictureDamaged(const std::string& gamePath, MissingPictureDamage damage)
       : path_(testing::SampleTree::PathOf(gamePath)), aside_(gamePath) {
     if (!aside_.moved() || damage == MissingPictureDamage::Missing) return;
-    std::ifstream in(path_.string() + ".aside", std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<u8> bytes = testing::ReadFileBytes(path_.string() + ".aside");
     switch (damage) {
       case MissingPictureDamage::Empty: bytes.clear(); break;
       case MissingPictureDamage::Half: bytes.resize(bytes.size() / 2); break;
       case MissingPictureDamage::Garbage: {
         u32 x = 2463534242u;
-        for (char& b : bytes) {
+        for (u8& b : bytes) {
           x ^= x << 13;
           x ^= x >> 17;
           x ^= x << 5;
-          b = static_cast<char>(x >> 24);
+          b = static_cast<u8>(x >> 24);
         }
         break;
       }
       case MissingPictureDamage::Long: {
-        const std::vector<char> copy = bytes;
+        const std::vector<u8> copy = bytes;
         bytes.insert(bytes.end(), copy.begin(), copy.end());
         break;
       }
       default: break;
     }
-    std::ofstream(path_, std::ios::binary | std::ios::trunc)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    testing::WriteFileBytes(path_, bytes);
     written_ = true;
   }
   ~MissingPictureDamaged() {
@@ -558,11 +557,9 @@ class MissingHudDamaged {
   MissingHudDamaged(const std::string& gamePath, MissingHudDamage damage)
       : path_(testing::SampleTree::PathOf(gamePath)), aside_(gamePath) {
     if (!aside_.moved() || damage == MissingHudDamage::Missing) return;
-    std::ifstream in(path_.string() + ".aside", std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<u8> bytes = testing::ReadFileBytes(path_.string() + ".aside");
     bytes.resize(damage == MissingHudDamage::Empty ? 0 : bytes.size() / 2);
-    std::ofstream(path_, std::ios::binary | std::ios::trunc)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    testing::WriteFileBytes(path_, bytes);
     written_ = true;
   }
   ~MissingHudDamaged() {

@@ -21,7 +21,7 @@
 #include "frontend/options_screen.h"
 #include "frontend/screens.h"
 #include "platform/machine_profile.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "raster/palette.h"
 #include "base/settings.h"
 #include "softrender/frame.h"

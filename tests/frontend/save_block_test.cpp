@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "frontend/save_block_layout.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "base/settings.h"
 
 namespace tarvex {

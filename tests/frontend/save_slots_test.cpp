@@ -34,7 +34,8 @@
 #include "race/cameras/cameras.h"
 #include "race/ghosts_demos.h"
 #include "race/race_state.h"
-#include "race/saved_globals.h"
+#include "support/files.h"
+#include "support/saved_globals.h"
 #include "base/settings.h"
 #include "softrender/draw_list.h"
 #include "support/log_lines.h"
@@ -53,8 +54,8 @@ SaveSlotsBytes SaveSlotsImage(const SaveBlockRecord& block) {
 }
 
 SaveSlotsBytes SaveSlotsRead(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return SaveSlotsBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const std::vector<u8> bytes = testing::ReadFileBytes(path);
+  return SaveSlotsBytes(bytes.begin(), bytes.end());
 }
 
 void SaveSlotsWrite(const fs::path& path, const SaveSlotsBytes& bytes) {

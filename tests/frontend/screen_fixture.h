@@ -25,7 +25,7 @@
 #include "platform/timer.h"
 #include "race/headless_race_fixture.h"
 #include "race/race_state.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "shell/loops.h"
 #include "base/settings.h"
 

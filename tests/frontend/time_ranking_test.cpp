@@ -22,7 +22,7 @@
 #include "frontend/slot_screens.h"
 #include "race/cameras/cameras.h"
 #include "race/race_state.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "softrender/draw_list.h"
 #include "softrender/models_at_place.h"
 #include "softrender/racer_pass.h"

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,14 +34,15 @@
 #include "platform/dplay_test_support.h"
 #include "race/cameras/cameras.h"
 #include "race/race_state.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "base/settings.h"
-#include "base/unbuilt.h"
 #include "frontend/showcase_racer.h"
 #include "softrender/draw_list.h"
 #include "softrender/models_at_place.h"
 #include "softrender/racer_pass.h"
+#include "support/files.h"
 #include "support/log_lines.h"
+#include "support/scratch_folder.h"
 
 namespace tarvex {
 namespace {
@@ -120,11 +121,6 @@ class LobbyTape {
   std::size_t at_ = 0;
 };
 
-std::vector<u8> LobbyFileBytes(const char* name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::vector<u8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 class LobbyScreenTest : public testing::SelectScreenTest {
  protected:
   void SetUp() override {
@@ -135,14 +131,13 @@ class LobbyScreenTest : public testing::SelectScreenTest {
                   NetStatusText, IPAddress, PhoneNumber, TimeOfDay, Weather, NetSyncMode, LobbyTurnAngle);
     // The screen runs in a folder of its own holding the sample tree's
     // folders: the network.inf it writes stays out of the shared tree.
-    std::string pattern = (fs::temp_directory_path() / "tarvex-lobby-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    folder_.emplace("lobby", testing::ScratchFolder::Aside);
+    ASSERT_TRUE(folder_->Made());
     const fs::path& tree = testing::SampleTree::Root();
     for (const fs::directory_entry& entry : fs::directory_iterator(tree)) {
-      if (entry.is_directory()) fs::create_directory_symlink(entry.path(), folder_ / entry.path().filename());
+      if (entry.is_directory()) fs::create_directory_symlink(entry.path(), folder_->Path() / entry.path().filename());
     }
-    ASSERT_EQ(::chdir(folder_.c_str()), 0);
+    ASSERT_EQ(::chdir(folder_->Path().c_str()), 0);
     settings_ = GetDirectPlaySettings();
     DirectPlaySettings s = settings_;
     s.basePort = FreeDplayBasePort(s.portSpan);
@@ -153,16 +148,13 @@ class LobbyScreenTest : public testing::SelectScreenTest {
     for (s32& c : SaveBlock.courseState) c = 1;
     ConnectionLost = 0;
     logStart_ = testing::ReadLines(LogPath()).size();
-    unbuilt::SetTrace(&placeholders_);
   }
   void TearDown() override {
-    unbuilt::SetTrace(nullptr);
     StopNetwork();
     SetDirectPlaySettings(settings_);
-    if (!folder_.empty()) {
+    if (folder_) {
       if (::chdir(testing::SampleTree::Root().c_str()) != 0) ADD_FAILURE() << "cannot go back to the sample tree";
-      std::error_code ignored;
-      fs::remove_all(folder_, ignored);
+      folder_.reset();
     }
     kept_.Restore();
     SelectScreenTest::TearDown();
@@ -222,12 +214,11 @@ class LobbyScreenTest : public testing::SelectScreenTest {
   }
 
   std::vector<s32> states_;
-  std::vector<std::string> placeholders_;
 
  private:
   testing::SavedGlobals kept_;
   DirectPlaySettings settings_;
-  fs::path folder_;
+  std::optional<testing::ScratchFolder> folder_;
   std::size_t logStart_ = 0;
 };
 
@@ -239,7 +230,7 @@ TEST_F(LobbyScreenTest, TypedNameKeepsItsLettersAndDigitsInNetworkInf) {
   tape.Stroke({LobbyEsc});
   EXPECT_EQ(RunLobby(tape), 0);
   EXPECT_TRUE(Saw(NetStateProvider));
-  const std::vector<u8> inf = LobbyFileBytes("network.inf");
+  const std::vector<u8> inf = testing::ReadFileBytes("network.inf");
   ASSERT_EQ(inf.size(), NetworkSettingsSize);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(inf.data()), 9), std::string("BobSmith\0", 9));
   EXPECT_TRUE(testing::InOrder(NewLogLines(), {"NetworkScreen", "NetworkScreen finished"}));
@@ -300,7 +291,7 @@ TEST_F(LobbyScreenTest, HostLobbyChoicesPassClosedCoursesAndAreKept) {
   EXPECT_EQ(Started(), 0);
   // No search of the local network on the way.
   EXPECT_FALSE(Logged("NET->EnumSessions"));
-  const std::vector<u8> inf = LobbyFileBytes("network.inf");
+  const std::vector<u8> inf = testing::ReadFileBytes("network.inf");
   ASSERT_EQ(inf.size(), NetworkSettingsSize);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(inf.data()), 6), std::string("Hosty\0", 6));
   EXPECT_EQ(inf[53], 1);  // the balloon game
@@ -406,7 +397,7 @@ TEST_F(LobbyScreenTest, PeerJoinsChatsAndTheHostRenamesItselfAndStarts) {
   for (const NetChatMsg& line : ChatLines) shown = shown || std::string(line.text) == "Peer : hi \xC8#";
   EXPECT_TRUE(shown);
   EXPECT_EQ(Started(), 1);
-  const std::vector<u8> inf = LobbyFileBytes("network.inf");
+  const std::vector<u8> inf = testing::ReadFileBytes("network.inf");
   ASSERT_EQ(inf.size(), NetworkSettingsSize);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(inf.data()), 6), std::string("Alice\0", 6));
 }
@@ -765,7 +756,7 @@ TEST_F(LobbyScreenTest, TheHostsCatchUpToggleGoesOutInTheGameSettingsItSends) {
   EXPECT_EQ(sent, (std::vector<s32>{0, 1, 0}));
   EXPECT_EQ(shown, (std::vector<std::string>{LobbyCells("Catch up is OFF"), LobbyCells("Catch up is ON"),
                                              LobbyCells("Catch up is OFF")}));
-  const std::vector<u8> inf = LobbyFileBytes("network.inf");
+  const std::vector<u8> inf = testing::ReadFileBytes("network.inf");
   ASSERT_EQ(inf.size(), NetworkSettingsSize);
   EXPECT_EQ(inf[55], 0);  // turned twice
 }

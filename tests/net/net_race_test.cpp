@@ -21,7 +21,7 @@
 #include "devices/input.h"
 #include "race/headless_race_fixture.h"
 #include "race/race_state.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 
 namespace tarvex {
 namespace {

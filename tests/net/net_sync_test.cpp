@@ -17,7 +17,7 @@
 #include "net/net_test_support.h"
 #include "net/network.h"
 #include "race/race_state.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "shell/loops.h"
 
 namespace tarvex {

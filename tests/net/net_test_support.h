@@ -20,7 +20,8 @@
 #include "net/net_receive.h"
 #include "net/net_session.h"
 #include "race/race_state.h"
-#include "race/saved_globals.h"
+#include "support/files.h"
+#include "support/saved_globals.h"
 
 namespace tarvex {
 
@@ -154,10 +155,7 @@ class NetLogSince {
   }
 
  private:
-  static std::string Read() {
-    std::ifstream in("tarvex.log", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  static std::string Read() { return testing::ReadFileText("tarvex.log"); }
   std::size_t start_;
 };
 

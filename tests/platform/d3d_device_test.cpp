@@ -16,6 +16,7 @@
 #include "ddraw_fixture.h"
 #include "platform/d3d_trace.h"
 #include "platform/test_seams.h"
+#include "support/files.h"
 
 namespace tarvex {
 namespace {
@@ -333,9 +334,7 @@ TEST_F(PlatformD3D, AScriptedGrabSavesTheDrawnFrame) {
   StartInputScriptForTest("0 grab d3d-grab\n");
   ASSERT_EQ(chain_.front->Flip(chain_.back, DDFLIP_WAIT), DD_OK);
   StartInputScriptForTest(nullptr);
-  std::ifstream in("d3d-grab.ppm", std::ios::binary);
-  const std::vector<u8> grab((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  in.close();
+  const std::vector<u8> grab = testing::ReadFileBytes("d3d-grab.ppm");
   std::filesystem::remove("d3d-grab.ppm");
   const std::string header = "P6\n640 480\n255\n";
   ASSERT_EQ(grab.size(), header.size() + 640u * 480u * 3u);

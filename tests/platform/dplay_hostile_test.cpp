@@ -258,34 +258,15 @@ std::vector<u8> ForgedConnect(u32 connectId) {
   return d;
 }
 
-class DplayHostileTest : public ::testing::Test {
+class DplayHostileTest : public DplayMachinesTest {
  protected:
-  void SetUp() override {
-    saved_ = GetDirectPlaySettings();
-    DirectPlaySettings s;
-    s.basePort = FreeDplayBasePort(16);
-    s.portSpan = 16;
-    s.keepaliveMs = 2000;
-    s.connectTimeoutMs = 3000;
-    SetDirectPlaySettings(s);
-    ASSERT_NE(s.basePort, 0);
-  }
-  void TearDown() override {
-    machines_.clear();
-    SetDirectPlaySettings(saved_);
-  }
+  DplayHostileTest() : DplayMachinesTest(2000, 3000) {}
   void Change(const std::function<void(DirectPlaySettings&)>& change) {
     DirectPlaySettings s = GetDirectPlaySettings();
     change(s);
     SetDirectPlaySettings(s);
   }
 
-  DplayMachine& NewMachine(const std::string& address = "127.0.0.1") {
-    machines_.push_back(std::make_unique<DplayMachine>());
-    DplayMachine& m = *machines_.back();
-    EXPECT_EQ(m.Connect(DPSPGUID_TCPIP, address), DP_OK);
-    return m;
-  }
   DplayMachine& NewHost(const std::string& name) {
     DplayMachine& m = NewMachine();
     EXPECT_EQ(m.Host(HostileTestApp, name, "Host"), DP_OK);
@@ -316,9 +297,6 @@ class DplayHostileTest : public ::testing::Test {
     EXPECT_EQ(got->from, guest.id);
     EXPECT_EQ(got->bytes, hello);
   }
-
-  DirectPlaySettings saved_;
-  std::vector<std::unique_ptr<DplayMachine>> machines_;
 };
 
 // --- what one connection can make the host hold ------------------------

@@ -35,29 +35,10 @@ using namespace std::chrono_literals;
 
 const GUID DplayTestApp = {0x11111111, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 8}};
 
-class DplaySessionTest : public ::testing::Test {
+class DplaySessionTest : public DplayMachinesTest {
  protected:
-  void SetUp() override {
-    saved_ = GetDirectPlaySettings();
-    DirectPlaySettings s;
-    s.basePort = FreeDplayBasePort(16);
-    s.portSpan = 16;
-    s.keepaliveMs = 600;
-    s.connectTimeoutMs = 2000;
-    SetDirectPlaySettings(s);
-    ASSERT_NE(s.basePort, 0);
-  }
-  void TearDown() override {
-    machines_.clear();
-    SetDirectPlaySettings(saved_);
-  }
+  DplaySessionTest() : DplayMachinesTest(600, 2000) {}
 
-  DplayMachine& NewMachine(const std::string& address = "127.0.0.1") {
-    machines_.push_back(std::make_unique<DplayMachine>());
-    DplayMachine& m = *machines_.back();
-    EXPECT_EQ(m.Connect(DPSPGUID_TCPIP, address), DP_OK);
-    return m;
-  }
   DplayMachine& NewHost(const std::string& name, const std::string& player = "Host") {
     DplayMachine& m = NewMachine();
     EXPECT_EQ(m.Host(DplayTestApp, name, player), DP_OK);
@@ -73,9 +54,6 @@ class DplaySessionTest : public ::testing::Test {
     }
     return m;
   }
-
-  DirectPlaySettings saved_;
-  std::vector<std::unique_ptr<DplayMachine>> machines_;
 };
 
 TEST_F(DplaySessionTest, FourPlayersJoinInOrderAndAFifthIsRefused) {

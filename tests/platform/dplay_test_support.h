@@ -3,6 +3,7 @@
 // join, wait for messages). Loopback only.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -244,6 +246,44 @@ class DplayMachine {
   }
 
   std::deque<DplayMessage> aside_;
+};
+
+// A test of machines on loopback ports of their own, with the keepalive and
+// connect time-out it asks for; the machines are closed and the session
+// settings put back after the test.
+class DplayMachinesTest : public ::testing::Test {
+ protected:
+  DplayMachinesTest(u32 keepaliveMs, u32 connectTimeoutMs)
+      : keepaliveMs_(keepaliveMs), connectTimeoutMs_(connectTimeoutMs) {}
+
+  void SetUp() override {
+    saved_ = GetDirectPlaySettings();
+    DirectPlaySettings s;
+    s.basePort = FreeDplayBasePort(16);
+    s.portSpan = 16;
+    s.keepaliveMs = keepaliveMs_;
+    s.connectTimeoutMs = connectTimeoutMs_;
+    SetDirectPlaySettings(s);
+    ASSERT_NE(s.basePort, 0);
+  }
+  void TearDown() override {
+    machines_.clear();
+    SetDirectPlaySettings(saved_);
+  }
+
+  // A new machine connected to the address.
+  DplayMachine& NewMachine(const std::string& address = "127.0.0.1") {
+    machines_.push_back(std::make_unique<DplayMachine>());
+    DplayMachine& m = *machines_.back();
+    EXPECT_EQ(m.Connect(DPSPGUID_TCPIP, address), DP_OK);
+    return m;
+  }
+
+  DirectPlaySettings saved_;
+  std::vector<std::unique_ptr<DplayMachine>> machines_;
+
+ private:
+  u32 keepaliveMs_, connectTimeoutMs_;
 };
 
 }  // namespace tarvex

@@ -21,6 +21,8 @@
 #include "platform/threads.h"
 #include "platform/timer.h"
 #include "platform/win32.h"
+#include "support/files.h"
+#include "support/scratch_folder.h"
 
 namespace tarvex {
 namespace {
@@ -60,23 +62,15 @@ class ScopedEnv {
 class ScratchFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    old_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "tarvex-platform-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    fs::current_path(folder_);
-  }
-  void TearDown() override {
-    fs::current_path(old_);
-    std::error_code error;
-    fs::remove_all(folder_, error);
+    ASSERT_TRUE(scratch_.Made());
+    folder_ = scratch_.Path();
   }
   static void Touch(const fs::path& path, const std::string& text = "x") {
     fs::create_directories(path.parent_path().empty() ? "." : path.parent_path());
     std::ofstream(path) << text;
   }
 
-  fs::path old_;
+  testing::ScratchFolder scratch_{"platform"};
   fs::path folder_;
 };
 
@@ -442,12 +436,7 @@ TEST_F(PlatformRegistry, KeyPathStartingWithHashRoundTrips) {
 // Kept in memory, the registry's text is read and rewritten as the file
 // is, and the file is left alone.
 TEST_F(PlatformRegistry, TextInMemoryIsReadAndRewrittenAsTheFile) {
-  const auto text = [this] {
-    std::ifstream in(File(), std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
-  };
+  const auto text = [this] { return testing::ReadFileText(File()); };
   Set(kExplorer, "NoDriveTypeAutoRun", {0x91, 0, 0, 0});
   const std::string before = text();
   std::string memory = before;

@@ -17,6 +17,7 @@
 #include "ddraw_fixture.h"
 #include "platform/timer.h"
 #include "platform/win32.h"
+#include "support/files.h"
 
 namespace tarvex {
 namespace {
@@ -172,10 +173,6 @@ TEST_F(SeamsScript, KeysArriveAsTypedAndTheCloseButtonIsPressed) {
   EXPECT_FALSE(WindowCloseRequested());
 }
 
-std::vector<u8> SeamsFileBytes(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<u8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The software renderer's presentation: the next flip after the grab's read
 // is saved at the frame's own size, and only that one.
@@ -196,7 +193,7 @@ TEST_F(SeamsScript, AGrabSavesTheNextPresentedPicture) {
   ReadOnce();
   ddtest::Fill(chain.back, left);
   ASSERT_EQ(chain.front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
-  const std::vector<u8> grab = SeamsFileBytes("seams-grab.ppm");
+  const std::vector<u8> grab = testing::ReadFileBytes("seams-grab.ppm");
   const std::string header = "P6\n320 240\n255\n";
   ASSERT_EQ(grab.size(), header.size() + 320u * 240u * 3u);
   EXPECT_EQ(std::string(grab.begin(), grab.begin() + static_cast<long>(header.size())), header);

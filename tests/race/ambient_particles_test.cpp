@@ -17,9 +17,9 @@
 #include "race/effects/effect_cells.h"
 #include "net/network.h"
 #include "race/race_state.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "base/tables.h"
-#include "softrender/draw_list.h"
+#include "display/draw_buckets.h"
 
 namespace tarvex {
 namespace {

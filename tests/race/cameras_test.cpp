@@ -23,8 +23,9 @@
 #include "race/ground/terrain.h"
 #include "base/settings.h"
 #include "base/tables.h"
-#include "softrender/draw_list.h"
+#include "display/draw_buckets.h"
 #include "support/log_lines.h"
+#include "support/saved_globals.h"
 #include "support/terrain_block.h"
 
 namespace tarvex {
@@ -33,16 +34,16 @@ namespace {
 class CameraTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Keep(SWIDTH), Keep(SHEIGHT), Keep(TWIDTH), Keep(RenderMode), Keep(GameSettings);
-    Keep(ViewCount), Keep(NetGame), Keep(NetRace), Keep(NetSyncMode), Keep(IsHost);
-    Keep(GameMode), Keep(SubMode), Keep(MirrorMode), Keep(RaceCountdown);
-    Keep(EndSequenceFrames), Keep(EndOrbitAngle), Keep(PathList), Keep(PathCount);
-    Keep(PathSections), Keep(PathSectionCount), Keep(DrawBuckets);
-    Keep(ViewRecords), Keep(GameViewLeft), Keep(GameViewTop), Keep(GameViewRight), Keep(GameViewBottom);
-    Keep(GameViewWidth), Keep(GameViewHeight), Keep(GameViewScaleX), Keep(GameViewScaleY);
-    Keep(ScreenCentreX), Keep(ScreenCentreY), Keep(ScreenScale), Keep(SplitSideBySide);
-    Keep(ViewCameras), Keep(CameraRecords), Keep(TrackCamPoint), Keep(TrackCamShot);
-    Keep(TrackCamParam), Keep(TrackCamTimer), Keep(TrackCamCursor);
+    kept_.KeepAll(SWIDTH, SHEIGHT, TWIDTH, RenderMode, GameSettings);
+    kept_.KeepAll(ViewCount, NetGame, NetRace, NetSyncMode, IsHost);
+    kept_.KeepAll(GameMode, SubMode, MirrorMode, RaceCountdown);
+    kept_.KeepAll(EndSequenceFrames, EndOrbitAngle, PathList, PathCount);
+    kept_.KeepAll(PathSections, PathSectionCount, DrawBuckets);
+    kept_.KeepAll(ViewRecords, GameViewLeft, GameViewTop, GameViewRight, GameViewBottom);
+    kept_.KeepAll(GameViewWidth, GameViewHeight, GameViewScaleX, GameViewScaleY);
+    kept_.KeepAll(ScreenCentreX, ScreenCentreY, ScreenScale, SplitSideBySide);
+    kept_.KeepAll(ViewCameras, CameraRecords, TrackCamPoint, TrackCamShot);
+    kept_.KeepAll(TrackCamParam, TrackCamTimer, TrackCamCursor);
     InitSinTables();
     InstallEmptyTerrain();
     RenderMode = RENDER_SOFT;
@@ -57,15 +58,7 @@ class CameraTest : public ::testing::Test {
     }
   }
   void TearDown() override {
-    for (auto it = restore_.rbegin(); it != restore_.rend(); ++it) (*it)();
-  }
-
-  template <class T>
-  void Keep(T& global) {
-    static_assert(std::is_trivially_copyable_v<T>);
-    auto copy = std::make_shared<std::vector<unsigned char>>(sizeof(T));
-    std::memcpy(copy->data(), &global, sizeof(T));
-    restore_.push_back([&global, copy] { std::memcpy(&global, copy->data(), sizeof(T)); });
+    kept_.Restore();
   }
 
   // The screen, the game view at a size and the layout, as start-up and the
@@ -82,8 +75,8 @@ class CameraTest : public ::testing::Test {
     SetViewportLayout();
   }
 
- private:
-  std::vector<std::function<void()>> restore_;
+ protected:
+  testing::SavedGlobals kept_;
 };
 
 struct Rect {
@@ -762,7 +755,7 @@ class TracksideTest : public CameraTest {
  protected:
   void SetUp() override {
     CameraTest::SetUp();
-    Keep(Players[0]);
+    kept_.Keep(Players[0]);
     for (int v = 0; v < 4; ++v) {
       TrackCamPoint[v] = -1;
       TrackCamShot[v] = TrackCamParam[v] = TrackCamTimer[v] = TrackCamCursor[v] = 0;

@@ -18,7 +18,7 @@
 #include "race/racers/racer_control.h"
 #include "base/settings.h"
 #include "base/tables.h"
-#include "base/unbuilt.h"
+#include "race/one_racer_fixture.h"
 
 namespace tarvex {
 namespace {
@@ -42,42 +42,8 @@ constexpr PhysicsRow kPhysicsRows[10] = {
     {245760, 5120, 40, 4608, 512, 56, 0, 245760, 98304, 172032},
 };
 
-class CharacterPhysicsTest : public ::testing::Test {
+class CharacterPhysicsTest : public testing::OneRacerTest {
  protected:
-  static void SetUpTestSuite() {
-    InitSinTables();
-    InitRandomTables();
-  }
-
-  void SetUp() override {
-    unbuilt::Reset();
-    // One-racer time attack on the island in clear weather: no catch-up and
-    // no weather grip.
-    GameMode = 2;
-    SubMode = 0;
-    Course = 1;
-    Weather = 0;
-    PlayState = 0;
-    PlayerCount = 1;
-    RacerCount = 1;
-    GameSettings.CatchUp = 0;
-    NetCatchUp = 0;
-    MultiplayerRace = 0;
-    ResetRaceState();
-    RaceCountdown = 0;
-    for (Racer& r : Players) r = Racer{};
-  }
-
-  void TearDown() override {
-    InstallEmptyTerrain();
-    GameMode = 0;
-    RacerCount = 5;
-    MultiplayerRace = 0;
-    ResetRaceState();
-    for (Racer& r : Players) r = Racer{};
-    unbuilt::Reset();
-  }
-
   // A reset racer of the character standing at (0, 0, z) whole units on a
   // flat floor, facing +z (heading 0) unless told otherwise.
   static Racer& PhysicsRacer(int i, s32 type, s32 heading = 0, s32 z = 0) {

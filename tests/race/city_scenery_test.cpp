@@ -16,7 +16,7 @@
 #include "race/courses/course_machinery.h"
 #include "race/courses/course_scenery.h"
 #include "race/race_state.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "race/courses/texture_animation.h"
 #include "base/tables.h"
 #include "support/log_lines.h"

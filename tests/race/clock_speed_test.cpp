@@ -9,7 +9,8 @@
 
 #include "platform/timer.h"
 #include "base/debug_log.h"
-#include "shell/scratch_folder.h"
+#include "support/files.h"
+#include "support/scratch_folder.h"
 
 namespace tarvex {
 namespace {

@@ -19,7 +19,7 @@
 #include "assets/track.h"
 #include "net/network.h"
 #include "race/race_state.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "race/ground/terrain.h"
 #include "base/debug_log.h"
 #include "base/settings.h"

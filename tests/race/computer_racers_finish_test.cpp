@@ -22,7 +22,7 @@
 #include "race/headless_race_fixture.h"
 #include "race/race_records.h"
 #include "race/race_rules.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "shell/loops.h"
 
 namespace tarvex {

@@ -17,6 +17,7 @@
 #include "race/drivers/computer_racers.h"
 #include "race/headless_race_fixture.h"
 #include "race/racers/racer_control.h"
+#include "support/files.h"
 #include "support/log_lines.h"
 
 namespace tarvex {
@@ -129,10 +130,7 @@ class ReplacedTreeFile {
   testing::FileMovedAside aside_;
 };
 
-std::vector<u8> TreeFile(const std::string& gamePath) {
-  std::ifstream in(SampleTree::PathOf(gamePath), std::ios::binary);
-  return std::vector<u8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::vector<u8> TreeFile(const std::string& gamePath) { return testing::ReadFileBytes(SampleTree::PathOf(gamePath)); }
 
 void StoreBE16(std::vector<u8>& b, std::size_t at, s32 v) {
   b[at] = static_cast<u8>(v >> 8);

@@ -23,6 +23,7 @@
 #include "base/settings.h"
 #include "base/tables.h"
 #include "support/log_lines.h"
+#include "support/saved_modes.h"
 #include "support/terrain_block.h"
 
 namespace tarvex {
@@ -69,9 +70,7 @@ class ComputerRacerTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    savedList_ = PathList[3];
-    savedCount_ = PathCount[3];
-    savedLength_ = TrackPathLength;
+    kept_.KeepAll(PathList, PathCount, TrackPathLength, GameSettings, RacePhase);
     PathList[3] = nullptr;
     PathCount[3] = TrackPathLength = 0;
     ClearAITables();
@@ -102,11 +101,7 @@ class ComputerRacerTest : public ::testing::Test {
   void TearDown() override {
     ClearAITables();
     InstallEmptyTerrain();
-    PathList[3] = savedList_;
-    PathCount[3] = savedCount_;
-    TrackPathLength = savedLength_;
-    SubMode = 0;
-    RacePhase = 0;
+    kept_.Restore();
     ResetRaceState();
     for (Racer& r : Players) r = Racer{};
   }
@@ -149,9 +144,7 @@ class ComputerRacerTest : public ::testing::Test {
   }
 
  private:
-  TrackPathPoint* savedList_ = nullptr;
-  s32 savedCount_ = 0;
-  s32 savedLength_ = 0;
+  testing::SavedModes kept_;
   std::vector<TrackPathPoint> line_;
 };
 

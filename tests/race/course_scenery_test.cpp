@@ -27,9 +27,8 @@
 #include "race/ground/playfield_texel.h"
 #include "race/race_state.h"
 #include "race/effects/racer_effects.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "base/tables.h"
-#include "base/unbuilt.h"
 #include "support/log_lines.h"
 
 namespace tarvex {
@@ -83,7 +82,6 @@ class SceneryTest : public ::testing::Test {
     saved_.KeepAll(ScenerySteps, TPageRole);
     InitSinTables();
     InitRandomTables();
-    unbuilt::Reset();
     Calls.clear();
     ScenerySteps = RecordingCollectables();
 
@@ -138,7 +136,6 @@ class SceneryTest : public ::testing::Test {
   }
   void TearDown() override {
     saved_.Restore();
-    unbuilt::Reset();
   }
 
   // Route entry e: a move of (e + 1, -(2e + 3)) and heading code 100e.

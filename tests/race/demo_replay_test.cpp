@@ -33,6 +33,7 @@
 #include "shell/loop_steps.h"
 #include "shell/loops.h"
 #include "base/settings.h"
+#include "support/files.h"
 
 namespace tarvex {
 namespace {
@@ -224,8 +225,7 @@ TEST_F(DemoReplayTest, DemoPlaysBackAtTheDifficultyItWasRecordedAt) {
     const RaceRun live = RunLive(o, script, Frames);
     ASSERT_EQ(live.hashes.size(), std::size_t(Frames));
     ASSERT_EQ(SaveDemoAs("recorded.dem"), 1);
-    std::ifstream file("recorded.dem", std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<u8> bytes = testing::ReadFileBytes("recorded.dem");
     ASSERT_GE(bytes.size(), 30u);
     EXPECT_EQ(bytes[12] | bytes[13] << 8, difficulty);
     // The computer racers went elsewhere than at the normal difficulty.

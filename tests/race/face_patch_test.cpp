@@ -20,6 +20,8 @@
 #include "race/racers/racer_animation.h"
 #include "base/debug_log.h"
 #include "base/tables.h"
+#include "support/files.h"
+#include "support/saved_globals.h"
 
 namespace tarvex {
 namespace {
@@ -27,17 +29,13 @@ namespace {
 class FacePatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedRoles_[0] = TPageRole[TPSLOT_PLAYER0];
-    savedRoles_[1] = TPageRole[TPSLOT_PLAYER1];
+    kept_.KeepAll(TPageRole, FacePatches);
     TPageRole[TPSLOT_PLAYER0] = 4;
     TPageRole[TPSLOT_PLAYER1] = 9;
-    std::memcpy(savedPatches_, FacePatches, sizeof FacePatches);
     std::memset(&racer_, 0, sizeof racer_);
   }
   void TearDown() override {
-    TPageRole[TPSLOT_PLAYER0] = savedRoles_[0];
-    TPageRole[TPSLOT_PLAYER1] = savedRoles_[1];
-    std::memcpy(FacePatches, savedPatches_, sizeof FacePatches);
+    kept_.Restore();
     MODELCOUNT = MODELLIMBCOUNT = MODELVERTEXCOUNT = MODELPOLYGONCOUNT = MODELFRAMECOUNT = 0;
     for (CharacterModel& m : CharacterModels) m = CharacterModel{};
   }
@@ -53,8 +51,7 @@ class FacePatchTest : public ::testing::Test {
     CharacterModels[type].polygonCount = count;
   }
 
-  s32 savedRoles_[2] = {};
-  const FacePatch* savedPatches_[AnimCharacterCount][FacePatchKinds] = {};
+  testing::SavedGlobals kept_;
   Racer racer_{};
 };
 
@@ -160,9 +157,9 @@ class SampleFaceTest : public FacePatchTest {
     std::filesystem::current_path(previous);
     AssignCharacterPolygonPages();
     for (int page = 0; page < 2; ++page) {
-      std::ifstream in(testing::SampleTree::PathOf(page == 0 ? "general\\player00.raw" : "general\\player01.raw"),
-                       std::ios::binary);
-      pages_[page].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      const std::vector<u8> bytes =
+          testing::ReadFileBytes(testing::SampleTree::PathOf(page == 0 ? "general\\player00.raw" : "general\\player01.raw"));
+      pages_[page].assign(bytes.begin(), bytes.end());
       ASSERT_EQ(pages_[page].size(), std::size_t(TPageRGBBytes));
     }
   }

@@ -27,11 +27,10 @@
 #include "race/ground/playfield_texel.h"
 #include "race/race_state.h"
 #include "race/effects/racer_effects.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "race/ground/terrain.h"
 #include "race/courses/texture_animation.h"
 #include "base/tables.h"
-#include "base/unbuilt.h"
 #include "support/log_lines.h"
 
 namespace tarvex::testing {
@@ -51,7 +50,6 @@ class FactoryRuinTest : public ::testing::Test {
     saved_.KeepAll(RuinGateTimer);
     InitSinTables();
     InitRandomTables();
-    unbuilt::Reset();
     sounds_.clear();
     PlayedSounds = &sounds_;
     ScenerySteps = GameScenerySteps;
@@ -138,7 +136,6 @@ class FactoryRuinTest : public ::testing::Test {
   void TearDown() override {
     PlayedSounds = nullptr;
     saved_.Restore();
-    unbuilt::Reset();
   }
 
   TrackObject& Object(s32 id) { return objects_[static_cast<std::size_t>(id)]; }

@@ -22,6 +22,7 @@
 #include "base/debug_log.h"
 #include "base/settings.h"
 #include "support/byte_builder.h"
+#include "support/files.h"
 #include "support/log_lines.h"
 
 namespace tarvex {
@@ -36,10 +37,7 @@ fs::path SystemPath(const std::string& gamePath) {
   return p;
 }
 
-std::vector<u8> ReadFile(const std::string& gamePath) {
-  std::ifstream in(SystemPath(gamePath), std::ios::binary);
-  return std::vector<u8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::vector<u8> ReadFile(const std::string& gamePath) { return testing::ReadFileBytes(SystemPath(gamePath)); }
 
 void WriteFile(const std::string& gamePath, const std::vector<u8>& bytes) {
   const fs::path path = SystemPath(gamePath);

@@ -15,6 +15,7 @@
 #include "race/race_state.h"
 #include "race/ground/terrain.h"
 #include "base/tables.h"
+#include "support/saved_modes.h"
 #include "support/terrain_block.h"
 
 namespace tarvex {
@@ -150,7 +151,7 @@ class Movement : public ::testing::Test {
   void SetUp() override {
     InitSinTables();
     InitRandomTables();
-    saved_ = {GameMode, SubMode, Course, MultiplayerRace, RandomWordPtr};
+    kept_.Keep(RandomWordPtr);
     GameMode = 0;
     SubMode = 0;
     Course = 1;
@@ -159,11 +160,7 @@ class Movement : public ::testing::Test {
   }
   void TearDown() override {
     InstallEmptyTerrain();
-    GameMode = saved_[0];
-    SubMode = saved_[1];
-    Course = saved_[2];
-    MultiplayerRace = saved_[3];
-    RandomWordPtr = saved_[4];
+    kept_.Restore();
     for (Racer& r : Players) r = Racer{};
   }
 
@@ -189,7 +186,7 @@ class Movement : public ::testing::Test {
   }
 
  private:
-  std::vector<s32> saved_;
+  testing::SavedModes kept_;
 };
 
 // ---------------------------------------------------------------------------

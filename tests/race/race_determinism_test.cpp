@@ -29,19 +29,13 @@
 #include "race/racers/racer_control.h"
 #include "race/effects/racer_effects.h"
 #include "shell/loops.h"
+#include "support/log_lines.h"
 
 namespace tarvex {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::RecordedRace;
-
-std::vector<std::string> ReadLines(const fs::path& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // Runs a runner program in the sample tree; its output lines, empty (with
 // a failure) when it did not end well.
@@ -54,7 +48,7 @@ std::vector<std::string> RunRunner(const std::string& program, const std::vector
   command += " > '" + out.string() + "' 2> /dev/null";
   const int status = std::system(command.c_str());
   EXPECT_EQ(status, 0) << command;
-  std::vector<std::string> lines = ReadLines(out);
+  std::vector<std::string> lines = testing::ReadLines(out.string());
   std::error_code ignored;
   fs::remove(out, ignored);
   return status == 0 ? lines : std::vector<std::string>{};

@@ -30,6 +30,7 @@
 #include "race/effects/weather.h"
 #include "shell/loops.h"
 #include "shell/race_drawing.h"
+#include "support/saved_globals.h"
 
 namespace tarvex {
 namespace {
@@ -76,8 +77,7 @@ void LoadSwitchedCourse() {
 class RaceHashTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedPoints_ = TrackPoints;
-    savedPointCount_ = TrackPointCount;
+    kept_.KeepAll(TrackPoints, TrackPointCount);
     TrackPoints = points_;
     LoadSwitchedCourse();
     ASSERT_EQ(CollSwitchCount, 2);
@@ -85,8 +85,7 @@ class RaceHashTest : public ::testing::Test {
     Populate();
   }
   void TearDown() override {
-    TrackPoints = savedPoints_;
-    TrackPointCount = savedPointCount_;
+    kept_.Restore();
     ResetRaceState();
     InstallEmptyTerrain();
     for (Racer& r : Players) std::memset(&r, 0, sizeof r);
@@ -145,8 +144,7 @@ class RaceHashTest : public ::testing::Test {
   }
 
   TrackPoint points_[3] = {};
-  TrackPoint* savedPoints_ = nullptr;
-  s32 savedPointCount_ = 0;
+  testing::SavedGlobals kept_;
 };
 
 TEST_F(RaceHashTest, EveryHashedFieldChangesTheHash) {

@@ -12,7 +12,7 @@
 
 #include "base/save_block.h"
 #include "race/race_state.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 
 namespace tarvex {
 namespace {

@@ -27,12 +27,12 @@
 #include "race/ground/playfield_texel.h"
 #include "race/race_state.h"
 #include "race/racers/racer_control.h"
-#include "race/saved_globals.h"
-#include "shell/scratch_folder.h"
+#include "support/saved_globals.h"
+#include "support/files.h"
+#include "support/scratch_folder.h"
 #include "base/settings.h"
 #include "base/tables.h"
-#include "base/unbuilt.h"
-#include "softrender/screen_fade.h"
+#include "display/screen_fade.h"
 
 namespace tarvex {
 namespace {
@@ -55,12 +55,10 @@ class RaceRulesTest : public ::testing::Test {
   }
   void TearDown() override {
     saved_.Restore();
-    unbuilt::Reset();
   }
 
   // A five-racer single race on course 1 before its first frame.
   static void ResetState() {
-    unbuilt::Reset();
     InitSinTables();
     InitRandomTables();
     FramesPerSecond = 30;
@@ -327,7 +325,7 @@ TEST_F(RaceRulesTest, ARecordLapPlaysItsSoundOnceAndNotInTheAttractDemo) {
     if (e.id != RecordSound) continue;
     std::string path = e.file;
     for (char& ch : path) ch = ch == '\\' ? '/' : ch;
-    testing::WriteBytes(path, testing::ToneWave(400, 2000));
+    testing::WriteFileBytes(path, testing::ToneWave(400, 2000));
   }
   InitDirectSound();
   ASSERT_NE(SoundBuffer[RecordSound], nullptr);
@@ -989,14 +987,8 @@ TEST_F(PlacesTest, PlacesAreSortedOnlyEveryCountFrames) {
 // ---------------------------------------------------------------------------
 // The end of the race
 
-// SaveDemo ran: as a placeholder it leaves its name in the trace; built,
-// it writes the course's demo file.
-bool SaveDemoRan(const std::vector<std::string>& trace) {
-  for (const std::string& entry : trace) {
-    if (entry == "SaveDemo") return true;
-  }
-  return std::filesystem::exists("bin/demos/island2.dem");
-}
+// SaveDemo ran: it writes the course's demo file.
+bool SaveDemoRan() { return std::filesystem::exists("bin/demos/island2.dem"); }
 
 TEST_F(RaceRulesTest, RaceEndReasons) {
   struct Case {
@@ -1093,17 +1085,14 @@ TEST_F(RaceRulesTest, RaceEndReasons) {
     // The game's tree has its demo folder; the saver makes none.
     std::filesystem::create_directories("bin/demos");
     ResetState();
-    std::vector<std::string> trace;
-    unbuilt::SetTrace(&trace);
     c.set();
     const s32 before = RaceEndReason;
     CheckRaceEnd();
-    unbuilt::SetTrace(nullptr);
     EXPECT_EQ(RaceEndReason, c.reason);
     const bool faded = c.reason != 0 && before == 0;
     EXPECT_EQ(FadeState, faded ? 2 : 0);
     EXPECT_EQ(FadeStep, faded ? 16 : 0);
-    EXPECT_EQ(SaveDemoRan(trace), c.saveDemo);
+    EXPECT_EQ(SaveDemoRan(), c.saveDemo);
   }
 }
 

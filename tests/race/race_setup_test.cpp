@@ -26,8 +26,8 @@
 #include "race/ground/terrain.h"
 #include "base/settings.h"
 #include "base/tables.h"
-#include "base/unbuilt.h"
-#include "softrender/screen_fade.h"
+#include "display/screen_fade.h"
+#include "support/saved_globals.h"
 
 namespace tarvex {
 namespace {
@@ -39,15 +39,14 @@ TrackPathPoint PointOf(s32 k) { return {100 * k + 1, 10 * k + 3, -(50 * k + 7)};
 class RaceSetupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Keep(Players), Keep(GameMode), Keep(SubMode), Keep(Course), Keep(PlayState), Keep(RacerCount);
-    Keep(ViewCount), Keep(Weather), Keep(TimeOfDay), Keep(ChosenCharacter), Keep(RacePhase);
-    Keep(RaceCountdown), Keep(RaceEndReason), Keep(EndSequenceFrames), Keep(EndOrbitAngle);
-    Keep(FinishedCount), Keep(FadeLevel), Keep(FadeState), Keep(FadeStep), Keep(CDMusicState);
-    Keep(SaveBlock), Keep(GameSettings), Keep(FramesPerSecond), Keep(NetGame), Keep(PlayerSlot);
-    Keep(PathList), Keep(PathCount), Keep(VisObj), Keep(VisObjCount), Keep(ViewCameras);
-    Keep(FrameCounters), Keep(GroundMarkHeads), Keep(Particles), Keep(HomingCollectables);
-    Keep(HomingAttacks), Keep(RingBurstPos), Keep(MagnetBurstPos), Keep(RespawnBurstPos), Keep(PickupBurstPos);
-    unbuilt::Reset();
+    kept_.KeepAll(Players, GameMode, SubMode, Course, PlayState, RacerCount);
+    kept_.KeepAll(ViewCount, Weather, TimeOfDay, ChosenCharacter, RacePhase);
+    kept_.KeepAll(RaceCountdown, RaceEndReason, EndSequenceFrames, EndOrbitAngle);
+    kept_.KeepAll(FinishedCount, FadeLevel, FadeState, FadeStep, CDMusicState);
+    kept_.KeepAll(SaveBlock, GameSettings, FramesPerSecond, NetGame, PlayerSlot);
+    kept_.KeepAll(PathList, PathCount, VisObj, VisObjCount, ViewCameras);
+    kept_.KeepAll(FrameCounters, GroundMarkHeads, Particles, HomingCollectables);
+    kept_.KeepAll(HomingAttacks, RingBurstPos, MagnetBurstPos, RespawnBurstPos, PickupBurstPos);
     InitSinTables();
     InstallEmptyTerrain();
     std::memset(Players, 0, sizeof Players);
@@ -60,16 +59,7 @@ class RaceSetupTest : public ::testing::Test {
     SetStartList(StartListPoints);
   }
   void TearDown() override {
-    for (auto it = restore_.rbegin(); it != restore_.rend(); ++it) (*it)();
-    unbuilt::Reset();
-  }
-
-  template <class T>
-  void Keep(T& global) {
-    static_assert(std::is_trivially_copyable_v<T>);
-    auto copy = std::make_shared<std::vector<unsigned char>>(sizeof(T));
-    std::memcpy(copy->data(), &global, sizeof(T));
-    restore_.push_back([&global, copy] { std::memcpy(&global, copy->data(), sizeof(T)); });
+    kept_.Restore();
   }
 
   // A start list of exactly `count` points on the heap, so a read past it
@@ -81,7 +71,7 @@ class RaceSetupTest : public ::testing::Test {
     PathCount[4] = count;
   }
 
-  std::vector<std::function<void()>> restore_;
+  testing::SavedGlobals kept_;
   std::unique_ptr<TrackPathPoint[]> list_;
 };
 

@@ -22,8 +22,8 @@
 #include "race/racer_layout.h"
 #include "shell/loops.h"
 #include "base/tables.h"
-#include "base/unbuilt.h"
 #include "shell/race_drawing.h"
+#include "support/saved_modes.h"
 
 namespace tarvex {
 namespace {
@@ -32,9 +32,10 @@ using testing::RacerField;
 
 class RaceStateTest : public ::testing::Test {
  protected:
+  testing::SavedModes kept_;
   void SetUp() override {
-    unbuilt::Reset();
     InitRandomTables();
+    kept_.KeepAll(AllPlayersGo, PlayerSlot, GoReceived);
     GameMode = 0;
     SubMode = 0;
     Course = 1;
@@ -50,14 +51,8 @@ class RaceStateTest : public ::testing::Test {
     AnimFrame = 0;
   }
   void TearDown() override {
-    NetGame = 0;
-    NetRace = 0;
-    AllPlayersGo = 1;
-    PlayerSlot = 0;
-    PlayerCount = 1;
-    for (s32& go : GoReceived) go = 0;
+    kept_.Restore();
     ResetRaceState();
-    unbuilt::Reset();
   }
 };
 
@@ -215,13 +210,10 @@ TEST_F(RaceStateTest, UnsimulatedFrameEndLeavesCountdownTimersAndSoundsAlone) {
   RaceCountdown = 1;
   GoTimer = 0;
   BumpSoundTimer = 3;
-  std::vector<std::string> trace;
-  unbuilt::SetTrace(&trace);
   EndRaceFrame(0);
   EXPECT_EQ(RaceCountdown, 1);
   EXPECT_EQ(GoTimer, 0);
   EXPECT_EQ(BumpSoundTimer, 3);
-  EXPECT_TRUE(trace.empty());
   EXPECT_EQ(FrameCounters[1], 1);
   EXPECT_EQ(RandomWordPtr, 1);
   EXPECT_EQ(AnimFrame, 1);

@@ -15,53 +15,19 @@
 #include "net/network.h"
 #include "race/race_state.h"
 #include "race/racers/racer_control.h"
+#include "race/one_racer_fixture.h"
 #include "support/terrain_block.h"
 #include "race/effects/racer_effects.h"
 #include "base/settings.h"
 #include "base/tables.h"
-#include "base/unbuilt.h"
 
 namespace tarvex {
 namespace {
 
 constexpr s32 kRacerControlUnit = 4096;
 
-class RacerControlTest : public ::testing::Test {
+class RacerControlTest : public testing::OneRacerTest {
  protected:
-  static void SetUpTestSuite() {
-    InitSinTables();
-    InitRandomTables();
-  }
-
-  void SetUp() override {
-    unbuilt::Reset();
-    // One-racer time attack: no catch-up, no weather grip, no other racer.
-    GameMode = 2;
-    SubMode = 0;
-    Course = 1;
-    Weather = 0;
-    PlayState = 0;
-    PlayerCount = 1;
-    RacerCount = 1;
-    GameSettings.CatchUp = 0;
-    NetCatchUp = 0;
-    MultiplayerRace = 0;
-    ResetRaceState();
-    RaceCountdown = 0;
-    for (Racer& r : Players) r = Racer{};
-  }
-
-  void TearDown() override {
-    InstallEmptyTerrain();
-    GameMode = 0;
-    RacerCount = 5;
-    GameSettings.CatchUp = 0;
-    MultiplayerRace = 0;
-    ResetRaceState();
-    for (Racer& r : Players) r = Racer{};
-    unbuilt::Reset();
-  }
-
   // A reset racer of the character standing at (x, y, z) whole units on a
   // flat floor.
   static Racer& Place(int i, s32 type, s32 x = 0, s32 y = 0, s32 z = 0, s32 heading = 0) {

@@ -16,7 +16,7 @@
 #include "race/items/collectables.h"
 #include "race/racers/racer_animation.h"
 #include "race/effects/racer_effects.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "race/ground/terrain.h"
 #include "base/settings.h"
 #include "base/tables.h"

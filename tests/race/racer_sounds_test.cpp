@@ -19,6 +19,7 @@
 #include "race/race_state.h"
 #include "race/racer_motion_model.h"
 #include "base/settings.h"
+#include "support/saved_globals.h"
 
 namespace tarvex {
 namespace {
@@ -54,13 +55,12 @@ class RacerSoundsTest : public testing::HeadlessGameTest {
  protected:
   void SetUp() override {
     HeadlessGameTest::SetUp();
-    savedVolume_ = GameSettings.SFXVolume;
+    kept_.Keep(GameSettings);
     // Each race starts in silence, whatever an earlier race left playing.
     for (s32 id = 0; id < SoundSlotCount; ++id) {
       if (SoundBuffer[id] != nullptr) StopSFX(id);
     }
   }
-  void TearDown() override { GameSettings.SFXVolume = savedVolume_; }
 
   // The jump script in a one-racer time attack on course 5.
   static RecordedRace JumpRace() {
@@ -68,7 +68,7 @@ class RacerSoundsTest : public testing::HeadlessGameTest {
     return RecordedRace(testing::RaceOptions(5, 2, 1, 1), script, 161, StandOnTrack, {}, true);
   }
 
-  s32 savedVolume_ = 8;
+  testing::SavedGlobals kept_;
 };
 
 TEST_F(RacerSoundsTest, JumpSoundsOnTheirFrames) {

@@ -15,7 +15,9 @@
 #include "race/cameras/cameras.h"
 #include "race/race_state.h"
 #include "race/sound_dispatch.h"
-#include "shell/scratch_folder.h"
+#include "support/files.h"
+#include "support/saved_modes.h"
+#include "support/scratch_folder.h"
 #include "base/settings.h"
 #include "base/tables.h"
 
@@ -42,6 +44,7 @@ struct Heard {
 
 class SoundDispatchTest : public ::testing::Test {
  protected:
+  testing::SavedModes kept_;
   void SetUp() override {
     InitOptionDefaults();  // effect volume 8: master volume -4
     InitRandomTables();
@@ -54,7 +57,7 @@ class SoundDispatchTest : public ::testing::Test {
       }
       std::string path = e.file;
       for (char& c : path) c = c == '\\' ? '/' : c;
-      testing::WriteBytes(path, testing::ToneWave(400, 2000));
+      testing::WriteFileBytes(path, testing::ToneWave(400, 2000));
     }
     InitDirectSound();
     ASSERT_NE(lpDS, nullptr);
@@ -64,6 +67,7 @@ class SoundDispatchTest : public ::testing::Test {
     }
     ASSERT_EQ(SFXMasterVolume, -4);
 
+    kept_.Keep(PlayerSlot);
     GameMode = 0;
     PlayState = 0;
     NetGame = 0;
@@ -80,10 +84,7 @@ class SoundDispatchTest : public ::testing::Test {
   void TearDown() override {
     CloseDirectSound();
     InitRandomTables();
-    NetGame = 0;
-    PlayerSlot = 0;
-    PlayerCount = 1;
-    GameMode = 0;
+    kept_.Restore();
     for (Racer& r : Players) r = Racer{};
   }
 

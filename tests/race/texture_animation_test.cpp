@@ -16,7 +16,7 @@
 #include "assets/texture_pages.h"
 #include "assets/track.h"
 #include "race/race_state.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "race/ground/terrain.h"
 #include "base/debug_log.h"
 #include "support/log_lines.h"

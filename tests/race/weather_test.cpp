@@ -15,7 +15,7 @@
 #include "race/race_state.h"
 #include "race/effects/effect_cells.h"
 #include "race/effects/weather.h"
-#include "saved_globals.h"
+#include "support/saved_globals.h"
 #include "base/tables.h"
 
 namespace tarvex {

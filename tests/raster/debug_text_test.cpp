@@ -11,6 +11,7 @@
 #include "raster/debug_text.h"
 #include "raster/palette.h"
 #include "raster/raster_fixture.h"
+#include "support/saved_globals.h"
 
 namespace tarvex {
 namespace {
@@ -40,8 +41,7 @@ class RasterDebugText : public testing::RasterTest {
  protected:
   void SetUp() override {
     RasterTest::SetUp();
-    saved_ = {SWIDTH, SHEIGHT};
-    saved_map_ = InverseColourMap;
+    textKept_.KeepAll(SWIDTH, SHEIGHT, InverseColourMap);
     SWIDTH = kWidth;
     SHEIGHT = kHeight;
     // Cell c of the map holds (c % 250) + 3: never the background's index.
@@ -50,13 +50,10 @@ class RasterDebugText : public testing::RasterTest {
     InverseColourMap = map_.data();
   }
   void TearDown() override {
-    SWIDTH = saved_[0];
-    SHEIGHT = saved_[1];
-    InverseColourMap = saved_map_;
+    textKept_.Restore();
     RasterTest::TearDown();
   }
-  std::array<s32, 2> saved_{};
-  u8* saved_map_ = nullptr;
+  testing::SavedGlobals textKept_;
   std::vector<u8> map_;
 };
 

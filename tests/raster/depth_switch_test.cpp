@@ -33,20 +33,16 @@ class RasterDepthSwitch : public testing::AssetTest {
  protected:
   void SetUp() override {
     AssetTest::SetUp();
-    saved_tables_ = std::to_array(ColourTables8);
+    switchKept_.KeepAll(ColourTables8, MenuTintR, MenuTintG, MenuTintB);
     for (u8*& t : ColourTables8) t = nullptr;
-    saved_tint_ = {MenuTintR, MenuTintG, MenuTintB};
     MenuTintR = 64, MenuTintG = 96, MenuTintB = 128;
     TPageRole[TPSLOT_MENU] = kDepthSwitchMenu;
   }
   void TearDown() override {
     std::free(InverseColourMap);
     InverseColourMap = nullptr;
-    for (int k = 0; k < ColourTableCount; ++k) {
-      std::free(ColourTables8[k]);
-      ColourTables8[k] = saved_tables_[k];
-    }
-    MenuTintR = saved_tint_[0], MenuTintG = saved_tint_[1], MenuTintB = saved_tint_[2];
+    for (u8* t : ColourTables8) std::free(t);
+    switchKept_.Restore();
     AssetTest::TearDown();
   }
   // What the mode change does to the tables on leaving 8 bits.
@@ -63,8 +59,7 @@ class RasterDepthSwitch : public testing::AssetTest {
     return std::vector<u16>(p, p + 65536);
   }
 
-  std::array<u8*, ColourTableCount> saved_tables_{};
-  std::array<s32, 3> saved_tint_{};
+  testing::SavedGlobals switchKept_;
 };
 
 TEST_F(RasterDepthSwitch, AreaPagesStartOn64KBoundariesInsideTheArea) {

@@ -21,6 +21,7 @@
 #include "race/race_state.h"
 #include "base/tables.h"
 #include "softrender/sky_playfield.h"
+#include "support/saved_globals.h"
 
 namespace tarvex {
 namespace {
@@ -55,7 +56,7 @@ class RasterMembers8 : public testing::RasterTest {
   void SetUp() override {
     RasterTest::SetUp();
     SBPP = 8;
-    saved_tables_ = std::to_array(ColourTables8);
+    tablesKept_.Keep(ColourTables8);
     std::mt19937 random(8);
     shade_.resize(ShadeTableBytes);
     for (u8& b : shade_) b = static_cast<u8>(random());
@@ -68,7 +69,7 @@ class RasterMembers8 : public testing::RasterTest {
     Lock(s_);
   }
   void TearDown() override {
-    for (int k = 0; k < ColourTableCount; ++k) ColourTables8[k] = saved_tables_[k];
+    tablesKept_.Restore();
     RasterTest::TearDown();
   }
   void UsePage(Members8Page& p) { TPageSlot[0] = p.texels.data(); }
@@ -78,7 +79,7 @@ class RasterMembers8 : public testing::RasterTest {
   Surface8 s_{kMembers8Background, kMembers8Sentinel};
   std::vector<u8> shade_;
   std::vector<u8> pair_[ColourTableCount];
-  std::array<u8*, ColourTableCount> saved_tables_{};
+  testing::SavedGlobals tablesKept_;
 };
 
 const DrawPoly kMembers8Box = Poly({V(1, 1), V(6, 1), V(6, 4), V(1, 4)});
@@ -635,8 +636,8 @@ class RasterSky8 : public RasterMembers8 {
  protected:
   void SetUp() override {
     RasterMembers8::SetUp();
-    saved_ = {ParallaxBuffer, ParallaxBuffer2, ParallaxBufferSize, ParallaxWidth, ParallaxHeight,
-              ParallaxReflectionReady, Course, ViewWidth, ViewHeight};
+    skyKept_.KeepAll(ParallaxBuffer, ParallaxBuffer2, ParallaxBufferSize, ParallaxWidth, ParallaxHeight,
+                     ParallaxReflectionReady, Course, ViewWidth, ViewHeight);
     picture_.resize(kW * kH);
     for (int y = 0; y < kH; ++y) {
       for (int x = 0; x < kW; ++x) picture_[y * kW + x] = static_cast<u8>(y * 64 + x + 1);
@@ -653,23 +654,12 @@ class RasterSky8 : public RasterMembers8 {
     ViewHeight = 16;
   }
   void TearDown() override {
-    ParallaxBuffer = saved_.buffer;
-    ParallaxBuffer2 = saved_.buffer2;
-    ParallaxBufferSize = saved_.size;
-    ParallaxWidth = saved_.width;
-    ParallaxHeight = saved_.height;
-    ParallaxReflectionReady = saved_.ready;
-    Course = saved_.course;
-    ViewWidth = saved_.viewWidth;
-    ViewHeight = saved_.viewHeight;
+    skyKept_.Restore();
     RasterMembers8::TearDown();
   }
   static constexpr int kW = 40, kH = 4;
   std::vector<u8> picture_;
-  struct {
-    void *buffer, *buffer2;
-    s32 size, width, height, ready, course, viewWidth, viewHeight;
-  } saved_{};
+  testing::SavedGlobals skyKept_;
 };
 
 TEST_F(RasterSky8, ParallaxRowsWrapAndFillInFours) {

@@ -13,7 +13,8 @@
 #include "raster/palette.h"
 #include "support/palette_globals.h"
 #include "base/debug_log.h"
-#include "shell/scratch_folder.h"
+#include "support/files.h"
+#include "support/scratch_folder.h"
 #include "support/log_lines.h"
 
 namespace tarvex {

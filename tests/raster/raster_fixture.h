@@ -18,6 +18,7 @@
 #include "base/tables.h"
 #include "softrender/draw_list.h"
 #include "softrender/frame.h"
+#include "support/saved_globals.h"
 
 namespace tarvex::testing {
 
@@ -142,15 +143,8 @@ using Surface16 = Surface<u16>;
 class RasterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_slots_ = std::to_array(TPageSlot);
-    saved_settings_ = GameSettings;
-    saved_render_ = pRender;
-    saved_sbpp_ = SBPP;
-    saved_twidth_ = TWIDTH;
-    saved_fade_ = FadeLevel;
-    saved_view_ = {ViewClipLeft,   ViewClipTop,    ViewClipRight,
-                   ViewClipBottom, ViewClipLeftFx, ViewClipRightFx};
-    saved_buckets_ = DrawBuckets;
+    rasterKept_.KeepAll(TPageSlot, GameSettings, pRender, SBPP, TWIDTH, FadeLevel, ViewClipLeft, ViewClipTop,
+                        ViewClipRight, ViewClipBottom, ViewClipLeftFx, ViewClipRightFx, DrawBuckets);
     for (void*& slot : TPageSlot) slot = nullptr;
     GameSettings.Interlace = 0;
     GameSettings.Translucency = 1;
@@ -159,20 +153,8 @@ class RasterTest : public ::testing::Test {
     SetView(0, 0, kWidth - 1, kHeight - 1);
   }
   void TearDown() override {
-    for (int i = 0; i < TPageSlotCount; ++i) TPageSlot[i] = saved_slots_[i];
-    GameSettings = saved_settings_;
-    pRender = saved_render_;
-    SBPP = saved_sbpp_;
-    MakeGouraudRamps();
-    TWIDTH = saved_twidth_;
-    FadeLevel = saved_fade_;
-    ViewClipLeft = saved_view_[0];
-    ViewClipTop = saved_view_[1];
-    ViewClipRight = saved_view_[2];
-    ViewClipBottom = saved_view_[3];
-    ViewClipLeftFx = saved_view_[4];
-    ViewClipRightFx = saved_view_[5];
-    DrawBuckets = saved_buckets_;
+    rasterKept_.Restore();
+    MakeGouraudRamps();  // for the depth put back
     SurfacePtr = nullptr;
   }
   // Colour depth of the back buffer and ramps built for it.
@@ -186,12 +168,7 @@ class RasterTest : public ::testing::Test {
   }
 
  private:
-  std::array<void*, TPageSlotCount> saved_slots_{};
-  GameSettingsBlock saved_settings_{};
-  PolygonFunctions* saved_render_ = nullptr;
-  s32 saved_sbpp_ = 0, saved_twidth_ = 0, saved_fade_ = 0;
-  std::array<s32, 6> saved_view_{};
-  DrawPoly** saved_buckets_ = nullptr;
+  SavedGlobals rasterKept_;
 };
 
 }  // namespace tarvex::testing

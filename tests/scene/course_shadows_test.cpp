@@ -11,7 +11,7 @@
 #include "assets/track.h"
 #include "race/courses/course_scenery.h"
 #include "race/race_state.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 
 namespace tarvex {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "base/startup_state.h"
 #include "display/screen_mode.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "scene/effect_cells.h"
 
 namespace tarvex {

@@ -10,7 +10,7 @@
 #include "base/tables.h"
 #include "race/cameras/cameras.h"
 #include "race/race_state.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "scene/place_rotation.h"
 #include "scene/racer_model_pose.h"
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "display/view_clip.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 
 namespace tarvex {
 namespace {

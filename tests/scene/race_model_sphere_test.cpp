@@ -8,7 +8,7 @@
 #include "display/view_clip.h"
 #include "race/cameras/cameras.h"
 #include "race/race_state.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "scene/racer_model_pose.h"
 
 namespace tarvex {

@@ -9,7 +9,7 @@
 #include "base/tables.h"
 #include "display/screen_fade.h"
 #include "race/cameras/cameras.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "shell/loops.h"
 
 namespace tarvex {

@@ -5,7 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "shell/scratch_folder.h"
+#include "support/files.h"
+#include "support/scratch_folder.h"
 
 namespace tarvex {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "platform/timer.h"
 #include "race/race_state.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "shell/loops.h"
 
 namespace tarvex {

@@ -20,7 +20,9 @@
 #include "raster/palette.h"
 #include "frontend/function_keys.h"
 #include "shell/loops.h"
-#include "shell/scratch_folder.h"
+#include "support/files.h"
+#include "support/saved_globals.h"
+#include "support/scratch_folder.h"
 #include "base/settings.h"
 #include "softrender/draw_list.h"
 #include "softrender/frame.h"
@@ -48,28 +50,28 @@ FunctionKeySteps RecordingKeySteps() {
 class FunctionKeysTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Keep(KeyState);
-    Keep(HotKeyHeld);
-    Keep(ShowMiniMap);
-    Keep(GrabLatch);
-    Keep(GrabCount);
-    Keep(GameSettings);
-    Keep(HudNoticeKind);
-    Keep(HudNoticeTimer);
-    Keep(SkipFrames);
-    Keep(GouraudFlag);
-    Keep(ScreenClearCount);
-    Keep(MenuVars);
-    Keep(RenderMode);
-    Keep(SWIDTH);
-    Keep(SHEIGHT);
-    Keep(SBPP);
-    Keep(TWIDTH);
-    Keep(SurfacePtr);
-    Keep(BasePalette);
-    Keep(DrawDistanceNear);
-    Keep(DrawDistanceFar);
-    Keep(FramesPerSecond);
+    kept_.KeepAll(KeyState);
+    kept_.KeepAll(HotKeyHeld);
+    kept_.KeepAll(ShowMiniMap);
+    kept_.KeepAll(GrabLatch);
+    kept_.KeepAll(GrabCount);
+    kept_.KeepAll(GameSettings);
+    kept_.KeepAll(HudNoticeKind);
+    kept_.KeepAll(HudNoticeTimer);
+    kept_.KeepAll(SkipFrames);
+    kept_.KeepAll(GouraudFlag);
+    kept_.KeepAll(ScreenClearCount);
+    kept_.KeepAll(MenuVars);
+    kept_.KeepAll(RenderMode);
+    kept_.KeepAll(SWIDTH);
+    kept_.KeepAll(SHEIGHT);
+    kept_.KeepAll(SBPP);
+    kept_.KeepAll(TWIDTH);
+    kept_.KeepAll(SurfacePtr);
+    kept_.KeepAll(BasePalette);
+    kept_.KeepAll(DrawDistanceNear);
+    kept_.KeepAll(DrawDistanceFar);
+    kept_.KeepAll(FramesPerSecond);
     FunctionKeysRecording = &calls;
     KeySteps = RecordingKeySteps();
     Reset();
@@ -104,15 +106,7 @@ class FunctionKeysTest : public ::testing::Test {
   void TearDown() override {
     KeySteps = GameFunctionKeySteps;
     FunctionKeysRecording = nullptr;
-    for (auto it = restore_.rbegin(); it != restore_.rend(); ++it) (*it)();
-  }
-
-  template <class T>
-  void Keep(T& global) {
-    static_assert(std::is_trivially_copyable_v<T>);
-    auto copy = std::make_shared<std::vector<unsigned char>>(sizeof(T));
-    std::memcpy(copy->data(), &global, sizeof(T));
-    restore_.push_back([&global, copy] { std::memcpy(&global, copy->data(), sizeof(T)); });
+    kept_.Restore();
   }
 
   // One frame of the race with these keys down and every other key up.
@@ -130,7 +124,7 @@ class FunctionKeysTest : public ::testing::Test {
   FunctionKeysCalls calls;
 
  private:
-  std::vector<std::function<void()>> restore_;
+  testing::SavedGlobals kept_;
 };
 
 std::string FunctionKeysJoin(const FunctionKeysCalls& c) {

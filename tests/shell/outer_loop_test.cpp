@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "display/display_fixture.h"
+#include "support/files.h"
 #include "support/log_lines.h"
 #include "display/examine.h"
 #include "display/framework.h"
@@ -30,7 +31,7 @@
 #include "platform/timer.h"
 #include "race/ghosts_demos.h"
 #include "race/race_state.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "base/debug_log.h"
 #include "shell/loop_steps.h"
 #include "shell/loops.h"
@@ -587,8 +588,7 @@ TEST_F(OuterLoopTest, GhostFileIsReplacedOnlyByAFasterRun) {
          {"CourseSelectScreen", 1}});
     EXPECT_TRUE(InOrder(trace, {"LoadGhost", "InitLevel", "ResultsScreen(3)", r.verdict}));
     EXPECT_EQ(OuterLoopCount(trace, "SaveGhost"), r.saved ? 1 : 0);
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<u8> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<u8> bytes = testing::ReadFileBytes(path);
     const u32 s = r.storedLap;
     const std::vector<u8> wanted = {
         static_cast<u8>(3 * s), static_cast<u8>(3 * s >> 8), 0, 0, static_cast<u8>(s), static_cast<u8>(s >> 8), 0, 0,

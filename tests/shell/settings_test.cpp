@@ -13,7 +13,9 @@
 #include "display/framework.h"
 #include "base/save_block.h"
 #include "base/debug_log.h"
-#include "shell/scratch_folder.h"
+#include "support/files.h"
+#include "support/saved_globals.h"
+#include "support/scratch_folder.h"
 
 namespace tarvex {
 namespace {
@@ -93,7 +95,7 @@ constexpr SettingsWordAt DefaultGameWords[] = {
 class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = {RenderMode, SWIDTH, SHEIGHT, SBPP};
+    kept_.KeepAll(RenderMode, SWIDTH, SHEIGHT, SBPP);
     FirstLogMessage = 1;
     GameSettings = {};
     NetworkSettings = {};
@@ -105,14 +107,8 @@ class SettingsTest : public ::testing::Test {
     SHEIGHT = 240;
     SBPP = 16;
   }
-  void TearDown() override {
-    RenderMode = saved_[0];
-    SWIDTH = saved_[1];
-    SHEIGHT = saved_[2];
-    SBPP = saved_[3];
-  }
   ScratchFolder folder_;
-  std::vector<s32> saved_;
+  testing::SavedGlobals kept_;
 };
 
 TEST_F(SettingsTest, DefaultGameStateFileByteForByte) {

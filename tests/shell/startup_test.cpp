@@ -21,7 +21,6 @@
 #include "base/debug_log.h"
 #include "base/settings.h"
 #include "shell/startup.h"
-#include "base/unbuilt.h"
 #include "shell/winmain.h"
 
 namespace tarvex {

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "display/framework.h"
+#include "support/saved_globals.h"
 
 namespace tarvex {
 namespace {
@@ -116,13 +117,12 @@ TEST(TablesSine, EveryEntryFromTheRule) {
 
 class TablesGouraud : public ::testing::Test {
  protected:
-  void SetUp() override { savedBpp_ = SBPP; }
-  void TearDown() override { SBPP = savedBpp_; }
+  void SetUp() override { kept_.Keep(SBPP); }
   void Build(s32 bpp) {
     SBPP = bpp;
     MakeGouraudRamps();
   }
-  s32 savedBpp_ = 0;
+  testing::SavedGlobals kept_;
 };
 
 TEST_F(TablesGouraud, Rgb565) {

@@ -34,7 +34,7 @@
 namespace tarvex {
 namespace {
 
-using testing::ReadFile;
+using testing::ReadFileText;
 
 namespace fs = std::filesystem;
 
@@ -97,7 +97,7 @@ class AmbientGrabTest : public testing::GrabGameTest {
     for (s64 n = FirstGrab; n < FirstGrab + Grabs && race.Running(); ++n) {
       race.Advance();
       EXPECT_TRUE(racerun::GrabPresentedFrame(grabs_, n, &error)) << error;
-      g.frames.push_back(ReadFile(fs::path(grabs_) / ("frame" + std::to_string(n) + ".raw")));
+      g.frames.push_back(ReadFileText(fs::path(grabs_) / ("frame" + std::to_string(n) + ".raw")));
       // The one view's camera and scales are still current.
       std::vector<AmbientGrabRect> rects;
       for (const AmbientParticle& p : AmbientParticles) {

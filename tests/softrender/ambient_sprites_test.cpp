@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "race/effects/ambient_particles.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "raster/draw_list_walk.h"
 #include "softrender/ambient_sprites.h"
 #include "softrender/softrender_fixture.h"

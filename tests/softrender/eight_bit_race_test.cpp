@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "assets/sample_tree.h"
+#include "support/files.h"
 #include "support/region_colours.h"
 #include "support/test_paths.h"
 
@@ -85,10 +86,6 @@ testing::RegionColourTolerance EightBitRaceTolerance(bool tinted) {
 constexpr int kEightBitRaceDay = 1;  // TimeOfDay of the untinted course
 constexpr int kEightBitRaceRain = 1;  // Weather of the rainbow
 
-std::string EightBitRaceRead(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 struct EightBitRaceRun {
   int status = -1;
@@ -111,8 +108,8 @@ EightBitRaceRun RunAtDepth(int course, int weather, int time, int depth) {
                               out.string() + "' 2>&1";
   EightBitRaceRun run;
   run.status = std::system(command.c_str());
-  run.out = EightBitRaceRead(out);
-  run.picture = EightBitRaceRead(grabs / "frame0.raw");
+  run.out = testing::ReadFileText(out);
+  run.picture = testing::ReadFileText(grabs / "frame0.raw");
   return run;
 }
 

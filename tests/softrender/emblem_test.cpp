@@ -19,6 +19,7 @@
 #include "raster/draw_list_walk.h"
 #include "raster/polygon_functions.h"
 #include "softrender/softrender_fixture.h"
+#include "support/saved_modes.h"
 
 namespace tarvex {
 namespace {
@@ -35,10 +36,8 @@ class EmblemTest : public testing::SoftRenderTest {
 
   void SetUp() override {
     SoftRenderTest::SetUp();
-    saved_ = {ScreenCentreX, ScreenCentreY, GameViewScaleX, GameViewScaleY, ViewRadiusScale,
-              TPageRole[TPSLOT_EMBLEM], RenderMode};
-    std::memcpy(savedColours_.data(), EmblemColours, sizeof EmblemColours);
-    std::memcpy(savedColoursD3D_.data(), EmblemColoursD3D, sizeof EmblemColoursD3D);
+    kept_.KeepAll(ScreenCentreX, ScreenCentreY, GameViewScaleX, GameViewScaleY, ViewRadiusScale, TPageRole, EmblemColours,
+                  EmblemColoursD3D);
     RenderMode = RENDER_SOFT;
     TWIDTH = kScreenW;
     testing::SetView(0, 0, kScreenW - 1, kScreenH - 1);
@@ -53,15 +52,7 @@ class EmblemTest : public testing::SoftRenderTest {
     SetEmblemColours(96, 96, 96, 96, 96, 96);
   }
   void TearDown() override {
-    ScreenCentreX = saved_[0];
-    ScreenCentreY = saved_[1];
-    GameViewScaleX = saved_[2];
-    GameViewScaleY = saved_[3];
-    ViewRadiusScale = saved_[4];
-    TPageRole[TPSLOT_EMBLEM] = saved_[5];
-    RenderMode = saved_[6];
-    std::memcpy(EmblemColours, savedColours_.data(), sizeof EmblemColours);
-    std::memcpy(EmblemColoursD3D, savedColoursD3D_.data(), sizeof EmblemColoursD3D);
+    kept_.Restore();
     SoftRenderTest::TearDown();
   }
 
@@ -91,8 +82,7 @@ class EmblemTest : public testing::SoftRenderTest {
 
  private:
   testing::Page map_;
-  std::array<s32, 7> saved_{};
-  std::array<s32, EmblemRow0Vertices * 3> savedColours_{}, savedColoursD3D_{};
+  testing::SavedModes kept_;
 };
 
 // --- the meshes -------------------------------------------------------------

@@ -46,7 +46,7 @@
 #include "race/ghosts_demos.h"
 #include "race/headless_race_fixture.h"
 #include "race/race_state.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "shell/loops.h"
 #include "base/settings.h"
 

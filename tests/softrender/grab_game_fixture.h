@@ -10,25 +10,19 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <string>
-#include <system_error>
 
 #include "assets/sample_tree.h"
 #include "frontend/hud.h"
 #include "headless_race.h"
 #include "race/race_state.h"
-#include "race/saved_globals.h"
+#include "support/files.h"
+#include "support/saved_globals.h"
+#include "support/scratch_folder.h"
 #include "support/started_game.h"
 
 namespace tarvex::testing {
-
-// The whole of a file's bytes (empty when it cannot be read).
-inline std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class GrabGameTest : public ::testing::Test {
  protected:
@@ -44,13 +38,12 @@ class GrabGameTest : public ::testing::Test {
     const fs::path& root = SampleTree::Root();
     if (root.empty() || chdir(root.c_str()) != 0) return;
     started_ = game_.Start(depth, direct3d);
-    std::string pattern = (fs::temp_directory_path() / (std::string("tarvex-") + tag + "-XXXXXX")).string();
-    if (::mkdtemp(pattern.data()) != nullptr) grabs_ = pattern;
+    grabsFolder_ = std::make_unique<ScratchFolder>(tag, ScratchFolder::Aside);
+    grabs_ = grabsFolder_->Path().string();
   }
   static void TearDownTestSuite() {
     game_.Stop();
-    std::error_code ignored;
-    if (!grabs_.empty()) std::filesystem::remove_all(grabs_, ignored);
+    grabsFolder_.reset();
     grabs_.clear();
     if (!saved_.empty() && chdir(saved_.c_str()) != 0) saved_.clear();
   }
@@ -83,7 +76,8 @@ class GrabGameTest : public ::testing::Test {
   static inline StartedGame game_;
   static inline bool started_ = false;
   static inline std::string saved_;
-  static inline std::string grabs_;
+  static inline std::unique_ptr<ScratchFolder> grabsFolder_;
+  static inline std::string grabs_;  // its path
 };
 
 }  // namespace tarvex::testing

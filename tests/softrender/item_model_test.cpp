@@ -33,6 +33,7 @@
 #include "softrender/models_at_place.h"
 #include "softrender/world_pass.h"
 #include "softrender/softrender_fixture.h"
+#include "support/saved_globals.h"
 
 namespace tarvex {
 namespace {
@@ -52,9 +53,9 @@ class ItemModelTest : public testing::SoftRenderTest {
  protected:
   void SetUp() override {
     SoftRenderTest::SetUp();
-    Keep(TrackVertices), Keep(TrackPolygons), Keep(Course), Keep(CyclePhase), Keep(AnimFrame);
-    Keep(CameraMatrix), Keep(CameraPos), Keep(LightningFrames), Keep(LightningLight);
-    Keep(PickupMarkers), Keep(ItemModelVertices), Keep(ItemModelPolygons), Keep(TPageRole);
+    kept_.KeepAll(TrackVertices, TrackPolygons, Course, CyclePhase, AnimFrame);
+    kept_.KeepAll(CameraMatrix, CameraPos, LightningFrames, LightningLight);
+    kept_.KeepAll(PickupMarkers, ItemModelVertices, ItemModelPolygons, TPageRole);
     vertices_.assign(64, TrackVertex{});
     polygons_.assign(16, TrackPolygon{});
     TrackVertices = vertices_.data();
@@ -69,16 +70,8 @@ class ItemModelTest : public testing::SoftRenderTest {
     for (PickupMarker& m : PickupMarkers) m = PickupMarker{0, 0, 0, -1, 0, 0, 0, nullptr};
   }
   void TearDown() override {
-    for (auto it = restore_.rbegin(); it != restore_.rend(); ++it) (*it)();
+    kept_.Restore();
     SoftRenderTest::TearDown();
-  }
-
-  template <class T>
-  void Keep(T& global) {
-    static_assert(std::is_trivially_copyable_v<T>);
-    auto copy = std::make_shared<std::vector<unsigned char>>(sizeof(T));
-    std::memcpy(copy->data(), &global, sizeof(T));
-    restore_.push_back([&global, copy] { std::memcpy(&global, copy->data(), sizeof(T)); });
   }
 
   void ClearFrame() {
@@ -142,7 +135,7 @@ class ItemModelTest : public testing::SoftRenderTest {
   std::vector<TrackPolygon> polygons_;
   std::vector<std::unique_ptr<TrackObject>> objects_;
   int vertexCount_ = 0, polygonCount_ = 0;
-  std::vector<std::function<void()>> restore_;
+  testing::SavedGlobals kept_;
 };
 
 // --- the model's data ---------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "base/settings.h"
 #include "softrender/draw_list.h"
 #include "shell/race_drawing.h"
+#include "support/saved_modes.h"
 
 namespace tarvex {
 namespace {
@@ -36,16 +37,9 @@ class PresentersTest : public testing::DisplayTest {
  protected:
   void SetUp() override {
     DisplayTest::SetUp();
-    saved_views_ = std::to_array(ViewRecords);
-    saved_heads_ = std::to_array(DrawBucketBase);
-    saved_ = {ViewCount,        PlayState,     static_cast<s32>(NetGame), NetRace,
-              DrawDistance,     ScreenClearCount, InterlaceClearCount,    FadeLevel,
-              GameViewWidth,    GameViewHeight, Course,                  ViewClipLeft,
-              ViewClipTop,      ViewClipRight,  ViewClipBottom};
-    saved_settings_ = GameSettings;
-    saved_render_ = pRender;
-    saved_buckets_ = DrawBuckets;
-    saved_event_ = hHandshake4;
+    kept_.KeepAll(ViewRecords, DrawBucketBase, DrawDistance, ScreenClearCount, InterlaceClearCount, FadeLevel,
+                  GameViewWidth, GameViewHeight, ViewClipLeft, ViewClipTop, ViewClipRight, ViewClipBottom,
+                  GameSettings, pRender, DrawBuckets, hHandshake4);
 
     Examine(testing::SoftwareOnlyProfile());
     ASSERT_EQ(CreateD3DApp(nullptr), 1);
@@ -92,27 +86,7 @@ class PresentersTest : public testing::DisplayTest {
   void TearDown() override {
     ClearInjectedFailures();
     CloseHandle(hHandshake4);
-    hHandshake4 = saved_event_;
-    std::copy(saved_views_.begin(), saved_views_.end(), ViewRecords);
-    std::copy(saved_heads_.begin(), saved_heads_.end(), DrawBucketBase);
-    ViewCount = saved_[0];
-    PlayState = saved_[1];
-    NetGame = static_cast<u32>(saved_[2]);
-    NetRace = saved_[3];
-    DrawDistance = saved_[4];
-    ScreenClearCount = saved_[5];
-    InterlaceClearCount = saved_[6];
-    FadeLevel = saved_[7];
-    GameViewWidth = saved_[8];
-    GameViewHeight = saved_[9];
-    Course = saved_[10];
-    ViewClipLeft = saved_[11];
-    ViewClipTop = saved_[12];
-    ViewClipRight = saved_[13];
-    ViewClipBottom = saved_[14];
-    GameSettings = saved_settings_;
-    pRender = saved_render_;
-    DrawBuckets = saved_buckets_;
+    kept_.Restore();
     SurfacePtr = nullptr;
     DisplayTest::TearDown();
   }
@@ -120,13 +94,7 @@ class PresentersTest : public testing::DisplayTest {
  private:
   PolygonFunctions recorder_{};
   DrawPoly sprite_{};
-  std::array<ViewRecord, ViewRecordCount> saved_views_{};
-  std::array<DrawPoly*, DrawBucketCount> saved_heads_{};
-  std::array<s32, 15> saved_{};
-  GameSettingsBlock saved_settings_{};
-  PolygonFunctions* saved_render_ = nullptr;
-  DrawPoly** saved_buckets_ = nullptr;
-  HANDLE saved_event_ = nullptr;
+  testing::SavedModes kept_;
 };
 
 TEST_F(PresentersTest, Handshake4IsClearWhileLockedAndSetOnEveryWayOut) {

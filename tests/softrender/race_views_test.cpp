@@ -41,7 +41,7 @@
 namespace tarvex {
 namespace {
 
-using testing::ReadFile;
+using testing::ReadFileText;
 
 namespace fs = std::filesystem;
 
@@ -243,8 +243,8 @@ class RaceViewsTest : public testing::GrabGameTest {
     if (!grabbed) return false;
 
     const fs::path base = fs::path(grabs_) / ("frame" + std::to_string(GrabbedFrame));
-    const std::string raw = ReadFile(base.string() + ".raw");
-    const std::string ppm = ReadFile(base.string() + ".ppm");
+    const std::string raw = ReadFileText(base.string() + ".raw");
+    const std::string ppm = ReadFileText(base.string() + ".ppm");
     const std::string header = "P6\n640 480\n255\n";
     EXPECT_EQ(ppm.substr(0, header.size()), header);
     EXPECT_EQ(raw.size(), std::size_t{RaceViewsScreenWidth} * RaceViewsScreenHeight * 3);

@@ -39,6 +39,7 @@
 #include "shell/race_drawing.h"
 #include "scene/racer_model_pose.h"
 #include "softrender/softrender_fixture.h"
+#include "support/saved_globals.h"
 
 namespace tarvex::testing {
 namespace {
@@ -76,14 +77,14 @@ class RacerPassTest : public SoftRenderTest {
  protected:
   void SetUp() override {
     SoftRenderTest::SetUp();
-    Keep(CharacterModels), Keep(ModelLimbs), Keep(ModelVertices), Keep(ModelPolygons), Keep(ModelFrames);
-    Keep(ModelGouraud), Keep(MODELCOUNT), Keep(MODELLIMBCOUNT), Keep(MODELVERTEXCOUNT);
-    Keep(MODELPOLYGONCOUNT), Keep(MODELFRAMECOUNT), Keep(Players), Keep(RacerCount), Keep(PlayerCount);
-    Keep(CameraMatrix), Keep(CameraPos), Keep(CameraPosFx), Keep(TPageRole), Keep(GameMode), Keep(SubMode);
-    Keep(FrameCounters), Keep(AuraPhase), Keep(EffectPhase), Keep(GhostPresent), Keep(NetGame), Keep(NetRace);
-    Keep(PlayerSlot), Keep(LobbyRacers), Keep(FontGlyphs), Keep(RacerTrails), Keep(ScreenScale);
-    Keep(LightSourceX), Keep(Course), Keep(LightningFrames), Keep(SBPP), Keep(pRender);
-    Keep(TPageSlot);
+    kept_.KeepAll(CharacterModels, ModelLimbs, ModelVertices, ModelPolygons, ModelFrames);
+    kept_.KeepAll(ModelGouraud, MODELCOUNT, MODELLIMBCOUNT, MODELVERTEXCOUNT);
+    kept_.KeepAll(MODELPOLYGONCOUNT, MODELFRAMECOUNT, Players, RacerCount, PlayerCount);
+    kept_.KeepAll(CameraMatrix, CameraPos, CameraPosFx, TPageRole, GameMode, SubMode);
+    kept_.KeepAll(FrameCounters, AuraPhase, EffectPhase, GhostPresent, NetGame, NetRace);
+    kept_.KeepAll(PlayerSlot, LobbyRacers, FontGlyphs, RacerTrails, ScreenScale);
+    kept_.KeepAll(LightSourceX, Course, LightningFrames, SBPP, pRender);
+    kept_.KeepAll(TPageSlot);
     model_ = std::make_unique<Page>(Page::Coordinates());
     effects_ = std::make_unique<Page>(DepthKey());
     misc_ = std::make_unique<Page>(0x1111);
@@ -93,16 +94,8 @@ class RacerPassTest : public SoftRenderTest {
     Reset();
   }
   void TearDown() override {
-    for (auto it = restore_.rbegin(); it != restore_.rend(); ++it) (*it)();
+    kept_.Restore();
     SoftRenderTest::TearDown();
-  }
-
-  template <class T>
-  void Keep(T& global) {
-    static_assert(std::is_trivially_copyable_v<T>);
-    auto copy = std::make_shared<std::vector<unsigned char>>(sizeof(T));
-    std::memcpy(copy->data(), &global, sizeof(T));
-    restore_.push_back([&global, copy] { std::memcpy(&global, copy->data(), sizeof(T)); });
   }
 
   static u16 DepthKey() { return SBPP == 15 ? 0x03E0 : 0x07C0; }
@@ -267,8 +260,8 @@ class RacerPassTest : public SoftRenderTest {
 
   std::unique_ptr<Page> model_, effects_, misc_, icons_;
 
- private:
-  std::vector<std::function<void()>> restore_;
+ protected:
+  testing::SavedGlobals kept_;
 };
 
 // The camera-space corners (world units) of the figure's quad as each pose
@@ -461,7 +454,7 @@ TEST_F(RacerPassTest, ShadowCellAndBlendFollowTheDepthSunk) {
 // from above, its +z edge is nearer the camera and so further from the
 // middle of the screen. In a channel the floor is the channel row's.
 TEST_F(RacerPassTest, ShadowTiltsWithTheFloorOrTheChannelRow) {
-  Keep(PathSections), Keep(PathProfiles), Keep(PathSectionCount), Keep(PathProfileCount);
+  kept_.KeepAll(PathSections, PathProfiles, PathSectionCount, PathProfileCount);
   // One channel section whose rows start at row 1; rows 0-2, the second
   // and third rising toward -z.
   std::vector<u8> sections(ChannelSection::kBytes, 0), rows(3 * ChannelRow::kBytes, 0);

@@ -29,6 +29,7 @@
 #include "softrender/draw_list.h"
 #include "softrender/frame.h"
 #include "softrender/racer_pass.h"
+#include "support/files.h"
 
 namespace tarvex::testing {
 namespace {
@@ -123,10 +124,6 @@ Figure FigureOf(int racer, const std::vector<u16>& screen) {
 
 bool Shown(const Figure& f) { return f.inside && f.covered >= kShownPixels && f.shown * 10 >= f.covered * 8; }
 
-std::vector<u8> RacersOnCourseReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<u8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class RacersOnCourseTest : public HeadlessGameTest {};
 
@@ -157,7 +154,7 @@ TEST_F(RacersOnCourseTest, EveryRacerShowsAsItsPosedFigureWithItsShadow) {
 
     // The runner's grab of that frame is the screen checked.
     ASSERT_TRUE(racerun::GrabPresentedFrame(grabs.string(), frame, &error)) << error;
-    EXPECT_EQ(RacersOnCourseReadBytes(grabs / ("frame" + std::to_string(frame) + ".raw")), ScreenToRGB(screen.data()));
+    EXPECT_EQ(testing::ReadFileBytes(grabs / ("frame" + std::to_string(frame) + ".raw")), ScreenToRGB(screen.data()));
     std::set<u16> colours;
     for (int k = 0; k < 5; ++k) {
       SCOPED_TRACE("racer " + std::to_string(k));

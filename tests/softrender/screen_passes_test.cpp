@@ -12,6 +12,7 @@
 #include "base/settings.h"
 #include "softrender/frame.h"
 #include "softrender/screen_passes.h"
+#include "support/saved_modes.h"
 
 namespace tarvex {
 namespace {
@@ -19,22 +20,11 @@ namespace {
 class ScreenPassesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = {SWIDTH,        SHEIGHT,       SBPP,          TWIDTH,        ViewCount,
-              SplitSideBySide, ScreenCentreX, ScreenCentreY, GameViewWidth, GameViewHeight,
-              GameSettings.Interlace};
+    kept_.KeepAll(SWIDTH, SHEIGHT, SBPP, TWIDTH, SplitSideBySide, ScreenCentreX, ScreenCentreY, GameViewWidth,
+                  GameViewHeight, GameSettings);
   }
   void TearDown() override {
-    SWIDTH = saved_[0];
-    SHEIGHT = saved_[1];
-    SBPP = saved_[2];
-    TWIDTH = saved_[3];
-    ViewCount = saved_[4];
-    SplitSideBySide = saved_[5];
-    ScreenCentreX = saved_[6];
-    ScreenCentreY = saved_[7];
-    GameViewWidth = saved_[8];
-    GameViewHeight = saved_[9];
-    GameSettings.Interlace = saved_[10];
+    kept_.Restore();
     SurfacePtr = nullptr;
   }
   // A whole screen of 16-bit pixels of value 1 with a guard row after it.
@@ -61,7 +51,7 @@ class ScreenPassesTest : public ::testing::Test {
   std::vector<u16> pixels_;
 
  private:
-  std::array<s32, 11> saved_{};
+  testing::SavedModes kept_;
 };
 
 TEST_F(ScreenPassesTest, DividersFollowTheLayoutAndTheScreenSize) {

@@ -31,6 +31,7 @@
 #include "base/settings.h"
 #include "base/tables.h"
 #include "softrender/frame.h"
+#include "support/saved_globals.h"
 
 namespace tarvex {
 namespace {
@@ -64,14 +65,14 @@ struct SkyPlayfieldScreen {
 class SkyPlayfieldTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Keep(ViewClipLeft), Keep(ViewClipTop), Keep(ViewClipRight), Keep(ViewClipBottom);
-    Keep(ViewWidth), Keep(ViewHeight), Keep(ViewCentreX), Keep(ViewCentreY);
-    Keep(ViewScaleX), Keep(ViewScaleY), Keep(SurfacePtr), Keep(TWIDTH), Keep(SBPP);
-    Keep(ParallaxBuffer), Keep(ParallaxBuffer2), Keep(ParallaxBufferSize);
-    Keep(ParallaxWidth), Keep(ParallaxHeight), Keep(ParallaxReflectionReady);
-    Keep(ParallaxReflectionRows), Keep(Course), Keep(MirrorMode), Keep(Weather), Keep(AnimFrame);
-    Keep(GameSettings), Keep(ViewHorizons), Keep(PlayfieldQuad), Keep(PlayfieldBounds);
-    Keep(PlayfieldScale), Keep(PlayfieldRowFirst), Keep(PlayfieldRowLast), Keep(SpanTable);
+    kept_.KeepAll(ViewClipLeft, ViewClipTop, ViewClipRight, ViewClipBottom);
+    kept_.KeepAll(ViewWidth, ViewHeight, ViewCentreX, ViewCentreY);
+    kept_.KeepAll(ViewScaleX, ViewScaleY, SurfacePtr, TWIDTH, SBPP);
+    kept_.KeepAll(ParallaxBuffer, ParallaxBuffer2, ParallaxBufferSize);
+    kept_.KeepAll(ParallaxWidth, ParallaxHeight, ParallaxReflectionReady);
+    kept_.KeepAll(ParallaxReflectionRows, Course, MirrorMode, Weather, AnimFrame);
+    kept_.KeepAll(GameSettings, ViewHorizons, PlayfieldQuad, PlayfieldBounds);
+    kept_.KeepAll(PlayfieldScale, PlayfieldRowFirst, PlayfieldRowLast, SpanTable);
     InitSinTables();
     ParallaxBuffer = ParallaxBuffer2 = nullptr;
     ParallaxReflectionReady = 0;
@@ -85,16 +86,8 @@ class SkyPlayfieldTest : public ::testing::Test {
   }
   void TearDown() override {
     std::free(ParallaxBuffer2);  // any reflection a test built
-    for (auto it = restore_.rbegin(); it != restore_.rend(); ++it) (*it)();
+    kept_.Restore();
   }
-  template <class T>
-  void Keep(T& global) {
-    static_assert(std::is_trivially_copyable_v<T>);
-    auto copy = std::make_shared<std::vector<unsigned char>>(sizeof(T));
-    std::memcpy(copy->data(), &global, sizeof(T));
-    restore_.push_back([&global, copy] { std::memcpy(&global, copy->data(), sizeof(T)); });
-  }
-
   // The current view: its rectangle (inclusive) and projection.
   static void View(s32 left, s32 top, s32 right, s32 bottom, s32 centreX = 0, s32 centreY = 0,
                    s32 scaleX = 0, s32 scaleY = 0) {
@@ -127,8 +120,8 @@ class SkyPlayfieldTest : public ::testing::Test {
 
   std::vector<u16> sky_;
 
- private:
-  std::vector<std::function<void()>> restore_;
+ protected:
+  testing::SavedGlobals kept_;
 };
 
 TEST_F(SkyPlayfieldTest, HorizonRowFollowsThePitch) {
@@ -381,7 +374,7 @@ TEST_F(SkyPlayfieldTest, EdgesAreHalfOpenAndWidenByTheirExactColumn) {
 TEST_F(SkyPlayfieldTest, PlayfieldStaysInsideAShortView) {
   // The upper view of two stacked ones on a 640 x 480 screen, drawn on a
   // surface that ends 60 rows below it.
-  Keep(CourseMap), Keep(PlayfieldTiles);
+  kept_.KeepAll(CourseMap, PlayfieldTiles);
   std::fill(std::begin(CourseMap), std::end(CourseMap), u8{0});
   std::fill(std::begin(PlayfieldTiles), std::end(PlayfieldTiles), u16{0x1111});
   SkyPlayfieldScreen s(640, 300);
@@ -531,7 +524,7 @@ TEST_F(SkyPlayfieldTest, ReflectionPictureIsHalvedAndTinted) {
   EXPECT_EQ(static_cast<const u16*>(ParallaxBuffer2)[0], 0x0CEF);
 
   // 8 bits: red down 64, green down 32, back through the colour map.
-  Keep(BasePalette), Keep(InverseColourMap);
+  kept_.KeepAll(BasePalette, InverseColourMap);
   std::vector<u8> map(32768, 1);
   map[(17 << 10) | (0 << 5) | 12] = 77;
   InverseColourMap = map.data();

@@ -17,6 +17,7 @@
 #include "base/tables.h"
 #include "softrender/draw_list.h"
 #include "shell/race_drawing.h"
+#include "support/saved_globals.h"
 
 namespace tarvex::testing {
 
@@ -25,13 +26,9 @@ class SoftRenderTest : public RasterTest {
   void SetUp() override {
     RasterTest::SetUp();
     InitSinTables();  // the iris turns by the sine table
-    saved_list_ = DrawList;
-    saved_counts_ = {DrawPolyMax, DrawPolyCount, DrawDistance, ViewCentreX, ViewCentreY,
-                     ViewScaleX,  ViewScaleY,    MirrorMode,   FadeState,   FadeStep,
-                     FrameCount,  GameViewLeft,  GameViewTop,  GameViewWidth, GameViewHeight};
-    saved_bands_ = std::to_array(DepthBand);
-    saved_heads_ = std::to_array(DrawBucketBase);
-    saved_band_scales_ = std::to_array(DepthBandScale);
+    softKept_.KeepAll(DrawList, DrawPolyMax, DrawPolyCount, DrawDistance, ViewCentreX, ViewCentreY, ViewScaleX,
+                      ViewScaleY, MirrorMode, FadeState, FadeStep, FrameCount, GameViewLeft, GameViewTop,
+                      GameViewWidth, GameViewHeight, DepthBand, DrawBucketBase, DepthBandScale);
     std::fill(std::begin(DrawBucketBase), std::end(DrawBucketBase), nullptr);
     DrawBuckets = DrawBucketBase;
     UsePool(DrawPolyMax);
@@ -41,25 +38,7 @@ class SoftRenderTest : public RasterTest {
     UseView(0, 0, kWidth, kHeight);
   }
   void TearDown() override {
-    DrawList = saved_list_;
-    DrawPolyMax = saved_counts_[0];
-    DrawPolyCount = saved_counts_[1];
-    DrawDistance = saved_counts_[2];
-    ViewCentreX = saved_counts_[3];
-    ViewCentreY = saved_counts_[4];
-    ViewScaleX = saved_counts_[5];
-    ViewScaleY = saved_counts_[6];
-    MirrorMode = saved_counts_[7];
-    FadeState = saved_counts_[8];
-    FadeStep = saved_counts_[9];
-    FrameCount = saved_counts_[10];
-    GameViewLeft = saved_counts_[11];
-    GameViewTop = saved_counts_[12];
-    GameViewWidth = saved_counts_[13];
-    GameViewHeight = saved_counts_[14];
-    std::copy(saved_bands_.begin(), saved_bands_.end(), DepthBand);
-    std::copy(saved_band_scales_.begin(), saved_band_scales_.end(), DepthBandScale);
-    std::copy(saved_heads_.begin(), saved_heads_.end(), DrawBucketBase);
+    softKept_.Restore();
     RasterTest::TearDown();
   }
 
@@ -101,11 +80,7 @@ class SoftRenderTest : public RasterTest {
 
  private:
   std::vector<DrawPoly> pool_;
-  DrawPoly* saved_list_ = nullptr;
-  std::array<s32, 15> saved_counts_{};
-  std::array<s32, DepthBandCount> saved_bands_{};
-  std::array<float, DepthBandCount> saved_band_scales_{};
-  std::array<DrawPoly*, DrawBucketCount> saved_heads_{};
+  testing::SavedGlobals softKept_;
 };
 
 }  // namespace tarvex::testing

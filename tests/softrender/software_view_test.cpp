@@ -27,7 +27,7 @@
 #include "race/courses/course_scenery.h"
 #include "race/race_state.h"
 #include "race/effects/racer_effects.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "race/effects/weather.h"
 #include "shell/loops.h"
 #include "base/settings.h"

@@ -35,7 +35,7 @@
 namespace tarvex {
 namespace {
 
-using testing::ReadFile;
+using testing::ReadFileText;
 
 namespace fs = std::filesystem;
 
@@ -118,7 +118,7 @@ TEST_F(TextureAnimationGrabTest, RowZeroCyclesThroughItsFramesOnTheSignOnEveryCo
     for (s64 n = TextureAnimationGrabFirstGrab; n < TextureAnimationGrabFirstGrab + TextureAnimationGrabGrabs && race.Running(); ++n) {
       race.Advance();
       ASSERT_TRUE(racerun::GrabPresentedFrame(grabs_, n, &error)) << error;
-      const std::string raw = ReadFile(fs::path(grabs_) / ("frame" + std::to_string(n) + ".raw"));
+      const std::string raw = ReadFileText(fs::path(grabs_) / ("frame" + std::to_string(n) + ".raw"));
       ASSERT_EQ(raw.size(), std::size_t{TextureAnimationGrabScreenWidth} * TextureAnimationGrabScreenHeight * 3);
       std::array<int, 4> count{};
       for (std::size_t i = 0; i < raw.size(); i += 3) {

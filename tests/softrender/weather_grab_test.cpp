@@ -46,7 +46,7 @@
 namespace tarvex {
 namespace {
 
-using testing::ReadFile;
+using testing::ReadFileText;
 
 namespace fs = std::filesystem;
 
@@ -174,8 +174,8 @@ class WeatherGrabTest : public testing::GrabGameTest {
     EXPECT_TRUE(TwoPictures::grabbed) << TwoPictures::error;
     std::string error;
     EXPECT_TRUE(racerun::GrabPresentedFrame(grabs_, 1, &error)) << error;
-    g.without = ReadFile(fs::path(grabs_) / "frame0.raw");
-    g.withWeather = ReadFile(fs::path(grabs_) / "frame1.raw");
+    g.without = ReadFileText(fs::path(grabs_) / "frame0.raw");
+    g.withWeather = ReadFileText(fs::path(grabs_) / "frame1.raw");
     return g;
   }
 

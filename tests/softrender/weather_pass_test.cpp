@@ -12,7 +12,7 @@
 #include "net/network.h"
 #include "race/cameras/cameras.h"
 #include "race/race_state.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "race/effects/weather.h"
 #include "softrender/draw_list.h"
 #include "softrender/weather_pass.h"

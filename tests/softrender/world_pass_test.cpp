@@ -10,9 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <memory>
-#include <type_traits>
 #include <vector>
 
 #include "assets/level_state.h"
@@ -30,6 +28,7 @@
 #include "base/settings.h"
 #include "base/tables.h"
 #include "softrender/draw_list.h"
+#include "support/saved_globals.h"
 #include "support/test_course.h"
 
 namespace tarvex {
@@ -47,21 +46,21 @@ struct WorldPassScreen {
 class WorldPassTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Keep(VisObj), Keep(TrackVertices), Keep(TrackPolygons), Keep(TrackPoints), Keep(VisObjCount);
-    Keep(DrawList), Keep(DrawPolyCount), Keep(DrawBucketBase), Keep(DrawBuckets), Keep(GouraudFlag);
-    Keep(DrawDistance), Keep(FarClipZ), Keep(FarClipZf), Keep(DepthBand), Keep(DepthBandScale);
-    Keep(ViewClipLeft), Keep(ViewClipRight), Keep(ViewClipTop), Keep(ViewClipBottom);
-    Keep(ViewCentreX), Keep(ViewCentreY), Keep(ViewScaleX), Keep(ViewScaleY), Keep(ViewWidth);
-    Keep(CameraMatrix), Keep(CameraPos), Keep(CameraPosFx), Keep(CurrentView), Keep(MirrorMode);
-    Keep(GameSettings), Keep(Course), Keep(GameMode), Keep(ViewCount), Keep(SWIDTH), Keep(ScreenScale);
-    Keep(LightningFrames), Keep(LightningLight), Keep(CyclePhase), Keep(EffectCycle16), Keep(TPageRole);
-    Keep(GroundEffects), Keep(GroundEffectLife), Keep(GroundEffectFrame), Keep(GroundEffectOwner);
-    Keep(ObjectShadowQuads), Keep(GroundMarkHeads), Keep(Particles), Keep(HomingCollectables);
+    kept_.KeepAll(VisObj, TrackVertices, TrackPolygons, TrackPoints, VisObjCount);
+    kept_.KeepAll(DrawList, DrawPolyCount, DrawBucketBase, DrawBuckets, GouraudFlag);
+    kept_.KeepAll(DrawDistance, FarClipZ, FarClipZf, DepthBand, DepthBandScale);
+    kept_.KeepAll(ViewClipLeft, ViewClipRight, ViewClipTop, ViewClipBottom);
+    kept_.KeepAll(ViewCentreX, ViewCentreY, ViewScaleX, ViewScaleY, ViewWidth);
+    kept_.KeepAll(CameraMatrix, CameraPos, CameraPosFx, CurrentView, MirrorMode);
+    kept_.KeepAll(GameSettings, Course, GameMode, ViewCount, SWIDTH, ScreenScale);
+    kept_.KeepAll(LightningFrames, LightningLight, CyclePhase, EffectCycle16, TPageRole);
+    kept_.KeepAll(GroundEffects, GroundEffectLife, GroundEffectFrame, GroundEffectOwner);
+    kept_.KeepAll(ObjectShadowQuads, GroundMarkHeads, Particles, HomingCollectables);
     InitSinTables();
     Reset();
   }
   void TearDown() override {
-    for (auto it = restore_.rbegin(); it != restore_.rend(); ++it) (*it)();
+    kept_.Restore();
   }
 
   // A fresh empty course, pool and view under the fixture's camera (the
@@ -98,14 +97,6 @@ class WorldPassTest : public ::testing::Test {
     std::memset(GroundMarkHeads, 0, sizeof GroundMarkHeads);
     for (auto& p : Particles) p = Particle{};
     for (auto& h : HomingCollectables) h = HomingCollectable{};
-  }
-
-  template <class T>
-  void Keep(T& global) {
-    static_assert(std::is_trivially_copyable_v<T>);
-    auto copy = std::make_shared<std::vector<unsigned char>>(sizeof(T));
-    std::memcpy(copy->data(), &global, sizeof(T));
-    restore_.push_back([&global, copy] { std::memcpy(&global, copy->data(), sizeof(T)); });
   }
 
   // An object of the given type around centre whose polygons follow.
@@ -149,7 +140,7 @@ class WorldPassTest : public ::testing::Test {
 
   testing::TestCourse course_;
   std::vector<DrawPoly> pool_;
-  std::vector<std::function<void()>> restore_;
+  testing::SavedGlobals kept_;
 };
 
 // A section quad ahead of a camera placed off the origin and turned a
@@ -579,7 +570,7 @@ TEST_F(WorldPassTest, CourseShadowSquaresFollowTheirObjects) {
 // A hit item box's sparkle is drawn as an additive sprite of the effects
 // page's first sparkle cell.
 TEST_F(WorldPassTest, AnItemBoxSparkleIsAnAdditiveSpriteOfTheEffectsPage) {
-  Keep(ObjectPhases), Keep(FrameCounters), Keep(RandomWordPtr);
+  kept_.KeepAll(ObjectPhases, FrameCounters, RandomWordPtr);
   AddObject(1, {0, 0, 2000});
   ResetObjectPhases(0);
   ObjectPhases.boxRate[0] = 256;

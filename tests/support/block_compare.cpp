@@ -4,31 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 namespace tarvex::testing {
-
-RgbPicture ReadPpmPicture(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::istringstream header(bytes);
-  std::string magic;
-  int width = 0, height = 0, top = 0;
-  if (!(header >> magic >> width >> height >> top) || magic != "P6" || top != 255 || width <= 0 || height <= 0) {
-    return {};
-  }
-  // One whitespace byte ends the header.
-  const std::size_t start = static_cast<std::size_t>(header.tellg()) + 1;
-  const std::size_t size = 3 * static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  if (bytes.size() != start + size) return {};
-  RgbPicture picture;
-  picture.width = width;
-  picture.height = height;
-  picture.rgb.assign(bytes.begin() + static_cast<std::ptrdiff_t>(start), bytes.end());
-  return picture;
-}
 
 namespace {
 

@@ -12,28 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/types.h"
+#include "support/ppm_picture.h"
 
 namespace tarvex::testing {
-
-// A picture as the grabs save it: R G B bytes, rows top first.
-struct RgbPicture {
-  int width = 0, height = 0;
-  std::vector<u8> rgb;
-
-  bool Empty() const { return rgb.empty(); }
-  const u8* At(int x, int y) const {
-    return &rgb[3 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x))];
-  }
-};
-
-// A picture of the grabs' .ppm (binary, maxval 255); empty when the file is
-// missing or not a whole picture of the size its header gives.
-RgbPicture ReadPpmPicture(const std::filesystem::path& path);
 
 // What a comparison allows.
 struct BlockTolerance {

@@ -12,9 +12,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -23,12 +21,6 @@
 namespace tarvex::runner_process {
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
-
-// The whole text of a file ("" when it cannot be read).
-inline std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Starts `program` with `args` in `folder`, its standard output and error
 // written to `out` and `err`, with `env` added to its environment. The
@@ -82,23 +74,6 @@ inline void LinkEntries(const std::filesystem::path& from, const std::filesystem
     std::error_code ignored;
     std::filesystem::create_symlink(e.path(), to / e.path().filename(), ignored);
   }
-}
-
-// A new temporary folder named after `tag`, for a suite to keep; null when
-// none could be made.
-inline std::filesystem::path* NewTemporaryFolder(const std::string& tag) {
-  std::string pattern = (std::filesystem::temp_directory_path() / ("tarvex-" + tag + "-XXXXXX")).string();
-  if (::mkdtemp(pattern.data()) == nullptr) return nullptr;
-  return new std::filesystem::path(pattern);
-}
-
-// Removes a folder NewTemporaryFolder made, with all in it, and forgets it.
-inline void RemoveTemporaryFolder(std::filesystem::path*& folder) {
-  if (folder == nullptr) return;
-  std::error_code ignored;
-  std::filesystem::remove_all(*folder, ignored);
-  delete folder;
-  folder = nullptr;
 }
 
 }  // namespace tarvex::runner_process

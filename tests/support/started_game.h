@@ -6,7 +6,7 @@
 #include "display/examine.h"
 #include "display/framework.h"
 #include "headless_race.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
 #include "base/settings.h"
 
 namespace tarvex::testing {

@@ -23,7 +23,7 @@ class MkDataAnimationTest : public CourseStartTest {
  protected:
   void SetUp() override {
     CourseStartTest::SetUp();
-    Keep(TexAnimRows);
+    kept_.KeepAll(TexAnimRows);
   }
 
   // The course's level start as a software race at 16 bits, clear and in

@@ -16,14 +16,12 @@
 #include "assets/sample_tree.h"
 #include "frontend/credits_cells.h"
 #include "platform/types.h"
+#include "support/files.h"
 
 namespace tarvex::testing {
 namespace {
 
-std::vector<u8> CreditsTreeBytes(const std::string& gamePath) {
-  std::ifstream in(SampleTree::PathOf(gamePath), std::ios::binary);
-  return std::vector<u8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::vector<u8> CreditsTreeBytes(const std::string& gamePath) { return ReadFileBytes(SampleTree::PathOf(gamePath)); }
 
 // The texels of a cell of a 256-texel-wide picture, as "ink" (not the
 // black ground) or not, row by row; and whether any is the colour key.

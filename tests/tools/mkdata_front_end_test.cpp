@@ -25,7 +25,8 @@
 #include "assets/file_formats.h"
 #include "assets/sample_tree.h"
 #include "assets/track.h"
-#include "race/saved_globals.h"
+#include "support/files.h"
+#include "support/saved_globals.h"
 #include "base/debug_log.h"
 #include "display/draw_buckets.h"
 #include "platform/types.h"
@@ -37,10 +38,7 @@ namespace {
 
 // --- the pictures ------------------------------------------------------------------
 
-std::vector<u8> FrontEndBytes(const std::string& gamePath) {
-  std::ifstream in(SampleTree::PathOf(gamePath), std::ios::binary);
-  return std::vector<u8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::vector<u8> FrontEndBytes(const std::string& gamePath) { return testing::ReadFileBytes(SampleTree::PathOf(gamePath)); }
 
 // A raw RGB picture of the tree, `width` texels a row.
 class FrontEndPicture {

@@ -16,6 +16,7 @@
 #include "assets/file_formats.h"
 #include "assets/sample_tree.h"
 #include "platform/types.h"
+#include "support/files.h"
 
 namespace tarvex {
 namespace {
@@ -34,8 +35,7 @@ struct MkDataHudPage {
 };
 
 MkDataHudPage MkDataHudRead(const char* name) {
-  std::ifstream in(testing::SampleTree::Root() / "general" / name, std::ios::binary);
-  return {std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
+  return {testing::ReadFileText(testing::SampleTree::Root() / "general" / name)};
 }
 
 struct MkDataHudCell {

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
+#include "support/scratch_folder.h"
 #include "support/test_paths.h"
 #include "assets/file_formats.h"
 #include "base/lobby_font.h"
@@ -54,33 +56,33 @@ class MkDataPagesTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     const fs::path program = fs::path(tarvex::testing::GameBinaryPath()).parent_path() / "mkdata";
-    std::string pattern = (fs::temp_directory_path() / "tarvex-pages-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return;
-    root_ = new fs::path(pattern);
-    const std::string command = '\'' + program.string() + "' '" + pattern + "' > /dev/null";
+    folder_ = new testing::ScratchFolder("pages", testing::ScratchFolder::Aside);
+    if (!folder_->Made()) return;
+    root_ = &folder_->Path();
+    const std::string command = '\'' + program.string() + "' '" + root_->string() + "' > /dev/null";
     status_ = std::system(command.c_str());
   }
   static void TearDownTestSuite() {
-    std::error_code ignored;
-    if (root_ != nullptr) fs::remove_all(*root_, ignored);
-    delete root_;
     root_ = nullptr;
+    delete folder_;
+    folder_ = nullptr;
   }
   void SetUp() override { ASSERT_TRUE(root_ != nullptr && status_ == 0) << "mkdata failed"; }
 
   static PageImage Page(const std::string& name, const char* folder = "general") {
-    std::ifstream in(*root_ / folder / name, std::ios::binary);
-    PageImage page{std::vector<u8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};
+    PageImage page{testing::ReadFileBytes(*root_ / folder / name)};
     EXPECT_TRUE(page.whole()) << name;
     return page;
   }
 
  private:
-  static fs::path* root_;
+  static testing::ScratchFolder* folder_;
+  static const fs::path* root_;
   static int status_;
 };
 
-fs::path* MkDataPagesTest::root_ = nullptr;
+testing::ScratchFolder* MkDataPagesTest::folder_ = nullptr;
+const fs::path* MkDataPagesTest::root_ = nullptr;
 int MkDataPagesTest::status_ = -1;
 
 // The icon page's row of a glyph whose cell row is v (rows of 11 from 156).

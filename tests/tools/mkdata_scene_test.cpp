@@ -264,9 +264,9 @@ class MkDataSceneTest : public CourseStartTest {
  protected:
   void SetUp() override {
     CourseStartTest::SetUp();
-    Keep(TrackCamPoint), Keep(TrackCamShot), Keep(TrackCamParam), Keep(TrackCamTimer), Keep(TrackCamCursor);
-    Keep(ViewCameras), Keep(DrawList), Keep(DrawPolyCount), Keep(DrawBucketBase), Keep(DrawBuckets);
-    Keep(GouraudFlag);
+    kept_.KeepAll(TrackCamPoint, TrackCamShot, TrackCamParam, TrackCamTimer, TrackCamCursor);
+    kept_.KeepAll(ViewCameras, DrawList, DrawPolyCount, DrawBucketBase, DrawBuckets);
+    kept_.KeepAll(GouraudFlag);
     InitSinTables();
   }
 

@@ -27,10 +27,13 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "support/files.h"
+#include "support/scratch_folder.h"
 #include "support/test_paths.h"
 #include "assets/character_models.h"
 #include "assets/course_playfields.h"
@@ -42,7 +45,8 @@
 #include "platform/types.h"
 #include "race/ghosts_demos.h"
 #include "race/race_state.h"
-#include "race/saved_globals.h"
+#include "support/saved_globals.h"
+#include "support/track_arrays.h"
 #include "race/ground/terrain.h"
 #include "base/debug_log.h"
 #include "base/settings.h"
@@ -60,15 +64,10 @@ fs::path MkDataProgram() { return fs::path(tarvex::testing::GameBinaryPath()).pa
 class GeneratedTree {
  public:
   GeneratedTree() {
-    std::string pattern = (fs::temp_directory_path() / "tarvex-mkdata-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return;
-    root_ = pattern;
+    if (!folder_.Made()) return;
+    root_ = folder_.Path();
     const std::string command = '\'' + MkDataProgram().string() + "' '" + root_.string() + "'";
     status_ = std::system(command.c_str());
-  }
-  ~GeneratedTree() {
-    std::error_code ignored;
-    if (!root_.empty()) fs::remove_all(root_, ignored);
   }
   GeneratedTree(const GeneratedTree&) = delete;
   GeneratedTree& operator=(const GeneratedTree&) = delete;
@@ -80,10 +79,7 @@ class GeneratedTree {
     std::replace(p.begin(), p.end(), '\\', '/');
     return root_ / p;
   }
-  std::vector<u8> Read(const std::string& gamePath) const {
-    std::ifstream in(Path(gamePath), std::ios::binary);
-    return std::vector<u8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  std::vector<u8> Read(const std::string& gamePath) const { return testing::ReadFileBytes(Path(gamePath)); }
   // Size of the file, -1 when it is missing.
   long Size(const std::string& gamePath) const {
     std::error_code e;
@@ -92,6 +88,7 @@ class GeneratedTree {
   }
 
  private:
+  testing::ScratchFolder folder_{"mkdata", testing::ScratchFolder::Aside};  // removed with the tree
   fs::path root_;
   int status_ = -1;
 };
@@ -321,11 +318,8 @@ TEST_F(MkDataTest, WritesTheSameBytesEveryRun) {
   for (const auto& entry : fs::recursive_directory_iterator(Tree().root())) {
     if (!entry.is_regular_file()) continue;
     const fs::path relative = fs::relative(entry.path(), Tree().root());
-    std::ifstream a(entry.path(), std::ios::binary), b(second.root() / relative, std::ios::binary);
-    ASSERT_TRUE(b.good()) << relative;
-    const std::string bytesA((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
-    const std::string bytesB((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
-    EXPECT_TRUE(bytesA == bytesB) << relative;
+    ASSERT_TRUE(fs::is_regular_file(second.root() / relative)) << relative;
+    EXPECT_TRUE(testing::ReadFileBytes(entry.path()) == testing::ReadFileBytes(second.root() / relative)) << relative;
     ++files;
   }
   EXPECT_GT(files, 300u);
@@ -822,53 +816,23 @@ class MkDataLoaderTest : public MkDataTest {
     MkDataTest::SetUp();
     previous_ = fs::current_path();
     fs::current_path(Tree().root());
-    saved_ = {VisObj, TrackVertices, TrackPolygons, TrackPoints, TrackPathBlock};
-    // What a load leaves pointing into the test's arrays, and their counts,
-    // go back with the arrays.
-    loaderState_.KeepAll(VisObjCount, TrackVertexCount, TrackPolygonCount, TrackPointCount, PathList, PathCount,
-                         TrackPathLength);
-    VisObj = new TrackObject[VisObjMax]();
-    TrackVertices = new TrackVertex[TrackVertexMax]();
-    TrackPolygons = new TrackPolygon[TrackPolygonMax]();
-    TrackPoints = new TrackPoint[TrackPointMax]();
-    TrackPathBlock = new TrackPathPoint[TrackPathPointMax]();
-    savedCourse_ = Course;
+    arrays_.emplace();
+    kept_.Keep(Course);
     FirstLogMessage = 1;
   }
   void TearDown() override {
-    delete[] VisObj;
-    delete[] TrackVertices;
-    delete[] TrackPolygons;
-    delete[] TrackPoints;
-    delete[] TrackPathBlock;
-    VisObj = saved_.visObj;
-    TrackVertices = saved_.vertices;
-    TrackPolygons = saved_.polygons;
-    TrackPoints = saved_.points;
-    TrackPathBlock = saved_.path;
-    loaderState_.Restore();
-    Course = savedCourse_;
+    arrays_.reset();
+    kept_.Restore();
     std::error_code ignored;
     fs::remove(Tree().root() / "tarvex.log", ignored);
     fs::current_path(previous_);
   }
-  static std::string Log() {
-    std::ifstream in("tarvex.log", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  static std::string Log() { return testing::ReadFileText("tarvex.log"); }
 
  private:
-  struct Arrays {
-    TrackObject* visObj;
-    TrackVertex* vertices;
-    TrackPolygon* polygons;
-    TrackPoint* points;
-    TrackPathPoint* path;
-  };
   fs::path previous_;
-  Arrays saved_{};
-  testing::SavedGlobals loaderState_;
-  s32 savedCourse_ = 0;
+  std::optional<testing::OwnTrackArrays> arrays_;
+  testing::SavedGlobals kept_;
 };
 
 TEST_F(MkDataLoaderTest, LoadersReadTheWholeTreeBackWithoutAFault) {

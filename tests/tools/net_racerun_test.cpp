@@ -29,7 +29,9 @@
 #include "net/net_session.h"
 #include "net/net_sync.h"
 #include "platform/dplay_test_support.h"
+#include "support/files.h"
 #include "support/runner_process.h"
+#include "support/scratch_folder.h"
 #include "support/test_paths.h"
 
 namespace tarvex {
@@ -87,11 +89,11 @@ struct NetRunMachine {
 
   fs::path Out() const { return folder.string() + ".out"; }
   fs::path Err() const { return folder.string() + ".err"; }
-  std::string OutText() const { return runner_process::ReadText(Out()); }
-  std::string Log() const { return runner_process::ReadText(folder / "tarvex.log"); }
+  std::string OutText() const { return testing::ReadFileText(Out()); }
+  std::string Log() const { return testing::ReadFileText(folder / "tarvex.log"); }
   std::string Describe() const {
     return folder.filename().string() + ": exit status " + std::to_string(status) +
-           (exited ? "" : " (did not exit)") + "\n--- stderr ---\n" + runner_process::ReadText(Err()) +
+           (exited ? "" : " (did not exit)") + "\n--- stderr ---\n" + testing::ReadFileText(Err()) +
            "--- last of stdout ---\n" + OutText().substr(OutText().size() > 400 ? OutText().size() - 400 : 0);
   }
 
@@ -119,9 +121,14 @@ struct NetRunMachine {
 class NetRacerunTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    root_ = runner_process::NewTemporaryFolder("netrun");
+    folder_ = new testing::ScratchFolder("netrun", testing::ScratchFolder::Aside);
+    if (folder_->Made()) root_ = &folder_->Path();
   }
-  static void TearDownTestSuite() { runner_process::RemoveTemporaryFolder(root_); }
+  static void TearDownTestSuite() {
+    root_ = nullptr;
+    delete folder_;
+    folder_ = nullptr;
+  }
   void SetUp() override {
     ASSERT_NE(root_, nullptr);
     ASSERT_TRUE(fs::is_directory(tarvex::testing::SampleTreePath())) << "no sample tree";
@@ -214,7 +221,7 @@ class NetRacerunTest : public ::testing::Test {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
       const bool portTaken = hosting.pid <= 0 &&
-                             runner_process::ReadText(hosting.Err()).find("no session could be opened") != std::string::npos;
+                             testing::ReadFileText(hosting.Err()).find("no session could be opened") != std::string::npos;
       if (!portTaken || attempt == 3) break;
     }
     for (int k = 1; k < peers; ++k) {
@@ -262,7 +269,8 @@ class NetRacerunTest : public ::testing::Test {
     }
   }
 
-  static inline fs::path* root_ = nullptr;
+  static inline testing::ScratchFolder* folder_ = nullptr;
+  static inline const fs::path* root_ = nullptr;
   std::vector<NetRunMachine> machines_;
   int port_ = 0;
 };
@@ -590,7 +598,7 @@ TEST_F(NetRacerunTest, BadOrUnreachableAddressesFailWithAMessage) {
     m.Start({"--join", c.address, "--frames", "10", "--net-timeouts", "10"}, {});
     ASSERT_TRUE(WaitAll());
     EXPECT_TRUE(m.exited && m.status == 1) << c.address << "\n" << m.Describe();
-    const std::string err = runner_process::ReadText(m.Err());
+    const std::string err = testing::ReadFileText(m.Err());
     EXPECT_EQ(err.rfind("racerun: ", 0), 0u) << c.address << "\n" << err;
     EXPECT_NE(err.find(c.message), std::string::npos) << c.address << "\n" << err;
     EXPECT_TRUE(NetRunLines(m.OutText(), "frame ").empty());
@@ -636,8 +644,8 @@ TEST_F(NetRacerunTest, AHostWhosePortIsTakenOrWhosePeersNeverComeFails) {
   for (const NetRunMachine* m : {&lonely, &refused}) {
     EXPECT_TRUE(m->exited && m->status == 1) << m->Describe();
   }
-  const std::string lonelyErr = runner_process::ReadText(lonely.Err());
-  const std::string refusedErr = runner_process::ReadText(refused.Err());
+  const std::string lonelyErr = testing::ReadFileText(lonely.Err());
+  const std::string refusedErr = testing::ReadFileText(refused.Err());
   EXPECT_NE(lonelyErr.find("racerun: only 1 of 2 machines joined the session on port " + std::to_string(lonelyPort)),
             std::string::npos)
       << lonelyErr;

@@ -22,7 +22,10 @@
 #include <thread>
 #include <vector>
 
+#include "support/files.h"
+#include "support/ppm_picture.h"
 #include "support/runner_process.h"
+#include "support/scratch_folder.h"
 #include "support/test_paths.h"
 
 namespace tarvex {
@@ -85,8 +88,8 @@ RacerunRunResult RunRacerun(const fs::path& folder, const std::vector<std::strin
   }
   result.exited = WIFEXITED(wstatus);
   result.status = result.exited ? WEXITSTATUS(wstatus) : -1;
-  result.out = runner_process::ReadText(outPath);
-  result.err = runner_process::ReadText(errPath);
+  result.out = testing::ReadFileText(outPath);
+  result.err = testing::ReadFileText(errPath);
   result.lines = RacerunSplitLines(result.out);
   return result;
 }
@@ -125,8 +128,9 @@ std::vector<std::string> RaceArgs(int frames, std::vector<std::string> more = {}
 class RacerunTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    root_ = runner_process::NewTemporaryFolder("racerun");
-    if (root_ == nullptr) return;
+    folder_ = new testing::ScratchFolder("racerun", testing::ScratchFolder::Aside);
+    if (!folder_->Made()) return;
+    root_ = &folder_->Path();
     fs::create_directory(Tree());
     fs::create_directory(Empty());
     std::error_code e;
@@ -141,7 +145,11 @@ class RacerunTest : public ::testing::Test {
       treeMade_ = std::system(command.c_str()) == 0;
     }
   }
-  static void TearDownTestSuite() { runner_process::RemoveTemporaryFolder(root_); }
+  static void TearDownTestSuite() {
+    root_ = nullptr;
+    delete folder_;
+    folder_ = nullptr;
+  }
   void SetUp() override {
     ASSERT_NE(root_, nullptr) << "no temporary folder";
   }
@@ -163,11 +171,13 @@ class RacerunTest : public ::testing::Test {
     return r;
   }
 
-  static fs::path* root_;
+  static testing::ScratchFolder* folder_;
+  static const fs::path* root_;
   static bool treeMade_;
 };
 
-fs::path* RacerunTest::root_ = nullptr;
+testing::ScratchFolder* RacerunTest::folder_ = nullptr;
+const fs::path* RacerunTest::root_ = nullptr;
 bool RacerunTest::treeMade_ = false;
 
 // The kinds of line a run prints, as the word they start with and the
@@ -548,8 +558,8 @@ TEST_F(RacerunTest, Direct3DRunsTheSoftwareRaceAndSavesItsGrabs) {
   const std::string head = "P6\n640 480\n255\n";
   for (const char* frame : {"frame0", "frame2"}) {
     SCOPED_TRACE(frame);
-    const std::string raw = runner_process::ReadText(folder / (std::string(frame) + ".raw"));
-    const std::string ppm = runner_process::ReadText(folder / (std::string(frame) + ".ppm"));
+    const std::string raw = testing::ReadFileText(folder / (std::string(frame) + ".raw"));
+    const std::string ppm = testing::ReadFileText(folder / (std::string(frame) + ".ppm"));
     EXPECT_EQ(raw.size(), 640u * 480u * 3u);
     ASSERT_EQ(ppm.compare(0, head.size(), head), 0) << ppm.substr(0, 20);
     EXPECT_TRUE(ppm.compare(head.size(), std::string::npos, raw) == 0);
@@ -590,7 +600,7 @@ TEST_F(RacerunTest, RecordedRaceIsADemoFileThatPlaysBack) {
     const RacerunRunResult live = RunInTree(
         RaceArgs(120, {"--pads", script, "--racer-state", "--difficulty", difficulty, "--record", "race.dem"}));
     ASSERT_TRUE(fs::exists(Tree() / "race.dem"));
-    const std::string bytes = runner_process::ReadText(Tree() / "race.dem");
+    const std::string bytes = testing::ReadFileText(Tree() / "race.dem");
     ASSERT_EQ(bytes.size(), 30u + 2 * 120);
     EXPECT_EQ(bytes[12], difficulty[0] - '0');
     EXPECT_FALSE(fs::exists(Tree() / "race.dem.tmp"));
@@ -633,7 +643,7 @@ TEST_F(RacerunTest, FollowedRaceWrittenAsAPadScriptDrivesTheSameRace) {
   }
   EXPECT_EQ(race.size() + 1, followed.lines.size()) << "one go line";
   // It steered both ways.
-  const std::string pads = runner_process::ReadText(Tree() / "followed.pads");
+  const std::string pads = testing::ReadFileText(Tree() / "followed.pads");
   EXPECT_NE(pads.find(" 0 0x5000\n"), std::string::npos) << pads;
   EXPECT_NE(pads.find(" 0 0x9000\n"), std::string::npos) << pads;
 
@@ -654,7 +664,7 @@ TEST_F(RacerunTest, MissingTerrainFileGivesAnEmptyTerrain) {
   fs::rename(aside, terrain);
   EXPECT_TRUE(r.exited && r.status == 0 && r.Clean()) << r.Describe();
   EXPECT_EQ(CountOf(r.lines, Line::Frame), 3);
-  const std::string log = runner_process::ReadText(Tree() / "tarvex.log");
+  const std::string log = testing::ReadFileText(Tree() / "tarvex.log");
   EXPECT_NE(log.find("InitCollisionPointers: bin\\extras\\city.ter is missing; empty terrain"),
             std::string::npos)
       << log;
@@ -679,7 +689,7 @@ TEST_F(RacerunTest, DemoThatCannotBePlayedOrWrittenIsAFailure) {
     EXPECT_EQ(CountOf(r.lines, Line::Frame) + CountOf(r.lines, Line::Pre), 0);
     EXPECT_EQ(r.lines, std::vector<std::string>{"end refused frames 0"});
     if (c.logLine != nullptr) {
-      const std::string log = runner_process::ReadText(Tree() / "tarvex.log");
+      const std::string log = testing::ReadFileText(Tree() / "tarvex.log");
       EXPECT_NE(log.find(c.logLine), std::string::npos) << log;
     }
   }
@@ -744,27 +754,17 @@ TEST_F(RacerunTest, GrabSavesEveryNthDrawnFrameAsRawAndPpm) {
     EXPECT_EQ(FileNames(folder), wanted);
     for (int f : c.grabbed) {
       SCOPED_TRACE(f);
-      const std::string raw = runner_process::ReadText(folder / ("frame" + std::to_string(f) + ".raw"));
-      const std::string ppm = runner_process::ReadText(folder / ("frame" + std::to_string(f) + ".ppm"));
-      // "P6", the width and height, the largest value 255, each followed by
-      // one newline, then the pixels.
-      std::istringstream header(ppm);
-      std::string magic;
-      int width = 0, height = 0, largest = 0;
-      header >> magic >> width >> height >> largest;
-      ASSERT_EQ(magic, "P6");
-      // The runner's screen.
-      EXPECT_EQ(width, 640);
-      EXPECT_EQ(height, 480);
-      ASSERT_GT(width, 0);
-      ASSERT_GT(height, 0);
-      ASSERT_EQ(largest, 255);
-      const std::string head =
-          "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
-      ASSERT_EQ(ppm.compare(0, head.size(), head), 0) << ppm.substr(0, 20);
-      EXPECT_EQ(raw.size(), static_cast<std::size_t>(width) * height * 3);
-      EXPECT_TRUE(ppm.compare(head.size(), std::string::npos, raw) == 0)
-          << "the picture's pixels are not the raw file";
+      const fs::path raw = folder / ("frame" + std::to_string(f) + ".raw");
+      const fs::path ppm = folder / ("frame" + std::to_string(f) + ".ppm");
+      // "P6", the width and height of the runner's screen, the largest value
+      // 255, each followed by one newline, then the pixels.
+      const std::string head = "P6\n640 480\n255\n";
+      EXPECT_EQ(testing::ReadFileText(ppm).substr(0, head.size()), head);
+      const testing::RgbPicture picture = testing::ReadPpmPicture(ppm);
+      EXPECT_EQ(picture.width, 640);
+      EXPECT_EQ(picture.height, 480);
+      EXPECT_EQ(testing::ReadFileBytes(raw).size(), std::size_t{640} * 480 * 3);
+      EXPECT_TRUE(picture.rgb == testing::ReadFileBytes(raw)) << "the picture's pixels are not the raw file";
     }
   }
 }
@@ -783,7 +783,7 @@ TEST_F(RacerunTest, ViewsOptionSplitsTheScreen) {
     const RacerunRunResult r = RunInTree({"--course", "1", "--chars", "0,1", "--racers", "2",
                                    "--players", "2", "--mode", "1", "--frames", "1", "--views",
                                    c.views, "--grab", folder.string()});
-    const std::string raw = runner_process::ReadText(folder / "frame0.raw");
+    const std::string raw = testing::ReadFileText(folder / "frame0.raw");
     ASSERT_EQ(raw.size(), std::size_t{640} * 480 * 3);
     int black = 0;
     for (std::size_t i = 238 * 640 * 3; i < 242 * 640 * 3; ++i) black += raw[i] == 0 ? 1 : 0;
@@ -842,7 +842,7 @@ double RacerunCellShown(const std::string& frame, const std::string& icons, int 
 // race time reads 00:00:00 at (512, 16) of its HUD units and its ring
 // counter 000 at (56, 16); a quarter of four views has half the scale.
 TEST_F(RacerunTest, GrabsShowTheHudOfEveryView) {
-  const std::string icons = runner_process::ReadText(Tree() / "general" / "icon01.raw");
+  const std::string icons = testing::ReadFileText(Tree() / "general" / "icon01.raw");
   ASSERT_EQ(icons.size(), std::size_t{256} * 256 * 3);
   struct View {
     int left, top;
@@ -864,7 +864,7 @@ TEST_F(RacerunTest, GrabsShowTheHudOfEveryView) {
         RunInTree({"--course", "2", "--chars", "0,1,2,3", "--racers", "4", "--players", "4", "--mode", "1",
                    "--frames", "1", "--views", c.views, "--grab", folder.string()});
     ASSERT_TRUE(r.exited && r.status == 0 && r.Clean()) << r.Describe();
-    const std::string frame = runner_process::ReadText(folder / "frame0.raw");
+    const std::string frame = testing::ReadFileText(folder / "frame0.raw");
     ASSERT_EQ(frame.size(), std::size_t{640} * 480 * 3);
     for (std::size_t v = 0; v < c.at.size(); ++v) {
       SCOPED_TRACE("view " + std::to_string(v));
@@ -910,10 +910,10 @@ TEST_F(RacerunTest, StartPausesTheRaceAndStartAgainResumesItUnchanged) {
   for (int f = 91; f < 140; ++f) EXPECT_EQ(b[f], a[f - 10]) << "frame " << f;
 
   // Frame 85 shows the pause menu with its first entry chosen; frame 0 none.
-  const std::string hud = runner_process::ReadText(Tree() / "general" / "icon00.raw");
+  const std::string hud = testing::ReadFileText(Tree() / "general" / "icon00.raw");
   ASSERT_EQ(hud.size(), std::size_t{256} * 256 * 3);
-  const std::string during = runner_process::ReadText(folder / "frame85.raw");
-  const std::string before = runner_process::ReadText(folder / "frame0.raw");
+  const std::string during = testing::ReadFileText(folder / "frame85.raw");
+  const std::string before = testing::ReadFileText(folder / "frame0.raw");
   ASSERT_EQ(during.size(), std::size_t{640} * 480 * 3);
   ASSERT_EQ(before.size(), std::size_t{640} * 480 * 3);
   EXPECT_GE(RacerunCellShown(during, hud, 266, 180, 108, 26, 120, 194, 54, 13), 0.95) << "the title";
@@ -931,12 +931,12 @@ TEST_F(RacerunTest, ADemoShowsTheBlinkingReplayLabel) {
   const RacerunRunResult r = RunInTree({"--demo", "label.dem", "--grab", folder.string(), "--grab-every", "5"});
   fs::remove(Tree() / "label.dem");
   ASSERT_TRUE(r.exited && r.status == 0 && r.Clean()) << r.Describe();
-  const std::string hud = runner_process::ReadText(Tree() / "general" / "icon00.raw");
-  const std::string icons = runner_process::ReadText(Tree() / "general" / "icon01.raw");
+  const std::string hud = testing::ReadFileText(Tree() / "general" / "icon00.raw");
+  const std::string icons = testing::ReadFileText(Tree() / "general" / "icon01.raw");
   ASSERT_EQ(hud.size(), std::size_t{256} * 256 * 3);
   std::vector<bool> shown;
   for (int f = 0; f < 60; f += 5) {
-    const std::string frame = runner_process::ReadText(folder / ("frame" + std::to_string(f) + ".raw"));
+    const std::string frame = testing::ReadFileText(folder / ("frame" + std::to_string(f) + ".raw"));
     ASSERT_EQ(frame.size(), std::size_t{640} * 480 * 3) << f;
     const double label = RacerunCellShown(frame, hud, 226, 214, 188, 52, 162, 24, 94, 26);
     EXPECT_TRUE(label >= 0.95 || label < 0.5) << "frame " << f << ": " << label;

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -22,6 +21,7 @@
 #include "platform/disc_tracks.h"
 #include "platform/types.h"
 #include "sample_tree.h"
+#include "support/scratch_folder.h"
 #include "support/test_paths.h"
 
 namespace tarvex {
@@ -167,15 +167,7 @@ TEST(SampleTreeDigest, GroupsAreTopFoldersWithTheDemosApart) {
 // A small tree in a folder of its own, with the digests of its variants.
 class TreeDigestFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tarvex-digest-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
+  void SetUp() override { ASSERT_TRUE(folder_.Made()); }
   void Write(const std::string& path, const std::string& bytes) {
     fs::create_directories((root_ / path).parent_path());
     std::ofstream(root_ / path, std::ios::binary) << bytes;
@@ -186,7 +178,8 @@ class TreeDigestFixture : public ::testing::Test {
     EXPECT_TRUE(TreeDigests(root_, &d, &error)) << error;
     return d;
   }
-  fs::path root_;
+  testing::ScratchFolder folder_{"digest", testing::ScratchFolder::Aside};
+  const fs::path root_ = folder_.Path();
 };
 
 TEST_F(TreeDigestFixture, EveryByteAndPathCounts) {
