@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/play_state.h"
 #include "platform/types.h"
 
 namespace tarvex {
@@ -691,7 +692,6 @@ std::vector<u8> WriteGouraudFile(const GouraudFile& file);
 // ---------------------------------------------------------------------------
 // File names
 
-inline constexpr int CourseCount = 5;  // courses 1-5
 inline constexpr int CoursePageMax = 15;
 
 struct CourseFileNames {

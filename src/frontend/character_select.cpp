@@ -100,7 +100,7 @@ void FillComputerRacers() {
   for (s32 c : ComputerOrder) {
     if (next > 4) break;
     if (c == c0 || (c > 4 && !Selectable(c))) continue;
-    if (c == 0 && (c0 == 9 || (SubMode == 2 && gave9))) continue;
+    if (c == 0 && (c0 == 9 || (SubMode == SUB_TAG && gave9))) continue;
     if (c == 9) gave9 = true;
     Players[next++].type = static_cast<s16>(c);
   }
@@ -270,7 +270,7 @@ s32 CharacterSelectScreen() {
     if (FadeState == 0) {
       for (int p = 0; p < 4; ++p) TryConfirm(p);
       if (Ready(0) == 1 && Ready(1) == 1 && Ready(2) == 1 && Ready(3) == 1) {
-        if (GameMode != 1) FillComputerRacers();
+        if (GameMode != MODE_MULTIPLAYER) FillComputerRacers();
         for (int p = 0; p < 4; ++p) {
           MenuVars[16 + p] = Slot(p);
           ChosenCharacter[p] = Players[p].type;

@@ -120,7 +120,7 @@ s32 CourseSelectScreen() {
   LogScreenTextureTypes();
   WorkArea[0] = 0;
   WorkArea[11] = WorkArea[12] = WorkArea[13] = ItemX[item];
-  Course = 1;
+  Course = COURSE_ISLAND;
   WorkArea[20] = 256;
 
   for (;;) {

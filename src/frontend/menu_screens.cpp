@@ -87,7 +87,7 @@ s32 RunItemMenu(const ItemMenu& m) {
   // MenuVars[33] to -1) or when another track plays.
   if (m.restartsMenuTrack && (GetCDTrack() != 5 || MenuVars[33] != 5)) PlayCD(5);
   MenuVars[33] = 5;
-  if (m.clearsCourse) Course = 0;
+  if (m.clearsCourse) Course = COURSE_NONE;
   ShownMenu = &m;
   WorkArea[0] = 0;
   WorkArea[10] = MenuVars[m.memory];

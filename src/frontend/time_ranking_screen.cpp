@@ -213,9 +213,9 @@ void DrawTimeRankingItems() {
 
   const s32 a = TurnAngle();
   // The emerald course's model draws with that course's colour waves.
-  if (item == EmeraldItem) Course = 5;
+  if (item == EmeraldItem) Course = COURSE_EMERALD;
   DrawSceneModel(CourseItems[item].previewModel, 215, -100, 512, 4095 - a, 4);
-  if (item == EmeraldItem) Course = 0;
+  if (item == EmeraldItem) Course = COURSE_NONE;
 
   Racer& r = Players[0];
   const s32 h = character == 4 ? 65 : character == 8 ? 115 : 120;

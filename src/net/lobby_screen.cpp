@@ -654,7 +654,7 @@ s32 LeaveNetworkScreen() {
   if (MenuChoice != 1) CloseSession();
   const s32 course = NetCourse >= 0 && NetCourse < CourseItemCount ? NetCourse : 0;
   Course = CourseItems[course].course;
-  SubMode = 3 * NetGameMode;
+  SubMode = SUB_BALLOONS * NetGameMode;
   DebugLog("NetworkScreen finished\n");
   NetConnectResult = 0;
   return MenuChoice;

@@ -91,7 +91,7 @@ void SetUpCourse(s32 course) {
 
   if (RenderMode == RENDER_SOFT) {
     // A replay shows in the palette of the race it replays.
-    if (SBPP == 8 && PlayState != 2) MakePaletteTables(CoursePalette(course, snow), PaletteTablesAll);
+    if (SBPP == 8 && PlayState != PLAY_REPLAY) MakePaletteTables(CoursePalette(course, snow), PaletteTablesAll);
     for (int p = 0; p < files->pageCount; ++p) LoadTPageRAW(p, pageName(p));
     void* icon = iconPage >= 0 && iconPage < TPageSlotCount ? TPageSlot[iconPage] : nullptr;
     for (const PlacedPicture& picture : icons) {

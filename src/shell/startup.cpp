@@ -203,11 +203,11 @@ void InitTarvex_B() {
   for (int i : {13, 14, 15, 16, 20, 21, 23, 24, 25, 26}) MenuVars[i] = 0;
   DemoIndex = -1;
   for (int i = 0; i < 5; ++i) ChosenCharacter[i] = i;
-  Course = 1;
-  PlayState = 0;
+  Course = COURSE_ISLAND;
+  PlayState = PLAY_LIVE;
   GhostPresent = 0;
-  GameMode = 0;
-  SubMode = 0;
+  GameMode = MODE_SINGLE;
+  SubMode = SUB_RACE;
 
   DetectLanguage();
   CDDeviceId = OpenCDDevice();

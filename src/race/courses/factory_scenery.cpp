@@ -234,7 +234,7 @@ void SpawnVentParticle() {
 // A ring thrown every fifth frame at each racer in the dispenser's reach,
 // one racer a frame in turn; it homes in whatever the racer's magnet.
 void RunDispenser() {
-  if (GameMode == 2) return;
+  if (GameMode == MODE_TIME_ATTACK) return;
   const s32 r = FrameCounters[4];
   if (r < 0 || r >= RacerCount || r >= 5) return;
   const Racer& racer = Players[r];
