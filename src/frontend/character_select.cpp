@@ -227,7 +227,7 @@ void DrawCharacterSelectFrame() {
 }
 
 s32 CharacterSelectScreen() {
-  MenuVars[33] = 5;
+  ScreenTrack = 5;
   RestJetFlames();
   Ready(0) = 0;
   for (int p = 1; p < 4; ++p) Ready(p) = 1;
@@ -237,19 +237,19 @@ s32 CharacterSelectScreen() {
   LogScreenTextureTypes();
   for (int i = 0; i < 5; ++i) Players[i].type = static_cast<s16>(i);
   WorkArea[0] = 0;
-  if (MenuVars[21] != 0 && SaveBlock.characterState[9] == 0) MenuVars[21] = 0;
+  if (CharacterToggleKept != 0 && SaveBlock.characterState[9] == 0) CharacterToggleKept = 0;
   for (int p = 0; p < PlayerCount && p < 4; ++p) {
     // A single player coming back keeps the last character.
-    if (!Selectable(ChosenCharacter[p]) || MenuVars[12] != PlayerCount || PlayerCount > 1) {
-      MenuVars[16 + p] = p;
+    if (!Selectable(ChosenCharacter[p]) || SelectPlayerCount != PlayerCount || PlayerCount > 1) {
+      CharacterSelectSlot(p) = p;
       ChosenCharacter[p] = p;
     }
-    if (ChosenCharacter[p] == 0 && MenuVars[21] != 0) ChosenCharacter[p] = 9;
+    if (ChosenCharacter[p] == 0 && CharacterToggleKept != 0) ChosenCharacter[p] = 9;
   }
-  TogglePos = ToggleTarget = MenuVars[21];
+  TogglePos = ToggleTarget = CharacterToggleKept;
   WorkArea[4] = ToggleFull;
   for (int p = 0; p < 4; ++p) {
-    Slot(p) = MenuVars[16 + p];
+    Slot(p) = CharacterSelectSlot(p);
     CursorX(p) = CursorTarget(p) = CursorDrawn(p) = SlotX[Slot(p)];
   }
   for (int p = 0; p < PlayerCount && p < 4; ++p) {
@@ -259,7 +259,7 @@ s32 CharacterSelectScreen() {
     RestartShowcaseAnimation(r);
   }
   RestartScreenIdle();
-  MenuVars[12] = PlayerCount;
+  SelectPlayerCount = PlayerCount;
 
   s32 shownType[4] = {};
   for (;;) {
@@ -272,12 +272,12 @@ s32 CharacterSelectScreen() {
       if (Ready(0) == 1 && Ready(1) == 1 && Ready(2) == 1 && Ready(3) == 1) {
         if (GameMode != MODE_MULTIPLAYER) FillComputerRacers();
         for (int p = 0; p < 4; ++p) {
-          MenuVars[16 + p] = Slot(p);
+          CharacterSelectSlot(p) = Slot(p);
           ChosenCharacter[p] = Players[p].type;
         }
         MenuChoice = 1;
         FadeState = 2;
-        MenuVars[21] = TogglePos;
+        CharacterToggleKept = TogglePos;
       }
       if ((MenuPad & PAD_B) != 0) EndScreen(SCREEN_BACK, 0);
       if (ScreenIdleSeconds() > 30) EndScreen(SCREEN_TIMEOUT, 0);

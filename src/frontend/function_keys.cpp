@@ -81,7 +81,7 @@ bool InterlaceAllowed() { return SoftwareMode() && SHEIGHT > 240; }
 // frames.
 void ToggleInterlace() {
   Toggle(GameSettings.Interlace);
-  if (GameSettings.Interlace == 1) MenuVars[11] = 2;
+  if (GameSettings.Interlace == 1) InterlaceClearCount = 2;
 }
 
 const HotKeyRow RaceKeys[] = {

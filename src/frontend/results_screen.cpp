@@ -466,7 +466,7 @@ void EnterResults(s32 layout) {
   FadeStep = 8;
   FadeLevel = -256;
   AnimFrame = 0;
-  HotKeyReady = 1;
+  HotKeyHeld = 1;
 
   ChoiceSet = LastRaceWasNetwork != 0 ? 2 : (layout == 0 ? 0 : 1);
   ResultChoice = ChoiceSet;
@@ -610,7 +610,7 @@ s32 ResultsScreen(s32 layout) {
       StopCD();
       return MenuChoice;
     }
-    MenuVars[10] = GameSettings.Interlace;
+    LastInterlace = GameSettings.Interlace;
     ReadMenuPads();
     ResultsInput();
     GlideScreenCursor(4);
@@ -626,7 +626,7 @@ s32 ResultsScreen(s32 layout) {
     Spin = (AnimFrame & 511) * 8;
     if (PresentResultsFrame(DrawResultsSoft, DrawResultsD3D) == SCREEN_FAILED) return SCREEN_FAILED;
     EndRaceFrame(0);
-    FrameCount2 += 1;
+    FrameCount += 1;
     PaceScreenFrame();
   }
 }

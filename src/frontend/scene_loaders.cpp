@@ -131,7 +131,7 @@ void InitOptionStuff() {
   AssignSpritePagesB();
   AssignCharacterPolygonPages();
 
-  MenuVars[33] = -1;
+  ScreenTrack = -1;
   LightningFrames = 0;
 
   LoadCharacterGouraudTables();

@@ -183,7 +183,7 @@ s32 EmeraldTallyScreen() {
       return 1;
     }
     if (FadeState == 0 && SecondsSince(TallyEntry) > TallySeconds) FadeState = 2;
-    MenuVars[10] = GameSettings.Interlace;
+    LastInterlace = GameSettings.Interlace;
     ReadMenuPads();
     if (!Won) {
       for (s32 k = 0; k < 2; ++k) {

@@ -36,7 +36,7 @@ void ResetView() {
   RaceCountdown = -1;
   PlayState = PLAY_LIVE;
   LightningFrames = 0;
-  HotKeyReady = 1;
+  HotKeyHeld = 1;
   EndSequenceFrames = 1;
 }
 

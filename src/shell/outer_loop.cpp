@@ -13,6 +13,7 @@
 #include "base/save_block.h"
 #include "frontend/screens.h"
 #include "frontend/view_reset.h"
+#include "net/lobby_screen.h"
 #include "net/net_receive.h"
 #include "net/network.h"
 #include "platform/test_seams.h"
@@ -131,7 +132,7 @@ bool TakeNetworkGameInfo() {
   Weather = CurrentGameInfo.Weather;
   TimeOfDay = CurrentGameInfo.Time;
   NetSyncMode = (CurrentGameInfo.options & 1) ? 3 : 1;
-  MenuVars[26] = CurrentGameInfo.options;
+  NetOptions = CurrentGameInfo.options;
   if (NetSyncMode == 3) LoopSteps.DestroyThread();
   NetTimeouts = 0;
   CopyNetworkPlayerNames();
@@ -360,7 +361,7 @@ void StoreEmeraldProgress() {
   }
   if (all && SaveBlock.characterState[9] == 0) {
     SaveBlock.characterState[9] = 2;
-    MenuVars[21] = 40;
+    CharacterToggleKept = 40;
   }
 }
 
@@ -423,7 +424,7 @@ void RaceLoopEntry() {
   MeasuredFPS = 15;
   RaceStartTime = static_cast<s32>(timeGetTime() / 1000);
   DebugLog("MAIN GAME LOOP!\n");
-  MenuVars[11] = 2;
+  InterlaceClearCount = 2;
   ScreenClearCount = 2;
   NetStateBroadcast = (NetGame != 0 && IsHost == 0 && NetSyncMode == 3) ? 1 : 0;
   if (PlayState != PLAY_LIVE && GameSettings.CDMusic == 1) {
@@ -578,9 +579,9 @@ void RunGame() {
         r = RunScreen("CharacterSelectScreen", LoopSteps.CharacterSelectScreen);
         if (CommonScreenCode(r, &step)) break;
         if (r == SCREEN_BACK) {
-          if (MenuVars[22] == 6) {
+          if (CharacterSelectBack == BackToTimeAttackMenu) {
             step = Step::TimeAttackKind;
-          } else if (MenuVars[22] == 7) {
+          } else if (CharacterSelectBack == BackToMultiplayerMenu) {
             MultiplayerPlayers = PlayerCount;
             step = Step::MultiplayerKind;
           } else {

@@ -192,7 +192,7 @@ SoftwareFrameSteps FrameSteps = {
     .DrawConnectionStatus = DrawConnectionStatus,
     .GrabScreen = GrabScreen,
     .LockResult = &DXResult,
-    .InterlaceClearCount = &MenuVars[11],
+    .InterlaceClearCount = &InterlaceClearCount,
 };
 
 void RenderRace() {

@@ -241,7 +241,7 @@ FrameOutcome RaceFrame() {
   // menu, demo, replay and ghost streams) and the function keys.
   if (FadeState != 0) RaceSteps.StepScreenFade();
   RaceSteps.UpdateCDMusic();
-  MenuVars[10] = GameSettings.Interlace;
+  LastInterlace = GameSettings.Interlace;
   if (!NetworkGame()) RaceSteps.ReadRacePads();
   RaceSteps.HandleRaceFunctionKeys();
 
