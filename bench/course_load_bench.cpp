@@ -35,7 +35,7 @@
 
 #include "assets/character_models.h"
 #include "assets/file_formats.h"
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/texture_pages.h"
 #include "assets/track.h"
 #include "display/framework.h"

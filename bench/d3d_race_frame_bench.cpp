@@ -48,7 +48,7 @@
 #include "sample_tree_folder.h"
 #include "shell/loop_steps.h"
 #include "shell/loops.h"
-#include "shell/presentation.h"
+#include "shell/race_drawing.h"
 
 namespace tarvex {
 namespace {

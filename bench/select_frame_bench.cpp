@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "bench_support.h"
 #include "devices/input.h"
 #include "display/framework.h"

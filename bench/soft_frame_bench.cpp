@@ -76,7 +76,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "display/framework.h"
 #include "bench_support.h"
 #include "headless_race.h"
@@ -91,7 +91,7 @@
 #include "shell/loop_steps.h"
 #include "shell/loops.h"
 #include "softrender/draw_list.h"
-#include "shell/presentation.h"
+#include "shell/race_drawing.h"
 #include "scene/racer_model_pose.h"
 #include "softrender/racer_pass.h"
 

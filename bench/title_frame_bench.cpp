@@ -36,7 +36,7 @@
 #include "sample_tree_folder.h"
 #include "shell/loops.h"
 #include "softrender/draw_list.h"
-#include "shell/presentation.h"
+#include "shell/race_drawing.h"
 
 namespace tarvex {
 namespace {

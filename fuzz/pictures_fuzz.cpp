@@ -13,7 +13,7 @@
 
 #include "assets/asset_files.h"
 #include "assets/file_formats.h"
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/texture_pages.h"
 #include "display/framework.h"
 #include "fuzz_support.h"

@@ -8,12 +8,13 @@
 # one test to a process instead, and are started first, so that two cores
 # share them out; those of FIRST_SUITES (suite names joined with "|"), the
 # longest, before the others and in their order. TEST_BINARY names the
-# program.
+# program; TEST_EMULATOR, in a cross build, the command that runs it (empty
+# otherwise).
 set(SUITES_PER_TEST 8)
-execute_process(COMMAND "${TEST_BINARY}" --gtest_list_tests OUTPUT_VARIABLE listing
+execute_process(COMMAND ${TEST_EMULATOR} "${TEST_BINARY}" --gtest_list_tests OUTPUT_VARIABLE listing
                 RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
-  add_test(tarvex_tests_NOT_LISTED "${TEST_BINARY}" --gtest_list_tests)
+  add_test(tarvex_tests_NOT_LISTED ${TEST_EMULATOR} "${TEST_BINARY}" --gtest_list_tests)
   return()
 endif()
 string(REPLACE "\n" ";" lines "${listing}")
@@ -23,7 +24,7 @@ set(group_filter "")
 set(group_size 0)
 macro(add_suite_group)
   if(group_size GREATER 0)
-    add_test("${group_names}" "${TEST_BINARY}" "--gtest_filter=${group_filter}")
+    add_test("${group_names}" ${TEST_EMULATOR} "${TEST_BINARY}" "--gtest_filter=${group_filter}")
     set(group_names "")
     set(group_filter "")
     set(group_size 0)
@@ -50,7 +51,7 @@ foreach(line IN LISTS lines)
   elseif(line MATCHES "^  ([^ ]+)")
     set(test "${suite}.${CMAKE_MATCH_1}")
     if(NOT suite STREQUAL "" AND suite MATCHES "${LONG_SUITES}")
-      add_test("${test}" "${TEST_BINARY}" "--gtest_filter=${test}")
+      add_test("${test}" ${TEST_EMULATOR} "${TEST_BINARY}" "--gtest_filter=${test}")
       string(REPLACE "|" ";" first_suites "${FIRST_SUITES}")
       list(FIND first_suites "${suite}" first)
       if(first GREATER_EQUAL 0)

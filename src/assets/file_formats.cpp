@@ -1,145 +1,38 @@
 #include "assets/file_formats.h"
 
-#include <cstring>
-
 namespace tarvex {
-
-// ---------------------------------------------------------------------------
-// Byte streams
-
-bool ByteReader::Bytes(u8* out, std::size_t count) {
-  const u8* p = nullptr;
-  if (!Take(count, p)) return false;
-  if (count != 0) std::memcpy(out, p, count);
-  return true;
-}
-
-void ByteWriter::U16(u16 v) {
-  bytes.push_back(static_cast<u8>(v));
-  bytes.push_back(static_cast<u8>(v >> 8));
-}
-
-void ByteWriter::U32(u32 v) {
-  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<u8>(v >> (8 * i)));
-}
-
-void ByteWriter::U16BE(u16 v) {
-  bytes.push_back(static_cast<u8>(v >> 8));
-  bytes.push_back(static_cast<u8>(v));
-}
-
-void ByteWriter::S32BE(s32 v) {
-  const u32 u = static_cast<u32>(v);
-  for (int i = 3; i >= 0; --i) bytes.push_back(static_cast<u8>(u >> (8 * i)));
-}
-
-void ByteWriter::Bytes(const u8* data, std::size_t count) {
-  if (count != 0) bytes.insert(bytes.end(), data, data + count);
-}
-
-void ByteWriter::Fill(std::size_t count, u8 value) { bytes.insert(bytes.end(), count, value); }
 
 // ---------------------------------------------------------------------------
 // Geometry records
 
-bool GeoSectionHead::Read(ByteReader& in) { return ReadRecord(in, *this); }
-void GeoSectionHead::Write(ByteWriter& out) const {
-  out.S32(x);
-  out.S32(y);
-  out.S32(z);
-  out.S32(radius);
-}
-
-bool GeoSectionVertex::Read(ByteReader& in) { return ReadRecord(in, *this); }
-void GeoSectionVertex::Write(ByteWriter& out) const {
-  out.S16(dx);
-  out.S16(dy);
-  out.S16(dz);
-  out.S16(r);
-  out.S16(g);
-  out.S16(b);
-}
-
-bool GeoSectionQuad::Read(ByteReader& in) { return ReadRecord(in, *this); }
-void GeoSectionQuad::Write(ByteWriter& out) const {
-  out.U16(page);
-  out.Bytes(uv, 8);
-  out.U16(flags);
-}
+// Each layout covers its record edge to edge: no field over another, no
+// byte that no field names.
+static_assert(LaidEdgeToEdge<GeoSectionHead>() && LaidEdgeToEdge<GeoSectionVertex>() &&
+              LaidEdgeToEdge<GeoSectionQuad>() && LaidEdgeToEdge<GeoPoint>() && LaidEdgeToEdge<GeoObjectHead>() &&
+              LaidEdgeToEdge<GeoTriangle>() && LaidEdgeToEdge<GeoQuad>() && LaidEdgeToEdge<GeoObjectVertex>() &&
+              LaidEdgeToEdge<GeoPathPoint>() && LaidEdgeToEdge<GeoPathPoint16>());
+static_assert(LaidEdgeToEdge<AILineRecord>() && LaidEdgeToEdge<AISectionRecord>() &&
+              LaidEdgeToEdge<AITailEntry>());
+static_assert(LaidEdgeToEdge<TerrainHeader>() && LaidEdgeToEdge<CollVertex>() && LaidEdgeToEdge<FloorQuad>() &&
+              LaidEdgeToEdge<CollFloor>() && LaidEdgeToEdge<CollWall>() && LaidEdgeToEdge<CollWallPoint>() &&
+              LaidEdgeToEdge<ChannelSection>() && LaidEdgeToEdge<ChannelRow>() && LaidEdgeToEdge<CollCellGrid>() &&
+              LaidEdgeToEdge<CollListEntry>() && LaidEdgeToEdge<CollSwitch>());
+static_assert(LaidEdgeToEdge<RGBPixel>() && LaidEdgeToEdge<Page256Head>() && LaidEdgeToEdge<ModelFileVertex>() &&
+              LaidEdgeToEdge<AnimFrameRecord>());
 
 bool GeoPoint::Read(ByteReader& in) {
-  if (!in.S32(tag)) return false;
+  const u8* p = nullptr;
+  if (!in.Take(4, p)) return false;
+  tag = LoadS32(p);
   if (tag == GeoPointTerminator) {
     x = y = z = 0;
     return true;
   }
-  return in.S32(x) && in.S32(y) && in.S32(z);
-}
-void GeoPoint::Write(ByteWriter& out) const {
-  out.S32(tag);
-  out.S32(x);
-  out.S32(y);
-  out.S32(z);
-}
-
-bool GeoObjectHead::Read(ByteReader& in) { return ReadRecord(in, *this); }
-void GeoObjectHead::Write(ByteWriter& out) const {
-  out.S32(x);
-  out.S32(y);
-  out.S32(z);
-  out.S32(radius);
-  out.S32(pivotX);
-  out.S32(pivotY);
-  out.S32(pivotZ);
-  out.S16(rotX);
-  out.S16(rotY);
-  out.S16(rotZ);
-}
-
-bool GeoTriangle::Read(ByteReader& in) { return ReadRecord(in, *this); }
-void GeoTriangle::Write(ByteWriter& out) const {
-  out.U16(a);
-  out.U16(b);
-  out.U16(c);
-  out.Bytes(uv, 6);
-  out.U16(page);
-  out.U16(flags);
-}
-
-bool GeoQuad::Read(ByteReader& in) { return ReadRecord(in, *this); }
-void GeoQuad::Write(ByteWriter& out) const {
-  out.U16(a);
-  out.U16(b);
-  out.U16(c);
-  out.U16(d);
-  out.Bytes(uv, 8);
-  out.U16(page);
-  out.U16(flags);
-}
-
-bool GeoObjectVertex::Read(ByteReader& in) { return ReadRecord(in, *this); }
-void GeoObjectVertex::Write(ByteWriter& out) const {
-  out.S16(x);
-  out.S16(y);
-  out.S16(z);
-  out.U8(r);
-  out.U8(g);
-  out.U8(b);
-  out.U8(pad);
-}
-
-bool GeoPathPoint::Read(ByteReader& in) { return ReadRecord(in, *this); }
-void GeoPathPoint::Write(ByteWriter& out) const {
-  out.S32(x);
-  out.S32(y);
-  out.S32(z);
-}
-
-bool GeoPathPoint16::Read(ByteReader& in) { return ReadRecord(in, *this); }
-void GeoPathPoint16::Write(ByteWriter& out) const {
-  out.S16(x);
-  out.S16(y);
-  out.S16(z);
+  // The rest of the record lies right after the tag's bytes.
+  const u8* rest = nullptr;
+  if (!in.Take(kBytes - 4, rest)) return false;
+  *this = DecodeFields<GeoPoint>(p);
+  return true;
 }
 
 std::vector<u8> WriteGeometryFile(const GeometryFile& file) {
@@ -189,30 +82,6 @@ std::size_t AITailBytesForCourse(s32 course) {
   }
 }
 
-bool AILineRecord::Read(ByteReader& in) { return ReadRecord(in, *this); }
-void AILineRecord::Write(ByteWriter& out) const {
-  for (s16 v : {ax, az, bx, bz, y, altRoute, branch}) out.U16BE(static_cast<u16>(v));
-  out.U16BE(static_cast<u16>(flags << 8 | branchNode));
-}
-
-bool AISectionRecord::Read(ByteReader& in) { return ReadRecord(in, *this); }
-void AISectionRecord::Write(ByteWriter& out) const {
-  out.S32BE(count);
-  out.S32BE(first);
-}
-
-bool AITailEntry::Read(ByteReader& in) {
-  return in.U8(aheadChance) && in.U8(behindChance) && in.U8(nearChance) && in.U8(anyChance) &&
-         in.U8(condition);
-}
-void AITailEntry::Write(ByteWriter& out) const {
-  out.U8(aheadChance);
-  out.U8(behindChance);
-  out.U8(nearChance);
-  out.U8(anyChance);
-  out.U8(condition);
-}
-
 std::vector<u8> WriteAIFile(const AIFile& file) {
   ByteWriter out;
   for (const auto& r : file.line) r.Write(out);
@@ -225,24 +94,6 @@ std::vector<u8> WriteAIFile(const AIFile& file) {
 
 // ---------------------------------------------------------------------------
 // Terrain file
-
-bool TerrainHeader::Read(ByteReader& in) {
-  for (u32& o : offsets) {
-    if (!in.U32(o)) return false;
-  }
-  for (s32& c : counts) {
-    if (!in.S32(c)) return false;
-  }
-  return in.S32(gridOriginX) && in.S32(gridOriginZ) && in.S32(gridCellX) && in.S32(gridCellZ);
-}
-void TerrainHeader::Write(ByteWriter& out) const {
-  for (u32 o : offsets) out.U32(o);
-  for (s32 c : counts) out.S32(c);
-  out.S32(gridOriginX);
-  out.S32(gridOriginZ);
-  out.S32(gridCellX);
-  out.S32(gridCellZ);
-}
 
 s32 TerrainHeader::Count(TerrainArray a) const {
   const int i = static_cast<int>(a);
@@ -264,106 +115,6 @@ std::size_t TerrainHeader::RecordBytes(TerrainArray a) {
     case TerrainArray::Switches: return CollSwitch::kBytes;
   }
   return 0;
-}
-
-namespace {
-
-// Takes one record's bytes and decodes them.
-template <class Record>
-bool ReadDecoded(ByteReader& in, Record& out) {
-  u8 bytes[Record::kBytes];
-  if (!in.Bytes(bytes, sizeof bytes)) return false;
-  out = Record::Decode(bytes);
-  return true;
-}
-
-}  // namespace
-
-bool CollVertex::Read(ByteReader& in) { return ReadDecoded(in, *this); }
-void CollVertex::Write(ByteWriter& out) const {
-  out.S16(x);
-  out.S16(y);
-  out.S16(z);
-}
-
-bool FloorQuad::Read(ByteReader& in) { return ReadDecoded(in, *this); }
-void FloorQuad::Write(ByteWriter& out) const {
-  for (u16 v : q) out.U16(v);
-  out.S16(nx);
-  out.S16(ny);
-  out.S16(nz);
-}
-
-bool CollFloor::Read(ByteReader& in) { return ReadDecoded(in, *this); }
-void CollFloor::Write(ByteWriter& out) const {
-  out.S16(firstQuad);
-  out.S16(quadCount);
-  out.S16(centreX);
-  out.S16(centreZ);
-  out.S32(radiusSquared);
-  out.S16(launch);
-  out.S16(level);
-}
-
-bool CollWall::Read(ByteReader& in) { return ReadDecoded(in, *this); }
-void CollWall::Write(ByteWriter& out) const {
-  out.S16(firstPoint);
-  out.U8(pointCount);
-  out.U8(push);
-  out.U8(breakable);
-  out.U8(heightLimited);
-  out.U16(levelMask);
-  out.S16(centreX);
-  out.S16(centreZ);
-  out.S32(radiusSquared);
-}
-
-bool CollWallPoint::Read(ByteReader& in) { return ReadDecoded(in, *this); }
-void CollWallPoint::Write(ByteWriter& out) const {
-  out.S16(x);
-  out.S16(y);
-  out.S16(z);
-}
-
-bool ChannelSection::Read(ByteReader& in) { return ReadDecoded(in, *this); }
-void ChannelSection::Write(ByteWriter& out) const {
-  for (s16 v : {firstRow, rowCount, firstFloor, lastFloor, pointX, pointY, pointZ, length, width, entryFloors,
-                heading}) {
-    out.S16(v);
-  }
-}
-
-bool ChannelRow::Read(ByteReader& in) { return ReadDecoded(in, *this); }
-void ChannelRow::Write(ByteWriter& out) const {
-  for (const CollVertex& c : corner) c.Write(out);
-  out.S16(nx);
-  out.S16(ny);
-  out.S16(nz);
-  out.S16(unused);
-  out.S16(yaw);
-}
-
-bool CollCellGrid::Read(ByteReader& in) {
-  for (s16& s : start) {
-    if (!in.S16(s)) return false;
-  }
-  return true;
-}
-void CollCellGrid::Write(ByteWriter& out) const {
-  for (s16 s : start) out.S16(s);
-}
-
-bool CollListEntry::Read(ByteReader& in) { return in.U16(word); }
-void CollListEntry::Write(ByteWriter& out) const { out.U16(word); }
-
-bool CollSwitch::Read(ByteReader& in) { return ReadDecoded(in, *this); }
-void CollSwitch::Write(ByteWriter& out) const {
-  out.S16(wallA);
-  out.S16(wallB);
-  out.S16(altMaskA);
-  out.S16(altMaskB);
-  out.S16(state);
-  out.S16(ringCost);
 }
 
 TerrainHeader TerrainFileHeader(const TerrainFile& file) {
@@ -411,9 +162,9 @@ std::vector<u8> WriteTerrainFile(const TerrainFile& file) {
   padTo(header.Offset(TerrainArray::Rows));
   for (const auto& r : file.rows) r.Write(out);
   padTo(header.Offset(TerrainArray::Grid));
-  for (s16 g : file.grid) out.S16(g);
+  CollCellGrid{file.grid}.Write(out);
   padTo(header.Offset(TerrainArray::Lists));
-  for (s16 e : file.cellLists) out.S16(e);
+  for (s16 e : file.cellLists) CollListEntry{static_cast<u16>(e)}.Write(out);
   padTo(header.Offset(TerrainArray::Switches));
   for (const auto& s : file.switches) s.Write(out);
   return std::move(out.bytes);
@@ -422,25 +173,11 @@ std::vector<u8> WriteTerrainFile(const TerrainFile& file) {
 // ---------------------------------------------------------------------------
 // Pictures
 
-bool RGBPixel::Read(ByteReader& in) { return in.U8(r) && in.U8(g) && in.U8(b); }
-void RGBPixel::Write(ByteWriter& out) const {
-  out.U8(r);
-  out.U8(g);
-  out.U8(b);
-}
-
 std::vector<u8> WriteRawPicture(const RawPicture& picture) {
   ByteWriter out;
   out.bytes.reserve(picture.pixels.size() * 3);
   for (const RGBPixel& p : picture.pixels) p.Write(out);
   return std::move(out.bytes);
-}
-
-bool Page256Head::Read(ByteReader& in) { return in.Bytes(palette, 768) && in.S16(width) && in.S16(height); }
-void Page256Head::Write(ByteWriter& out) const {
-  out.Bytes(palette, 768);
-  out.S16(width);
-  out.S16(height);
 }
 
 std::vector<u8> WritePage256File(const Page256File& file) {
@@ -452,18 +189,6 @@ std::vector<u8> WritePage256File(const Page256File& file) {
 
 // ---------------------------------------------------------------------------
 // Models, animations, gouraud tables
-
-bool ModelFileVertex::Read(ByteReader& in) { return ReadRecord(in, *this); }
-void ModelFileVertex::Write(ByteWriter& out) const {
-  out.S16(x);
-  out.S16(y);
-  out.S16(z);
-  for (s16 u : unused) out.S16(u);
-  out.U8(r);
-  out.U8(g);
-  out.U8(b);
-  out.U8(pad);
-}
 
 std::vector<u8> WriteModelFile(const ModelFile& file) {
   ByteWriter out;
@@ -477,16 +202,6 @@ std::vector<u8> WriteModelFile(const ModelFile& file) {
   }
   out.S32(ModelFileTerminator);
   return std::move(out.bytes);
-}
-
-bool AnimFrameRecord::Read(ByteReader& in) { return ReadRecord(in, *this); }
-void AnimFrameRecord::Write(ByteWriter& out) const {
-  out.S32(tx);
-  out.S32(ty);
-  out.S32(tz);
-  out.S32(angleZ);
-  out.S32(angleY);
-  out.S32(angleX);
 }
 
 std::vector<u8> WriteAnimationFile(const AnimationFile& file) {

@@ -1,8 +1,9 @@
 // The on-disk layout of every data file the asset loaders read, shared by the
 // loaders and by the sample-data generator (tools/mkdata) so that the two
-// cannot drift: one plain struct per record, each with a reader and a writer
-// that go field by field (little-endian unless a record says big-endian),
-// the whole-file writers, and the file-name tables by course and character.
+// cannot drift: one plain struct per record, each naming its fields once
+// (little-endian unless a record says big-endian) in a list that its reader
+// and its writer both walk, the whole-file writers, and the file-name tables
+// by course and character.
 //
 // No file but the terrain file has a header; sizes and counts are listed
 // here too.
@@ -14,101 +15,32 @@
 #include <vector>
 
 #include "base/play_state.h"
+#include "platform/little_endian.h"
+#include "platform/record_fields.h"
 #include "platform/types.h"
 
 namespace tarvex {
 
 // ---------------------------------------------------------------------------
-// Byte streams
+// Records through their field lists
 
-// Fields at a byte position (the caller has checked that they are there).
-inline u16 LoadU16(const u8* p) { return static_cast<u16>(p[0] | p[1] << 8); }
-inline s16 LoadS16(const u8* p) { return static_cast<s16>(LoadU16(p)); }
-inline u32 LoadU32(const u8* p) {
-  return static_cast<u32>(p[0]) | static_cast<u32>(p[1]) << 8 | static_cast<u32>(p[2]) << 16 |
-         static_cast<u32>(p[3]) << 24;
-}
-inline s32 LoadS32(const u8* p) { return static_cast<s32>(LoadU32(p)); }
-inline u16 LoadU16BE(const u8* p) { return static_cast<u16>(p[0] << 8 | p[1]); }
-inline s32 LoadS32BE(const u8* p) {
-  return static_cast<s32>(static_cast<u32>(p[0]) << 24 | static_cast<u32>(p[1]) << 16 |
-                          static_cast<u32>(p[2]) << 8 | static_cast<u32>(p[3]));
-}
+// Every record below of fixed size names its fields once, in Fields (see
+// platform/record_fields.h); its Decode, Read and Write walk that list.
 
-// Reads fields from a byte buffer. A read that would pass the end reads
-// nothing, returns false and leaves the reader failed (every later read fails
-// too), so a record is either read whole or not at all.
-class ByteReader {
- public:
-  ByteReader(const u8* data, std::size_t size) : data_(data), size_(size) {}
-
-  bool U8(u8& out) { return Field(out, 1, [](const u8* p) { return p[0]; }); }
-  bool S16(s16& out) { return Field(out, 2, LoadS16); }
-  bool U16(u16& out) { return Field(out, 2, LoadU16); }
-  bool S32(s32& out) { return Field(out, 4, LoadS32); }
-  bool U32(u32& out) { return Field(out, 4, LoadU32); }
-  bool U16BE(u16& out) { return Field(out, 2, LoadU16BE); }
-  bool S32BE(s32& out) { return Field(out, 4, LoadS32BE); }
-  bool Bytes(u8* out, std::size_t count);
-  bool Skip(std::size_t count) {
-    const u8* at = nullptr;
-    return Take(count, at);
-  }
-  // Points at the next count bytes and passes over them; false (and the
-  // reader failed) when fewer are left.
-  bool Take(std::size_t count, const u8*& at) {
-    if (failed_ || count > size_ - pos_) {
-      failed_ = true;
-      return false;
-    }
-    at = data_ + pos_;
-    pos_ += count;
-    return true;
-  }
-
-  bool failed() const { return failed_; }
-  std::size_t position() const { return pos_; }
-  std::size_t remaining() const { return size_ - pos_; }
-  bool AtEnd() const { return pos_ == size_; }
-
- private:
-  template <class T, class Load>
-  bool Field(T& out, std::size_t count, Load load) {
-    const u8* p = nullptr;
-    if (!Take(count, p)) return false;
-    out = static_cast<T>(load(p));
-    return true;
-  }
-  const u8* data_;
-  std::size_t size_;
-  std::size_t pos_ = 0;
-  bool failed_ = false;
-};
-
-// Reads a record of fixed size through its Decode, whole or not at all.
+// Reads a record of fixed size, whole or not at all.
 template <class Record>
 bool ReadRecord(ByteReader& in, Record& out) {
   const u8* p = nullptr;
   if (!in.Take(Record::kBytes, p)) return false;
-  out = Record::Decode(p);
+  out = DecodeFields<Record>(p);
   return true;
 }
 
-// Appends fields to a byte vector.
-class ByteWriter {
- public:
-  void U8(u8 v) { bytes.push_back(v); }
-  void S16(s16 v) { U16(static_cast<u16>(v)); }
-  void U16(u16 v);
-  void S32(s32 v) { U32(static_cast<u32>(v)); }
-  void U32(u32 v);
-  void U16BE(u16 v);
-  void S32BE(s32 v);
-  void Bytes(const u8* data, std::size_t count);
-  void Fill(std::size_t count, u8 value);
-
-  std::vector<u8> bytes;
-};
+// Appends a record of fixed size.
+template <class Record>
+void WriteRecord(ByteWriter& out, const Record& r) {
+  EncodeFields(r, out.Grow(Record::kBytes));
+}
 
 // ---------------------------------------------------------------------------
 // Geometry files (course .bin, bin\titles\titles3.bin, bin\option\option3.bin)
@@ -131,20 +63,34 @@ struct GeoSectionHead {  // 16 bytes
   static constexpr std::size_t kBytes = 16;
   s32 x, y, z;
   s32 radius;
-  static GeoSectionHead Decode(const u8* p) { return {LoadS32(p), LoadS32(p + 4), LoadS32(p + 8), LoadS32(p + 12)}; }
-  bool Read(ByteReader& in);
-  void Write(ByteWriter& out) const;
+  template <class Io, class R>
+  static constexpr void Fields(Io& io, R& r) {
+    io.S32(0, r.x);
+    io.S32(4, r.y);
+    io.S32(8, r.z);
+    io.S32(12, r.radius);
+  }
+  static GeoSectionHead Decode(const u8* p) { return DecodeFields<GeoSectionHead>(p); }
+  bool Read(ByteReader& in) { return ReadRecord(in, *this); }
+  void Write(ByteWriter& out) const { WriteRecord(out, *this); }
 };
 
 struct GeoSectionVertex {  // 12 bytes: offsets from the section's position, colour words
   static constexpr std::size_t kBytes = 12;
   s16 dx, dy, dz;
   s16 r, g, b;
-  static GeoSectionVertex Decode(const u8* p) {
-    return {LoadS16(p), LoadS16(p + 2), LoadS16(p + 4), LoadS16(p + 6), LoadS16(p + 8), LoadS16(p + 10)};
+  template <class Io, class R>
+  static constexpr void Fields(Io& io, R& r) {
+    io.S16(0, r.dx);
+    io.S16(2, r.dy);
+    io.S16(4, r.dz);
+    io.S16(6, r.r);
+    io.S16(8, r.g);
+    io.S16(10, r.b);
   }
-  bool Read(ByteReader& in);
-  void Write(ByteWriter& out) const;
+  static GeoSectionVertex Decode(const u8* p) { return DecodeFields<GeoSectionVertex>(p); }
+  bool Read(ByteReader& in) { return ReadRecord(in, *this); }
+  void Write(ByteWriter& out) const { WriteRecord(out, *this); }
 };
 
 // Quad j of a section uses the section's vertices 2j, 2j+1, 2j+3, 2j+2 as
@@ -154,18 +100,29 @@ struct GeoSectionQuad {  // 12 bytes
   u16 page;  // low byte used
   u8 uv[8];
   u16 flags;
-  static GeoSectionQuad Decode(const u8* p) {
-    return {LoadU16(p), {p[2], p[3], p[4], p[5], p[6], p[7], p[8], p[9]}, LoadU16(p + 10)};
+  template <class Io, class R>
+  static constexpr void Fields(Io& io, R& r) {
+    io.U16(0, r.page);
+    io.Bytes(2, r.uv);
+    io.U16(10, r.flags);
   }
-  bool Read(ByteReader& in);
-  void Write(ByteWriter& out) const;
+  static GeoSectionQuad Decode(const u8* p) { return DecodeFields<GeoSectionQuad>(p); }
+  bool Read(ByteReader& in) { return ReadRecord(in, *this); }
+  void Write(ByteWriter& out) const { WriteRecord(out, *this); }
 };
 
 struct GeoPoint {  // 16 bytes; tag -1 is the terminator (written alone)
   static constexpr std::size_t kBytes = 16;
   s32 tag, x, y, z;
+  template <class Io, class R>
+  static constexpr void Fields(Io& io, R& r) {
+    io.S32(0, r.tag);
+    io.S32(4, r.x);
+    io.S32(8, r.y);
+    io.S32(12, r.z);
+  }
   bool Read(ByteReader& in);  // reads the tag and, unless it is -1, x, y, z
-  void Write(ByteWriter& out) const;
+  void Write(ByteWriter& out) const { WriteRecord(out, *this); }
 };
 
 struct GeoObjectHead {  // 34 bytes
@@ -174,12 +131,22 @@ struct GeoObjectHead {  // 34 bytes
   s32 radius;
   s32 pivotX, pivotY, pivotZ;
   s16 rotX, rotY, rotZ;
-  static GeoObjectHead Decode(const u8* p) {
-    return {LoadS32(p),      LoadS32(p + 4),  LoadS32(p + 8),  LoadS32(p + 12), LoadS32(p + 16),
-            LoadS32(p + 20), LoadS32(p + 24), LoadS16(p + 28), LoadS16(p + 30), LoadS16(p + 32)};
+  template <class Io, class R>
+  static constexpr void Fields(Io& io, R& r) {
+    io.S32(0, r.x);
+    io.S32(4, r.y);
+    io.S32(8, r.z);
+    io.S32(12, r.radius);
+    io.S32(16, r.pivotX);
+    io.S32(20, r.pivotY);
+    io.S32(24, r.pivotZ);
+    io.S16(28, r.rotX);
+    io.S16(30, r.rotY);
+    io.S16(32, r.rotZ);
   }
-  bool Read(ByteReader& in);
-  void Write(ByteWriter& out) const;
+  static GeoObjectHead Decode(const u8* p) { return DecodeFields<GeoObjectHead>(p); }
+  bool Read(ByteReader& in) { return ReadRecord(in, *this); }
+  void Write(ByteWriter& out) const { WriteRecord(out, *this); }
 };
 
 // Triangle (a, b, c): c is corner 0, b corner 1, a corners 2 and 3. uv holds
@@ -191,12 +158,18 @@ struct GeoTriangle {  // 16 bytes
   u8 uv[6];
   u16 page;  // low byte used
   u16 flags;
-  static GeoTriangle Decode(const u8* p) {
-    return {LoadU16(p), LoadU16(p + 2), LoadU16(p + 4), {p[6], p[7], p[8], p[9], p[10], p[11]},
-            LoadU16(p + 12), LoadU16(p + 14)};
+  template <class Io, class R>
+  static constexpr void Fields(Io& io, R& r) {
+    io.U16(0, r.a);
+    io.U16(2, r.b);
+    io.U16(4, r.c);
+    io.Bytes(6, r.uv);
+    io.U16(12, r.page);
+    io.U16(14, r.flags);
   }
-  bool Read(ByteReader& in);
-  void Write(ByteWriter& out) const;
+  static GeoTriangle Decode(const u8* p) { return DecodeFields<GeoTriangle>(p); }
+  bool Read(ByteReader& in) { return ReadRecord(in, *this); }
+  void Write(ByteWriter& out) const { WriteRecord(out, *this); }
 };
 
 // Quad (a, b, c, d): corners 3, 2, 1, 0; uv holds (u, v) of a, b, c, d. Also
@@ -207,44 +180,66 @@ struct GeoQuad {  // 20 bytes
   u8 uv[8];
   u16 page;
   u16 flags;
-  static GeoQuad Decode(const u8* p) {
-    return {LoadU16(p),
-            LoadU16(p + 2),
-            LoadU16(p + 4),
-            LoadU16(p + 6),
-            {p[8], p[9], p[10], p[11], p[12], p[13], p[14], p[15]},
-            LoadU16(p + 16),
-            LoadU16(p + 18)};
+  template <class Io, class R>
+  static constexpr void Fields(Io& io, R& r) {
+    io.U16(0, r.a);
+    io.U16(2, r.b);
+    io.U16(4, r.c);
+    io.U16(6, r.d);
+    io.Bytes(8, r.uv);
+    io.U16(16, r.page);
+    io.U16(18, r.flags);
   }
-  bool Read(ByteReader& in);
-  void Write(ByteWriter& out) const;
+  static GeoQuad Decode(const u8* p) { return DecodeFields<GeoQuad>(p); }
+  bool Read(ByteReader& in) { return ReadRecord(in, *this); }
+  void Write(ByteWriter& out) const { WriteRecord(out, *this); }
 };
 
 struct GeoObjectVertex {  // 10 bytes, relative to the object's pivot
   static constexpr std::size_t kBytes = 10;
   s16 x, y, z;
   u8 r, g, b, pad;
-  static GeoObjectVertex Decode(const u8* p) {
-    return {LoadS16(p), LoadS16(p + 2), LoadS16(p + 4), p[6], p[7], p[8], p[9]};
+  template <class Io, class R>
+  static constexpr void Fields(Io& io, R& r) {
+    io.S16(0, r.x);
+    io.S16(2, r.y);
+    io.S16(4, r.z);
+    io.U8(6, r.r);
+    io.U8(7, r.g);
+    io.U8(8, r.b);
+    io.U8(9, r.pad);
   }
-  bool Read(ByteReader& in);
-  void Write(ByteWriter& out) const;
+  static GeoObjectVertex Decode(const u8* p) { return DecodeFields<GeoObjectVertex>(p); }
+  bool Read(ByteReader& in) { return ReadRecord(in, *this); }
+  void Write(ByteWriter& out) const { WriteRecord(out, *this); }
 };
 
 struct GeoPathPoint {  // 12 bytes, path lists 0-5
   static constexpr std::size_t kBytes = 12;
   s32 x, y, z;
-  static GeoPathPoint Decode(const u8* p) { return {LoadS32(p), LoadS32(p + 4), LoadS32(p + 8)}; }
-  bool Read(ByteReader& in);
-  void Write(ByteWriter& out) const;
+  template <class Io, class R>
+  static constexpr void Fields(Io& io, R& r) {
+    io.S32(0, r.x);
+    io.S32(4, r.y);
+    io.S32(8, r.z);
+  }
+  static GeoPathPoint Decode(const u8* p) { return DecodeFields<GeoPathPoint>(p); }
+  bool Read(ByteReader& in) { return ReadRecord(in, *this); }
+  void Write(ByteWriter& out) const { WriteRecord(out, *this); }
 };
 
 struct GeoPathPoint16 {  // 6 bytes, path list 6
   static constexpr std::size_t kBytes = 6;
   s16 x, y, z;
-  static GeoPathPoint16 Decode(const u8* p) { return {LoadS16(p), LoadS16(p + 2), LoadS16(p + 4)}; }
-  bool Read(ByteReader& in);
-  void Write(ByteWriter& out) const;
+  template <class Io, class R>
+  static constexpr void Fields(Io& io, R& r) {
+    io.S16(0, r.x);
+    io.S16(2, r.y);
+    io.S16(4, r.z);
+  }
+  static GeoPathPoint16 Decode(const u8* p) { return DecodeFields<GeoPathPoint16>(p); }
+  bool Read(ByteReader& in) { return ReadRecord(in, *this); }
+  void Write(ByteWriter& out) const { WriteRecord(out, *this); }
 };
 
 // A whole geometry file, for writers and tests.
@@ -300,32 +295,51 @@ struct AILineRecord {
   s16 branch;    // 0 or +-(section + 1)
   u8 branchNode;
   u8 flags;
-  static AILineRecord Decode(const u8* p) {
-    return {static_cast<s16>(LoadU16BE(p)),      static_cast<s16>(LoadU16BE(p + 2)),
-            static_cast<s16>(LoadU16BE(p + 4)),  static_cast<s16>(LoadU16BE(p + 6)),
-            static_cast<s16>(LoadU16BE(p + 8)),  static_cast<s16>(LoadU16BE(p + 10)),
-            static_cast<s16>(LoadU16BE(p + 12)), p[15],
-            p[14]};
+  template <class Io, class R>
+  static constexpr void Fields(Io& io, R& r) {
+    io.S16BE(0, r.ax);
+    io.S16BE(2, r.az);
+    io.S16BE(4, r.bx);
+    io.S16BE(6, r.bz);
+    io.S16BE(8, r.y);
+    io.S16BE(10, r.altRoute);
+    io.S16BE(12, r.branch);
+    io.U8(14, r.flags);
+    io.U8(15, r.branchNode);
   }
-  bool Read(ByteReader& in);
-  void Write(ByteWriter& out) const;
+  static AILineRecord Decode(const u8* p) { return DecodeFields<AILineRecord>(p); }
+  bool Read(ByteReader& in) { return ReadRecord(in, *this); }
+  void Write(ByteWriter& out) const { WriteRecord(out, *this); }
 };
 
 struct AISectionRecord {  // 8 bytes, big-endian
   static constexpr std::size_t kBytes = 8;
   s32 count;
   s32 first;
-  static AISectionRecord Decode(const u8* p) { return {LoadS32BE(p), LoadS32BE(p + 4)}; }
-  bool Read(ByteReader& in);
-  void Write(ByteWriter& out) const;
+  template <class Io, class R>
+  static constexpr void Fields(Io& io, R& r) {
+    io.S32BE(0, r.count);
+    io.S32BE(4, r.first);
+  }
+  static AISectionRecord Decode(const u8* p) { return DecodeFields<AISectionRecord>(p); }
+  bool Read(ByteReader& in) { return ReadRecord(in, *this); }
+  void Write(ByteWriter& out) const { WriteRecord(out, *this); }
 };
 
 // One column of an AITail row.
 struct AITailEntry {  // 5 bytes
   static constexpr std::size_t kBytes = 5;
   u8 aheadChance, behindChance, nearChance, anyChance, condition;
-  bool Read(ByteReader& in);
-  void Write(ByteWriter& out) const;
+  template <class Io, class R>
+  static constexpr void Fields(Io& io, R& r) {
+    io.U8(0, r.aheadChance);
+    io.U8(1, r.behindChance);
+    io.U8(2, r.nearChance);
+    io.U8(3, r.anyChance);
+    io.U8(4, r.condition);
+  }
+  bool Read(ByteReader& in) { return ReadRecord(in, *this); }
+  void Write(ByteWriter& out) const { WriteRecord(out, *this); }
 };
 
 struct AIFile {
@@ -355,19 +369,6 @@ inline constexpr std::size_t TerrainDataBytes = 87040;
 inline constexpr int CollGridSide = 32;  // cells per side
 inline constexpr int CollGridEntries = CollGridSide * CollGridSide;
 
-// Little-endian words at any byte address.
-inline u16 LoadLE16(const u8* p) { return static_cast<u16>(p[0] | p[1] << 8); }
-inline s16 LoadLES16(const u8* p) { return static_cast<s16>(LoadLE16(p)); }
-inline u32 LoadLE32(const u8* p) {
-  return static_cast<u32>(p[0]) | static_cast<u32>(p[1]) << 8 | static_cast<u32>(p[2]) << 16 |
-         static_cast<u32>(p[3]) << 24;
-}
-inline s32 LoadLES32(const u8* p) { return static_cast<s32>(LoadLE32(p)); }
-inline void StoreLE16(u8* p, u16 v) {
-  p[0] = static_cast<u8>(v);
-  p[1] = static_cast<u8>(v >> 8);
-}
-
 // The header's arrays in file order: the index of each in offsets[].
 enum class TerrainArray : int {
   Vertices, FloorQuads, Floors, Walls, WallPoints, Sections, Rows, Grid, Lists, Switches,
@@ -381,8 +382,17 @@ struct TerrainHeader {  // 92 bytes
   s32 counts[9];    // vertices, floor quads, floors, walls, wall points,
                     // channel sections, channel rows, cell-list entries, switches
   s32 gridOriginX, gridOriginZ, gridCellX, gridCellZ;  // world units
-  bool Read(ByteReader& in);
-  void Write(ByteWriter& out) const;
+  template <class Io, class R>
+  static constexpr void Fields(Io& io, R& r) {
+    for (int i = 0; i < 10; ++i) io.U32(4 * i, r.offsets[i]);
+    for (int i = 0; i < 9; ++i) io.S32(40 + 4 * i, r.counts[i]);
+    io.S32(76, r.gridOriginX);
+    io.S32(80, r.gridOriginZ);
+    io.S32(84, r.gridCellX);
+    io.S32(88, r.gridCellZ);
+  }
+  bool Read(ByteReader& in) { return ReadRecord(in, *this); }
+  void Write(ByteWriter& out) const { WriteRecord(out, *this); }
 
   u32 Offset(TerrainArray a) const { return offsets[static_cast<int>(a)]; }
   // Records in an array (the grid has no count: always CollGridEntries).
@@ -395,9 +405,15 @@ struct TerrainHeader {  // 92 bytes
 struct CollVertex {  // 6 bytes
   static constexpr std::size_t kBytes = 6;
   s16 x, y, z;
-  static CollVertex Decode(const u8* p) { return {LoadLES16(p), LoadLES16(p + 2), LoadLES16(p + 4)}; }
-  bool Read(ByteReader& in);
-  void Write(ByteWriter& out) const;
+  template <class Io, class R>
+  static constexpr void Fields(Io& io, R& r) {
+    io.S16(0, r.x);
+    io.S16(2, r.y);
+    io.S16(4, r.z);
+  }
+  static CollVertex Decode(const u8* p) { return DecodeFields<CollVertex>(p); }
+  bool Read(ByteReader& in) { return ReadRecord(in, *this); }
+  void Write(ByteWriter& out) const { WriteRecord(out, *this); }
 };
 
 // One quad of a floor polygon (elements of CollEdges).
@@ -405,12 +421,16 @@ struct FloorQuad {  // 14 bytes
   static constexpr std::size_t kBytes = 14;
   u16 q[4];        // byte offsets into the vertex array (index x 6)
   s16 nx, ny, nz;  // surface normal x 4096 (a level floor has ny = -4096)
-  static FloorQuad Decode(const u8* p) {
-    return {{LoadLE16(p), LoadLE16(p + 2), LoadLE16(p + 4), LoadLE16(p + 6)},
-            LoadLES16(p + 8), LoadLES16(p + 10), LoadLES16(p + 12)};
+  template <class Io, class R>
+  static constexpr void Fields(Io& io, R& r) {
+    for (int i = 0; i < 4; ++i) io.U16(2 * i, r.q[i]);
+    io.S16(8, r.nx);
+    io.S16(10, r.ny);
+    io.S16(12, r.nz);
   }
-  bool Read(ByteReader& in);
-  void Write(ByteWriter& out) const;
+  static FloorQuad Decode(const u8* p) { return DecodeFields<FloorQuad>(p); }
+  bool Read(ByteReader& in) { return ReadRecord(in, *this); }
+  void Write(ByteWriter& out) const { WriteRecord(out, *this); }
 };
 
 // A floor polygon: a strip of quads, each quad's edge q0->q1 crossing the
@@ -422,12 +442,19 @@ struct CollFloor {  // 16 bytes
   s32 radiusSquared;
   s16 launch;  // 0 none; bit 15 bumper, bit 14 vertical spring, bits 0-11 strength
   s16 level;   // layer 0..15
-  static CollFloor Decode(const u8* p) {
-    return {LoadLES16(p),      LoadLES16(p + 2),  LoadLES16(p + 4), LoadLES16(p + 6),
-            LoadLES32(p + 8),  LoadLES16(p + 12), LoadLES16(p + 14)};
+  template <class Io, class R>
+  static constexpr void Fields(Io& io, R& r) {
+    io.S16(0, r.firstQuad);
+    io.S16(2, r.quadCount);
+    io.S16(4, r.centreX);
+    io.S16(6, r.centreZ);
+    io.S32(8, r.radiusSquared);
+    io.S16(12, r.launch);
+    io.S16(14, r.level);
   }
-  bool Read(ByteReader& in);
-  void Write(ByteWriter& out) const;
+  static CollFloor Decode(const u8* p) { return DecodeFields<CollFloor>(p); }
+  bool Read(ByteReader& in) { return ReadRecord(in, *this); }
+  void Write(ByteWriter& out) const { WriteRecord(out, *this); }
 };
 
 // A one-sided wall polyline. The level mask is written in place during a
@@ -443,21 +470,36 @@ struct CollWall {  // 16 bytes
   u16 levelMask;     // bit n: the wall exists on level n
   s16 centreX, centreZ;
   s32 radiusSquared;
-  static CollWall Decode(const u8* p) {
-    return {LoadLES16(p), p[2], p[3], p[4], p[5], LoadLE16(p + 6), LoadLES16(p + 8), LoadLES16(p + 10),
-            LoadLES32(p + 12)};
+  template <class Io, class R>
+  static constexpr void Fields(Io& io, R& r) {
+    io.S16(0, r.firstPoint);
+    io.U8(2, r.pointCount);
+    io.U8(3, r.push);
+    io.U8(4, r.breakable);
+    io.U8(5, r.heightLimited);
+    io.U16(kLevelMaskAt, r.levelMask);
+    io.S16(8, r.centreX);
+    io.S16(10, r.centreZ);
+    io.S32(12, r.radiusSquared);
   }
-  bool Read(ByteReader& in);
-  void Write(ByteWriter& out) const;
+  static CollWall Decode(const u8* p) { return DecodeFields<CollWall>(p); }
+  bool Read(ByteReader& in) { return ReadRecord(in, *this); }
+  void Write(ByteWriter& out) const { WriteRecord(out, *this); }
 };
 
 // A point of a wall polyline; y is the height of the wall's top there.
 struct CollWallPoint {  // 6 bytes
   static constexpr std::size_t kBytes = 6;
   s16 x, y, z;
-  static CollWallPoint Decode(const u8* p) { return {LoadLES16(p), LoadLES16(p + 2), LoadLES16(p + 4)}; }
-  bool Read(ByteReader& in);
-  void Write(ByteWriter& out) const;
+  template <class Io, class R>
+  static constexpr void Fields(Io& io, R& r) {
+    io.S16(0, r.x);
+    io.S16(2, r.y);
+    io.S16(4, r.z);
+  }
+  static CollWallPoint Decode(const u8* p) { return DecodeFields<CollWallPoint>(p); }
+  bool Read(ByteReader& in) { return ReadRecord(in, *this); }
+  void Write(ByteWriter& out) const { WriteRecord(out, *this); }
 };
 
 // A channel section (elements of PathSections): floors firstFloor ..
@@ -472,13 +514,23 @@ struct ChannelSection {  // 22 bytes
   s16 width;        // across, world units
   s16 entryFloors;  // entry floor polygons at each end
   s16 heading;      // of the along axis, 12-bit angle
-  static ChannelSection Decode(const u8* p) {
-    return {LoadLES16(p),      LoadLES16(p + 2),  LoadLES16(p + 4),  LoadLES16(p + 6),
-            LoadLES16(p + 8),  LoadLES16(p + 10), LoadLES16(p + 12), LoadLES16(p + 14),
-            LoadLES16(p + 16), LoadLES16(p + 18), LoadLES16(p + 20)};
+  template <class Io, class R>
+  static constexpr void Fields(Io& io, R& r) {
+    io.S16(0, r.firstRow);
+    io.S16(2, r.rowCount);
+    io.S16(4, r.firstFloor);
+    io.S16(6, r.lastFloor);
+    io.S16(8, r.pointX);
+    io.S16(10, r.pointY);
+    io.S16(12, r.pointZ);
+    io.S16(14, r.length);
+    io.S16(16, r.width);
+    io.S16(18, r.entryFloors);
+    io.S16(20, r.heading);
   }
-  bool Read(ByteReader& in);
-  void Write(ByteWriter& out) const;
+  static ChannelSection Decode(const u8* p) { return DecodeFields<ChannelSection>(p); }
+  bool Read(ByteReader& in) { return ReadRecord(in, *this); }
+  void Write(ByteWriter& out) const { WriteRecord(out, *this); }
 };
 
 // A row of a channel section (elements of PathProfiles): P0->P1 is the
@@ -489,13 +541,21 @@ struct ChannelRow {  // 34 bytes
   s16 nx, ny, nz;        // surface normal x 4096
   s16 unused;
   s16 yaw;  // body yaw offset of racers on this row, 12-bit
-  static ChannelRow Decode(const u8* p) {
-    return {{CollVertex::Decode(p), CollVertex::Decode(p + 6), CollVertex::Decode(p + 12),
-             CollVertex::Decode(p + 18)},
-            LoadLES16(p + 24), LoadLES16(p + 26), LoadLES16(p + 28), LoadLES16(p + 30), LoadLES16(p + 32)};
+  template <class Io, class R>
+  static constexpr void Fields(Io& io, R& r) {
+    for (int i = 0; i < 4; ++i) {
+      auto corner = io.At(CollVertex::kBytes * i);
+      CollVertex::Fields(corner, r.corner[i]);
+    }
+    io.S16(24, r.nx);
+    io.S16(26, r.ny);
+    io.S16(28, r.nz);
+    io.S16(30, r.unused);
+    io.S16(32, r.yaw);
   }
-  bool Read(ByteReader& in);
-  void Write(ByteWriter& out) const;
+  static ChannelRow Decode(const u8* p) { return DecodeFields<ChannelRow>(p); }
+  bool Read(ByteReader& in) { return ReadRecord(in, *this); }
+  void Write(ByteWriter& out) const { WriteRecord(out, *this); }
 };
 
 // The cell grid: 32 x 32 s16 entries, entry cz * 32 + cx the start of the
@@ -503,9 +563,13 @@ struct ChannelRow {  // 34 bytes
 struct CollCellGrid {  // 2048 bytes
   static constexpr std::size_t kBytes = CollGridEntries * 2;
   std::array<s16, CollGridEntries> start;
-  static s16 Entry(const u8* grid, int cx, int cz) { return LoadLES16(grid + 2 * (cz * CollGridSide + cx)); }
-  bool Read(ByteReader& in);
-  void Write(ByteWriter& out) const;
+  static s16 Entry(const u8* grid, int cx, int cz) { return LoadS16(grid + 2 * (cz * CollGridSide + cx)); }
+  template <class Io, class R>
+  static constexpr void Fields(Io& io, R& r) {
+    for (int i = 0; i < CollGridEntries; ++i) io.S16(2 * i, r.start[i]);
+  }
+  bool Read(ByteReader& in) { return ReadRecord(in, *this); }
+  void Write(ByteWriter& out) const { WriteRecord(out, *this); }
 };
 
 // An entry of a cell list: a run of entries ends at one with bit 15 set; a
@@ -520,9 +584,13 @@ struct CollListEntry {  // 2 bytes
   bool last() const { return (word & kLast) != 0; }
   bool wall() const { return (word & kWall) != 0; }
   s32 index() const { return word & kIndexMask; }
-  static CollListEntry Decode(const u8* p) { return {LoadLE16(p)}; }
-  bool Read(ByteReader& in);
-  void Write(ByteWriter& out) const;
+  template <class Io, class R>
+  static constexpr void Fields(Io& io, R& r) {
+    io.U16(0, r.word);
+  }
+  static CollListEntry Decode(const u8* p) { return DecodeFields<CollListEntry>(p); }
+  bool Read(ByteReader& in) { return ReadRecord(in, *this); }
+  void Write(ByteWriter& out) const { WriteRecord(out, *this); }
 };
 
 // A switch: its trigger zone is the bounding circle and level mask of its
@@ -537,12 +605,18 @@ struct CollSwitch {  // 12 bytes
   s16 altMaskA, altMaskB;  // alternate level masks of the walls
   s16 state;               // 1 armed, 0 fired
   s16 ringCost;
-  static CollSwitch Decode(const u8* p) {
-    return {LoadLES16(p), LoadLES16(p + 2), LoadLES16(p + 4), LoadLES16(p + 6), LoadLES16(p + 8),
-            LoadLES16(p + 10)};
+  template <class Io, class R>
+  static constexpr void Fields(Io& io, R& r) {
+    io.S16(0, r.wallA);
+    io.S16(2, r.wallB);
+    io.S16(kAltMaskAAt, r.altMaskA);
+    io.S16(kAltMaskBAt, r.altMaskB);
+    io.S16(kStateAt, r.state);
+    io.S16(10, r.ringCost);
   }
-  bool Read(ByteReader& in);
-  void Write(ByteWriter& out) const;
+  static CollSwitch Decode(const u8* p) { return DecodeFields<CollSwitch>(p); }
+  bool Read(ByteReader& in) { return ReadRecord(in, *this); }
+  void Write(ByteWriter& out) const { WriteRecord(out, *this); }
 };
 
 // A whole terrain file, for the writer and tests; the header's offsets and
@@ -578,8 +652,14 @@ inline constexpr int PlayfieldTileCount = 120;
 struct RGBPixel {  // 3 bytes
   static constexpr std::size_t kBytes = 3;
   u8 r, g, b;
-  bool Read(ByteReader& in);
-  void Write(ByteWriter& out) const;
+  template <class Io, class R>
+  static constexpr void Fields(Io& io, R& r) {
+    io.U8(0, r.r);
+    io.U8(1, r.g);
+    io.U8(2, r.b);
+  }
+  bool Read(ByteReader& in) { return ReadRecord(in, *this); }
+  void Write(ByteWriter& out) const { WriteRecord(out, *this); }
 };
 
 // The colour key: R and B below 8, G at least 248.
@@ -612,8 +692,14 @@ struct Page256Head {  // 772 bytes
   static constexpr std::size_t kBytes = 772;
   u8 palette[768];
   s16 width, height;
-  bool Read(ByteReader& in);
-  void Write(ByteWriter& out) const;
+  template <class Io, class R>
+  static constexpr void Fields(Io& io, R& r) {
+    io.Bytes(0, r.palette);
+    io.S16(768, r.width);
+    io.S16(770, r.height);
+  }
+  bool Read(ByteReader& in) { return ReadRecord(in, *this); }
+  void Write(ByteWriter& out) const { WriteRecord(out, *this); }
 };
 inline constexpr std::size_t Page256Bytes = Page256Head::kBytes + TPagePixels;  // 66308
 struct Page256File {
@@ -642,12 +728,20 @@ struct ModelFileVertex {  // 16 bytes, 1/16 world unit, limb-local
   s16 x, y, z;
   s16 unused[3];
   u8 r, g, b, pad;
-  static ModelFileVertex Decode(const u8* p) {
-    return {LoadS16(p), LoadS16(p + 2), LoadS16(p + 4), {LoadS16(p + 6), LoadS16(p + 8), LoadS16(p + 10)},
-            p[12],      p[13],          p[14],          p[15]};
+  template <class Io, class R>
+  static constexpr void Fields(Io& io, R& r) {
+    io.S16(0, r.x);
+    io.S16(2, r.y);
+    io.S16(4, r.z);
+    for (int i = 0; i < 3; ++i) io.S16(6 + 2 * i, r.unused[i]);
+    io.U8(12, r.r);
+    io.U8(13, r.g);
+    io.U8(14, r.b);
+    io.U8(15, r.pad);
   }
-  bool Read(ByteReader& in);
-  void Write(ByteWriter& out) const;
+  static ModelFileVertex Decode(const u8* p) { return DecodeFields<ModelFileVertex>(p); }
+  bool Read(ByteReader& in) { return ReadRecord(in, *this); }
+  void Write(ByteWriter& out) const { WriteRecord(out, *this); }
 };
 
 struct ModelFileLimb {
@@ -669,11 +763,18 @@ struct AnimFrameRecord {  // 24 bytes
   s32 angleZ;      // word 3
   s32 angleY;      // word 4
   s32 angleX;      // word 5
-  static AnimFrameRecord Decode(const u8* p) {
-    return {LoadS32(p), LoadS32(p + 4), LoadS32(p + 8), LoadS32(p + 12), LoadS32(p + 16), LoadS32(p + 20)};
+  template <class Io, class R>
+  static constexpr void Fields(Io& io, R& r) {
+    io.S32(0, r.tx);
+    io.S32(4, r.ty);
+    io.S32(8, r.tz);
+    io.S32(12, r.angleZ);
+    io.S32(16, r.angleY);
+    io.S32(20, r.angleX);
   }
-  bool Read(ByteReader& in);
-  void Write(ByteWriter& out) const;
+  static AnimFrameRecord Decode(const u8* p) { return DecodeFields<AnimFrameRecord>(p); }
+  bool Read(ByteReader& in) { return ReadRecord(in, *this); }
+  void Write(ByteWriter& out) const { WriteRecord(out, *this); }
 };
 struct AnimationFile {
   s32 header = 0;

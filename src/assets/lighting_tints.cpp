@@ -23,7 +23,7 @@ struct TintDeltas {
 TintDeltas MakeDeltas(s32 r, s32 g, s32 b, s32 (*delta)(s32)) {
   TintDeltas t{{0, 0, 0}};
   if (r != 0 || g != 0 || b != 0) t = {{delta(r), delta(g), delta(b)}};
-  if (RenderMode == RENDER_D3D) {
+  if (!UsesSoftwareRenderer()) {
     for (s32& d : t.d) d += 96;
   }
   return t;

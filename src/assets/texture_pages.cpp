@@ -18,7 +18,7 @@
 
 #include "assets/asset_files.h"
 #include "assets/file_formats.h"
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/playfield_data.h"
 #include "assets/sky_rainbow.h"
 #include "assets/texel_conversion.h"
@@ -350,7 +350,7 @@ void LoadTPage256(const char* name, u8* buffer) {
   if (pixels < static_cast<std::size_t>(TPagePixels)) faults.Report(kPageTruncated, "is truncated");
   const u8* index = bytes.data() + Page256Head::kBytes;
   for (std::size_t i = 0; i < pixels; ++i) std::memcpy(buffer + i * 3, head.palette + index[i] * 3, 3);
-  if (RenderMode == RENDER_D3D && d3d_alpha == 0 && std::strcmp(name, "general\\misc01.256") == 0) {
+  if (!UsesSoftwareRenderer() && d3d_alpha == 0 && std::strcmp(name, "general\\misc01.256") == 0) {
     StippleThunderShield8(buffer);
   }
 }
@@ -375,7 +375,7 @@ s32 LoadTPageFile(const char* name, u8* buffer, s32 pixelCount) {
   } else if (got < want) {
     AssetFaults("LoadTPageFile", name).Report(kPageTruncated, "is truncated");
   }
-  if (RenderMode == RENDER_D3D && d3d_alpha == 0 && pixelCount == TPagePixels) {
+  if (!UsesSoftwareRenderer() && d3d_alpha == 0 && pixelCount == TPagePixels) {
     if (std::strcmp(name, "general\\misc00.raw") == 0) StippleWaterShield16(buffer);
     if (std::strcmp(name, "general\\misc01.raw") == 0) StippleThunderShield16(buffer);
   }

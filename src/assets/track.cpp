@@ -107,7 +107,7 @@ class GeometryLoader {
       : in_(data, size), faults_("LoadTrack3", name) {}
 
   void Run() {
-    pageLimit_ = RenderMode == RENDER_SOFT ? 32 : 52;
+    pageLimit_ = UsesSoftwareRenderer() ? 32 : 52;
     emerald_ = Course == COURSE_EMERALD;
     if (!ReadVisibilityRows()) return FinishPaths(false);
     s32 sections;

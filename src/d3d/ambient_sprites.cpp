@@ -2,7 +2,7 @@
 // particle in its page's draw bucket, with no fade and no size limit.
 #include "d3d/ambient_sprites.h"
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "d3d/screen_sprite.h"
 #include "d3d/texture_pages.h"
 #include "display/draw_buckets.h"

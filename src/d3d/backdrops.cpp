@@ -10,7 +10,7 @@
 #include <array>
 #include <bit>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/playfield_data.h"
 #include "assets/texture_pages.h"
 #include "d3d/buckets.h"

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/track.h"
 #include "d3d/quad_append.h"
 #include "display/errors.h"
 #include "display/framework.h"
 #include "platform/d3d.h"
+#include "race/cameras/cameras.h"
 #include "race/effects/weather.h"
 
 namespace tarvex {
@@ -112,6 +113,28 @@ s32 D3D_FlushTPageBucket(s32 page) {
   VerticeCount[page] = 0;
   IndexCount[page] = 0;
   return 1;
+}
+
+void D3D_SetViewport(ViewRecord* record) {
+  SetViewport(record);
+  const ViewRecord& r = *record;
+  if (UsesSoftwareRenderer() || d3dappi.lpD3DViewport == nullptr) return;
+  D3DVIEWPORT2 v{};
+  v.dwSize = sizeof v;
+  v.dvMinZ = 0.0f;
+  v.dvMaxZ = 1.0f;
+  HRESULT result = d3dappi.lpD3DViewport->GetViewport2(&v);
+  if (result != D3D_OK) LogFailedCall("d3dappi.lpD3DViewport->GetViewport2(&v)", result);
+  v.dwX = static_cast<DWORD>(r.clipLeft);
+  v.dwY = static_cast<DWORD>(r.clipTop);
+  v.dwWidth = static_cast<DWORD>(r.width);
+  v.dwHeight = static_cast<DWORD>(r.height);
+  v.dvClipX = -1.0f;
+  v.dvClipWidth = 2.0f;
+  v.dvClipHeight = static_cast<float>(r.height) * 2.0f;
+  v.dvClipY = static_cast<float>(r.height);
+  result = d3dappi.lpD3DViewport->SetViewport2(&v);
+  if (result != D3D_OK) LogFailedCall("d3dappi.lpD3DViewport->SetViewport2(&v)", result);
 }
 
 D3DTLVERTEX* D3D_AppendQuad(s32 page) { return Append(page, D3DQuadFlushAbove, 4, kQuadIndices, 6); }

@@ -11,6 +11,7 @@ namespace tarvex {
 
 struct TrackPolygon;
 struct TrackVertex;
+struct ViewRecord;
 
 // One bucket per texture page.
 inline constexpr int D3DBucketCount = 52;
@@ -31,6 +32,12 @@ s32 D3D_BeginFrame();
 s32 D3D_EndFrame();
 // Draws one page's bucket in one indexed call and empties it; always 1.
 s32 D3D_FlushTPageBucket(s32 page);
+// Makes the view current (SetViewport) and, in Direct3D mode with a device
+// viewport, points the device viewport at its rectangle: origin at the
+// view's top left clip, its width and height, a clip space of x -1..1 and
+// y 0..2 x height down from height, the depth range kept. A failed get or
+// set is logged with its call's text and the view stays current.
+void D3D_SetViewport(ViewRecord* record);
 
 // --- appending -------------------------------------------------------------------
 

@@ -3,7 +3,7 @@
 // environment map and, for row 0, the Direct3D vertex colours.
 #include "d3d/emblem.h"
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/texture_pages.h"
 #include "d3d/buckets.h"
 #include "d3d/quad_append.h"

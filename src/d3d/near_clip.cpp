@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/track.h"
 #include "d3d/buckets.h"
 #include "race/cameras/cameras.h"

@@ -5,7 +5,7 @@
 // camera is left out whole.
 #include "d3d/quads_items.h"
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/texture_pages.h"
 #include "assets/track.h"
 #include "d3d/buckets.h"

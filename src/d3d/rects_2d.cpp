@@ -1,6 +1,6 @@
 #include "d3d/rects_2d.h"
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/texture_pages.h"
 #include "d3d/buckets.h"
 #include "d3d/quad_append.h"

@@ -15,7 +15,7 @@
 #include "assets/texture_pages.h"
 #include "display/errors.h"
 #include "display/examine.h"
-#include "display/presentation.h"
+#include "display/surface_services.h"
 #include "platform/com.h"
 #include "base/debug_log.h"
 #include "base/cd_autorun.h"
@@ -27,8 +27,6 @@ D3DTEXTUREHANDLE TPageTextureHandle[D3DTexturePageCount];
 namespace {
 
 bool ValidPage(s32 page) { return page >= 0 && page < D3DTexturePageCount; }
-
-bool Direct3DMode() { return RenderMode == RENDER_D3D; }
 
 void LogIfFailed(HRESULT result, const char* callText) {
   if (result != DD_OK) LogFailedCall(callText, result);
@@ -368,7 +366,7 @@ s32 D3D_GetTPageHandle(s32 page) {
 }
 
 s32 D3D_ProcessTPageStates() {
-  const bool d3d = Direct3DMode();
+  const bool d3d = !UsesSoftwareRenderer();
   for (bool again = true; again;) {
     again = false;
     for (s32 page = 0; page < D3DTexturePageCount; ++page) {
@@ -421,7 +419,7 @@ s32 D3D_ProcessTPageStates() {
 }
 
 void D3D_ReleaseTPages() {
-  if (!Direct3DMode()) return;
+  if (UsesSoftwareRenderer()) return;
   for (u8& status : d3dappi.TextureStatus) {
     if (status != D3DTEXTURE_STATUS_NULL && status != D3DTEXTURE_STATUS_KEEP) status = D3DTEXTURE_STATUS_DESTROY;
   }

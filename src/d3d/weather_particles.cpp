@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/texture_pages.h"
 #include "d3d/buckets.h"
 #include "d3d/screen_sprite.h"

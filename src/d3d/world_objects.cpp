@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/track.h"
 #include "d3d/buckets.h"
 #include "d3d/floor_square.h"

@@ -8,6 +8,7 @@
 
 #include "devices/input_devices.h"
 #include "platform/files.h"
+#include "platform/record_fields.h"
 #include "base/debug_log.h"
 #include "base/settings.h"
 #include "base/startup_state.h"
@@ -50,11 +51,18 @@ constexpr PadWord KeyFunctionBits[10] = {PAD_START, PAD_LEFT, PAD_RIGHT, PAD_UP,
 // (a keys.bin written elsewhere, an unset binding) is never held.
 bool KeyHeld(s32 code) { return code >= 0 && code < 256 && KeyState[code] != 0; }
 
-void PutU16(u8* at, u16 value) {
-  at[0] = static_cast<u8>(value);
-  at[1] = static_cast<u8>(value >> 8);
+// One pad type of joystick.inf, walked both ways (see
+// platform/record_fields.h).
+template <class Io, class Type>
+constexpr void PadTypeFields(Io& io, Type& t) {
+  io.Bytes(0, t.productName);
+  for (int k = 0; k < PadTypeButtons; ++k) io.U16(260 + 2 * k, t.buttonMask[k]);
+  io.U16(280, t.buttonCount);
 }
-u16 GetU16(const u8* at) { return static_cast<u16>(at[0] | at[1] << 8); }
+static_assert([] {
+  const LayoutExtent e = ExtentOf<PadType>([](FieldExtent& io, const PadType& t) { PadTypeFields(io, t); });
+  return e.ordered && e.gapless && e.end == PadTypeSize;
+}());
 
 PadWord ReadGamePad(int j) {
   IDirectInputDevice2A* pad = lpJoystick[j];
@@ -144,10 +152,8 @@ void InitDefaultPadTypes() {
 
 void PadTypesToBytes(const PadType (&types)[4], u8 (&bytes)[PadTypesFileSize]) {
   for (int r = 0; r < 4; ++r) {
-    u8* at = bytes + r * PadTypeSize;
-    std::memcpy(at, types[r].productName, PadTypeNameSize);
-    for (int k = 0; k < PadTypeButtons; ++k) PutU16(at + 260 + 2 * k, types[r].buttonMask[k]);
-    PutU16(at + 280, types[r].buttonCount);
+    FieldStorer io(bytes + r * PadTypeSize);
+    PadTypeFields(io, types[r]);
   }
 }
 
@@ -156,10 +162,8 @@ void PadTypesFromBytes(PadType (&types)[4], const u8* bytes, std::size_t size) {
   PadTypesToBytes(types, image);
   std::memcpy(image, bytes, size < sizeof image ? size : sizeof image);
   for (int r = 0; r < 4; ++r) {
-    const u8* at = image + r * PadTypeSize;
-    std::memcpy(types[r].productName, at, PadTypeNameSize);
-    for (int k = 0; k < PadTypeButtons; ++k) types[r].buttonMask[k] = GetU16(at + 260 + 2 * k);
-    types[r].buttonCount = GetU16(at + 280);
+    FieldLoader io(image + r * PadTypeSize);
+    PadTypeFields(io, types[r]);
   }
 }
 

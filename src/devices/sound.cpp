@@ -111,6 +111,8 @@ s32 FillSFXBuffer(LPDIRECTSOUNDBUFFER buffer, DWORD offset, const u8* data, DWOR
     result = buffer->Lock(offset, bytes, &part1, &bytes1, &part2, &bytes2, 0);
   }
   if (result != DS_OK) return 0;
+  // The buffer keeps the file's bytes as they are (16-bit samples
+  // little-endian); DirectSound hands them to OpenAL in the host's order.
   std::memcpy(part1, data, bytes1);
   if (part2 != nullptr) std::memcpy(part2, data + bytes1, bytes2);
   buffer->Unlock(part1, bytes1, part2, bytes2);

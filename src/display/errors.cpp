@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "display/presentation.h"
+#include "display/surface_services.h"
 #include "platform/d3d.h"
 #include "platform/ddraw.h"
 #include "base/debug_log.h"

@@ -190,7 +190,7 @@ s32 CreateD3DApp(char* /*lpCmdLine*/) {
   defaults.rs = CurrentRenderState;
   InitAppDefaults(&defaults);
 
-  if (RenderMode == RENDER_D3D && d3dappi.lpD3DDevice != nullptr) {
+  if (!UsesSoftwareRenderer() && d3dappi.lpD3DDevice != nullptr) {
     myglobs.rstate = defaults.rs;
     if (D3DAppSetRenderState(&myglobs.rstate) == 0) {
       AppReportLastError();

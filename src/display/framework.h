@@ -1,28 +1,16 @@
-// The application framework record and the screen globals both renderers
-// read. The framework itself (DirectDraw, the display mode, the buffers and,
-// in Direct3D mode, the device) is created by CreateD3DApp and released by
-// D3DAppDestroy.
+// The application framework record; the renderer in use and the screen
+// globals both renderers read are in display/screen_mode.h. The framework
+// itself (DirectDraw, the display mode, the buffers and, in Direct3D mode,
+// the device) is created by CreateD3DApp and released by D3DAppDestroy.
 #pragma once
 
+#include "display/screen_mode.h"
 #include "platform/d3d.h"
 #include "platform/ddraw.h"
 #include "platform/gdi.h"
 #include "platform/win32.h"
 
 namespace tarvex {
-
-inline constexpr s32 RENDER_D3D = 1;
-inline constexpr s32 RENDER_SOFT = 2;
-
-// The active renderer.
-extern s32 RenderMode;
-
-// Screen size, colour depth and row pitch in pixels; TPITCH = 2 x TWIDTH.
-extern s32 SWIDTH;
-extern s32 SHEIGHT;
-extern s32 SBPP;
-extern s32 TWIDTH;
-extern s32 TPITCH;
 
 // Texture pages the framework record holds device objects for.
 inline constexpr int D3DTexturePageCount = 52;

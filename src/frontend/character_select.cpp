@@ -4,7 +4,7 @@
 // The chosen characters stand on the screen as animated display models.
 // When every player is ready the computer racers are filled in and the
 // screen returns 1.
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "race/racers/racer_light.h"
 #include "d3d/racer_models.h"
 #include "devices/input.h"
@@ -179,7 +179,7 @@ void MovePlayer(int p) {
 }  // namespace
 
 void DrawCharacterSelectFrame() {
-  const bool d3d = RenderMode == RENDER_D3D;
+  const bool d3d = !UsesSoftwareRenderer();
   const s32 page = BackTPage() + 1;
   for (int p = 0; p < PlayerCount && p < 4; ++p) {
     Racer& r = Players[p];

@@ -5,7 +5,7 @@
 //
 // On a Direct3D card with 4 MB of video memory only the shown course's
 // preview pages stay on the device (LoadCoursePreviewTPages).
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/texture_pages.h"
 #include "d3d/texture_pages.h"
 #include "devices/cd_music.h"
@@ -80,7 +80,7 @@ void MarkTPageDestroy(s32 page) {
 }
 
 void ShowCoursePreview(s32 item) {
-  if (RenderMode == RENDER_D3D && PCVRAM == 4) LoadCoursePreviewTPages(item);
+  if (!UsesSoftwareRenderer() && PCVRAM == 4) LoadCoursePreviewTPages(item);
 }
 
 void LoadCoursePreviewTPages(s32 item) {

@@ -1,7 +1,7 @@
 // The credits fonts and the layout of a credits page: each line measured and
 // centred, the block of lines and logo centred on the page's point, and the
 // glyphs and logos queued for the frame in the active renderer.
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "d3d/rects_2d.h"
 #include "display/framework.h"
 #include "frontend/credits.h"
@@ -39,7 +39,7 @@ s32 PairFont(char c) {
 
 // The queue of one rectangle of CreditsTextPage at twice its texel size.
 void QueueCreditsRect(s32 x, s32 y, s32 bucket, s32 u, s32 v, s32 tw, s32 th) {
-  if (RenderMode == RENDER_SOFT) {
+  if (UsesSoftwareRenderer()) {
     PXL_AddRect2D(x, y, bucket, 2 * tw, 2 * th, CreditsTextPage, u, v, tw, th, 0);
   } else {
     D3D_AddRect2D(x, y, 2000.0f, 2 * tw, 2 * th, CreditsTextPage, u, v, tw, th, 0xFFE0E0E0u);

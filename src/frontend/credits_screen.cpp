@@ -6,7 +6,7 @@
 #include "frontend/credits.h"
 
 #include "assets/character_models.h"
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/lighting_tints.h"
 #include "race/racers/racer_light.h"
 #include "assets/texture_pages.h"
@@ -92,7 +92,7 @@ constexpr PageActor PageActors[4] = {
 constexpr s32 FirstActorPage = 23;
 
 void LoadCreditsPages() {
-  if (RenderMode == RENDER_SOFT) {
+  if (UsesSoftwareRenderer()) {
     for (s32 page = 0; page < 6; ++page) LoadTPageRAW(page, CreditsPageFiles[page]);
   } else {
     for (s32 page = 0; page < 6; ++page) D3D_LoadTPageRGB(page, CreditsPageFiles[page]);
@@ -130,7 +130,7 @@ void TraceCreditsShown(const char* what, s32 number, s32 frames, s32 seconds, s3
 // software flip failed (the game window is then destroyed).
 bool PresentCreditsFrame(void (*soft)(), void (*d3d)()) {
   ScreenClearCount = 1;
-  if (RenderMode == RENDER_SOFT) {
+  if (UsesSoftwareRenderer()) {
     ClearScreenBuckets();
     soft();
     PXL_RenderMenuFrame();
@@ -253,7 +253,7 @@ void StepCreditsActor(s32 slot) {
 s32 ShowEndingPicture(s32 index) {
   if (index < 0 || index >= EndingPictureCount) return 1;
   const char* picture = EndingPictures[index];
-  if (RenderMode == RENDER_SOFT) {
+  if (UsesSoftwareRenderer()) {
     if (SBPP == 8) MakePaletteTables(EndingPalettes[index].data(), PALTABLES_INVERSE);
     PXL_LoadWallpaper(picture);
   } else {
@@ -313,7 +313,7 @@ s32 CreditsScreen() {
   CreditsTextPage = 2;
   CreditsViewsPage = 3;
   TPageRole[TPSLOT_MENU] = 6;
-  if (RenderMode == RENDER_SOFT) {
+  if (UsesSoftwareRenderer()) {
     // At 8 bits the pages wait for the credits palette.
     if (SBPP != 8) LoadCreditsPages();
   } else {
@@ -336,7 +336,7 @@ s32 CreditsScreen() {
     CreditsMusicOn = 1;
     r = ShowEndingPicture(Players[0].type + 1);
   }
-  if (r == 1 && RenderMode == RENDER_SOFT && SBPP == 8) {
+  if (r == 1 && UsesSoftwareRenderer() && SBPP == 8) {
     MakePaletteTables(CreditsPalette.data(), PALTABLES_INVERSE | PALTABLES_SHADE);
     LoadCreditsPages();
   }

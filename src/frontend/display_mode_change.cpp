@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "assets/texture_pages.h"
+#include "d3d/buckets.h"
 #include "d3d/texture_pages.h"
 #include "devices/input.h"
 #include "display/errors.h"
@@ -191,7 +192,7 @@ s32 AdjustResolution(s32 step) {
   GameSettings.CurrentMode = mode.w << 16 | mode.h;
   PlaySoundEffect(28, 0, 0, 0);
   AltF4HoldOff = 0;
-  if (RenderMode == RENDER_D3D) {
+  if (!UsesSoftwareRenderer()) {
     SWIDTH = mode.w;
     SHEIGHT = mode.h;
     SetScreenDimensions();
@@ -211,7 +212,7 @@ s32 AdjustResolution(s32 step) {
       GameSettings.CurrentMode = SWIDTH << 16 | SHEIGHT;
       FindCurrentMode();
     }
-    SetViewport(&GameViewRecord);
+    D3D_SetViewport(&GameViewRecord);
   } else {
     PXL_SetResolution(mode.w, mode.h, CurrentDepthClass());
     // A mode that could not be shown leaves the index on the one that is.
@@ -222,7 +223,7 @@ s32 AdjustResolution(s32 step) {
 
 s32 AdjustColourDepth(s32 step) {
   DebugLog("AdjustColourDepth\n");
-  if (RenderMode == RENDER_D3D) return 0;
+  if (!UsesSoftwareRenderer()) return 0;
   const s32 from = CurrentDepthClass();
   if (from == 8 && step < 0) return 0;
   if (from == 16 && step > 0) return 0;

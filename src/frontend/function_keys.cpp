@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "devices/input.h"
 #include "display/framework.h"
 #include "frontend/menu_vars.h"
@@ -27,7 +27,6 @@ s32 GrabCount = 1;
 namespace {
 
 bool Down(int code) { return KeyState[code] != 0; }
-bool SoftwareMode() { return RenderMode == RENDER_SOFT; }
 void Toggle(s32& value) { value = (value + 1) & 1; }
 
 // One hot key: it matches while `key` is down and `unless` (when not -1) is
@@ -75,7 +74,7 @@ void RelayScreenViews() {
   KeySteps.ResetView();
 }
 
-bool InterlaceAllowed() { return SoftwareMode() && SHEIGHT > 240; }
+bool InterlaceAllowed() { return UsesSoftwareRenderer() && SHEIGHT > 240; }
 
 // Interlace on clears the skipped rows of both buffers over the next two
 // frames.
@@ -107,12 +106,12 @@ const HotKeyRow RaceKeys[] = {
        RelayRaceViews();
      }},
     {KEY_F10, -1, InterlaceAllowed, ToggleInterlace},
-    {KEY_F7, -1, SoftwareMode,
+    {KEY_F7, -1, UsesSoftwareRenderer,
      [] {
        Toggle(GameSettings.Translucency);
        KeySteps.ResetPolygonFunctionPointers();
      }},
-    {KEY_F6, -1, SoftwareMode, [] { Toggle(GameSettings.Subdivide); }},
+    {KEY_F6, -1, UsesSoftwareRenderer, [] { Toggle(GameSettings.Subdivide); }},
     {KEY_F3, -1, [] { return true; },
      [] {
        Toggle(ShowMiniMap);
@@ -189,7 +188,7 @@ std::vector<u8> ScreenToRGB(const void* pixels) {
 
 void GrabScreen() {
   // Only the software presenters have a locked buffer to read.
-  if (!SoftwareMode()) return;
+  if (!UsesSoftwareRenderer()) return;
   if (!Down(KEY_F8)) {
     GrabLatch = 0;
     return;

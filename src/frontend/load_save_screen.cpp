@@ -10,7 +10,7 @@
 // question's place, in the lobby's font (its picture is the screen's third
 // page), until the player accepts: the player is never told a save
 // happened that did not, and is told it did not.
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "d3d/rects_2d.h"
 #include "devices/pad_readers.h"
 #include "display/draw_buckets.h"
@@ -111,7 +111,7 @@ bool IconShows(s32 top, s32 h) { return top + h >= WindowTop && top < WindowBott
 void PanelRect(s32 x, s32 y, s32 w, s32 h, s32 u, s32 v, s32 tw, s32 th, s32 bucket, float depth,
                s32 flags, u32 colour) {
   const s32 page = BackTPage() + 1;
-  if (RenderMode == RENDER_D3D) {
+  if (!UsesSoftwareRenderer()) {
     D3D_AddRect2D(x, y, depth, w, h, page, u, v, tw, th, colour);
   } else {
     PXL_AddRect2D(x, y, bucket, w, h, page, u, v, tw, th, flags);
@@ -119,7 +119,7 @@ void PanelRect(s32 x, s32 y, s32 w, s32 h, s32 u, s32 v, s32 tw, s32 th, s32 buc
 }
 
 void DrawSlotPanel(s32 slot, s32 y) {
-  const bool d3d = RenderMode == RENDER_D3D;
+  const bool d3d = !UsesSoftwareRenderer();
   const u8* copy = slot >= 0 && slot < SaveSlotCount ? SaveSlotCopy[slot] : nullptr;
   const s32 dim = PanelDim;
   const u32 colour = (dim & POLY_HALFBLEND) != 0 ? PanelDimmed : PanelLit;
@@ -254,11 +254,11 @@ void Accept(PadWord pad) {
 }  // namespace
 
 void PXL_DrawSlotPanel(s32 slot, s32 y) {
-  if (RenderMode != RENDER_D3D) DrawSlotPanel(slot, y);
+  if (UsesSoftwareRenderer()) DrawSlotPanel(slot, y);
 }
 
 void D3D_DrawSlotPanel(s32 slot, s32 y) {
-  if (RenderMode == RENDER_D3D) DrawSlotPanel(slot, y);
+  if (!UsesSoftwareRenderer()) DrawSlotPanel(slot, y);
 }
 
 void DrawLoadSaveFrame() {
@@ -288,7 +288,7 @@ void DrawLoadSaveFrame() {
     // The notice takes the place of the slot it could not save into.
     if (Question == QuestionSaveFailed && j == SlotUnder) continue;
     const s32 y = 204 + 96 * j - 2 * Scroll;
-    if (RenderMode == RENDER_D3D) {
+    if (!UsesSoftwareRenderer()) {
       D3D_DrawSlotPanel(j, y);
     } else {
       PXL_DrawSlotPanel(j, y);

@@ -2,7 +2,7 @@
 // multiplayer kind. Each shows a row of item pictures with a gliding cursor,
 // the caption and the turning scene model of the item under the cursor, and
 // returns the chosen item + 1, remembering it for the next visit.
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "devices/cd_music.h"
 #include "devices/pad_readers.h"
 #include "frontend/menu_vars.h"

@@ -5,7 +5,7 @@
 // keys are saved when a rebinding completes.
 #include "frontend/options_screen.h"
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/texture_pages.h"
 #include "d3d/rects_2d.h"
 #include "devices/cd_music.h"
@@ -281,7 +281,6 @@ s32 LastInputSecond = 0;
 
 bool Binding() { return S.keyBindState != 0; }
 bool PadConfiguring() { return S.padConfig >= 0; }
-bool D3D() { return RenderMode == RENDER_D3D; }
 
 s32 NowSecond() { return static_cast<s32>(FrameStartTime / 1000); }
 void NoteInput() { LastInputSecond = NowSecond(); }
@@ -290,13 +289,13 @@ s32 SecondsIdle() {
   return d < 0 ? -d : d;
 }
 
-bool SoftwareAbove240() { return RenderMode == RENDER_SOFT && SHEIGHT > 240; }
+bool SoftwareAbove240() { return UsesSoftwareRenderer() && SHEIGHT > 240; }
 
 bool Passes(const OptionItem& row) {
   switch (row.passed) {
     case Passed::Never: return false;
     case Passed::WithoutSound: return lpDS == nullptr;
-    case Passed::UnderD3D: return D3D();
+    case Passed::UnderD3D: return !UsesSoftwareRenderer();
     case Passed::UnlessSoftwareAbove240: return !SoftwareAbove240();
     case Passed::WithoutPad: return JoystickCount == 0;
   }
@@ -307,7 +306,7 @@ bool Passes(const OptionItem& row) {
 s32 ShownValue(s32 item) {
   const OptionItem* row = ItemRow(item);
   if (row == nullptr) return 0;
-  if (D3D() && row->d3dShows >= 0) return row->d3dShows;
+  if (!UsesSoftwareRenderer() && row->d3dShows >= 0) return row->d3dShows;
   if (row->shows != nullptr) return row->shows();
   if (row->setting == nullptr) return 0;
   const s32 v = *row->setting();
@@ -328,7 +327,7 @@ void Rect(s32 x, s32 y, s32 w, s32 h, s32 pageOffset, s32 u, s32 v, s32 tw, s32 
 void DrawEscapeHint(s32 x, s32 y) {
   const s32 s = SinTable[(AnimFrame & 63) * 64];
   const s32 page = BackTPage() + 3;
-  if (D3D()) {
+  if (!UsesSoftwareRenderer()) {
     const u32 level = static_cast<u32>(s / 269 + 192) & 0xFF;
     D3D_AddRect2D(x, y, 500.0f, 72, 26, page, 220, 107, 36, 13, 0xFF000000u | level << 16 | level << 8 | level);
   } else {
@@ -457,7 +456,7 @@ PadType& ConfiguredPadType() {
 }
 
 void DrawOptionsFrame() {
-  const bool d3d = D3D();
+  const bool d3d = !UsesSoftwareRenderer();
   Rect(0, 24, 320, 64, 1, 0, 0, 160, 32, DepthBand[12], 1000.0f);
   Rect(320, 24, 320, 64, 1, 0, 32, 160, 32, DepthBand[12], 1000.0f);
   if (Binding()) {
@@ -655,7 +654,7 @@ void PadConfigFrame() {
 void EnterOptionsScreen() {
   EnterScreen("OptionsScreen", 64, 96, 128, "bin\\option\\opt00.raw", "bin\\option\\opt01.raw",
               [] { D3D_LoadTPageRGB(BackTPage() + 3, "bin\\option\\ctrl00.raw"); });
-  if (RenderMode == RENDER_SOFT) LoadTPageRAW(BackTPage() + 3, "bin\\option\\ctrl00.raw");
+  if (UsesSoftwareRenderer()) LoadTPageRAW(BackTPage() + 3, "bin\\option\\ctrl00.raw");
   S.keyBindState = 0;
   S.padConfig = -1;
   OpenOptionPage(0, 0);

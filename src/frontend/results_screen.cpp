@@ -7,7 +7,7 @@
 #include "frontend/results_screen.h"
 
 #include "assets/character_models.h"
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/lighting_tints.h"
 #include "race/racers/racer_light.h"
 #include "assets/texture_pages.h"
@@ -103,8 +103,6 @@ s32 EmblemSpeed[3] = {0, 0, 0};
 DWORD EntryTime = 0;
 bool OnResultsTrack = false;
 s32 Spin = 0;
-
-bool SoftPath() { return RenderMode != RENDER_D3D; }
 
 // The rows of player c's character for the current course; null when the
 // character or the course is out of the table.
@@ -248,7 +246,7 @@ void DrawGhostLabel() {
   if ((AnimFrame & 15) >= 8) return;
   const s32 page = BackTPage() + 1;
   const s32 v = 24 + 14 * (GhostVerdict - 1);
-  if (SoftPath()) {
+  if (UsesSoftwareRenderer()) {
     PXL_AddRect2D(184, 8, DepthBand[8], 272, 28, page, 120, v, 136, 14, 0);
   } else {
     D3D_AddRect2D(184, 8, 500.0f, 272, 28, page, 120, v, 136, 14, PanelColour);
@@ -258,7 +256,7 @@ void DrawGhostLabel() {
 // The highlight under the cursor and the choice panels of the set.
 void DrawChoices() {
   const s32 page = BackTPage() + 1;
-  const bool soft = SoftPath();
+  const bool soft = UsesSoftwareRenderer();
   const s32 hx = 2 * WorkArea[13] - 8;
   if (soft) {
     PXL_AddRect2D(hx, 368, 64, 144, 80, page, 0, 24, 72, 40, 0);
@@ -290,7 +288,7 @@ void DrawStageRacers() {
     if (r.type == 9 && r.animId == AnimWin) y -= 75;
     if (r.type == 4) y -= 90;
     ApplyCharacterGouraud(&r);
-    if (SoftPath()) {
+    if (UsesSoftwareRenderer()) {
       PXL_DrawRacerAt(place.x, y, place.z, 3840, heading, 0, &r, 0);
     } else {
       D3D_DrawRacerAt(place.x, y, place.z, 3840, heading, 0, &r);
@@ -343,7 +341,7 @@ void LoadResultsPages() {
   const s32 back = BackTPage();
   const char* place = GameMode == MODE_SINGLE ? PlaceEmblemPicture(Players[0].place) : nullptr;
   const s32 emblem = TPageRole[TPSLOT_EMBLEM];
-  if (SoftPath()) {
+  if (UsesSoftwareRenderer()) {
     LoadTPageRAW(back, "general\\tarvex.raw");
     PXL_TintTPage(MenuTintR, MenuTintG, MenuTintB);
     LoadTPageRAW(back + 1, "bin\\result\\res00.raw");
@@ -536,7 +534,7 @@ void DrawResultSpinners(s32 x, s32 y, s32 z, s32 player) {
     const s32 a = angle & 4095;
     const s32 mx = x + radius * CosTable[a] / 16384;
     const s32 mz = z - radius * SinTable[a] / 16384;
-    if (SoftPath()) {
+    if (UsesSoftwareRenderer()) {
       PXL_DrawItemModel(mx, y, mz, 0, 0, 0, 0, 3, m.red, m.green, m.blue);
     } else {
       D3D_DrawItemModel(mx, y, mz, 0, 0, 0, 3, m.red, m.green, m.blue);
@@ -558,7 +556,7 @@ void DrawResultLandmark(s32 spin) {
   }
   TrackObject* object = &VisObj[index];
   const s32 divisor = LandmarkDivisor[Course - 1];
-  if (SoftPath()) {
+  if (UsesSoftwareRenderer()) {
     PXL_DrawModelAt(x, y, 352, 3840, 4095 - spin, 0, object, 0, 0, divisor);
   } else {
     D3D_DrawModelAt(x, y, 352, 3840, 4095 - spin, 0, object, divisor);
@@ -578,7 +576,7 @@ void DrawResultEmblem() {
   if (place < 1 || place > 5) return;
   // Every place shows the plain mesh; its number is in the picture loaded
   // into the emblem page.
-  if (SoftPath()) {
+  if (UsesSoftwareRenderer()) {
     PXL_DrawEmblem(0, 80, 300, EmblemAngle[0], EmblemAngle[1], EmblemAngle[2], 1, 0);
   } else {
     D3D_DrawEmblem(0, 80, 300, EmblemAngle[0], EmblemAngle[1], EmblemAngle[2], 1, 0);
@@ -586,7 +584,7 @@ void DrawResultEmblem() {
 }
 
 s32 PresentResultsFrame(ScreenDrawFn draw_soft, ScreenDrawFn draw_d3d) {
-  if (RenderMode == RENDER_SOFT) {
+  if (UsesSoftwareRenderer()) {
     ClearScreenBuckets();
     PXL_DrawMenuBackground();
     if (draw_soft != nullptr) draw_soft();

@@ -79,7 +79,7 @@ void InitTitleStuff() {
   TPageRole[TPSLOT_EMBLEM] = 1;
   TPageRole[TPSLOT_ICONS] = 1;
 
-  if (RenderMode == RENDER_SOFT) {
+  if (UsesSoftwareRenderer()) {
     LoadTPageRAW(0, TitlePages[0]);
     LoadTPageRAW(1, TitlePages[1]);
     PXL_LoadTextureIntoTPageRAW("bin\\emap\\tarvex.raw", TPageSlot[1], 128, 128, 0, 0);
@@ -111,7 +111,7 @@ void InitOptionStuff() {
   LoadTrack3("bin\\option\\option3.bin");
   MakeSceneObjectsStatic();
 
-  if (RenderMode == RENDER_SOFT) {
+  if (UsesSoftwareRenderer()) {
     for (s32 page = 0; page < 17; ++page) LoadTPageRAW(page, OptionPages[page]);
   } else {
     D3D_DestroyAllTextures();

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/texture_pages.h"
 #include "d3d/buckets.h"
 #include "d3d/rects_2d.h"
@@ -13,7 +13,7 @@
 #include "display/draw_buckets.h"
 #include "display/errors.h"
 #include "display/framework.h"
-#include "display/presentation.h"
+#include "display/surface_services.h"
 #include "frontend/menu_vars.h"
 #include "frontend/screens.h"
 #include "platform/timer.h"
@@ -95,7 +95,7 @@ void EnterScreen(const char* name, s32 tint_r, s32 tint_g, s32 tint_b, const cha
   MenuTintG = tint_g;
   MenuTintB = tint_b;
   const s32 back = BackTPage();
-  if (RenderMode == RENDER_SOFT) {
+  if (UsesSoftwareRenderer()) {
     LoadTPageRAW(back, "general\\tarvex.raw");
     PXL_TintTPage(MenuTintR, MenuTintG, MenuTintB);
     LoadTPageRAW(back + 1, picture1);
@@ -170,10 +170,10 @@ bool FlipScreenFrame() {
 
 void D3D_ClearScreenFrame() {
   D3D_BeginFrame();
-  SetViewport(&ScreenViewRecord);
+  D3D_SetViewport(&ScreenViewRecord);
   D3DAppClearBackBuffer(D3DCLEAR_TARGET);
   D3D_EndFrame();
-  SetViewport(&GameViewRecord);
+  D3D_SetViewport(&GameViewRecord);
 }
 
 void CountAndPaceScreenFrame() {
@@ -196,7 +196,7 @@ void PaceScreenFrame() {
 
 s32 FinishScreenFrame(ScreenDrawFn draw_soft, ScreenDrawFn draw_d3d, bool backgroundFirst) {
   if (FadeState == 0) HandleViewportKeys();
-  if (RenderMode == RENDER_SOFT) {
+  if (UsesSoftwareRenderer()) {
     ClearScreenBuckets();
     if (backgroundFirst) PXL_DrawMenuBackground();
     if (draw_soft != nullptr) draw_soft();

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/texture_pages.h"
 #include "assets/track.h"
 #include "d3d/racer_models.h"
@@ -25,7 +25,7 @@ constexpr u32 ScreenRectColour = 0xFFE0E0E0;
 
 void AddScreenRect(s32 x, s32 y, s32 w, s32 h, s32 page, s32 u, s32 v, s32 tw, s32 th,
                    s32 bucket, float depth, s32 flags) {
-  if (RenderMode == RENDER_D3D) {
+  if (!UsesSoftwareRenderer()) {
     D3D_AddRect2D(x, y, depth, w, h, page, u, v, tw, th, ScreenRectColour);
   } else {
     PXL_AddRect2D(x, y, bucket, w, h, page, u, v, tw, th, flags);
@@ -41,7 +41,7 @@ void DrawScreenTitle() {
 void DrawScreenModel(s32 index, s32 x, s32 y, s32 z, s32 angleX, s32 angleY, s32 angleZ) {
   if (VisObj == nullptr || index < 0 || index >= VisObjCount) return;
   TrackObject* object = &VisObj[index];
-  if (RenderMode == RENDER_D3D) {
+  if (!UsesSoftwareRenderer()) {
     D3D_DrawModelAt(x, y, z, angleX, angleY, angleZ, object, 0);
   } else {
     PXL_DrawModelAt(x, y, z, angleX, angleY, angleZ, object, 0, 0, 0);
@@ -49,7 +49,7 @@ void DrawScreenModel(s32 index, s32 x, s32 y, s32 z, s32 angleX, s32 angleY, s32
 }
 
 void LogScreenTextureTypes() {
-  if (RenderMode != RENDER_D3D) return;
+  if (UsesSoftwareRenderer()) return;
   for (s32 page = 0; page <= 20; ++page) {
     switch (d3dappi.TextureType[page]) {
       case D3DTEXTURE_TYPE_8BIT_PALL: DebugLog("%i D3DTEXTURE_TYPE_8BIT_PALL\n", page); break;

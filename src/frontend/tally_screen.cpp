@@ -2,7 +2,7 @@
 // block holds, and the one or two taken in the race, which join them after a
 // win and fall away otherwise. The gem states it leaves in GemResult; the
 // shell stores them in the save block after the results screen.
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "d3d/rects_2d.h"
 #include "devices/cd_music.h"
 #include "devices/pad_readers.h"

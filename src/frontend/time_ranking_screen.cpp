@@ -4,7 +4,7 @@
 // menu models. Left and right page through the selectable characters, up
 // and down through the courses (the emerald course once it is open); back
 // or three idle minutes leave. The page shown is kept for the next visit.
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "race/racers/racer_light.h"
 #include "assets/texture_pages.h"
 #include "assets/track.h"
@@ -87,7 +87,7 @@ void ShowCharacter(s32 character) {
 void DrawSceneModel(s32 index, s32 x, s32 y, s32 z, s32 angleY, s32 divisor) {
   if (VisObj == nullptr || index < 0 || index >= VisObjCount) return;
   TrackObject* object = &VisObj[index];
-  if (RenderMode == RENDER_D3D) {
+  if (!UsesSoftwareRenderer()) {
     D3D_DrawModelAt(x, y, z, 0, angleY, 0, object, divisor);
   } else {
     PXL_DrawModelAt(x, y, z, 0, angleY, 0, object, 0, 0, divisor);
@@ -166,11 +166,11 @@ void AnimateShowcase() {
 }  // namespace
 
 void PXL_DrawRankingModels() {
-  if (RenderMode != RENDER_D3D) DrawRankingModels();
+  if (UsesSoftwareRenderer()) DrawRankingModels();
 }
 
 void D3D_DrawRankingModels() {
-  if (RenderMode == RENDER_D3D) DrawRankingModels();
+  if (!UsesSoftwareRenderer()) DrawRankingModels();
 }
 
 void DrawRankingArrows() {
@@ -178,7 +178,7 @@ void DrawRankingArrows() {
   const s32 page = BackTPage() + 1;
   for (s32 i = 0; i < 4; ++i) {
     const Arrow& a = Arrows[i];
-    if (RenderMode == RENDER_D3D) {
+    if (!UsesSoftwareRenderer()) {
       D3D_AddRect2D(a.d3dX, a.y, 750.0f, 48, 48, page, a.d3dU, a.d3dV, 24, 24, lit[i] ? ArrowLit : a.dimmed);
     } else {
       PXL_AddRect2D(a.softX, a.y, DepthBand[8], 48, 48, page, a.softU, a.softV, 24, 24,
@@ -188,7 +188,7 @@ void DrawRankingArrows() {
 }
 
 void DrawTimeRankingItems() {
-  const bool d3d = RenderMode == RENDER_D3D;
+  const bool d3d = !UsesSoftwareRenderer();
   const s32 page = BackTPage() + 1;
   const s32 item = Item >= 0 && Item < CourseItemCount ? Item : 0;
   if (d3d) {

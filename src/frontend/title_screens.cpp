@@ -1,7 +1,7 @@
 // The two logo screens and the title screen with its card.
 #include "frontend/title_screens.h"
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/texture_pages.h"
 #include "assets/track.h"
 #include "d3d/ambient_sprites.h"
@@ -25,6 +25,7 @@
 #include "race/effects/ambient_particles.h"
 #include "race/race_state.h"
 #include "race/sound_dispatch.h"
+#include "scene/effect_cells.h"
 #include "base/debug_log.h"
 #include "base/tables.h"
 #include "softrender/ambient_sprites.h"
@@ -74,7 +75,7 @@ s32 LogoScreen(const char* name, const char* picture) {
   DebugLog("\n%s\n\n", name);
   TPageRole[TPSLOT_MENU] = 1;
   TPageRole[TPSLOT_PLAYER0] = 0;
-  if (RenderMode == RENDER_SOFT) {
+  if (UsesSoftwareRenderer()) {
     LoadTPageRAW(0, "general\\player00.raw");
     PXL_LoadWallpaper(picture);
   } else {
@@ -101,7 +102,7 @@ s32 LogoScreen(const char* name, const char* picture) {
     }
     ScreenClearCount = 1;
 
-    if (RenderMode == RENDER_SOFT) {
+    if (UsesSoftwareRenderer()) {
       ClearScreenBuckets();
       PXL_DrawWallpaper();
       PXL_RenderMenuFrame();
@@ -308,6 +309,7 @@ s32 TitleScreen() {
   s32 selectLatch = 1;
   TitlePhase = static_cast<s32>(timeGetTime() & 4095);
   const DWORD start = timeGetTime();
+  EffectCells = RendererEffectCells();
   InitTitleParticles();
   for (int n = 0; n < 12; ++n) CardTarget(n) = rand() / 128;
   for (int i = 0; i < TitleModelCount; ++i) {
@@ -382,7 +384,7 @@ s32 TitleScreen() {
     UpdateTitleParticles();
     if ((AnimFrame & 31) == 25) ScreenClearCount = 2;
 
-    if (RenderMode == RENDER_SOFT) {
+    if (UsesSoftwareRenderer()) {
       ClearScreenBuckets();
       PXL_DrawTitleScene();
       PXL_RenderMenuFrame();

@@ -1,6 +1,6 @@
 #include "frontend/view_reset.h"
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "d3d/buckets.h"
 #include "display/framework.h"
 #include "frontend/screen_loop.h"
@@ -13,9 +13,9 @@ namespace tarvex {
 void ResetView() {
   MirrorMode = 0;
   ViewRecord* gameView = &ViewRecords[GameViewRecordIndex];
-  if (RenderMode == RENDER_D3D) {
+  if (!UsesSoftwareRenderer()) {
     D3D_BeginFrame();
-    SetViewport(gameView);
+    D3D_SetViewport(gameView);
     D3D_EndFrame();
   } else {
     SetViewport(gameView);

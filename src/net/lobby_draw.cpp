@@ -42,7 +42,7 @@ constexpr s32 ChatLineY[ChatLinesHeld] = {442, 420, 398, 376, 354};
 u32 ShownPlayers = 0;
 
 s32 Text(s32 x, s32 y, const char* text, s32 count = TextMax, s32 align = FontAlignCentre, s32 cursor = 0) {
-  return RenderMode == RENDER_D3D ? D3D_DrawFontText(x, y, text, count, align, cursor)
+  return !UsesSoftwareRenderer() ? D3D_DrawFontText(x, y, text, count, align, cursor)
                                   : PXL_DrawFontText(x, y, text, count, align, cursor);
 }
 
@@ -241,7 +241,7 @@ void DrawLobbyPlayers() {
     const s32 nameX = n == 1 ? 320 : 320 - 80 * (n - 1) + 160 * i;
     const s32 modelX = n == 1 ? 0 : 120 - 120 * n + 240 * i;
     const s32 y = LobbyModelHeight[r.type] - 70;
-    if (RenderMode == RENDER_D3D) {
+    if (!UsesSoftwareRenderer()) {
       D3D_DrawRacerAt(modelX, y, 768, ModelPitch, LobbyTurnAngle, 0, &r);
     } else {
       PXL_DrawRacerAt(modelX, y, 768, ModelPitch, LobbyTurnAngle, 0, &r, 0);

@@ -1,9 +1,12 @@
 #include "net/net_records.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
-#include "assets/file_formats.h"
 #include "devices/sound.h"
+#include "platform/little_endian.h"
+#include "platform/record_fields.h"
 #include "race/items/collectables.h"
 #include "race/race_rules.h"
 #include "race/racers/racer_animation.h"
@@ -12,35 +15,234 @@ namespace tarvex {
 
 namespace {
 
-void Store16(u8* p, u16 v) {
-  p[0] = static_cast<u8>(v);
-  p[1] = static_cast<u8>(v >> 8);
-}
-void Store32(u8* p, u32 v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<u8>(v >> (8 * i));
-}
-void StoreS16(u8* p, s32 v) { Store16(p, static_cast<u16>(v)); }
-void StoreS32(u8* p, s32 v) { Store32(p, static_cast<u32>(v)); }
-
-// A text field of the wire: its bytes as they came, with the last byte
-// forced to NUL so the text ends within the field.
-void LoadText(const u8* p, std::size_t size, char* out) {
-  std::memcpy(out, p, size);
-  out[size - 1] = '\0';
-}
-void StoreText(u8* p, std::size_t size, const char* text) {
-  std::memcpy(p, text, size);
-  p[size - 1] = 0;
-}
-
 // Racer i of a record may carry a place 1-5, a lap 0-3 and 0-17 balloons.
 bool ResultsInRange(u32 place, u32 lap, u32 balloons) {
   return place >= 1 && place <= NetRacerCount && lap <= 3 && balloons <= static_cast<u32>(PickupMarkerCount);
 }
 
-constexpr std::size_t kGameInfoNames = 50;
-constexpr std::size_t kListEntries = 12;
+// --- layouts ----------------------------------------------------------------
+//
+// Each record's fields after its type word, listed once with their byte
+// positions (see platform/record_fields.h); its encoder and its decoder both
+// walk the list. Bytes no field names travel as zero.
+
+struct PadToHostLayout {
+  static constexpr u32 kType = NetPadToHostType;
+  static constexpr std::size_t kSize = NetPadToHostSize;
+  template <class Io, class M>
+  static constexpr void Fields(Io& io, M& m) {
+    io.U32(8, m.slot);
+    io.U16(12, m.pad);
+  }
+};
+
+// The host's pad frame as it travels.
+struct PadFrame {
+  u16 frame = 0;
+  u16 pads[4] = {};
+};
+struct PadFrameLayout {
+  static constexpr u32 kType = NetPadFrameType;
+  static constexpr std::size_t kSize = NetPadFrameSize;
+  template <class Io, class M>
+  static constexpr void Fields(Io& io, M& m) {
+    io.U16(4, m.frame);
+    for (int i = 0; i < 4; ++i) io.U16(6 + 2 * i, m.pads[i]);
+  }
+};
+
+struct AckLayout {
+  static constexpr u32 kType = NetAckType;
+  static constexpr std::size_t kSize = NetAckSize;
+  template <class Io, class M>
+  static constexpr void Fields(Io& io, M& m) {
+    io.U16(4, m.slot);
+    io.U16(6, m.frame);
+  }
+};
+
+struct GoLayout {
+  static constexpr u32 kType = NetGoType;
+  static constexpr std::size_t kSize = NetGoSize;
+  template <class Io, class M>
+  static constexpr void Fields(Io& io, M& m) {
+    io.U32(4, m.playerId);
+    io.U32(8, m.slot);
+  }
+};
+
+struct ChatLayout {
+  static constexpr u32 kType = NetChatType;
+  static constexpr std::size_t kSize = NetChatSize;
+  template <class Io, class M>
+  static constexpr void Fields(Io& io, M& m) {
+    io.Text(4, m.text);
+  }
+};
+
+struct EndGameLayout {
+  static constexpr u32 kType = NetEndGameType;
+  static constexpr std::size_t kSize = NetEndGameSize;
+  template <class Io, class M>
+  static constexpr void Fields(Io& io, M& m) {
+    for (int i = 0; i < 4; ++i) {
+      for (int k = 0; k < 3; ++k) io.U32(4 + 12 * i + 4 * k, m.lapTimes[i][k]);
+    }
+    for (int i = 0; i < 4; ++i) io.U8(52 + i, m.places[i]);
+    for (int i = 0; i < 4; ++i) io.U8(56 + i, m.laps[i]);
+    for (int i = 0; i < 4; ++i) io.U8(60 + i, m.balloons[i]);
+    io.S16(64, m.raceEndReason);
+  }
+};
+
+// The reserved word at +114 is not read and travels as zero.
+struct GameInfoLayout {
+  static constexpr u32 kType = NetGameInfoType;
+  static constexpr std::size_t kSize = NetGameInfoSize;
+  template <class Io, class M>
+  static constexpr void Fields(Io& io, M& g) {
+    io.S16(4, g.Course);
+    io.S16(6, g.Mode);
+    io.S16(8, g.CatchUp);
+    io.S16(10, g.Weather);
+    io.S16(12, g.Time);
+    for (int i = 0; i < 17; ++i) io.U16(14 + 2 * i, g.markerList[i]);
+    io.S16(48, g.options);
+    for (int i = 0; i < 4; ++i) io.Text(50 + NetNameSize * i, g.names[i]);
+  }
+};
+
+// A player's data has no type word: its first four bytes travel as zero and
+// are not read.
+struct PlayerDataLayout {
+  static constexpr std::size_t kSize = NetPlayerDataSize;
+  template <class Io, class M>
+  static constexpr void Fields(Io& io, M& d) {
+    io.U32(4, d.type);
+    io.Text(8, d.name);
+  }
+};
+
+// One entry of the player table, at its place in the table.
+struct PlayerEntryLayout {
+  static constexpr std::size_t kSize = NetPlayerEntrySize;
+  template <class Io, class M>
+  static constexpr void Fields(Io& io, M& e) {
+    io.U32(0, e.status);
+    io.Text(4, e.name);
+    io.Text(20, e.dataName);
+    io.U32(36, e.ID);
+    io.U16(40, e.SlotNum);
+    io.U32(44, e.type);
+    io.U32(48, e.HostFlag);
+  }
+};
+
+// The player table up to its game settings, which follow at +220 as a game
+// settings record of their own (with its type word).
 constexpr std::size_t kListGameInfo = 220;
+struct PlayerListLayout {
+  static constexpr u32 kType = NetPlayerListType;
+  static constexpr std::size_t kSize = kListGameInfo;
+  template <class Io, class M>
+  static constexpr void Fields(Io& io, M& m) {
+    io.U32(4, m.hostId);
+    io.U32(8, m.count);
+    for (u32 i = 0; i < NetMaxPlayers; ++i) {
+      auto entry = io.At(12 + NetPlayerEntrySize * i);
+      PlayerEntryLayout::Fields(entry, m.entries[i]);
+    }
+  }
+};
+
+// +118 and +124 belong to no racer field and travel as zero.
+struct RacerStateLayout {
+  static constexpr u32 kType = NetRacerStateType;
+  static constexpr std::size_t kSize = NetRacerStateSize;
+  template <class Io, class M>
+  static constexpr void Fields(Io& io, M& m) {
+    io.U8(4, m.index);
+    io.S32(8, m.x);
+    io.S32(12, m.y);
+    io.S32(16, m.z);
+    io.S32(20, m.velX);
+    io.S32(24, m.velY);
+    io.S32(28, m.velZ);
+    io.S16(32, m.rings);
+    io.S16(34, m.pitch);
+    io.S16(36, m.heading);
+    io.S16(38, m.roll);
+    io.S16(40, m.animFrameIndex);
+    io.S16(42, m.headingSmooth);
+    io.S16(44, m.level);
+    io.S16(46, m.inChannel);
+    io.S32(48, m.sinkDepth);
+    io.S16(52, m.yawOffset);
+    io.S16(54, m.normalX);
+    io.S16(56, m.normalY);
+    io.S16(58, m.normalZ);
+    io.S32(60, m.floorY);
+    io.S16(64, m.channelSection);
+    io.S16(66, m.channelEntry);
+    io.S16(68, m.itemKind);
+    io.S32(72, m.markerHeight);
+    io.S16(76, m.magnetTimer);
+    io.S32(80, m.auraSize);
+    io.S16(84, m.trailActive);
+    io.S16(86, m.trailActive2);
+    for (int k = 0; k < 3; ++k) io.U32(88 + 4 * k, m.lapTime[k]);
+    io.U8(100, m.lap);
+    io.U8(101, m.place);
+    io.U8(102, m.balloons);
+    io.U8(103, m.animId);
+    io.U8(104, m.onGround);
+    io.U16(106, m.offTrack);
+    io.S32(108, m.speedFwd);
+    io.S32(112, m.speedSide);
+    io.S16(116, m.boostTimer);
+    io.S16(120, m.attackTimer);
+    io.U8(122, m.abilityFlag);
+    io.S8(123, m.pendingSound);
+    io.U8(125, m.abilityState);
+    io.U8(126, m.animStepped);
+    io.U32(128, m.animPlace);
+  }
+};
+
+// Every layout's fields lie in order, none over another, between the type
+// word (or, with none, the record's start) and the record's end.
+template <class Layout, class Msg>
+constexpr bool FitsRecord(std::size_t from) {
+  const LayoutExtent e =
+      ExtentOf<Msg>([](FieldExtent& io, const Msg& m) { Layout::Fields(io, m); }, from);
+  return e.ordered && e.end <= Layout::kSize;
+}
+static_assert(FitsRecord<PadToHostLayout, NetPadToHostMsg>(4) && FitsRecord<PadFrameLayout, PadFrame>(4) &&
+              FitsRecord<AckLayout, NetAckMsg>(4) && FitsRecord<GoLayout, NetGoMsg>(4) &&
+              FitsRecord<ChatLayout, NetChatMsg>(4) && FitsRecord<EndGameLayout, NetEndGameMsg>(4) &&
+              FitsRecord<GameInfoLayout, NetGameInfo>(4) && FitsRecord<PlayerDataLayout, NetPlayerData>(0) &&
+              FitsRecord<PlayerEntryLayout, NetPlayerEntry>(0) && FitsRecord<PlayerListLayout, NetPlayerListMsg>(4) &&
+              FitsRecord<RacerStateLayout, NetRacerStateMsg>(4));
+static_assert(kListGameInfo + NetGameInfoSize <= NetPlayerListSize);
+
+// A record of a layout: zero bytes, the type word, the fields.
+template <class Layout, class Msg>
+void EncodeLaid(const Msg& m, u8* out) {
+  std::memset(out, 0, Layout::kSize);
+  StoreU32(out, Layout::kType);
+  FieldStorer io(out);
+  Layout::Fields(io, m);
+}
+
+// The fields of a record of a layout; false when the record is short or
+// its type word is another's.
+template <class Layout, class Msg>
+bool DecodeLaid(const u8* data, std::size_t size, Msg& m) {
+  if (size < Layout::kSize || LoadU32(data) != Layout::kType) return false;
+  FieldLoader io(data);
+  Layout::Fields(io, m);
+  return true;
+}
 
 }  // namespace
 
@@ -69,95 +271,54 @@ void CopyNetText(char* field, std::size_t size, const char* text) {
 
 // --- pads, acknowledgements, go ---------------------------------------------
 
-void EncodePadToHost(const NetPadToHostMsg& m, u8* out) {
-  std::memset(out, 0, NetPadToHostSize);
-  Store32(out, NetPadToHostType);
-  Store32(out + 8, m.slot);
-  Store16(out + 12, m.pad);
-}
+void EncodePadToHost(const NetPadToHostMsg& m, u8* out) { EncodeLaid<PadToHostLayout>(m, out); }
 
 bool DecodePadToHost(const u8* data, std::size_t size, NetPadToHostMsg& out) {
-  if (size < NetPadToHostSize || LoadU32(data) != NetPadToHostType) return false;
-  out.slot = LoadU32(data + 8);
-  out.pad = LoadU16(data + 12);
-  return out.slot < NetMaxPlayers;
+  return DecodeLaid<PadToHostLayout>(data, size, out) && out.slot < NetMaxPlayers;
 }
 
 void EncodePadFrame(u32 frame, const u16 (&pads)[4], u8* out) {
-  std::memset(out, 0, NetPadFrameSize);
-  Store32(out, NetPadFrameType);
-  Store16(out + 4, static_cast<u16>(frame & 0xFFFF));
-  for (int i = 0; i < 4; ++i) Store16(out + 6 + 2 * i, pads[i]);
+  PadFrame f;
+  f.frame = static_cast<u16>(frame & 0xFFFF);
+  std::copy(std::begin(pads), std::end(pads), f.pads);
+  EncodeLaid<PadFrameLayout>(f, out);
 }
 
 bool DecodePadFrame(const u8* data, std::size_t size, u16& frame, u16 (&pads)[4]) {
-  if (size < NetPadFrameSize || LoadU32(data) != NetPadFrameType) return false;
-  frame = LoadU16(data + 4);
-  for (int i = 0; i < 4; ++i) pads[i] = LoadU16(data + 6 + 2 * i);
+  PadFrame f;
+  if (!DecodeLaid<PadFrameLayout>(data, size, f)) return false;
+  frame = f.frame;
+  std::copy(std::begin(f.pads), std::end(f.pads), pads);
   return true;
 }
 
-void EncodeAck(const NetAckMsg& m, u8* out) {
-  Store32(out, NetAckType);
-  Store16(out + 4, m.slot);
-  Store16(out + 6, m.frame);
-}
+void EncodeAck(const NetAckMsg& m, u8* out) { EncodeLaid<AckLayout>(m, out); }
 
 bool DecodeAck(const u8* data, std::size_t size, NetAckMsg& out) {
-  if (size < NetAckSize || LoadU32(data) != NetAckType) return false;
-  out.slot = LoadU16(data + 4);
-  out.frame = LoadU16(data + 6);
-  return out.slot < NetMaxPlayers;
+  return DecodeLaid<AckLayout>(data, size, out) && out.slot < NetMaxPlayers;
 }
 
-void EncodeGo(const NetGoMsg& m, u8* out) {
-  Store32(out, NetGoType);
-  Store32(out + 4, m.playerId);
-  Store32(out + 8, m.slot);
-}
+void EncodeGo(const NetGoMsg& m, u8* out) { EncodeLaid<GoLayout>(m, out); }
 
 bool DecodeGo(const u8* data, std::size_t size, NetGoMsg& out) {
-  if (size < NetGoSize || LoadU32(data) != NetGoType) return false;
-  out.playerId = LoadU32(data + 4);
-  out.slot = LoadU32(data + 8);
-  return out.slot < NetMaxPlayers;
+  return DecodeLaid<GoLayout>(data, size, out) && out.slot < NetMaxPlayers;
 }
 
 // --- chat and end of game -----------------------------------------------------
 
-void EncodeChat(const NetChatMsg& m, u8* out) {
-  Store32(out, NetChatType);
-  StoreText(out + 4, NetChatTextSize, m.text);
-}
+void EncodeChat(const NetChatMsg& m, u8* out) { EncodeLaid<ChatLayout>(m, out); }
 
 bool DecodeChat(const u8* data, std::size_t size, NetChatMsg& out) {
-  if (size < NetChatSize || LoadU32(data) != NetChatType) return false;
-  LoadText(data + 4, NetChatTextSize, out.text);
-  return true;
+  return DecodeLaid<ChatLayout>(data, size, out);
 }
 
-void EncodeEndGame(const NetEndGameMsg& m, u8* out) {
-  std::memset(out, 0, NetEndGameSize);
-  Store32(out, NetEndGameType);
-  for (int i = 0; i < 4; ++i) {
-    for (int k = 0; k < 3; ++k) Store32(out + 4 + 12 * i + 4 * k, m.lapTimes[i][k]);
-    out[52 + i] = m.places[i];
-    out[56 + i] = m.laps[i];
-    out[60 + i] = m.balloons[i];
-  }
-  StoreS16(out + 64, m.raceEndReason);
-}
+void EncodeEndGame(const NetEndGameMsg& m, u8* out) { EncodeLaid<EndGameLayout>(m, out); }
 
 bool DecodeEndGame(const u8* data, std::size_t size, s32 racers, NetEndGameMsg& out) {
-  if (size < NetEndGameSize || LoadU32(data) != NetEndGameType) return false;
-  for (int i = 0; i < 4; ++i) {
-    for (int k = 0; k < 3; ++k) out.lapTimes[i][k] = LoadU32(data + 4 + 12 * i + 4 * k);
-    out.places[i] = data[52 + i];
-    out.laps[i] = data[56 + i];
-    out.balloons[i] = data[60 + i];
-    if (i < racers && !ResultsInRange(out.places[i], out.laps[i], out.balloons[i])) return false;
+  if (!DecodeLaid<EndGameLayout>(data, size, out)) return false;
+  for (int i = 0; i < 4 && i < racers; ++i) {
+    if (!ResultsInRange(out.places[i], out.laps[i], out.balloons[i])) return false;
   }
-  out.raceEndReason = LoadS16(data + 64);
   return true;
 }
 
@@ -173,32 +334,14 @@ bool GameInfoValid(const NetGameInfo& g) {
   return true;
 }
 
-void EncodeGameInfo(const NetGameInfo& g, u8* out) {
-  std::memset(out, 0, NetGameInfoSize);
-  Store32(out, NetGameInfoType);
-  StoreS16(out + 4, g.Course);
-  StoreS16(out + 6, g.Mode);
-  StoreS16(out + 8, g.CatchUp);
-  StoreS16(out + 10, g.Weather);
-  StoreS16(out + 12, g.Time);
-  for (int i = 0; i < 17; ++i) Store16(out + 14 + 2 * i, g.markerList[i]);
-  StoreS16(out + 48, g.options);
-  for (int i = 0; i < 4; ++i) StoreText(out + kGameInfoNames + NetNameSize * i, NetNameSize, g.names[i]);
-}
+void EncodeGameInfo(const NetGameInfo& g, u8* out) { EncodeLaid<GameInfoLayout>(g, out); }
 
 bool DecodeGameInfo(const u8* data, std::size_t size, NetGameInfo& out) {
-  if (size < NetGameInfoSize || LoadU32(data) != NetGameInfoType) return false;
   NetGameInfo g{};
+  if (!DecodeLaid<GameInfoLayout>(data, size, g)) return false;
   g.type = NetGameInfoType;
-  g.Course = LoadS16(data + 4);
-  g.Mode = LoadS16(data + 6);
-  g.CatchUp = LoadS16(data + 8);
-  g.Weather = LoadS16(data + 10);
-  g.Time = LoadS16(data + 12);
-  for (int i = 0; i < 17; ++i) g.markerList[i] = LoadU16(data + 14 + 2 * i);
   // Only the sync-mode bit means anything.
-  g.options = static_cast<s16>(LoadS16(data + 48) & 1);
-  for (int i = 0; i < 4; ++i) LoadText(data + kGameInfoNames + NetNameSize * i, NetNameSize, g.names[i]);
+  g.options = static_cast<s16>(g.options & 1);
   if (!GameInfoValid(g)) return false;
   out = g;
   return true;
@@ -206,56 +349,33 @@ bool DecodeGameInfo(const u8* data, std::size_t size, NetGameInfo& out) {
 
 void EncodePlayerData(const NetPlayerData& d, u8* out) {
   std::memset(out, 0, NetPlayerDataSize);
-  Store32(out + 4, d.type);
-  StoreText(out + 8, NetNameSize, d.name);
+  FieldStorer io(out);
+  PlayerDataLayout::Fields(io, d);
 }
 
 bool DecodePlayerData(const u8* data, std::size_t size, NetPlayerData& out) {
   if (size < NetPlayerDataSize) return false;
-  const u32 type = LoadU32(data + 4);
-  out.type = type < static_cast<u32>(NetCharacterCount) ? type : 0;
-  LoadText(data + 8, NetNameSize, out.name);
+  FieldLoader io(data);
+  PlayerDataLayout::Fields(io, out);
+  if (out.type >= static_cast<u32>(NetCharacterCount)) out.type = 0;
   return true;
 }
 
 void EncodePlayerList(const NetPlayerListMsg& m, u8* out) {
   std::memset(out, 0, NetPlayerListSize);
-  Store32(out, NetPlayerListType);
-  Store32(out + 4, m.hostId);
-  Store32(out + 8, m.count);
-  for (u32 i = 0; i < NetMaxPlayers; ++i) {
-    const NetPlayerEntry& e = m.entries[i];
-    u8* p = out + kListEntries + NetPlayerEntrySize * i;
-    Store32(p, e.status);
-    StoreText(p + 4, NetNameSize, e.name);
-    StoreText(p + 20, NetNameSize, e.dataName);
-    Store32(p + 36, e.ID);
-    Store16(p + 40, e.SlotNum);
-    Store32(p + 44, e.type);
-    Store32(p + 48, e.HostFlag);
-  }
+  EncodeLaid<PlayerListLayout>(m, out);
   EncodeGameInfo(m.gameInfo, out + kListGameInfo);
 }
 
 bool DecodePlayerList(const u8* data, std::size_t size, NetPlayerListMsg& out) {
-  if (size < NetPlayerListSize || LoadU32(data) != NetPlayerListType) return false;
+  if (size < NetPlayerListSize) return false;
   NetPlayerListMsg m;
+  if (!DecodeLaid<PlayerListLayout>(data, size, m)) return false;
   m.type = NetPlayerListType;
-  m.hostId = LoadU32(data + 4);
-  m.count = LoadU32(data + 8);
   if (m.count < 1 || m.count > NetMaxPlayers) return false;
   bool slotTaken[NetMaxPlayers] = {};
-  for (u32 i = 0; i < NetMaxPlayers; ++i) {
-    NetPlayerEntry& e = m.entries[i];
-    const u8* p = data + kListEntries + NetPlayerEntrySize * i;
-    e.status = LoadU32(p);
-    LoadText(p + 4, NetNameSize, e.name);
-    LoadText(p + 20, NetNameSize, e.dataName);
-    e.ID = LoadU32(p + 36);
-    e.SlotNum = LoadU16(p + 40);
-    e.type = LoadU32(p + 44);
-    e.HostFlag = LoadU32(p + 48);
-    if (i >= m.count) continue;
+  for (u32 i = 0; i < m.count; ++i) {
+    const NetPlayerEntry& e = m.entries[i];
     if (e.SlotNum >= m.count || slotTaken[e.SlotNum] || e.type >= static_cast<u32>(NetCharacterCount)) return false;
     slotTaken[e.SlotNum] = true;
   }
@@ -266,106 +386,11 @@ bool DecodePlayerList(const u8* data, std::size_t size, NetPlayerListMsg& out) {
 
 // --- racer state ----------------------------------------------------------
 
-void EncodeRacerState(const NetRacerStateMsg& m, u8* out) {
-  std::memset(out, 0, NetRacerStateSize);
-  Store32(out, NetRacerStateType);
-  out[4] = m.index;
-  StoreS32(out + 8, m.x);
-  StoreS32(out + 12, m.y);
-  StoreS32(out + 16, m.z);
-  StoreS32(out + 20, m.velX);
-  StoreS32(out + 24, m.velY);
-  StoreS32(out + 28, m.velZ);
-  StoreS16(out + 32, m.rings);
-  StoreS16(out + 34, m.pitch);
-  StoreS16(out + 36, m.heading);
-  StoreS16(out + 38, m.roll);
-  StoreS16(out + 40, m.animFrameIndex);
-  StoreS16(out + 42, m.headingSmooth);
-  StoreS16(out + 44, m.level);
-  StoreS16(out + 46, m.inChannel);
-  StoreS32(out + 48, m.sinkDepth);
-  StoreS16(out + 52, m.yawOffset);
-  StoreS16(out + 54, m.normalX);
-  StoreS16(out + 56, m.normalY);
-  StoreS16(out + 58, m.normalZ);
-  StoreS32(out + 60, m.floorY);
-  StoreS16(out + 64, m.channelSection);
-  StoreS16(out + 66, m.channelEntry);
-  StoreS16(out + 68, m.itemKind);
-  StoreS32(out + 72, m.markerHeight);
-  StoreS16(out + 76, m.magnetTimer);
-  StoreS32(out + 80, m.auraSize);
-  StoreS16(out + 84, m.trailActive);
-  StoreS16(out + 86, m.trailActive2);
-  for (int k = 0; k < 3; ++k) Store32(out + 88 + 4 * k, m.lapTime[k]);
-  out[100] = m.lap;
-  out[101] = m.place;
-  out[102] = m.balloons;
-  out[103] = m.animId;
-  out[104] = m.onGround;
-  Store16(out + 106, m.offTrack);
-  StoreS32(out + 108, m.speedFwd);
-  StoreS32(out + 112, m.speedSide);
-  StoreS16(out + 116, m.boostTimer);
-  // +118 and +124 belong to no racer field and travel as zero.
-  StoreS16(out + 120, m.attackTimer);
-  out[122] = m.abilityFlag;
-  out[123] = static_cast<u8>(m.pendingSound);
-  out[125] = m.abilityState;
-  out[126] = m.animStepped;
-  Store32(out + 128, m.animPlace);
-}
+void EncodeRacerState(const NetRacerStateMsg& m, u8* out) { EncodeLaid<RacerStateLayout>(m, out); }
 
 bool DecodeRacerState(const u8* data, std::size_t size, NetRacerStateMsg& out) {
-  if (size < NetRacerStateSize || LoadU32(data) != NetRacerStateType) return false;
   NetRacerStateMsg m;
-  m.index = data[4];
-  m.x = LoadS32(data + 8);
-  m.y = LoadS32(data + 12);
-  m.z = LoadS32(data + 16);
-  m.velX = LoadS32(data + 20);
-  m.velY = LoadS32(data + 24);
-  m.velZ = LoadS32(data + 28);
-  m.rings = LoadS16(data + 32);
-  m.pitch = LoadS16(data + 34);
-  m.heading = LoadS16(data + 36);
-  m.roll = LoadS16(data + 38);
-  m.animFrameIndex = LoadS16(data + 40);
-  m.headingSmooth = LoadS16(data + 42);
-  m.level = LoadS16(data + 44);
-  m.inChannel = LoadS16(data + 46);
-  m.sinkDepth = LoadS32(data + 48);
-  m.yawOffset = LoadS16(data + 52);
-  m.normalX = LoadS16(data + 54);
-  m.normalY = LoadS16(data + 56);
-  m.normalZ = LoadS16(data + 58);
-  m.floorY = LoadS32(data + 60);
-  m.channelSection = LoadS16(data + 64);
-  m.channelEntry = LoadS16(data + 66);
-  m.itemKind = LoadS16(data + 68);
-  m.markerHeight = LoadS32(data + 72);
-  m.magnetTimer = LoadS16(data + 76);
-  m.auraSize = LoadS32(data + 80);
-  m.trailActive = LoadS16(data + 84);
-  m.trailActive2 = LoadS16(data + 86);
-  for (int k = 0; k < 3; ++k) m.lapTime[k] = LoadU32(data + 88 + 4 * k);
-  m.lap = data[100];
-  m.place = data[101];
-  m.balloons = data[102];
-  m.animId = data[103];
-  m.onGround = data[104];
-  m.offTrack = LoadU16(data + 106);
-  m.speedFwd = LoadS32(data + 108);
-  m.speedSide = LoadS32(data + 112);
-  m.boostTimer = LoadS16(data + 116);
-  m.attackTimer = LoadS16(data + 120);
-  m.abilityFlag = data[122];
-  m.pendingSound = static_cast<s8>(data[123]);
-  m.abilityState = data[125];
-  m.animStepped = data[126];
-  m.animPlace = LoadU32(data + 128);
-  if (m.index >= NetRacerCount) return false;
+  if (!DecodeLaid<RacerStateLayout>(data, size, m) || m.index >= NetRacerCount) return false;
   out = m;
   return true;
 }

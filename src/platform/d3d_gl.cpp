@@ -11,12 +11,14 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
 #include <tuple>
 
+#include "platform/d3d_gl.h"
 #include "platform/d3d_internal.h"
 #include "platform/d3d_trace.h"
 #include "platform/gl_program.h"
@@ -268,7 +270,8 @@ bool BuildProgram() {
   const GLsizei stride = sizeof(D3DTLVERTEX);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
-  // The colours are A R G B from the top byte down: B G R A in memory.
+  // The colours are A R G B from the top byte down, read as the bytes
+  // B G R A (CopyVerticesForGl puts them so).
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(16));
   glEnableVertexAttribArray(2);
@@ -370,32 +373,11 @@ GLenum BlendOf(u32 b) {
   }
 }
 
-// The client format of a surface's pixels for uploads and read-backs.
-bool ClientFormat(const Format& f, GLenum* format, GLenum* type, GLint* bytes) {
-  if (f.rgb565) {
-    *format = GL_RGB;
-    *type = GL_UNSIGNED_SHORT_5_6_5;
-    *bytes = 2;
-  } else if (f.rgb555) {
-    *format = GL_BGRA;
-    *type = GL_UNSIGNED_SHORT_1_5_5_5_REV;
-    *bytes = 2;
-  } else if (f.bitsPerPixel == 32 && !f.palettised && !f.zbuffer) {
-    *format = GL_BGRA;
-    *type = GL_UNSIGNED_BYTE;
-    *bytes = 4;
-  } else {
-    return false;
-  }
-  return true;
-}
-
 // The store's texture with the bytes' pixels when those are newer.
 bool EnsureGpu(SurfaceObject* surface) {
   PixelStore& store = surface->store();
-  GLenum format, type;
-  GLint bytes;
-  if (!ClientFormat(surface->format(), &format, &type, &bytes)) return false;
+  ClientPixels client;
+  if (!ClientFormat(surface->format(), &client)) return false;
   bool fresh = false;
   if (store.glTexture == 0) {
     if (!AcquireGl()) return false;
@@ -410,8 +392,8 @@ bool EnsureGpu(SurfaceObject* surface) {
   if (fresh || store.cpuNewer) {
     glBindTexture(GL_TEXTURE_2D, store.glTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, surface->pitch() / bytes);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, surface->width(), surface->height(), format, type,
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, surface->pitch() / client.bytes);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, surface->width(), surface->height(), client.format, client.type,
                     store.bytes.data());
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     store.cpuNewer = false;
@@ -421,9 +403,12 @@ bool EnsureGpu(SurfaceObject* surface) {
 }
 
 // Copies `bytes` into the buffer at its next free offset (a multiple of
-// `align`), replacing the buffer's storage when they do not fit; the offset,
-// or -1 when the buffer cannot be written.
-GLintptr Stream(StreamBuffer& b, GLenum target, const void* data, GLsizeiptr bytes, GLsizeiptr align) {
+// `align`), replacing the buffer's storage when they do not fit, through
+// `copy` (memcpy's arguments); the offset, or -1 when the buffer cannot be
+// written.
+template <typename Copy>
+GLintptr Stream(StreamBuffer& b, GLenum target, const void* data, GLsizeiptr bytes, GLsizeiptr align,
+                Copy copy) {
   GLsizeiptr at = (b.used + align - 1) / align * align;
   if (at + bytes > b.size) {
     // A frame's worth of draws fits many times over before the storage is
@@ -436,7 +421,7 @@ GLintptr Stream(StreamBuffer& b, GLenum target, const void* data, GLsizeiptr byt
   void* p = glMapBufferRange(target, at, bytes,
                              GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
   if (p == nullptr) return -1;
-  std::memcpy(p, data, static_cast<size_t>(bytes));
+  copy(p, data, static_cast<size_t>(bytes));
   glUnmapBuffer(target);
   b.used = at + bytes;
   return at;
@@ -541,6 +526,48 @@ void SendRaster(const DrawState& s) {
 
 }  // namespace
 
+void CopyVerticesForGl(void* to, const void* from, std::size_t count, ByteOrder host) {
+  const std::size_t size = count * sizeof(D3DTLVERTEX);
+  if (host == ByteOrder::Little) {
+    std::memcpy(to, from, size);
+    return;
+  }
+  // Each vertex is put together apart and written whole: `to` may be mapped
+  // memory that is slow to read.
+  auto* out = static_cast<u8*>(to);
+  const auto* in = static_cast<const u8*>(from);
+  for (std::size_t at = 0; at < size; at += sizeof(D3DTLVERTEX)) {
+    u8 vertex[sizeof(D3DTLVERTEX)];
+    std::memcpy(vertex, in + at, sizeof vertex);
+    for (std::size_t field : {offsetof(D3DTLVERTEX, color), offsetof(D3DTLVERTEX, specular)}) {
+      std::reverse(vertex + field, vertex + field + 4);
+    }
+    std::memcpy(out + at, vertex, sizeof vertex);
+  }
+}
+
+bool ClientFormat(const Format& f, ClientPixels* out) {
+  if (f.rgb565) {
+    *out = ClientPixels{GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 2};
+  } else if (f.rgb555) {
+    *out = ClientPixels{GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, 2};
+  } else if (f.bitsPerPixel == 32 && !f.palettised && !f.zbuffer) {
+    // 0xAARRGGBB: blue in the low byte.
+    *out = ClientPixels{GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, 4};
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void ClearTopBitOf555(u8* bytes, s32 width, s32 height, s32 pitch, ByteOrder host) {
+  const s32 high = host == ByteOrder::Little ? 1 : 0;  // the byte of bits 8-15
+  for (s32 y = 0; y < height; ++y) {
+    u8* row = bytes + static_cast<size_t>(y) * static_cast<size_t>(pitch);
+    for (s32 x = 0; x < width; ++x) row[2 * x + high] &= 0x7F;
+  }
+}
+
 bool AcquireGl() {
   if (g_gl.refs == 0) {
     if (!CreateHost()) return false;
@@ -570,27 +597,20 @@ bool MakeGlCurrentOn(SDL_Window* window) {
 
 void ReadBackStore(SurfaceObject* surface) {
   PixelStore& store = surface->store();
-  GLenum format, type;
-  GLint bytes;
-  if (store.glTexture == 0 || !MakeGlCurrent() ||
-      !ClientFormat(surface->format(), &format, &type, &bytes)) {
-    return;
-  }
+  ClientPixels client;
+  if (store.glTexture == 0 || !MakeGlCurrent() || !ClientFormat(surface->format(), &client)) return;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, g_gl.readFramebuffer);
   glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, store.glTexture, 0);
   glReadBuffer(GL_COLOR_ATTACHMENT0);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glPixelStorei(GL_PACK_ROW_LENGTH, surface->pitch() / bytes);
-  glReadPixels(0, 0, surface->width(), surface->height(), format, type, store.bytes.data());
+  glPixelStorei(GL_PACK_ROW_LENGTH, surface->pitch() / client.bytes);
+  glReadPixels(0, 0, surface->width(), surface->height(), client.format, client.type, store.bytes.data());
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   ++g_surfaceReadBacks;
   if (surface->format().rgb555) {
     // The top bit is the texture's alpha, not part of a 5-5-5 pixel.
-    for (s32 y = 0; y < surface->height(); ++y) {
-      u8* row = store.bytes.data() + static_cast<size_t>(y) * static_cast<size_t>(surface->pitch());
-      for (s32 x = 0; x < surface->width(); ++x) row[2 * x + 1] &= 0x7F;
-    }
+    ClearTopBitOf555(store.bytes.data(), surface->width(), surface->height(), surface->pitch(), HostByteOrder);
   }
   store.gpuNewer = false;
 }
@@ -706,11 +726,16 @@ void DrawTriangles(const DrawState& s, const D3DTLVERTEX* vertices, DWORD vertex
   }
   // The vertices start on a whole vertex of the buffer, so that the draw
   // can name the first by its number.
+  const auto copyVertices = [](void* to, const void* from, size_t bytes) {
+    CopyVerticesForGl(to, from, bytes / sizeof(D3DTLVERTEX), HostByteOrder);
+  };
   const GLintptr vertexAt = Stream(g.vertices, GL_ARRAY_BUFFER, vertices,
                                    static_cast<GLsizeiptr>(vertexCount) * sizeof(D3DTLVERTEX),
-                                   sizeof(D3DTLVERTEX));
+                                   sizeof(D3DTLVERTEX), copyVertices);
+  // Indices are 16-bit integers of the host's order, as OpenGL reads them.
   const GLintptr indexAt = Stream(g.indices, GL_ELEMENT_ARRAY_BUFFER, indices,
-                                  static_cast<GLsizeiptr>(indexCount) * sizeof(WORD), sizeof(WORD));
+                                  static_cast<GLsizeiptr>(indexCount) * sizeof(WORD), sizeof(WORD),
+                                  [](void* to, const void* from, size_t bytes) { std::memcpy(to, from, bytes); });
   if (vertexAt < 0 || indexAt < 0) return;
   SendUniforms(*program, s);
   SendRaster(s);

@@ -34,6 +34,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/little_endian.h"
+
 namespace tarvex {
 
 // Identifiers of our own; only their identity matters.
@@ -77,15 +79,10 @@ DirectPlaySettings& Settings() {
 
 // --- bytes ------------------------------------------------------------------
 
-void Put32(std::vector<u8>& b, u32 v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<u8>(v >> (8 * i)));
-}
 void PutGuid(std::vector<u8>& b, const GUID& g) {
-  Put32(b, g.Data1);
-  b.push_back(static_cast<u8>(g.Data2));
-  b.push_back(static_cast<u8>(g.Data2 >> 8));
-  b.push_back(static_cast<u8>(g.Data3));
-  b.push_back(static_cast<u8>(g.Data3 >> 8));
+  AppendU32(b, g.Data1);
+  AppendU16(b, g.Data2);
+  AppendU16(b, g.Data3);
   b.insert(b.end(), g.Data4, g.Data4 + 8);
 }
 void PutBytes(std::vector<u8>& b, const void* data, std::size_t n) {
@@ -115,8 +112,7 @@ struct Reader {
   }
   u32 U32() {
     if (!Need(4)) return 0;
-    u32 v = static_cast<u32>(p[0]) | static_cast<u32>(p[1]) << 8 | static_cast<u32>(p[2]) << 16 |
-            static_cast<u32>(p[3]) << 24;
+    const u32 v = LoadU32(p);
     p += 4;
     n -= 4;
     return v;
@@ -125,8 +121,8 @@ struct Reader {
     GUID g{};
     g.Data1 = U32();
     if (!Need(12)) return g;
-    g.Data2 = static_cast<u16>(p[0] | p[1] << 8);
-    g.Data3 = static_cast<u16>(p[2] | p[3] << 8);
+    g.Data2 = LoadU16(p);
+    g.Data3 = LoadU16(p + 2);
     std::memcpy(g.Data4, p + 4, 8);
     p += 12;
     n -= 12;
@@ -275,7 +271,7 @@ class DirectPlayObject final : public IDirectPlay3A {
       name.lpszShortNameA = e.name;
       std::vector<u8> address;
       PutGuid(address, DPAID_ServiceProvider);
-      Put32(address, 16);
+      AppendU32(address, 16);
       PutGuid(address, *e.guid);
       if (!callback(e.guid, address.data(), static_cast<DWORD>(address.size()), &name, 0, context)) break;
     }
@@ -518,7 +514,7 @@ class DirectPlayObject final : public IDirectPlay3A {
     if (p == nullptr || !p->local) return DPERR_INVALIDPLAYER;
     p->data.assign(static_cast<const u8*>(data), static_cast<const u8*>(data) + size);
     std::vector<u8> set{static_cast<u8>(Wire::kSetData)};
-    Put32(set, id);
+    AppendU32(set, id);
     PutBytes(set, p->data.data(), p->data.size());
     if (role_ == Role::kHost) {
       for (ENetPeer* peer : Members()) SendReliable(peer, set);
@@ -674,8 +670,8 @@ class DirectPlayObject final : public IDirectPlay3A {
         std::vector<u8> answer(kAnswer, kAnswer + 4);
         PutGuid(answer, application_);
         PutGuid(answer, instance_);
-        Put32(answer, Seats());
-        Put32(answer, maxPlayers_);
+        AppendU32(answer, Seats());
+        AppendU32(answer, maxPlayers_);
         PutText(answer, sessionName_);
         ENetBuffer buffer{answer.data(), answer.size()};
         enet_socket_send(host->socket, &host->receivedAddress, &buffer, 1);
@@ -712,7 +708,7 @@ class DirectPlayObject final : public IDirectPlay3A {
     const u8* d = host->receivedData;
     const std::size_t n = host->receivedDataLength;
     if (n < 2) return 0;
-    const u16 header = static_cast<u16>(d[0] << 8 | d[1]);
+    const u16 header = LoadU16BE(d);  // ENet's header words are big-endian
     const u16 index = header & ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
     if (index == ENET_PROTOCOL_MAXIMUM_PEER_ID) {
       const std::size_t command = (header & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? 4 : 2;
@@ -945,8 +941,8 @@ class DirectPlayObject final : public IDirectPlay3A {
 
   void SendMessage(ENetPeer* peer, const Message& m) {
     std::vector<u8> b{static_cast<u8>(Wire::kMessage)};
-    Put32(b, m.from);
-    Put32(b, m.to);
+    AppendU32(b, m.from);
+    AppendU32(b, m.to);
     PutBytes(b, m.bytes.data(), m.bytes.size());
     ENetPacket* packet = enet_packet_create(b.data(), b.size(), 0);
     if (enet_peer_send(peer, 1, packet) != 0) enet_packet_destroy(packet);
@@ -969,8 +965,8 @@ class DirectPlayObject final : public IDirectPlay3A {
 
   void QueueSystem(u32 code, DPID id, const std::string& name) {
     std::vector<u8> b;
-    Put32(b, code);
-    Put32(b, id);
+    AppendU32(b, code);
+    AppendU32(b, id);
     char shortName[DPSYS_MSG_NAME_SIZE] = {};
     std::memcpy(shortName, name.data(), std::min<std::size_t>(name.size(), DPSYS_MSG_NAME_SIZE - 1));
     PutBytes(b, shortName, sizeof shortName);
@@ -1021,7 +1017,7 @@ class DirectPlayObject final : public IDirectPlay3A {
   // this machine when the player is not its own).
   void Announce(const Player& p, ENetPeer* owner) {
     std::vector<u8> add{static_cast<u8>(Wire::kAdd), 1};
-    Put32(add, p.id);
+    AppendU32(add, p.id);
     PutText(add, p.name);
     PutBytes(add, p.data.data(), p.data.size());
     for (ENetPeer* peer : Members()) {
@@ -1036,7 +1032,7 @@ class DirectPlayObject final : public IDirectPlay3A {
     if (p == nullptr) return;
     const std::string name = p->name;
     std::vector<u8> remove{static_cast<u8>(Wire::kRemove)};
-    Put32(remove, id);
+    AppendU32(remove, id);
     PutText(remove, name);
     for (ENetPeer* peer : Members()) SendReliable(peer, remove);
     QueueSystem(DPSYS_DESTROYPLAYERORGROUP, id, name);
@@ -1093,7 +1089,7 @@ class DirectPlayObject final : public IDirectPlay3A {
       // Data larger than a player's can be makes no player.
       if (!in.ok || hasPlayer || p.data.size() > settings_.playerDataMost) {
         std::vector<u8> reply{static_cast<u8>(Wire::kCreateReply)};
-        Put32(reply, 0);
+        AppendU32(reply, 0);
         SendReliable(peer, reply);
         return;
       }
@@ -1102,13 +1098,13 @@ class DirectPlayObject final : public IDirectPlay3A {
       // of its own id.
       for (const Player& q : players_) {
         std::vector<u8> add{static_cast<u8>(Wire::kAdd), 0};
-        Put32(add, q.id);
+        AppendU32(add, q.id);
         PutText(add, q.name);
         PutBytes(add, q.data.data(), q.data.size());
         SendReliable(peer, add);
       }
       std::vector<u8> reply{static_cast<u8>(Wire::kCreateReply)};
-      Put32(reply, p.id);
+      AppendU32(reply, p.id);
       SendReliable(peer, reply);
       players_.push_back(p);
       Announce(players_.back(), peer);
@@ -1126,7 +1122,7 @@ class DirectPlayObject final : public IDirectPlay3A {
       if (!WithinBudget(peer)) return;
       p->data = in.Rest();
       std::vector<u8> set{static_cast<u8>(Wire::kSetData)};
-      Put32(set, id);
+      AppendU32(set, id);
       PutBytes(set, p->data.data(), p->data.size());
       for (ENetPeer* other : Members()) {
         if (other != peer) SendReliable(other, set);
@@ -1386,7 +1382,7 @@ class LobbyObject final : public IDirectPlayLobbyA {
     for (DWORD i = 0; i < count; ++i) {
       if (elements[i].dwDataSize != 0 && elements[i].lpData == nullptr) return DPERR_INVALIDPARAMS;
       PutGuid(block, elements[i].guidDataType);
-      Put32(block, elements[i].dwDataSize);
+      AppendU32(block, elements[i].dwDataSize);
       if (elements[i].guidDataType == DPAID_ServiceProvider && elements[i].dwDataSize == 16) {
         PutGuid(block, *static_cast<const GUID*>(elements[i].lpData));
       } else {

@@ -14,6 +14,7 @@
 #include <new>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/audio_output.h"
@@ -255,11 +256,12 @@ class MixerBuffer final : public IDirectSoundBuffer {
   // Whole sample frames only: a size that is not a multiple of the block
   // leaves its last partial frame out of the sound.
   bool Upload() {
-    const std::size_t frames = bytes_.size() / format_.nBlockAlign;
+    const std::size_t size = bytes_.size() / format_.nBlockAlign * format_.nBlockAlign;
+    std::vector<u8> swapped;
+    const u8* samples = SamplesForOpenAl(bytes_.data(), size, format_.wBitsPerSample, HostByteOrder, swapped);
     alGetError();
     alSourcei(source_, AL_BUFFER, 0);
-    alBufferData(buffer_, AlFormatOf(format_), bytes_.data(),
-                 static_cast<ALsizei>(frames * format_.nBlockAlign),
+    alBufferData(buffer_, AlFormatOf(format_), samples, static_cast<ALsizei>(size),
                  static_cast<ALsizei>(format_.nSamplesPerSec));
     alSourcei(source_, AL_BUFFER, static_cast<ALint>(buffer_));
     return alGetError() == AL_NO_ERROR;
@@ -357,6 +359,14 @@ u32 MixerBuffer::Release() {
 }
 
 }  // namespace
+
+const u8* SamplesForOpenAl(const u8* bytes, std::size_t size, u16 bitsPerSample, ByteOrder host,
+                           std::vector<u8>& scratch) {
+  if (bitsPerSample != 16 || host == ByteOrder::Little) return bytes;
+  scratch.assign(bytes, bytes + size);
+  for (std::size_t i = 0; i + 1 < size; i += 2) std::swap(scratch[i], scratch[i + 1]);
+  return scratch.data();
+}
 
 HRESULT DirectSoundEnumerateA(LPDSENUMCALLBACKA callback, void* context) {
   if (callback == nullptr) return DSERR_INVALIDPARAM;

@@ -4,6 +4,10 @@
 // source with one OpenAL buffer holding a copy of the samples.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
+#include "platform/byte_order.h"
 #include "platform/com.h"
 #include "platform/mmio.h"
 #include "platform/win32.h"
@@ -118,5 +122,13 @@ HRESULT DirectSoundEnumerateA(LPDSENUMCALLBACKA callback, void* context);
 // Opens the device of an enumerated guid (null: the primary device).
 // DSERR_NODRIVER when it cannot be opened, and *ds is then null.
 HRESULT DirectSoundCreate(const GUID* guid, LPDIRECTSOUND* ds, void* outer);
+
+// The first `size` bytes of a buffer as OpenAL is to be given them. A buffer
+// holds its samples as a wave file does, 16-bit ones little-endian; OpenAL
+// reads 16-bit samples in the host's order. So on a big-endian host
+// (`host`) the two bytes of each 16-bit sample are swapped into `scratch`,
+// which is returned; otherwise (and for 8-bit samples) `bytes` itself.
+const u8* SamplesForOpenAl(const u8* bytes, std::size_t size, u16 bitsPerSample, ByteOrder host,
+                           std::vector<u8>& scratch);
 
 }  // namespace tarvex

@@ -17,6 +17,8 @@
 
 #include "base/save_block.h"
 #include "platform/files.h"
+#include "platform/little_endian.h"
+#include "platform/record_fields.h"
 #include "race/race_state.h"
 #include "base/debug_log.h"
 #include "base/settings.h"
@@ -62,22 +64,6 @@ constexpr const char* GhostNames[10] = {"Brisko.gho", "Fenwy.gho",   "Grubbin.gh
 constexpr long GhostFileLimit = GhostHeaderBytes + 2L * GhostSampleMax;
 constexpr long DemoFileLimit = DemoHeaderBytes + 2L * DemoPadWords;
 
-u16 Get16(const u8* b, long at) {
-  return static_cast<u16>(b[static_cast<std::size_t>(at)] | b[static_cast<std::size_t>(at) + 1] << 8);
-}
-s32 Get32(const u8* b, long at) {
-  u32 v = 0;
-  for (int k = 3; k >= 0; --k) v = v << 8 | b[static_cast<std::size_t>(at + k)];
-  return static_cast<s32>(v);
-}
-void Put16(std::vector<u8>& b, u32 v) {
-  b.push_back(static_cast<u8>(v));
-  b.push_back(static_cast<u8>(v >> 8));
-}
-void AppendU32(std::vector<u8>& b, u32 v) {
-  for (int k = 0; k < 4; ++k) b.push_back(static_cast<u8>(v >> (8 * k)));
-}
-
 // The first `limit` bytes of the file (all of it when shorter); false when
 // it cannot be opened.
 bool ReadFileStart(const char* path, long limit, std::vector<u8>* bytes) {
@@ -101,24 +87,49 @@ struct FileBytes {
 long Size(const FileBytes& bytes) { return bytes.size; }
 
 // A ghost file's header: its times and its count of pad words, a field the
-// file ends before read as 0.
+// file ends before read as 0. Its fields are listed once and walked both
+// ways (see platform/record_fields.h).
 struct GhostHeader {
+  static constexpr std::size_t kBytes = GhostHeaderBytes;
   s32 total = 0, best = 0, count = 0;
+  template <class Io, class H>
+  static constexpr void Fields(Io& io, H& h) {
+    io.S32(0, h.total);
+    io.S32(4, h.best);
+    io.S32(8, h.count);
+  }
 };
+static_assert(LaidEdgeToEdge<GhostHeader>());
 
 GhostHeader ReadGhostHeader(const FileBytes& bytes) {
   u8 head[GhostHeaderBytes] = {};
   for (long k = 0; k < GhostHeaderBytes && k < Size(bytes); ++k) head[k] = bytes.data[k];
-  return GhostHeader{Get32(head, 0), Get32(head, 4), Get32(head, 8)};
+  return DecodeFields<GhostHeader>(head);
 }
 
 // A demo file's header as read, before anything is believed.
 struct DemoHeader {
+  static constexpr std::size_t kBytes = DemoHeaderBytes;
   u16 playerCount, racerCount, viewCount, course, gameMode, subMode, difficulty, weather,
       timeOfDay;
   u16 types[5];
   u16 frames;
+  template <class Io, class H>
+  static constexpr void Fields(Io& io, H& h) {
+    io.U16(0, h.playerCount);
+    io.U16(2, h.racerCount);
+    io.U16(4, h.viewCount);
+    io.U16(6, h.course);
+    io.U16(8, h.gameMode);
+    io.U16(10, h.subMode);
+    io.U16(12, h.difficulty);
+    io.U16(14, h.weather);
+    io.U16(16, h.timeOfDay);
+    for (int i = 0; i < 5; ++i) io.U16(18 + 2 * i, h.types[i]);
+    io.U16(28, h.frames);
+  }
 };
+static_assert(LaidEdgeToEdge<DemoHeader>());
 
 // Checks a demo file's bytes; false with one log line when it is refused.
 bool CheckDemoFile(const char* path, const FileBytes& bytes, DemoHeader* demo) {
@@ -131,19 +142,7 @@ bool CheckDemoFile(const char* path, const FileBytes& bytes, DemoHeader* demo) {
   if (Size(bytes) < DemoHeaderBytes) {
     return refuse("%ld bytes, shorter than its %ld-byte header", Size(bytes), DemoHeaderBytes);
   }
-  DemoHeader h;
-  u16* fields[] = {&h.playerCount, &h.racerCount, &h.viewCount, &h.course,  &h.gameMode,
-                   &h.subMode,     &h.difficulty, &h.weather,   &h.timeOfDay};
-  long at = 0;
-  for (u16* field : fields) {
-    *field = Get16(bytes.data, at);
-    at += 2;
-  }
-  for (u16& type : h.types) {
-    type = Get16(bytes.data, at);
-    at += 2;
-  }
-  h.frames = Get16(bytes.data, at);
+  const DemoHeader h = DecodeFields<DemoHeader>(bytes.data);
 
   // Every value must name something the race has a place for: at most four
   // players and views, five racers, the five courses, the modes and
@@ -236,7 +235,7 @@ s32 LoadGhostFromBytes(const char* /*path*/, const u8* data, std::size_t size) {
   GhostSampleCount = ghost.count < GhostSampleMax ? ghost.count : GhostSampleMax;
   const long inFile = Size(bytes) > GhostHeaderBytes ? (Size(bytes) - GhostHeaderBytes) / 2 : 0;
   for (s32 k = 0; k < GhostSampleCount && k < inFile; ++k) {
-    GhostSamples[k] = Get16(data, GhostHeaderBytes + 2L * k);
+    GhostSamples[k] = LoadU16(data + GhostHeaderBytes + 2L * k);
   }
   GhostPresent = 1;
   return 1;
@@ -255,13 +254,15 @@ s32 SaveGhost() {
   if (count < 0) count = 0;
   if (count > GhostSampleMax) count = GhostSampleMax;
 
-  std::vector<u8> bytes;
-  bytes.reserve(static_cast<std::size_t>(GhostHeaderBytes + 2 * count));
-  AppendU32(bytes, total);
-  AppendU32(bytes, best);
-  AppendU32(bytes, static_cast<u32>(count));
-  for (s32 k = 0; k < count; ++k) Put16(bytes, GhostSamples[k]);
-  return ReplaceGameFile(path.c_str(), bytes.data(), bytes.size(), false) ? 1 : 0;
+  ByteWriter out;
+  out.bytes.reserve(static_cast<std::size_t>(GhostHeaderBytes + 2 * count));
+  GhostHeader head;
+  head.total = static_cast<s32>(total);
+  head.best = static_cast<s32>(best);
+  head.count = count;
+  EncodeFields(head, out.Grow(GhostHeader::kBytes));
+  for (s32 k = 0; k < count; ++k) out.U16(GhostSamples[k]);
+  return ReplaceGameFile(path.c_str(), out.bytes.data(), out.bytes.size(), false) ? 1 : 0;
 }
 
 s32 SaveDemo() {
@@ -280,18 +281,19 @@ s32 SaveDemoAs(const char* path) {
       static_cast<s64>(players - 1) * DemoStride + frames > DemoPadWords) {
     return 0;
   }
-  std::vector<u8> bytes;
-  bytes.reserve(static_cast<std::size_t>(DemoHeaderBytes + 2 * players * frames));
-  for (s32 value : {PlayerCount, RacerCount, ViewCount, Course, GameMode, SubMode,
-                    GameSettings.Difficulty, Weather, TimeOfDay}) {
-    Put16(bytes, static_cast<u32>(value));
-  }
-  for (int i = 0; i < 5; ++i) Put16(bytes, static_cast<u16>(Players[i].type));
-  Put16(bytes, static_cast<u32>(frames));
+  // Each value keeps its low 16 bits.
+  auto word = [](s32 value) { return static_cast<u16>(value); };
+  DemoHeader head{word(PlayerCount), word(RacerCount), word(ViewCount), word(Course), word(GameMode),
+                  word(SubMode), word(GameSettings.Difficulty), word(Weather), word(TimeOfDay),
+                  {}, word(frames)};
+  for (int i = 0; i < 5; ++i) head.types[i] = static_cast<u16>(Players[i].type);
+  ByteWriter out;
+  out.bytes.reserve(static_cast<std::size_t>(DemoHeaderBytes + 2 * players * frames));
+  EncodeFields(head, out.Grow(DemoHeader::kBytes));
   for (s32 k = 0; k < players; ++k) {
-    for (s32 f = 0; f < frames; ++f) Put16(bytes, DemoPads[k * DemoStride + f]);
+    for (s32 f = 0; f < frames; ++f) out.U16(DemoPads[k * DemoStride + f]);
   }
-  return ReplaceGameFile(path, bytes.data(), bytes.size(), false) ? 1 : 0;
+  return ReplaceGameFile(path, out.bytes.data(), out.bytes.size(), false) ? 1 : 0;
 }
 
 s32 LoadDemo(const char* path) {
@@ -326,7 +328,7 @@ s32 LoadDemoFromBytes(const char* path, const u8* data, std::size_t size) {
   const long inFile = (Size(bytes) - DemoHeaderBytes) / 2;
   const long words = static_cast<long>(h.frames) * h.playerCount;
   for (long w = 0; w < words && w < DemoPadWords && w < inFile; ++w) {
-    DemoPads[w] = Get16(data, DemoHeaderBytes + 2 * w);
+    DemoPads[w] = LoadU16(data + DemoHeaderBytes + 2 * w);
   }
   return 1;
 }

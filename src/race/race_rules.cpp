@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/track.h"
 #include "devices/input.h"
 #include "display/screen_fade.h"

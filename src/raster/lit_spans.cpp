@@ -10,6 +10,7 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 
+#include "raster/byte_select.h"
 #include "raster/overdraw_avx2.h"
 #define TARVEX_LIT_SPANS_AVX2 1
 #else
@@ -223,8 +224,8 @@ TARVEX_AVX2 inline bool Channel(const Consts& c, const LitSpanTables& tables, in
   const __m256i lightA = Lanes(light, step, c.laneA), lightB = Lanes(light, step, c.laneB);
   const __m256i whole = _mm256_packs_epi32(_mm256_srai_epi32(lightA, Shift), _mm256_srai_epi32(lightB, Shift));
   const __m256i takeHigh = _mm256_cmpeq_epi16(whole, Splat16(hi));
-  entry = _mm256_blendv_epi8(Ramp<Windows>(c, tables, ramp + lo, k), Ramp<Windows>(c, tables, ramp + hi, k),
-                             takeHigh);
+  entry = SelectBytes(Ramp<Windows>(c, tables, ramp + lo, k), Ramp<Windows>(c, tables, ramp + hi, k),
+                      takeHigh);
   return true;
 }
 
@@ -429,7 +430,7 @@ TARVEX_AVX2 inline int Steps(const Consts& c, u16* line, s32 start, int n, Attrs
       if (Keyed || B != Blend::Copy || count < 16) {
         const __m256i dest = _mm256_loadu_si256(at);
         if constexpr (B != Blend::Copy) out = Mix<F, B>(out, dest);
-        out = _mm256_blendv_epi8(out, dest, keep);
+        out = SelectBytes(out, dest, keep);
       }
       _mm256_storeu_si256(at, out);
     } else {
@@ -441,7 +442,7 @@ TARVEX_AVX2 inline int Steps(const Consts& c, u16* line, s32 start, int n, Attrs
         const __m128i kept = h == 0 ? _mm256_castsi256_si128(keep) : _mm256_extracti128_si256(keep, 1);
         const __m256i dest = _mm256_loadu_si256(at);
         const __m256i drawn = _mm256_blend_epi16(dest, _mm256_cvtepu16_epi32(lit), 0x55);
-        _mm256_storeu_si256(at, _mm256_blendv_epi8(drawn, dest, _mm256_cvtepi16_epi32(kept)));
+        _mm256_storeu_si256(at, SelectBytes(drawn, dest, _mm256_cvtepi16_epi32(kept)));
       }
     }
   }
@@ -626,7 +627,7 @@ TARVEX_AVX2_LOOP int CopySteps(u16* px, int n, u32 u, u32 v, u32 du, u32 dv, con
     const __m256i texels = Gather(page, first, index);
     __m128i out = _mm_packus_epi32(_mm256_castsi256_si128(texels), _mm256_extracti128_si256(texels, 1));
     __m128i* at = reinterpret_cast<__m128i*>(px + done);
-    if (keyed) out = _mm_blendv_epi8(out, _mm_loadu_si128(at), _mm_cmpeq_epi16(out, keys));
+    if (keyed) out = SelectBytes(out, _mm_loadu_si128(at), _mm_cmpeq_epi16(out, keys));
     _mm_storeu_si128(at, out);
     us = _mm256_add_epi32(us, stepU);
     vs = _mm256_add_epi32(vs, stepV);
@@ -707,7 +708,7 @@ TARVEX_AVX2_LOOP int MixSteps(u16* px, int n, u32 u, u32 v, u32 du, u32 dv, cons
     __m256i* const at = reinterpret_cast<__m256i*>(px + done);
     const __m256i dest = _mm256_loadu_si256(at);
     __m256i out = BlendTexels<F, B>(t, dest);
-    if (keyed) out = _mm256_blendv_epi8(out, dest, _mm256_cmpeq_epi16(t, key));
+    if (keyed) out = SelectBytes(out, dest, _mm256_cmpeq_epi16(t, key));
     _mm256_storeu_si256(at, out);
   }
   return done;

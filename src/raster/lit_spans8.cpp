@@ -26,6 +26,7 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 
+#include "raster/byte_select.h"
 #include "raster/overdraw_avx2.h"
 #define TARVEX_LIT_SPANS8_AVX2 1
 #else
@@ -198,7 +199,7 @@ TARVEX_AVX2_LOOP int MixSteps8(u8* px, int n, u32 u0, u32 v0, u32 du0, u32 dv0, 
         std::memcpy(&destination, px + i, 8);
         const __m256i dest = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(destination)));
         __m256i out = t;
-        if constexpr (Keyed) out = _mm256_blendv_epi8(out, dest, _mm256_cmpeq_epi32(t, _mm256_setzero_si256()));
+        if constexpr (Keyed) out = SelectBytes(out, dest, _mm256_cmpeq_epi32(t, _mm256_setzero_si256()));
         const u64 drawn = PackBytes(out);
         std::memcpy(px + i, &drawn, 8);
       } else {

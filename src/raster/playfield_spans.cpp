@@ -14,6 +14,7 @@
 #include "assets/playfield_data.h"
 #include "display/framework.h"
 #include "display/view_clip.h"
+#include "raster/byte_select.h"
 #include "raster/lit_spans.h"
 #include "raster/overdraw.h"
 #include "raster/spans.h"
@@ -286,7 +287,7 @@ TARVEX_AVX2 bool PlayfieldRowAVX2(u8* line, s32 n, u32 u0, u32 v0, u32 su, u32 s
         const __m128i e = PixelBytes(TileWindowEntries(uA, vA, o), TileWindowEntries(uB, vB, o));
         const __m128i low = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + first)), e);
         const __m128i high = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(second)), e);
-        t = _mm_blendv_epi8(low, high, _mm_slli_epi16(e, 3));
+        t = raster::SelectBytes(low, high, _mm_slli_epi16(e, 3));
       } else {
         const __m256i tileLanes = _mm256_set1_epi32(static_cast<int>(tile));
         t = PixelBytes(PlayfieldTexelBytes(uA, vA, tileLanes, tiles), PlayfieldTexelBytes(uB, vB, tileLanes, tiles));

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/texture_pages.h"
 #include "display/framework.h"
 #include "raster/palette.h"

@@ -12,6 +12,7 @@
 #include <immintrin.h>
 
 #include "platform/types.h"
+#include "raster/byte_select.h"
 
 namespace tarvex::raster {
 
@@ -39,8 +40,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256i WindowTexels(const
       _mm256_add_epi16(_mm256_mullo_epi16(e, _mm256_set1_epi16(0x0202)), _mm256_set1_epi16(0x0100));
   const __m256i second = _mm256_slli_epi16(bytes, 3);  // bit 3 of e
   const __m256i pair = _mm256_slli_epi16(bytes, 2);    // bit 4 of e
-  return _mm256_blendv_epi8(_mm256_blendv_epi8(ChunkTexels(w, 0, bytes), ChunkTexels(w, 1, bytes), second),
-                            _mm256_blendv_epi8(ChunkTexels(w, 2, bytes), ChunkTexels(w, 3, bytes), second), pair);
+  return SelectBytes(SelectBytes(ChunkTexels(w, 0, bytes), ChunkTexels(w, 1, bytes), second),
+                     SelectBytes(ChunkTexels(w, 2, bytes), ChunkTexels(w, 3, bytes), second), pair);
 }
 
 }  // namespace tarvex::raster

@@ -20,7 +20,7 @@ s32 EmblemColoursD3D[EmblemRow0Vertices][3];
 void SetEmblemColours(s32 r1, s32 g1, s32 b1, s32 r2, s32 g2, s32 b2) {
   const EmblemRow& row = EmblemRows[0];
   const s32 face[3] = {r1, g1, b1}, rim[3] = {r2, g2, b2};
-  const bool software = RenderMode == RENDER_SOFT;
+  const bool software = UsesSoftwareRenderer();
   for (s32 i = 0; i < row.vertexCount && i < EmblemRow0Vertices; ++i) {
     // A vertex facing sideways belongs to the rim.
     const s32* c = std::abs(row.vertices[i].nz) <= 4000 ? rim : face;

@@ -124,8 +124,12 @@ MeshBuilder MakeRow0() {
     const Vec edge = b - a;
     Vec out{edge.y, -edge.x, 0};
     if (Dot(out, a + b) < 0) out = out * -1.0;
-    m.Quad(m.Vertex(a + Vec{0, 0, top}, out), m.Vertex(b + Vec{0, 0, top}, out), m.Vertex(b + Vec{0, 0, base}, out),
-           m.Vertex(a + Vec{0, 0, base}, out));
+    // The side's corners are made one by one, bottom first, so that the
+    // vertices are stored in the same order whatever order a compiler
+    // evaluates a call's arguments in.
+    const int aBase = m.Vertex(a + Vec{0, 0, base}, out), bBase = m.Vertex(b + Vec{0, 0, base}, out);
+    const int bTop = m.Vertex(b + Vec{0, 0, top}, out), aTop = m.Vertex(a + Vec{0, 0, top}, out);
+    m.Quad(aTop, bTop, bBase, aBase);
   }
   return m;
 }

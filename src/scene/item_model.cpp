@@ -2,7 +2,7 @@
 // item drawers place, and the sphere cull of a world item.
 #include "scene/item_model.h"
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "race/cameras/cameras.h"
 
 namespace tarvex {

@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "assets/character_models.h"
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "race/racers/racer_light.h"
 #include "assets/texture_pages.h"
 #include "race/cameras/cameras.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/playfield_data.h"
 #include "assets/texture_pages.h"
 #include "race/cameras/cameras.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "race/cameras/cameras.h"
 
 namespace tarvex::world_pass {

@@ -4,7 +4,7 @@
 
 #include "assets/character_models.h"
 #include "assets/file_formats.h"
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/lighting_tints.h"
 #include "assets/playfield_data.h"
 #include "assets/texture_pages.h"
@@ -80,7 +80,7 @@ void SetUpCourse(s32 course) {
     return snow && snowName != nullptr ? snowName : files->pages[p][0];
   };
   const s32 iconPage = TPageRole[TPSLOT_ICONS];
-  const int direct3D = RenderMode == RENDER_D3D ? 1 : 0;
+  const int direct3D = UsesSoftwareRenderer() ? 0 : 1;
   PlacedPicture icons[3] = {
       {setup->hasWeather ? WeatherStripFiles[snow ? 1 : 0][direct3D] : nullptr, WeatherStripWidth,
        WeatherStripHeight, 224, 0},
@@ -89,7 +89,7 @@ void SetUpCourse(s32 course) {
   };
   const char* tiles = setup->hasPlayfield ? files->playfield[snow ? 1 : 0] : nullptr;
 
-  if (RenderMode == RENDER_SOFT) {
+  if (UsesSoftwareRenderer()) {
     // A replay shows in the palette of the race it replays.
     if (SBPP == 8 && PlayState != PLAY_REPLAY) MakePaletteTables(CoursePalette(course, snow), PaletteTablesAll);
     for (int p = 0; p < files->pageCount; ++p) LoadTPageRAW(p, pageName(p));
@@ -100,7 +100,7 @@ void SetUpCourse(s32 course) {
     PXL_BuildGradientTPage();
     setup->softwareSky();
     if (tiles != nullptr) LoadPlayfieldTilesRGB(tiles);
-  } else if (RenderMode == RENDER_D3D) {
+  } else {
     D3D_DestroyAllTextures();
     for (int p = 0; p < files->pageCount; ++p) D3D_LoadTPageRGB(p, pageName(p));
     u8* icon = iconPage >= 0 && iconPage < TPageMax ? TPage[iconPage] : nullptr;

@@ -15,6 +15,7 @@
 #include "race/race_setup.h"
 #include "race/race_state.h"
 #include "race/ground/terrain.h"
+#include "scene/effect_cells.h"
 #include "shell/course_setup.h"
 #include "shell/level_start_steps.h"
 #include "base/settings.h"
@@ -73,6 +74,9 @@ void RunCourseSetUp(s32 course) {
 }  // namespace
 
 void InitLevel() {
+  // The weather, sparkle and spark particles take their cells from the
+  // pages of the renderer that draws them.
+  EffectCells = RendererEffectCells();
   MultiplayerRace = GameMode == MODE_MULTIPLAYER ? 1 : 0;
   LevelSteps.ResetRaceState();
   LevelSteps.SetParallaxSize();
@@ -110,11 +114,11 @@ void InitLevel() {
   LevelSteps.AssignCharacterPolygonPages();
   for (s32& life : GroundEffectLife) life = 0;
   GroundEffectCursor = 0;
-  if (RenderMode == RENDER_SOFT) LevelSteps.PXL_BuildParallaxReflection();
+  if (UsesSoftwareRenderer()) LevelSteps.PXL_BuildParallaxReflection();
 }
 
 void SetParallaxSize() {
-  if (RenderMode == RENDER_D3D) {
+  if (!UsesSoftwareRenderer()) {
     ParallaxWidth = SkyWidth;
     ParallaxHeight = SkyHeight;
   } else {
@@ -131,7 +135,7 @@ void SetParallaxSize() {
 }
 
 void ReloadParallax() {
-  if (RenderMode != RENDER_SOFT) return;
+  if (!UsesSoftwareRenderer()) return;
   SetParallaxSize();
   switch (Course) {
     case COURSE_ISLAND: PXL_LoadIslandParallax(); break;

@@ -1,10 +1,10 @@
 // The level start: loading a course and bringing every race step to its
 // start, and the software sky picture's size and reloading. It runs the
 // race, the loaders and both renderers in their order; what it sets for the
-// renderers to read is in assets/level_start.h.
+// renderers to read is in assets/level_state.h.
 #pragma once
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "platform/types.h"
 
 namespace tarvex {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "devices/cd_music.h"
 #include "devices/sound.h"
 #include "display/framework.h"
@@ -456,7 +456,7 @@ void RunGame() {
       case Step::Title:
         LoopSteps.ResetView();
         LoopSteps.InitTitleStuff();
-        DebugLog(RenderMode == RENDER_SOFT ? "RenderMode=RENDER_SOFT\n" : "RenderMode=RENDER_D3D\n");
+        DebugLog(UsesSoftwareRenderer() ? "RenderMode=RENDER_SOFT\n" : "RenderMode=RENDER_D3D\n");
         DebugLog("(SWIDTH=%i,SHEIGHT=%i,SBPP=%i,TWIDTH=%i)\n", SWIDTH, SHEIGHT, SBPP, TWIDTH);
         // The first slot of the active polygon table, as a 32-bit number.
         DebugLog("(pRender->Sprite3D=%i)\n",

@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "devices/cd_music.h"
 #include "devices/input.h"
 #include "devices/sound.h"
@@ -32,7 +32,7 @@
 #include "base/settings.h"
 #include "shell/startup.h"
 #include "softrender/draw_list.h"
-#include "shell/presentation.h"
+#include "shell/race_drawing.h"
 #include "softrender/sky_playfield.h"
 
 namespace tarvex {
@@ -55,11 +55,16 @@ HRESULT FlipFrontBuffer() {
   return d3dappi.lpFrontBuffer->Flip(nullptr, DDFLIP_WAIT);
 }
 
-// Shows the drawn frame: the software presenter and a flip, or the Direct3D
-// back buffer. False when a software flip failed: the window is then gone.
-bool PresentRaceFrame() {
-  if (RenderMode == RENDER_SOFT) {
-    RaceSteps.PXL_RenderRaceFrame();
+// Software: draws what RenderRace built (each view's sky, ground, draw list
+// and HUD, the dividers and the pause overlay) into the back buffer and
+// flips. Direct3D: RenderRace drew it all; the back buffer is shown. False
+// when a software flip failed: the window is then gone.
+bool DrawAndShowRaceFrame() {
+  if (UsesSoftwareRenderer()) {
+    // The presenter answers 0 when the back buffer would not lock: nothing
+    // was drawn, and the flip goes on all the same, showing the last frame
+    // drawn into it. Only the flip's own failure ends the loop.
+    static_cast<void>(RaceSteps.PXL_RenderRaceFrame());
     const HRESULT result = RaceSteps.FlipFrontBuffer();
     if (result != 0) {
       DXResult = result;
@@ -300,7 +305,7 @@ FrameOutcome RaceFrame() {
     SkipRender = 0;
     DrawPolyCount = 0;
     RaceSteps.RenderRace();
-    if (!PresentRaceFrame()) return FrameOutcome::Failed;
+    if (!DrawAndShowRaceFrame()) return FrameOutcome::Failed;
     EndFrame(false, false);
     return FrameOutcome::Continue;
   }
@@ -359,7 +364,7 @@ FrameOutcome RaceFrame() {
     RaceSteps.RenderRace();
   }
   RaceSteps.EndRaceFrame(1);
-  if (!SkipRender && !PresentRaceFrame()) return FrameOutcome::Failed;
+  if (!SkipRender && !DrawAndShowRaceFrame()) return FrameOutcome::Failed;
 
   EndFrame(SkipRender != 0, true);
   return FrameOutcome::Continue;

@@ -1,7 +1,7 @@
 // The one-shot shut-down, its Alt+F4 variant and the two release routines.
 #include <cstdlib>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/texture_pages.h"
 #include "assets/track.h"
 #include "devices/cd_music.h"

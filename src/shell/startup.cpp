@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "assets/character_models.h"
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/texture_pages.h"
 #include "assets/track.h"
 #include "d3d/tex_coords.h"
@@ -141,7 +141,7 @@ s32 IsDisplayModeListed(s32 width, s32 height, s32 bpp) {
 }
 
 void ChooseDisplayMode(s32 settingsLoaded) {
-  const bool soft = RenderMode == RENDER_SOFT;
+  const bool soft = UsesSoftwareRenderer();
   if (!settingsLoaded) {
     if (soft && !IsDisplayModeListed(GameSettings.SoftMode >> 16, GameSettings.SoftMode & 0xFFFF, 16)) {
       GameSettings.SoftBpp = 8;
@@ -241,7 +241,7 @@ void InitTarvex_B() {
   DrawPolyMax = 10240;
   DrawDistanceNear = 255;
 
-  if (RenderMode == RENDER_SOFT) {
+  if (UsesSoftwareRenderer()) {
     delete[] DrawList;
     DrawList = new DrawPoly[DrawPolyMax]();
   } else {
@@ -252,11 +252,11 @@ void InitTarvex_B() {
   InitPolygonPointers();
   ResetPolygonFunctionPointers();
 
-  if (RenderMode == RENDER_SOFT && SHEIGHT <= 240) GameSettings.Interlace = 0;
-  if (RenderMode == RENDER_D3D) GameSettings.Translucency = 1;
+  if (UsesSoftwareRenderer() && SHEIGHT <= 240) GameSettings.Interlace = 0;
+  if (!UsesSoftwareRenderer()) GameSettings.Translucency = 1;
   FrameCount = 0;
   GameSettings.CurrentMode = SWIDTH << 16 | SHEIGHT;
-  if (RenderMode == RENDER_SOFT) {
+  if (UsesSoftwareRenderer()) {
     GameSettings.SoftMode = GameSettings.CurrentMode;
     GameSettings.SoftBpp = SBPP;
   } else {
@@ -292,7 +292,7 @@ LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 void ExamineMachineAtStartUp() {
   std::memset(&d3dappi, 0, sizeof d3dappi);
   ExamineMachine();
-  if (RenderMode == RENDER_D3D) d3d_alpha = PC.D3D != nullptr ? PC.D3D->bAlphaBlend : 0;
+  if (!UsesSoftwareRenderer()) d3d_alpha = PC.D3D != nullptr ? PC.D3D->bAlphaBlend : 0;
   DebugLog("d3d_alpha=%s\n", d3d_alpha == 1 ? "TRUE" : "FALSE");
 }
 
@@ -358,7 +358,7 @@ s32 StartDisplay(s32 settingsLoaded, char* lpCmdLine) {
   SetScreenDimensions();
   SetViewportSize();
   StoreGameViewport();
-  if (RenderMode == RENDER_SOFT && SBPP == 8) CreateStartupPalette();
+  if (UsesSoftwareRenderer() && SBPP == 8) CreateStartupPalette();
 
   // COM and the network events.
   CoInitialize(nullptr);
@@ -386,7 +386,7 @@ s32 WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, char* lpCmdLine, s32 n
   InitTarvex_A(hInstance, 1);
 
   // Renderer choice, then the display and everything that needs it.
-  if (RenderMode == RENDER_D3D) RunRendererSwitch();
+  if (!UsesSoftwareRenderer()) RunRendererSwitch();
   if (StartDisplay(settingsLoaded, lpCmdLine) == 0) return EndWinMain();
   RunGame();
   return EndWinMain();

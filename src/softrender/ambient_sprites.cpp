@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "display/framework.h"
 #include "race/effects/ambient_particles.h"
 #include "race/cameras/cameras.h"

@@ -1,6 +1,6 @@
 #include "softrender/draw_list.h"
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "race/cameras/cameras.h"
 #include "race/race_state.h"
 

@@ -3,7 +3,7 @@
 // mapped from the environment page and gouraud-lit in row 0.
 #include "softrender/emblem.h"
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/texture_pages.h"
 #include "scene/emblem_projection.h"
 #include "softrender/draw_list.h"

@@ -1,6 +1,6 @@
 #include "softrender/frame.h"
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "display/framework.h"
 #include "display/screen_fade.h"
 #include "race/cameras/cameras.h"

@@ -20,7 +20,7 @@ extern s32 ScreenClearCount;
 
 // What the software frame does around its drawing for the game outside the
 // renderer, as a table the shell fills with the game's own functions and
-// words (shell/presentation.cpp). An entry is named after what it holds.
+// words (shell/race_drawing.cpp). An entry is named after what it holds.
 struct SoftwareFrameSteps {
   // Before the Lock and after the Unlock (and on every way out of a failed
   // Lock): the message thread must not call DirectPlay while the back buffer

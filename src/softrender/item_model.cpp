@@ -4,7 +4,7 @@
 // fade), and the balloon game's pick-up markers.
 #include "softrender/item_model.h"
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "race/cameras/cameras.h"
 #include "race/items/collectables.h"
 #include "race/race_state.h"

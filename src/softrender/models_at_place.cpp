@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/track.h"
 #include "race/cameras/cameras.h"
 #include "race/race_state.h"

@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "assets/character_models.h"
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/lighting_tints.h"
 #include "assets/texture_pages.h"
 #include "race/cameras/cameras.h"

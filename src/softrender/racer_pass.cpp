@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "assets/character_models.h"
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/texture_pages.h"
 #include "base/lobby_font.h"
 #include "base/network_mode.h"

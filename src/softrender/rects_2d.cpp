@@ -1,6 +1,6 @@
 #include "softrender/rects_2d.h"
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/texture_pages.h"
 #include "race/cameras/cameras.h"
 #include "raster/polygon_functions.h"

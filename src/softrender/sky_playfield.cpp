@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "raster/sky_reflection.h"
 #include "assets/playfield_data.h"
 #include "assets/texture_pages.h"

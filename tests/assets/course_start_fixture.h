@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "assets/asset_fixture.h"
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/playfield_data.h"
 #include "assets/sample_tree.h"
 #include "assets/texture_pages.h"

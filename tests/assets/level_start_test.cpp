@@ -15,13 +15,16 @@
 
 #include "assets/course_start_fixture.h"
 #include "assets/file_formats.h"
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/lighting_tints.h"
 #include "raster/sky_reflection.h"
 #include "assets/tint_check.h"
 #include "display/framework.h"
 #include "frontend/screens.h"
 #include "frontend/view_reset.h"
+#include "race/effects/ambient_particles.h"
+#include "race/effects/effect_cells.h"
+#include "base/startup_state.h"
 #include "race/ground/terrain.h"
 #include "base/debug_log.h"
 #include "shell/level_start.h"
@@ -29,7 +32,7 @@
 #include "shell/loop_steps.h"
 #include "shell/loops.h"
 #include "base/tables.h"
-#include "shell/presentation.h"
+#include "shell/race_drawing.h"
 #include "support/log_lines.h"
 
 namespace tarvex {
@@ -465,6 +468,30 @@ TEST_F(LevelStartTest, EachCourseTakesTheSameStepsThroughItsOwnSetUp) {
       Start(v);
       EXPECT_EQ(Steps(), ExpectedSteps(course, renderer));
     }
+  }
+}
+
+TEST_F(LevelStartTest, TheEffectsTakeTheCellsOfTheRendererThatDrawsThem) {
+  Keep(EffectCells);
+  Keep(AmbientParticles);
+  Keep(d3d_alpha);
+  // The emerald course's sparkles from u 0 on the software pages, 64 on the
+  // Direct3D ones; the rain drop (192, 208) 32 x 32, or without alpha
+  // blending on the Direct3D pages (224, 208) 32 x 16.
+  struct Case {
+    Renderer renderer;
+    u8 sparkleU, dropU, dropV;
+    s16 dropHeight;
+  };
+  for (const Case& c : {Case{Renderer::Software, 0, 192, 208, 32}, Case{Renderer::Direct3D, 64, 224, 208, 16}}) {
+    SCOPED_TRACE(c.renderer == Renderer::Software ? "software" : "Direct3D");
+    EffectCells = {{1, 2, 3, 4}, 5, 6, 7, 8, 9};  // nothing any renderer holds
+    d3d_alpha = 0;
+    Start({5, c.renderer, 0, 1});
+    EXPECT_EQ(AmbientParticles[0].baseU, c.sparkleU);
+    EXPECT_EQ(EffectCells.rainDrop.u, c.dropU);
+    EXPECT_EQ(EffectCells.rainDrop.v, c.dropV);
+    EXPECT_EQ(EffectCells.rainDrop.height, c.dropHeight);
   }
 }
 

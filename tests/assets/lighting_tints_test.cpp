@@ -15,7 +15,7 @@
 
 #include "asset_fixture.h"
 #include "assets/character_models.h"
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/course_light.h"
 #include "race/race_state.h"
 #include "race/effects/weather.h"

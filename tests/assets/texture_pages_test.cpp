@@ -8,7 +8,7 @@
 
 #include "asset_fixture.h"
 #include "assets/file_formats.h"
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/playfield_data.h"
 #include "assets/texture_pages.h"
 #include "d3d/texture_pages.h"

@@ -13,7 +13,7 @@
 #include <iterator>
 #include <vector>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/playfield_data.h"
 #include "assets/texture_pages.h"
 #include "d3d/flat_draw_fixture.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/track.h"
 #include "d3d/buckets.h"
 #include "d3d/frame_device.h"

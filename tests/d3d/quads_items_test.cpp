@@ -11,7 +11,7 @@
 #include <iterator>
 #include <vector>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/texture_pages.h"
 #include "assets/track.h"
 #include "d3d/buckets.h"

@@ -32,7 +32,7 @@
 #include <system_error>
 #include <vector>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/sample_tree.h"
 #include "assets/track.h"
 #include "display/framework.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/texture_pages.h"
 #include "d3d/ambient_sprites.h"
 #include "d3d/buckets.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "assets/character_models.h"
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/texture_pages.h"
 #include "assets/track.h"
 #include "d3d/flat_draw_fixture.h"

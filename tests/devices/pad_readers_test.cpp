@@ -25,7 +25,7 @@
 #include "shell/scratch_folder.h"
 #include "base/settings.h"
 #include "base/unbuilt.h"
-#include "shell/presentation.h"
+#include "shell/race_drawing.h"
 
 namespace tarvex {
 namespace {

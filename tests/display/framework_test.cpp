@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "display/framework.h"
-#include "display/presentation.h"
+#include "display/surface_services.h"
 #include "display_fixture.h"
 
 namespace tarvex {

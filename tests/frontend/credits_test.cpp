@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/sample_tree.h"
 #include "assets/texture_pages.h"
 #include "d3d/texture_pages.h"

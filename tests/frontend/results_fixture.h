@@ -14,7 +14,7 @@
 #include <tuple>
 #include <vector>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/texture_pages.h"
 #include "d3d/buckets.h"
 #include "display/draw_buckets.h"

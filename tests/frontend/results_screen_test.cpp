@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "assets/file_formats.h"
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/texture_pages.h"
 #include "assets/track.h"
 #include "devices/input.h"

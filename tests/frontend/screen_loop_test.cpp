@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/texture_pages.h"
 #include "d3d/texture_pages.h"
 #include "devices/input.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "assets/texture_pages.h"
-#include "display/framework.h"
+#include "race/effects/effect_cells.h"
 #include "net/network.h"
 #include "race/race_state.h"
 #include "race/saved_globals.h"
@@ -58,14 +58,15 @@ class AmbientParticlesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_.KeepAll(AmbientParticles, AmbientCursor, FactoryCursor, Course, GameMode, SubMode, RandomWordPtr,
-                   AnimFrame, Players, PlayerCount, NetGame, PlayerSlot, RenderMode, TPageRole);
+                   AnimFrame, Players, PlayerCount, NetGame, PlayerSlot, EffectCells, TPageRole);
     InitRandomTables();
     TPageRole[TPSLOT_MISC] = kAmbientMiscPage;
     TPageRole[TPSLOT_EFFECTS] = kEffectsPage;
     GameMode = 0;
     SubMode = 0;
     NetGame = 0;
-    RenderMode = RENDER_SOFT;
+    // The software pages' cells: sparkles from u 0, title sparks from u 128.
+    EffectCells = {{192, 208, 32, 32}, 120, 96, 208, 0, 128};
     RandomWordPtr = 0;
     AnimFrame = 0;
     // Every slot holding something, as a previous course would leave it.
@@ -277,7 +278,6 @@ TEST_F(AmbientParticlesTest, EmeraldSparklesTrailThePlayersInTurnOrTheLocalPlaye
   const Case cases[] = {{0, 0, 10, 0}, {0, 0, 11, 1}, {0, 0, 12, 0}, {1, 1, 10, 1}, {1, 1, 11, 1}, {1, 0, 11, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE("net " + std::to_string(c.netGame) + " frame " + std::to_string(c.frame));
-    RenderMode = RENDER_SOFT;
     Start(5, 3);
     EXPECT_EQ(Active(), 0);
     PlayerCount = 2;
@@ -302,10 +302,13 @@ TEST_F(AmbientParticlesTest, EmeraldSparklesTrailThePlayersInTurnOrTheLocalPlaye
     EXPECT_EQ(p.flags, POLY_SPRITE | POLY_ADDITIVE);
     EXPECT_EQ(Active(), 1);
   }
-  // The Direct3D renderer reads its copy of the cells from u 64.
-  RenderMode = RENDER_D3D;
+  // Pages that hold the cells elsewhere (the Direct3D ones, from u 64).
+  EffectCells.sparkleU = 64;
+  EffectCells.titleSparkU = 192;
   Start(5, 3);
   EXPECT_EQ(AmbientParticles[17].baseU, 64);
+  InitTitleParticles();
+  EXPECT_EQ(AmbientParticles[17].baseU, 192);
 }
 
 TEST_F(AmbientParticlesTest, AnEmeraldSparkleAndATitleSparkRunThroughTheirCells) {

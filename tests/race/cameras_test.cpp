@@ -18,8 +18,7 @@
 
 #include "assets/track.h"
 #include "devices/input.h"
-#include "display/errors.h"
-#include "display/framework.h"
+#include "display/screen_mode.h"
 #include "net/network.h"
 #include "race/ground/terrain.h"
 #include "base/settings.h"
@@ -38,7 +37,7 @@ class CameraTest : public ::testing::Test {
     Keep(ViewCount), Keep(NetGame), Keep(NetRace), Keep(NetSyncMode), Keep(IsHost);
     Keep(GameMode), Keep(SubMode), Keep(MirrorMode), Keep(RaceCountdown);
     Keep(EndSequenceFrames), Keep(EndOrbitAngle), Keep(PathList), Keep(PathCount);
-    Keep(PathSections), Keep(PathSectionCount), Keep(d3dappi.lpD3DViewport), Keep(DrawBuckets);
+    Keep(PathSections), Keep(PathSectionCount), Keep(DrawBuckets);
     Keep(ViewRecords), Keep(GameViewLeft), Keep(GameViewTop), Keep(GameViewRight), Keep(GameViewBottom);
     Keep(GameViewWidth), Keep(GameViewHeight), Keep(GameViewScaleX), Keep(GameViewScaleY);
     Keep(ScreenCentreX), Keep(ScreenCentreY), Keep(ScreenScale), Keep(SplitSideBySide);
@@ -261,78 +260,6 @@ TEST_F(CameraTest, SetViewportFillsEveryCurrentViewGlobal) {
   EXPECT_EQ(ViewClipLeftFx, 320 * 1024);
   EXPECT_EQ(ViewClipRightFx, 640 * 1024 - 1);
   EXPECT_EQ(DrawBuckets, DrawBucketBase + 3072);
-}
-
-// A device viewport that hands out the given depth range and results.
-class FakeViewport final : public IDirect3DViewport2 {
- public:
-  HRESULT getResult = D3D_OK, setResult = D3D_OK;
-  D3DVIEWPORT2 held{};
-  int sets = 0;
-
-  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-  ULONG AddRef() override { return 1; }
-  ULONG Release() override { return 1; }
-  HRESULT GetViewport2(D3DVIEWPORT2* data) override {
-    if (getResult != D3D_OK) return getResult;
-    *data = held;
-    return D3D_OK;
-  }
-  HRESULT SetViewport2(D3DVIEWPORT2* data) override {
-    ++sets;
-    if (setResult != D3D_OK) return setResult;
-    held = *data;
-    return D3D_OK;
-  }
-  HRESULT SetBackground(D3DMATERIALHANDLE) override { return D3D_OK; }
-  HRESULT GetBackground(D3DMATERIALHANDLE*, BOOL*) override { return D3D_OK; }
-  HRESULT Clear(DWORD, D3DRECT*, DWORD) override { return D3D_OK; }
-};
-
-TEST_F(CameraTest, Direct3DViewportTakesTheViewRectangleAndKeepsTheDepthRange) {
-  Lay(640, 480, 4, 2, 1);
-  FakeViewport device;
-  device.held.dwSize = sizeof(D3DVIEWPORT2);
-  device.held.dvMinZ = 0.25f;
-  device.held.dvMaxZ = 0.75f;
-  d3dappi.lpD3DViewport = &device;
-  RenderMode = RENDER_D3D;
-  SetViewport(&ViewRecords[1]);
-  EXPECT_EQ(device.held.dwX, 320u);
-  EXPECT_EQ(device.held.dwY, 0u);
-  EXPECT_EQ(device.held.dwWidth, 320u);
-  EXPECT_EQ(device.held.dwHeight, 480u);
-  EXPECT_EQ(device.held.dvClipX, -1.0f);
-  EXPECT_EQ(device.held.dvClipY, 480.0f);
-  EXPECT_EQ(device.held.dvClipWidth, 2.0f);
-  EXPECT_EQ(device.held.dvClipHeight, 960.0f);
-  EXPECT_EQ(device.held.dvMinZ, 0.25f);
-  EXPECT_EQ(device.held.dvMaxZ, 0.75f);
-  EXPECT_EQ(ViewClipLeft, 320);
-
-  // Failures are logged and the view still becomes current.
-  struct Case {
-    HRESULT get, set;
-    const char* call;
-  };
-  for (const Case& c : {Case{D3DERR_VIEWPORTDATANOTSET, D3D_OK, "d3dappi.lpD3DViewport->GetViewport2(&v)"},
-                        Case{D3D_OK, D3DERR_VIEWPORTHASNODEVICE, "d3dappi.lpD3DViewport->SetViewport2(&v)"}}) {
-    SCOPED_TRACE(c.call);
-    device.getResult = c.get;
-    device.setResult = c.set;
-    SetViewport(&ViewRecords[0]);
-    const HRESULT failed = c.get != D3D_OK ? c.get : c.set;
-    // The failure line is the log's last words.
-    const std::string last = testing::ReadLines("tarvex.log").back();
-    const std::string wanted = std::string(c.call) + " - " + D3DAppErrorToString(failed);
-    EXPECT_EQ(last.substr(last.size() - std::min(last.size(), wanted.size())), wanted);
-    EXPECT_EQ(ViewClipLeft, 0);
-  }
-  // The software renderer leaves the device alone.
-  RenderMode = RENDER_SOFT;
-  device.sets = 0;
-  SetViewport(&ViewRecords[1]);
-  EXPECT_EQ(device.sets, 0);
 }
 
 TEST_F(CameraTest, SetCameraCopiesTheRecordAndNamesTheView) {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "base/save_block.h"
 #include "race/headless_race_fixture.h"
 #include "race/race_records.h"

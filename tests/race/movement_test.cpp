@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "assets/file_formats.h"
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/track.h"
 #include "devices/input.h"
 #include "race/race_state.h"

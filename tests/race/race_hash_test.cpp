@@ -29,7 +29,7 @@
 #include "race/courses/texture_animation.h"
 #include "race/effects/weather.h"
 #include "shell/loops.h"
-#include "shell/presentation.h"
+#include "shell/race_drawing.h"
 
 namespace tarvex {
 namespace {

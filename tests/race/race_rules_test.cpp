@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "assets/file_formats.h"
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/playfield_data.h"
 #include "assets/track.h"
 #include "devices/audio_fixtures.h"

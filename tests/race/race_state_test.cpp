@@ -23,7 +23,7 @@
 #include "shell/loops.h"
 #include "base/tables.h"
 #include "base/unbuilt.h"
-#include "shell/presentation.h"
+#include "shell/race_drawing.h"
 
 namespace tarvex {
 namespace {

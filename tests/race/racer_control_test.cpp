@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "devices/input.h"
 #include "net/network.h"
 #include "race/race_state.h"

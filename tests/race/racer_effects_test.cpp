@@ -12,7 +12,7 @@
 #include "assets/character_models.h"
 #include "assets/file_formats.h"
 #include "assets/texture_pages.h"
-#include "display/framework.h"
+#include "race/effects/effect_cells.h"
 #include "race/items/collectables.h"
 #include "race/racers/racer_animation.h"
 #include "race/effects/racer_effects.h"
@@ -38,7 +38,7 @@ class RacerEffectsTest : public ::testing::Test {
   void SetUp() override {
     saved_.KeepAll(Players, Particles, FrameCounters, RandomWordPtr, GroundMarkHeads, GroundMarkQuads);
     saved_.KeepAll(PickupBurstPos, RingBurstPos, MagnetBurstPos, RespawnBurstPos, Course, Weather, GameMode,
-                   SubMode, RacerCount, EndSequenceFrames, TPageRole, RenderMode, PathList, PathCount,
+                   SubMode, RacerCount, EndSequenceFrames, TPageRole, EffectCells, PathList, PathCount,
                    TrackPathLength, GameSettings, AnimFrame);
     InitSinTables();
     InitRandomTables();
@@ -617,14 +617,15 @@ TEST_F(RacerEffectsTest, GuideSparklesLieAlongTheLineAheadOrBehindRacerZero) {
   Players[0].x = (10 * 37) << 12;  // nearest point 37
   Players[0].y = -(5 + 37) * 4096;
   Players[0].z = (-7 * 37) * 4096;
+  // The sparkles' first u is the current pages': 0 on the software pages,
+  // 64 on the Direct3D ones.
   struct Case {
     s32 subMode;
-    s32 renderMode;
-    u8 u;
+    u8 sparkleU;
   };
-  for (const Case& c : {Case{0, RENDER_SOFT, 0}, Case{1, RENDER_SOFT + 1, 64}}) {
+  for (const Case& c : {Case{0, 0}, Case{1, 64}}) {
     SubMode = c.subMode;
-    RenderMode = c.renderMode;
+    EffectCells.sparkleU = c.sparkleU;
     FrameCounters[11] = 0;
     srand(4321);
     SpawnTrackSparkles();
@@ -638,7 +639,7 @@ TEST_F(RacerEffectsTest, GuideSparklesLieAlongTheLineAheadOrBehindRacerZero) {
       EXPECT_EQ(p.y, -at.y * 256 + rand() / 2 - 0x2000) << j;
       EXPECT_EQ(p.z, at.z * 256 + rand() / 2 - 0x2000) << j;
       EXPECT_EQ(p.vx | p.vy | p.vz, 0);
-      ExpectCells(p, 10, 0, 64, 3, 24, 0x20, c.u, 96, kRacerEffectsEffectsPage, "sparkle");
+      ExpectCells(p, 10, 0, 64, 3, 24, 0x20, c.sparkleU, 96, kRacerEffectsEffectsPage, "sparkle");
     }
     EXPECT_EQ(RandomWordPtr, 0) << "the sparkles take no race words";
   }

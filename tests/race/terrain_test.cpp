@@ -27,7 +27,6 @@ namespace tarvex {
 namespace {
 
 using testing::AssetTest;
-using testing::RandomBytes;
 using testing::WriteGameFile;
 using TerrainBlock = testing::TerrainBlock;
 
@@ -477,12 +476,12 @@ const Damage kDamage[] = {
      "holds a switch naming a wall out of range"},
     {"switch wall B past the walls", [] { return Written([](TerrainFile& f) { f.switches[0].wallB = 2; }); },
      "holds a switch naming a wall out of range"},
-    {"random bytes", [] { return RandomBytes(3000, 5); }, ""},
-    {"random bytes of the sound size", [] { return RandomBytes(SoundSize(), 6); }, ""},
+    {"random bytes", [] { return testing::RandomBytes(3000, 5); }, ""},
+    {"random bytes of the sound size", [] { return testing::RandomBytes(SoundSize(), 6); }, ""},
     {"random header over sound arrays",
      [] {
        std::vector<u8> b = WriteTerrainFile(SoundFile());
-       const std::vector<u8> r = RandomBytes(92, 7);
+       const std::vector<u8> r = testing::RandomBytes(92, 7);
        std::copy(r.begin(), r.end(), b.begin());
        return b;
      },
@@ -727,7 +726,7 @@ TEST_F(RaceTerrain, RandomDamageStaysInsideTheBlock) {
   const std::vector<u8> sound = WriteTerrainFile(SoundFile());
   for (u32 seed = 1; seed <= 200; ++seed) {
     std::vector<u8> b = sound;
-    const std::vector<u8> noise = RandomBytes(8, seed);
+    const std::vector<u8> noise = testing::RandomBytes(8, seed);
     const std::size_t at = (noise[0] | noise[1] << 8) % b.size();
     for (int i = 2; i < 8 && at + i < b.size(); ++i) b[at + i] = noise[i];
     FirstLogMessage = 1;

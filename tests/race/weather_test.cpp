@@ -9,11 +9,11 @@
 
 #include "assets/playfield_data.h"
 #include "assets/texture_pages.h"
-#include "display/framework.h"
 #include "net/network.h"
 #include "race/cameras/cameras.h"
 #include "race/courses/course_effects.h"
 #include "race/race_state.h"
+#include "race/effects/effect_cells.h"
 #include "race/effects/weather.h"
 #include "saved_globals.h"
 #include "base/tables.h"
@@ -25,7 +25,7 @@ class WeatherTest : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_.KeepAll(WeatherParticles, WeatherSplit, LightningFrames, LightningRGB, LightningFade, LightningLight,
-                   CameraRecords, ViewCount, Course, GameMode, SubMode, Weather, NetGame, PlayerSlot, RenderMode,
+                   CameraRecords, ViewCount, Course, GameMode, SubMode, Weather, NetGame, PlayerSlot, EffectCells,
                    RacerCount, Players, GroundEffects, GroundEffectLife, GroundEffectFrame, GroundEffectTarget,
                    GroundEffectOwner, GroundEffectCursor);
     Course = 1;
@@ -33,7 +33,9 @@ class WeatherTest : public ::testing::Test {
     SubMode = 0;
     NetGame = 0;
     ViewCount = 1;
-    RenderMode = RENDER_SOFT;
+    // The software pages' cells: drop (192, 208) 32 x 32, splash rows from
+    // v 120, snow (96, 208).
+    EffectCells = {{192, 208, 32, 32}, 120, 96, 208, 0, 128};
     RacerCount = 5;
     srand(1234);
     for (CameraRecord& c : CameraRecords) c = CameraRecord{};
@@ -139,6 +141,35 @@ TEST_F(WeatherTest, ADropThatReachesTheGroundSplashesForEightFramesThenFallsAgai
   EXPECT_EQ(p.v, 208);
   EXPECT_EQ(p.cellWidth, 32);
   EXPECT_TRUE(InCube(0, p.x, p.y, p.z));
+}
+
+TEST_F(WeatherTest, DropsSplashesAndFlakesTakeTheCellsMadeCurrent) {
+  // Another page layout (the Direct3D one without alpha blending): a drop
+  // (224, 208) 32 x 16, splash rows from v 96, snow (224, 224).
+  EffectCells = {{224, 208, 32, 16}, 96, 224, 224, 64, 192};
+  PlaceCamera(0, 0, 100, 0);
+  Weather = 1;
+  InitWeather();
+  WeatherParticle& p = WeatherParticles[0];
+  EXPECT_EQ(p.u, 224);
+  EXPECT_EQ(p.v, 208);
+  EXPECT_EQ(p.cellWidth, 32);
+  EXPECT_EQ(p.cellHeight, 16);
+  p.age = 3;
+  p.y = 5000;
+  p.vy = -5120;
+  UpdateRain();  // the splash's first frame, age 128
+  EXPECT_EQ(p.u, 128);
+  EXPECT_EQ(p.v, 96);
+  for (int n = 0; n < 4; ++n) UpdateRain();  // age 132: the second row
+  EXPECT_EQ(p.v, 108);
+  for (int n = 0; n < 4; ++n) UpdateRain();  // age 136: a drop again
+  EXPECT_EQ(p.u, 224);
+  EXPECT_EQ(p.cellHeight, 16);
+  Weather = 2;
+  InitWeather();
+  EXPECT_EQ(WeatherParticles[5].u, 224);
+  EXPECT_EQ(WeatherParticles[5].v, 224);
 }
 
 TEST_F(WeatherTest, SnowFlakesSwayAboutTheirSwingPointAndSink) {

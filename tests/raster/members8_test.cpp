@@ -16,7 +16,7 @@
 #include "raster/members8.h"
 #include "raster/palette.h"
 #include "raster/raster_fixture.h"
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "raster/sky_reflection.h"
 #include "race/race_state.h"
 #include "base/tables.h"

@@ -17,7 +17,7 @@
 #include "base/debug_log.h"
 #include "shell/scratch_folder.h"
 #include "support/log_lines.h"
-#include "shell/presentation.h"
+#include "shell/race_drawing.h"
 #include "softrender/sky_playfield.h"
 
 namespace tarvex {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "assets/character_models.h"
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "display/view_clip.h"
 #include "race/cameras/cameras.h"
 #include "race/race_state.h"

@@ -13,7 +13,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "devices/input.h"
 #include "display/framework.h"
 #include "frontend/menu_vars.h"

@@ -35,7 +35,7 @@
 #include "shell/loop_steps.h"
 #include "shell/loops.h"
 #include "base/settings.h"
-#include "shell/presentation.h"
+#include "shell/race_drawing.h"
 
 namespace tarvex {
 namespace {

@@ -19,7 +19,7 @@
 #include "shell/loop_steps.h"
 #include "shell/loops.h"
 #include "base/settings.h"
-#include "shell/presentation.h"
+#include "shell/race_drawing.h"
 
 namespace tarvex {
 namespace {
@@ -455,6 +455,26 @@ TEST_F(RaceFrameTest, FailedFlipEndsTheFrameLoop) {
   // The window is destroyed and the frame ends there, unpaced.
   ASSERT_GE(trace.size(), 2u);
   EXPECT_EQ(Trace(trace.end() - 2, trace.end()), (Trace{"Flip", "DestroyWindow"}));
+}
+
+TEST_F(RaceFrameTest, ABackBufferThatWouldNotLockIsStillFlippedAndTheRaceGoesOn) {
+  // The presenter drew nothing (its lock failed); the flip shows the last
+  // frame drawn and the frame ends as a drawn one, the window kept.
+  RaceSteps.PXL_RenderRaceFrame = [] {
+    RaceFrameNote("PXL_RenderRaceFrame");
+    return s32{0};
+  };
+  const u32 presents = DDrawPresentCount();
+  for (const s32 paused : {0, 1}) {
+    SCOPED_TRACE(paused ? "paused" : "racing");
+    trace.clear();
+    Paused = paused;
+    EXPECT_EQ(RaceFrame(), FrameOutcome::Continue);
+    ASSERT_GE(trace.size(), 3u);
+    EXPECT_EQ(Trace(trace.end() - 3, trace.end()), (Trace{"PXL_RenderRaceFrame", "Flip", "PaceFrame(0)"}));
+    EXPECT_FALSE(RaceFrameHas(trace, "DestroyWindow"));
+  }
+  EXPECT_EQ(DDrawPresentCount(), presents + 2);
 }
 
 TEST_F(RaceFrameTest, DemoPlayedToItsEndFadesOutAndReturnsToTheLogos) {

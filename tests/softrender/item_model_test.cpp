@@ -19,7 +19,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/texture_pages.h"
 #include "assets/track.h"
 #include "race/cameras/cameras.h"

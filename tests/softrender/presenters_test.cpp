@@ -8,7 +8,7 @@
 #include <array>
 #include <vector>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "display/display_fixture.h"
 #include "display/framework.h"
 #include "net/network.h"
@@ -19,7 +19,7 @@
 #include "raster/polygon_functions.h"
 #include "base/settings.h"
 #include "softrender/draw_list.h"
-#include "shell/presentation.h"
+#include "shell/race_drawing.h"
 
 namespace tarvex {
 namespace {

@@ -24,7 +24,7 @@
 #include <system_error>
 #include <vector>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/playfield_data.h"
 #include "assets/sample_tree.h"
 #include "display/framework.h"

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "assets/character_models.h"
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/texture_pages.h"
 #include "base/lobby_font.h"
 #include "net/network.h"
@@ -36,7 +36,7 @@
 #include "base/settings.h"
 #include "base/tables.h"
 #include "softrender/draw_list.h"
-#include "shell/presentation.h"
+#include "shell/race_drawing.h"
 #include "scene/racer_model_pose.h"
 #include "softrender/softrender_fixture.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/texture_pages.h"
 #include "display/framework.h"
 #include "headless_race.h"
@@ -25,7 +25,7 @@
 #include "shell/loops.h"
 #include "softrender/draw_list.h"
 #include "softrender/grab_game_fixture.h"
-#include "shell/presentation.h"
+#include "shell/race_drawing.h"
 #include "support/racer_shadow_scene.h"
 
 namespace tarvex {

@@ -15,7 +15,7 @@
 #include "race/race_state.h"
 #include "shell/loops.h"
 #include "base/unbuilt.h"
-#include "shell/presentation.h"
+#include "shell/race_drawing.h"
 
 namespace tarvex {
 namespace {

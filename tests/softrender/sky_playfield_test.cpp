@@ -17,7 +17,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "raster/sky_reflection.h"
 #include "assets/playfield_data.h"
 #include "assets/texture_pages.h"

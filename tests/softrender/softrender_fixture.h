@@ -9,14 +9,14 @@
 #include <array>
 #include <vector>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "race/cameras/cameras.h"
 #include "race/race_state.h"
 #include "raster/raster_fixture.h"
 #include "shell/loops.h"
 #include "base/tables.h"
 #include "softrender/draw_list.h"
-#include "shell/presentation.h"
+#include "shell/race_drawing.h"
 
 namespace tarvex::testing {
 

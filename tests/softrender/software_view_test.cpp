@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/texture_pages.h"
 #include "assets/track.h"
 #include "display/framework.h"
@@ -33,7 +33,7 @@
 #include "base/settings.h"
 #include "base/tables.h"
 #include "softrender/draw_list.h"
-#include "shell/presentation.h"
+#include "shell/race_drawing.h"
 #include "softrender/sky_playfield.h"
 
 namespace tarvex {

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "assets/file_formats.h"
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/sample_tree.h"
 #include "assets/texture_pages.h"
 #include "display/framework.h"
@@ -41,7 +41,7 @@
 #include "shell/loops.h"
 #include "base/tables.h"
 #include "softrender/draw_list.h"
-#include "shell/presentation.h"
+#include "shell/race_drawing.h"
 
 namespace tarvex {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "display/framework.h"
 #include "net/network.h"
 #include "race/cameras/cameras.h"

@@ -15,7 +15,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/texture_pages.h"
 #include "assets/track.h"
 #include "display/framework.h"

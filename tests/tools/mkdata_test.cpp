@@ -1049,7 +1049,7 @@ TEST_F(MkDataTerrainTest, EveryTerrainFilePassesTheChecksAndLoadsWithoutTheFault
     LoadCourseTerrain(c);
     EXPECT_EQ(TerrainFileRead, AssetRead::Read);
     EXPECT_EQ(TerrainDataLength, s32(bytes.size()));
-    EXPECT_EQ(CollVertices, TerrainData + LoadLE32(bytes.data()));
+    EXPECT_EQ(CollVertices, TerrainData + LoadU32(bytes.data()));
     // The limits of the numbers that index other tables.
     EXPECT_LE(CollEdgeCount, s32(AIBlockBytes));
     EXPECT_LE(CollFloorCount, Needs[c - 1].firstSpecialFloor);

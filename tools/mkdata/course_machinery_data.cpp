@@ -43,8 +43,11 @@ Mesh MachineryFloorMesh(const CoursePlan& plan, const MachineryFloor& floor, Vec
   const Vec3 up{0, 1, 0};
   const Rgb top = Rgb{110, 110, 110}, foot = Rgb{70, 70, 70};
   const Vec3 corners[4] = {a.right - pivot, a.left - pivot, b.left - pivot, b.right - pivot};
-  m.AddQuad(m.AddVertex(corners[0], top), m.AddVertex(corners[1], top), m.AddVertex(corners[2], top),
-            m.AddVertex(corners[3], top), up, {0, 0, 1}, ObjectCell(PadTop), plan.objectPage);
+  // The top's corners are stored last first, one a statement, so that the
+  // floor file's vertex order does not rest on the compiler.
+  const int c3 = m.AddVertex(corners[3], top), c2 = m.AddVertex(corners[2], top);
+  const int c1 = m.AddVertex(corners[1], top), c0 = m.AddVertex(corners[0], top);
+  m.AddQuad(c0, c1, c2, c3, up, {0, 0, 1}, ObjectCell(PadTop), plan.objectPage);
   const double depth = pivot.y;
   if (depth > 1) {
     for (int s = 0; s < 4; ++s) {

@@ -334,7 +334,13 @@ Canvas SkyStrip(const CoursePlan& plan, int weather, int timeOfDay) {
     }
   }
   if (time == 3 && weather == 0) {
-    for (int i = 0; i < 500; ++i) sky.Set(random.Below(W), random.Below(H - 40), White);
+    // Each star draws its row before its column, one draw a statement, so
+    // that no compiler's order of evaluating arguments moves the stars.
+    for (int i = 0; i < 500; ++i) {
+      const int y = random.Below(H - 40);
+      const int x = random.Below(W);
+      sky.Set(x, y, White);
+    }
     // A crescent moon: a disc with a disc of the sky's colour over one side.
     const Rgb behind = sky.Get(sunX + 5, 30);
     sky.Disc(sunX, 30, 10, Rgb{236, 236, 214});
@@ -384,7 +390,11 @@ Canvas SkyStrip(const CoursePlan& plan, int weather, int timeOfDay) {
     sky.FillRect(x, H - height, 1, height, far);
   }
   if (plan.course == 2 && time != 1) {  // lit windows
-    for (int i = 0; i < 400; ++i) sky.Set(random.Below(W), H - 1 - random.Below(14), Yellow);
+    for (int i = 0; i < 400; ++i) {  // row first, as for the stars
+      const int y = H - 1 - random.Below(14);
+      const int x = random.Below(W);
+      sky.Set(x, y, Yellow);
+    }
   }
   if (weather == 1) {
     for (int i = 0; i < 400; ++i) {
@@ -392,7 +402,11 @@ Canvas SkyStrip(const CoursePlan& plan, int weather, int timeOfDay) {
       sky.Line(x, y, x - 3, y + 8, 1, Rgb{170, 180, 200});
     }
   } else if (weather == 2) {
-    for (int i = 0; i < 600; ++i) sky.Set(random.Below(W), random.Below(H), White);
+    for (int i = 0; i < 600; ++i) {  // row first, as for the stars
+      const int y = random.Below(H);
+      const int x = random.Below(W);
+      sky.Set(x, y, White);
+    }
   }
   return sky;
 }

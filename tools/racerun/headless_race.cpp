@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "assets/file_formats.h"
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/track.h"
 #include "devices/cd_music.h"
 #include "devices/input.h"
@@ -34,7 +34,7 @@
 #include "shell/startup.h"
 #include "base/tables.h"
 #include "shell/winmain.h"
-#include "shell/presentation.h"
+#include "shell/race_drawing.h"
 
 namespace tarvex::racerun {
 

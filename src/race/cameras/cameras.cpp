@@ -7,7 +7,7 @@
 
 #include "assets/track.h"
 #include "devices/input.h"
-#include "display/framework.h"
+#include "display/screen_mode.h"
 #include "base/network_mode.h"
 #include "race/cameras/camera_motion.h"
 #include "race/ground/terrain.h"
@@ -194,7 +194,7 @@ void CycleCameraMode(ViewCamera* viewCamera, u16 pad) {
 s32 CameraRenderModeOverride = -1;
 
 bool CamerasAsDirect3D() {
-  return (CameraRenderModeOverride >= 0 ? CameraRenderModeOverride : RenderMode) == RENDER_D3D;
+  return !IsSoftwareRenderer(CameraRenderModeOverride >= 0 ? CameraRenderModeOverride : RenderMode);
 }
 
 void UpdateChaseCamera(Racer* racer, ViewCamera* viewCamera, CameraRecord* record) {

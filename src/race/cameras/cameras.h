@@ -162,11 +162,13 @@ void SetViewportSize();
 void StoreGameViewport();
 // Lays out the split-screen view records for the view count.
 void SetViewportLayout();
-// Makes a view current (and, in Direct3D mode, the device viewport).
+// Makes a view current: the current-view globals and the view's draw
+// buckets. The Direct3D passes make it current with D3D_SetViewport
+// (d3d/buckets.h), which points the device viewport at it too.
 void SetViewport(ViewRecord* record);
 // Copies the record's fields into the current-view globals as SetViewport
-// does, without choosing the view's buckets or touching the device (the
-// renderer choice's screen, drawn before the framework exists).
+// does, without choosing the view's buckets (the renderer choice's screen,
+// drawn before the framework exists).
 void SetScreenLayout(const ViewRecord* record);
 // Makes a camera current for a view.
 void SetCamera(CameraRecord* record, s32 view);

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "assets/track.h"
-#include "display/framework.h"
 #include "race/cameras/camera_motion.h"
 #include "race/cameras/cameras.h"
 #include "race/racers/racer_control.h"

@@ -3,8 +3,7 @@
 #include <cstring>
 
 #include "display/draw_buckets.h"
-#include "display/errors.h"
-#include "display/framework.h"
+#include "display/screen_mode.h"
 #include "base/network_mode.h"
 #include "race/cameras/cameras.h"
 #include "base/debug_log.h"
@@ -182,26 +181,7 @@ void SetScreenLayout(const ViewRecord* record) {
 
 void SetViewport(ViewRecord* record) {
   SetScreenLayout(record);
-  const ViewRecord& r = *record;
-  DrawBuckets = DrawBucketBase + r.bucketOffset;
-
-  if (RenderMode != RENDER_D3D || d3dappi.lpD3DViewport == nullptr) return;
-  D3DVIEWPORT2 v{};
-  v.dwSize = sizeof v;
-  v.dvMinZ = 0.0f;
-  v.dvMaxZ = 1.0f;
-  HRESULT result = d3dappi.lpD3DViewport->GetViewport2(&v);
-  if (result != D3D_OK) LogFailedCall("d3dappi.lpD3DViewport->GetViewport2(&v)", result);
-  v.dwX = static_cast<DWORD>(r.clipLeft);
-  v.dwY = static_cast<DWORD>(r.clipTop);
-  v.dwWidth = static_cast<DWORD>(r.width);
-  v.dwHeight = static_cast<DWORD>(r.height);
-  v.dvClipX = -1.0f;
-  v.dvClipWidth = 2.0f;
-  v.dvClipHeight = static_cast<float>(r.height) * 2.0f;
-  v.dvClipY = static_cast<float>(r.height);
-  result = d3dappi.lpD3DViewport->SetViewport2(&v);
-  if (result != D3D_OK) LogFailedCall("d3dappi.lpD3DViewport->SetViewport2(&v)", result);
+  DrawBuckets = DrawBucketBase + record->bucketOffset;
 }
 
 void SetCamera(CameraRecord* record, s32 view) {

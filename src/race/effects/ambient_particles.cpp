@@ -7,7 +7,7 @@
 
 #include "assets/texture_pages.h"
 #include "display/draw_buckets.h"
-#include "display/framework.h"
+#include "race/effects/effect_cells.h"
 #include "base/network_mode.h"
 #include "race/race_state.h"
 #include "base/tables.h"
@@ -146,7 +146,7 @@ void InitEmeraldParticles() {
   for (AmbientParticle& p : AmbientParticles) {
     p.halfWidth = p.halfHeight = 20;
     p.flags = POLY_SPRITE | POLY_ADDITIVE;
-    p.baseU = RenderMode == RENDER_SOFT ? 0 : 64;
+    p.baseU = EffectCells.sparkleU;
     p.cellSize = 16;
     p.active = 1;
     p.life = 0;
@@ -251,7 +251,7 @@ void InitTitleParticles() {
   for (AmbientParticle& p : AmbientParticles) {
     p.halfWidth = p.halfHeight = 20;
     p.flags = POLY_SPRITE | POLY_ADDITIVE;
-    p.baseU = RenderMode == RENDER_SOFT ? 128 : 192;
+    p.baseU = EffectCells.titleSparkU;
     p.page = 0;
     p.cellSize = 16;
     p.active = 1;

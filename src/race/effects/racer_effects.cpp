@@ -10,7 +10,7 @@
 #include "race/effects/racer_effects.h"
 
 #include "assets/texture_pages.h"
-#include "display/framework.h"
+#include "race/effects/effect_cells.h"
 #include "race/items/collectables.h"
 #include "race/courses/course_effects.h"
 #include "race/racers/racer_control.h"
@@ -315,8 +315,7 @@ void SpawnTrackSparkles() {
   if (length <= 0 || line == nullptr) return;  // no racing line to follow
   const Racer& r = Players[0];
   const s32 n = FindNearest3D(line, r.x >> 12, WrapSub(0, r.y) >> 12, r.z >> 12, length);
-  const Look look{10, 0, 64, 3, 24, 0x20, static_cast<u8>(RenderMode == RENDER_SOFT ? 0 : 64), 96,
-                  TPSLOT_EFFECTS};
+  const Look look{10, 0, 64, 3, 24, 0x20, EffectCells.sparkleU, 96, TPSLOT_EFFECTS};
   for (int k = 0; k < 3; ++k) {
     const s32 ahead = rand() / 1024;
     const TrackPathPoint& p = line[WrapNode(SubMode == SUB_NORMAL ? n + ahead : n - ahead, length)];

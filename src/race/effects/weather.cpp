@@ -3,15 +3,14 @@
 #include <algorithm>
 
 #include "assets/texture_pages.h"
-#include "display/framework.h"
 #include "base/network_mode.h"
 #include "race/cameras/cameras.h"
 #include "race/courses/course_effects.h"
+#include "race/effects/effect_cells.h"
 #include "race/ground/playfield_texel.h"
 #include "race/race_state.h"
 #include "race/sound_dispatch.h"
 #include "base/debug_log.h"
-#include "base/startup_state.h"
 #include "base/tables.h"
 
 namespace tarvex {
@@ -31,19 +30,7 @@ constexpr u16 kWeatherFlags = 0x8020;  // a sprite, added to the screen
 constexpr s32 kThunder = 45;
 constexpr s16 kSplashStart = 128, kSplashEnd = 136;
 
-// The sprite cell of a falling rain drop under the renderer in use.
-struct Cell {
-  u8 u, v;
-  s16 width, height;
-};
-
-Cell RainCell() {
-  if (RenderMode == RENDER_SOFT) return {192, 208, 32, 32};
-  if (d3d_alpha == 0) return {224, 208, 32, 16};
-  return {128, 176, 64, 64};
-}
-
-void SetCell(WeatherParticle& p, const Cell& c) {
+void SetCell(WeatherParticle& p, const EffectSpriteCell& c) {
   p.u = c.u;
   p.v = c.v;
   p.cellWidth = c.width;
@@ -75,7 +62,7 @@ void RespawnDrop(WeatherParticle& p, const CameraRecord& cam) {
   p.age = 0;
   p.flags = kWeatherFlags;
   p.halfWidth = p.halfHeight = 6;
-  SetCell(p, RainCell());
+  SetCell(p, EffectCells.rainDrop);
 }
 
 }  // namespace
@@ -102,7 +89,6 @@ void InitWeather() {
 }
 
 void InitSnow() {
-  const bool soft = RenderMode == RENDER_SOFT;
   for (WeatherParticle& p : WeatherParticles) {
     p.x = p.y = p.z = 0;
     p.swingX = p.swingZ = 0;
@@ -112,14 +98,14 @@ void InitSnow() {
     p.flags = kWeatherFlags;
     p.cellWidth = p.cellHeight = 32;
     p.page = EffectsPageNumber();
-    p.u = soft ? 96 : 224;
-    p.v = soft ? 208 : 224;
+    p.u = EffectCells.snowU;
+    p.v = EffectCells.snowV;
     p.onScreen = 1;
   }
 }
 
 void InitRain() {
-  const Cell cell = RainCell();
+  const EffectSpriteCell cell = EffectCells.rainDrop;
   for (WeatherParticle& p : WeatherParticles) {
     p.x = p.y = p.z = 0;
     p.swingX = p.swingZ = 0;
@@ -157,7 +143,6 @@ void UpdateSnow() {
 }
 
 void UpdateRain() {
-  const bool soft = RenderMode == RENDER_SOFT;
   for (int i = 0; i < WeatherParticleCount; ++i) {
     WeatherParticle& p = WeatherParticles[i];
     if (p.age == 128 || p.onScreen == 0) {
@@ -179,7 +164,7 @@ void UpdateRain() {
       if (p.age >= kSplashStart) {
         // Four splash cells of 16 texels, two rows of 12.
         p.u = static_cast<u8>(((p.age & 3) * 16 + 128) & 255);
-        p.v = static_cast<u8>((p.age - 128) / 4 * 12 + (soft ? 120 : 96));
+        p.v = static_cast<u8>((p.age - 128) / 4 * 12 + EffectCells.splashV);
       }
     }
     ++p.age;

@@ -163,9 +163,9 @@ const char* CheckCells(const u8* data, const TerrainHeader& h) {
   }
   const u8* grid = ArrayAt(data, h, TerrainArray::Grid);
   for (int cell = 0; cell < CollGridEntries; ++cell) {
-    const s32 start = LoadLES16(grid + 2 * cell);
+    const s32 start = LoadS16(grid + 2 * cell);
     if (start < 0 || start >= length) return "holds a cell list start out of range";
-    if (LoadLE16(lists + start * CollListEntry::kBytes) == CollListEntry::kEmpty) continue;
+    if (LoadU16(lists + start * CollListEntry::kBytes) == CollListEntry::kEmpty) continue;
     if ((run[start] & kEnds) == 0) return "holds a cell list that runs past the end of the lists";
     if ((run[start] & kNamesOk) == 0) return "holds a cell list entry naming a floor or wall out of range";
   }
@@ -259,34 +259,34 @@ void InitCollisionPointers() {
 
 u16 CollWallLevelMask(s32 wall) {
   if (wall < 0 || wall >= CollWallCount) return 0;
-  return LoadLE16(CollWalls + wall * CollWall::kBytes + CollWall::kLevelMaskAt);
+  return LoadU16(CollWalls + wall * CollWall::kBytes + CollWall::kLevelMaskAt);
 }
 
 void SetCollWallLevelMask(s32 wall, u16 mask) {
   if (wall < 0 || wall >= CollWallCount) return;
-  StoreLE16(CollWalls + wall * CollWall::kBytes + CollWall::kLevelMaskAt, mask);
+  StoreU16(CollWalls + wall * CollWall::kBytes + CollWall::kLevelMaskAt, mask);
 }
 
 s16 CollSwitchState(s32 index) {
   if (index < 0 || index >= CollSwitchCount) return 1;
-  return LoadLES16(CollSwitches + index * CollSwitch::kBytes + CollSwitch::kStateAt);
+  return LoadS16(CollSwitches + index * CollSwitch::kBytes + CollSwitch::kStateAt);
 }
 
 void SetCollSwitchState(s32 index, s16 state) {
   if (index < 0 || index >= CollSwitchCount) return;
-  StoreLE16(CollSwitches + index * CollSwitch::kBytes + CollSwitch::kStateAt, static_cast<u16>(state));
+  StoreU16(CollSwitches + index * CollSwitch::kBytes + CollSwitch::kStateAt, static_cast<u16>(state));
 }
 
 s16 CollSwitchAltMask(s32 index, int which) {
   if (index < 0 || index >= CollSwitchCount) return 0;
   const std::size_t at = which == 0 ? CollSwitch::kAltMaskAAt : CollSwitch::kAltMaskBAt;
-  return LoadLES16(CollSwitches + index * CollSwitch::kBytes + at);
+  return LoadS16(CollSwitches + index * CollSwitch::kBytes + at);
 }
 
 void SetCollSwitchAltMask(s32 index, int which, s16 mask) {
   if (index < 0 || index >= CollSwitchCount) return;
   const std::size_t at = which == 0 ? CollSwitch::kAltMaskAAt : CollSwitch::kAltMaskBAt;
-  StoreLE16(CollSwitches + index * CollSwitch::kBytes + at, static_cast<u16>(mask));
+  StoreU16(CollSwitches + index * CollSwitch::kBytes + at, static_cast<u16>(mask));
 }
 
 // ---------------------------------------------------------------------------

@@ -6,7 +6,7 @@
 // words, so an attack consumes the same words on every machine.
 #include <algorithm>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/texture_pages.h"
 #include "race/racers/racer_control.h"
 #include "race/race_math.h"

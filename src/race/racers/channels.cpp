@@ -4,7 +4,7 @@
 // at either end with its local speeds turned into world velocity.
 #include <algorithm>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "devices/input.h"
 #include "race/racers/movement.h"
 #include "race/racers/movement_internal.h"

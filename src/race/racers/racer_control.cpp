@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "devices/input.h"
 #include "base/network_mode.h"
 #include "race/racers/movement.h"

@@ -1,4 +1,4 @@
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 
 namespace tarvex {
 

@@ -8,7 +8,7 @@
 
 #include "display/errors.h"
 #include "display/framework.h"
-#include "display/presentation.h"
+#include "display/surface_services.h"
 #include "display_fixture.h"
 
 namespace tarvex {

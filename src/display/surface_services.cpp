@@ -1,4 +1,4 @@
-#include "display/presentation.h"
+#include "display/surface_services.h"
 
 #include <cstring>
 

@@ -2,13 +2,13 @@
 // passes in their order, the software race presenter with the HUD, and what
 // the software frame hands to the game around it (the message thread's
 // handshake, the connection status line, the grab).
-#include "shell/presentation.h"
+#include "shell/race_drawing.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
 
-#include "assets/level_start.h"
+#include "assets/level_state.h"
 #include "assets/texture_pages.h"
 #include "d3d/ambient_sprites.h"
 #include "d3d/backdrops.h"
@@ -23,7 +23,7 @@
 #include "d3d/world_objects.h"
 #include "display/errors.h"
 #include "display/framework.h"
-#include "display/presentation.h"
+#include "display/surface_services.h"
 #include "frontend/hud.h"
 #include "net/network.h"
 #include "race/cameras/cameras.h"
@@ -132,14 +132,14 @@ void SetTextureFilter(D3DRENDERSTATETYPE state, DWORD filter, const char* text) 
 void RenderDirect3DRace(const ViewRange& range) {
   D3D_ProcessTPageStates();
   D3D_BeginFrame();
-  SetViewport(&ScreenViewRecord);
+  D3D_SetViewport(&ScreenViewRecord);
   D3DAppClearBackBuffer(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER);
   D3D_EndFrame();
-  SetViewport(&GameViewRecord);
+  D3D_SetViewport(&GameViewRecord);
   if (FadeLevel < 0) D3D_DrawIrisWipe();
   for (s32 v = range.first; v < range.first + range.count; ++v) {
     D3D_BeginFrame();
-    SetViewport(&ViewRecords[v]);
+    D3D_SetViewport(&ViewRecords[v]);
     SetCamera(&CameraRecords[v], v);
     SetTextureFilter(D3DRENDERSTATE_TEXTUREMAG, D3DFILTER_LINEAR,
                      "d3dappi.lpD3DDevice->SetRenderState(D3DRENDERSTATE_TEXTUREMAG,(DWORD)D3DFILTER_LINEAR)");
@@ -178,7 +178,7 @@ void RenderDirect3DRace(const ViewRange& range) {
     D3D_EndFrame();
   }
   D3D_BeginFrame();
-  SetViewport(&GameViewRecord);
+  D3D_SetViewport(&GameViewRecord);
   if (ViewCount > 1) D3D_DrawSplitScreenBorders();
   D3D_DrawPauseMenu();
   D3D_EndFrame();
@@ -198,7 +198,7 @@ SoftwareFrameSteps FrameSteps = {
 void RenderRace() {
   ClearRacerMatrixCache();
   const ViewRange range = RaceViewRange();
-  if (RenderMode == RENDER_SOFT) {
+  if (UsesSoftwareRenderer()) {
     for (s32 v = range.first; v < range.first + range.count; ++v) BuildSoftwareView(v, range.first);
     // The sky, the playfield, the draw list and the HUD are drawn later by
     // the presenter.
@@ -211,6 +211,14 @@ void RenderRace() {
 s32 PXL_RenderRaceFrame() {
   if (!PXL_LockFrame()) return 0;
   const ViewRange range = RaceViewRange();
+  // Why every view is set up twice, here and in BuildSoftwareView: the race
+  // frame builds all its views first, then ends the simulated frame
+  // (EndRaceFrame), and only then presents, inside the one lock of the back
+  // buffer. By now the build has left the game view current and the lock the
+  // whole screen, so each view is made current again to draw: its clip, its
+  // camera and its own draw buckets. The end of frame moves no camera and no
+  // view record, so the view drawn is the view built, and its buckets,
+  // horizon and playfield corners are read here as the build left them.
   for (s32 v = range.first; v < range.first + range.count; ++v) {
     SetViewport(&ViewRecords[v]);
     SetCamera(&CameraRecords[v], v);

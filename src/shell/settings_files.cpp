@@ -7,6 +7,7 @@
 #include "display/framework.h"
 #include "base/save_block.h"
 #include "platform/files.h"
+#include "platform/record_fields.h"
 #include "base/debug_log.h"
 
 namespace tarvex {
@@ -90,50 +91,57 @@ constexpr std::size_t GameReservedOffset = 120;
 static_assert(std::size(GameSettingsWords) * 4 == DefaultNameOffset);
 static_assert(GameReservedOffset + sizeof(GameSettingsBlock::Reserved120) == GameSettingsSize);
 
-void PutWord(u8* at, u32 value) {
-  at[0] = static_cast<u8>(value);
-  at[1] = static_cast<u8>(value >> 8);
-  at[2] = static_cast<u8>(value >> 16);
-  at[3] = static_cast<u8>(value >> 24);
+// The layouts of the three files, each listed once and walked both ways
+// (see platform/record_fields.h).
+template <class Io, class Block>
+constexpr void GameSettingsFields(Io& io, Block& b) {
+  for (std::size_t i = 0; i < std::size(GameSettingsWords); ++i) io.S32(4 * i, b.*GameSettingsWords[i]);
+  for (std::size_t i = 0; i < std::size(b.DefaultName); ++i) io.S32(DefaultNameOffset + 4 * i, b.DefaultName[i]);
+  io.Bytes(GameReservedOffset, b.Reserved120);
 }
 
-u32 GetWord(const u8* at) {
-  return static_cast<u32>(at[0]) | static_cast<u32>(at[1]) << 8 | static_cast<u32>(at[2]) << 16 |
-         static_cast<u32>(at[3]) << 24;
+template <class Io, class Block>
+constexpr void NetworkSettingsFields(Io& io, Block& b) {
+  io.Bytes(0, b.PlayerName);
+  io.Bytes(16, b.SessionName);
+  io.U32(32, b.comPort);
+  io.U32(36, b.baudRate);
+  io.U32(40, b.stopBits);
+  io.U32(44, b.parity);
+  io.U32(48, b.flowControl);
+  io.U8(52, b.LastCharacter);
+  io.U8(53, b.LastGameType);
+  io.U8(54, b.LastCourse);
+  io.U8(55, b.LastCatchUp);
+  io.Bytes(56, b.Reserved56);
 }
+
+// The key map as a record of its own, for its layout.
+struct KeyMapImage {
+  s32 keys[KeyMapEntries];
+};
+template <class Io, class Keys>
+constexpr void KeyMapFields(Io& io, Keys& k) {
+  for (int i = 0; i < KeyMapEntries; ++i) io.S32(4 * i, k.keys[i]);
+}
+
+// Each layout covers its file edge to edge.
+template <class Block, std::size_t Size, class Walk>
+constexpr bool CoversFile(Walk walk) {
+  const LayoutExtent e = ExtentOf<Block>(walk);
+  return e.ordered && e.gapless && e.end == Size;
+}
+static_assert(CoversFile<GameSettingsBlock, GameSettingsSize>(
+    [](FieldExtent& io, const GameSettingsBlock& b) { GameSettingsFields(io, b); }));
+static_assert(CoversFile<NetworkSettingsBlock, NetworkSettingsSize>(
+    [](FieldExtent& io, const NetworkSettingsBlock& b) { NetworkSettingsFields(io, b); }));
+static_assert(CoversFile<KeyMapImage, KeyMapSize>(
+    [](FieldExtent& io, const KeyMapImage& k) { KeyMapFields(io, k); }));
 
 // Overlays the first `size` bytes of `bytes` on `image` (at most its size).
 template <std::size_t N>
 void Overlay(u8 (&image)[N], const u8* bytes, std::size_t size) {
   if (size != 0) std::memcpy(image, bytes, std::min(size, N));
-}
-
-void DecodeGameSettings(GameSettingsBlock& block, const u8 (&image)[GameSettingsSize]) {
-  std::size_t at = 0;
-  for (auto field : GameSettingsWords) {
-    block.*field = static_cast<s32>(GetWord(image + at));
-    at += 4;
-  }
-  for (s32& w : block.DefaultName) {
-    w = static_cast<s32>(GetWord(image + at));
-    at += 4;
-  }
-  std::memcpy(block.Reserved120, image + GameReservedOffset, sizeof block.Reserved120);
-}
-
-void DecodeNetworkSettings(NetworkSettingsBlock& block, const u8 (&image)[NetworkSettingsSize]) {
-  std::memcpy(block.PlayerName, image + 0, 16);
-  std::memcpy(block.SessionName, image + 16, 16);
-  block.comPort = GetWord(image + 32);
-  block.baudRate = GetWord(image + 36);
-  block.stopBits = GetWord(image + 40);
-  block.parity = GetWord(image + 44);
-  block.flowControl = GetWord(image + 48);
-  block.LastCharacter = image[52];
-  block.LastGameType = image[53];
-  block.LastCourse = image[54];
-  block.LastCatchUp = image[55];
-  std::memcpy(block.Reserved56, image + 56, sizeof block.Reserved56);
 }
 
 // Reads at most `capacity` bytes of a game file through InFile. Returns the
@@ -248,56 +256,46 @@ void CopyName(char (&field)[16], const char* name) {
 // --- file images -------------------------------------------------------------
 
 void GameSettingsToBytes(const GameSettingsBlock& block, u8 (&bytes)[GameSettingsSize]) {
-  std::size_t at = 0;
-  for (auto field : GameSettingsWords) {
-    PutWord(bytes + at, static_cast<u32>(block.*field));
-    at += 4;
-  }
-  for (s32 w : block.DefaultName) {
-    PutWord(bytes + at, static_cast<u32>(w));
-    at += 4;
-  }
-  std::memcpy(bytes + GameReservedOffset, block.Reserved120, sizeof block.Reserved120);
+  FieldStorer io(bytes);
+  GameSettingsFields(io, block);
 }
 
 void GameSettingsFromBytes(GameSettingsBlock& block, const u8* bytes, std::size_t size) {
   u8 image[GameSettingsSize];
   GameSettingsToBytes(block, image);
   Overlay(image, bytes, size);
-  DecodeGameSettings(block, image);
+  FieldLoader io(image);
+  GameSettingsFields(io, block);
 }
 
 void NetworkSettingsToBytes(const NetworkSettingsBlock& block, u8 (&bytes)[NetworkSettingsSize]) {
-  std::memcpy(bytes + 0, block.PlayerName, 16);
-  std::memcpy(bytes + 16, block.SessionName, 16);
-  PutWord(bytes + 32, block.comPort);
-  PutWord(bytes + 36, block.baudRate);
-  PutWord(bytes + 40, block.stopBits);
-  PutWord(bytes + 44, block.parity);
-  PutWord(bytes + 48, block.flowControl);
-  bytes[52] = block.LastCharacter;
-  bytes[53] = block.LastGameType;
-  bytes[54] = block.LastCourse;
-  bytes[55] = block.LastCatchUp;
-  std::memcpy(bytes + 56, block.Reserved56, sizeof block.Reserved56);
+  FieldStorer io(bytes);
+  NetworkSettingsFields(io, block);
 }
 
 void NetworkSettingsFromBytes(NetworkSettingsBlock& block, const u8* bytes, std::size_t size) {
   u8 image[NetworkSettingsSize];
   NetworkSettingsToBytes(block, image);
   Overlay(image, bytes, size);
-  DecodeNetworkSettings(block, image);
+  FieldLoader io(image);
+  NetworkSettingsFields(io, block);
 }
 
 void KeyMapToBytes(const s32 (&keys)[KeyMapEntries], u8 (&bytes)[KeyMapSize]) {
-  for (int k = 0; k < KeyMapEntries; ++k) PutWord(bytes + 4 * k, static_cast<u32>(keys[k]));
+  KeyMapImage k;
+  std::copy(std::begin(keys), std::end(keys), k.keys);
+  FieldStorer io(bytes);
+  KeyMapFields(io, k);
 }
 
 void KeyMapFromBytes(s32 (&keys)[KeyMapEntries], const u8* bytes, std::size_t size) {
   u8 image[KeyMapSize];
   KeyMapToBytes(keys, image);
   Overlay(image, bytes, size);
-  for (int k = 0; k < KeyMapEntries; ++k) keys[k] = static_cast<s32>(GetWord(image + 4 * k));
+  KeyMapImage k;
+  FieldLoader io(image);
+  KeyMapFields(io, k);
+  std::copy(std::begin(k.keys), std::end(k.keys), keys);
 }
 
 // --- defaults ----------------------------------------------------------------
@@ -370,10 +368,10 @@ s32 LoadGameState() {
 s32 SaveGameState() {
   // Keep the screen in use for the next start.
   const s32 screen = SWIDTH << 16 | SHEIGHT;
-  if (RenderMode == RENDER_SOFT) {
+  if (UsesSoftwareRenderer()) {
     GameSettings.SoftMode = screen;
     GameSettings.SoftBpp = SBPP;
-  } else if (RenderMode == RENDER_D3D) {
+  } else {
     GameSettings.D3DMode = screen;
   }
   u8 image[GameSettingsSize];

@@ -1,0 +1,7 @@
+#include "race/effects/effect_cells.h"
+
+namespace tarvex {
+
+EffectSpriteCells EffectCells{};
+
+}  // namespace tarvex
