@@ -56,7 +56,6 @@ s32& Slot(int p) { return WorkArea[10 + 10 * p]; }
 s32& CursorX(int p) { return WorkArea[11 + 10 * p]; }
 s32& CursorTarget(int p) { return WorkArea[12 + 10 * p]; }
 s32& CursorDrawn(int p) { return WorkArea[13 + 10 * p]; }
-s32& Ready(int p) { return MenuVars[29 + p]; }
 
 bool Selectable(s32 character) {
   return character >= 0 && character < SaveCharacterCount && SaveBlock.characterState[character] == 2;
@@ -108,15 +107,15 @@ void FillComputerRacers() {
 
 // Confirms player p's character when its pad asks for it.
 void TryConfirm(int p) {
-  if ((PlayerPad[p] & (PAD_A | PAD_C)) == 0 || Ready(p) != 0 || CursorX(p) != CursorTarget(p)) {
+  if ((PlayerPad[p] & (PAD_A | PAD_C)) == 0 || CharacterReady(p) != 0 || CursorX(p) != CursorTarget(p)) {
     return;
   }
   if (Slot(p) == 0 && TogglePos != 0 && TogglePos != ToggleTarget) return;
   Racer& r = Players[p];
   for (int q = 0; q < PlayerCount && q < 4; ++q) {
-    if (q != p && Ready(q) == 1 && Players[q].type == r.type && (PlayerPad[p] & PAD_X) == 0) return;
+    if (q != p && CharacterReady(q) == 1 && Players[q].type == r.type && (PlayerPad[p] & PAD_X) == 0) return;
   }
-  Ready(p) = 1;
+  CharacterReady(p) = 1;
   r.animPrev = r.animId;
   r.animId = AnimWin;
   PlaySoundEffect(2, 0, 0, 0);
@@ -141,7 +140,7 @@ void MovePlayer(int p) {
       character = 9;
     }
     if (character >= 0) {
-      Ready(p) = 0;
+      CharacterReady(p) = 0;
       r.type = static_cast<s16>(character);
       ShowStanding(r);
       RestartScreenIdle();
@@ -167,7 +166,7 @@ void MovePlayer(int p) {
   if (moved != slot) {
     slot = moved;
     r.type = static_cast<s16>(slot == 0 && TogglePos > 20 ? 9 : slot);
-    Ready(p) = 0;
+    CharacterReady(p) = 0;
     ShowStanding(r);
     PlaySoundEffect(1, 0, 0, 0);
     RestartScreenIdle();
@@ -220,7 +219,7 @@ void DrawCharacterSelectFrame() {
   for (int p = 3; p >= 0; --p) {
     if (p >= PlayerCount) continue;
     // A ready player's cursor blinks.
-    if (Ready(p) != 0 && (AnimFrame & 2) == 0) continue;
+    if (CharacterReady(p) != 0 && (AnimFrame & 2) == 0) continue;
     AddScreenRect(2 * (CursorDrawn(p) - 3), 328, 68, 144, page, 34 * p, 64, 34, 72,
                   DepthBand[8] - 5 + p, 180.0f);
   }
@@ -229,9 +228,9 @@ void DrawCharacterSelectFrame() {
 s32 CharacterSelectScreen() {
   ScreenTrack = 5;
   RestJetFlames();
-  Ready(0) = 0;
-  for (int p = 1; p < 4; ++p) Ready(p) = 1;
-  for (int p = 0; p < PlayerCount && p < 4; ++p) Ready(p) = 0;
+  CharacterReady(0) = 0;
+  for (int p = 1; p < 4; ++p) CharacterReady(p) = 1;
+  for (int p = 0; p < PlayerCount && p < 4; ++p) CharacterReady(p) = 0;
 
   EnterScreen("CharacterSelectScreen", 0, 0, 255, "bin\\option\\schar00.raw");
   LogScreenTextureTypes();
@@ -269,7 +268,7 @@ s32 CharacterSelectScreen() {
 
     if (FadeState == 0) {
       for (int p = 0; p < 4; ++p) TryConfirm(p);
-      if (Ready(0) == 1 && Ready(1) == 1 && Ready(2) == 1 && Ready(3) == 1) {
+      if (CharacterReady(0) == 1 && CharacterReady(1) == 1 && CharacterReady(2) == 1 && CharacterReady(3) == 1) {
         if (GameMode != MODE_MULTIPLAYER) FillComputerRacers();
         for (int p = 0; p < 4; ++p) {
           CharacterSelectSlot(p) = Slot(p);

@@ -9,8 +9,7 @@ namespace tarvex {
 inline constexpr int MenuVarCount = 48;
 extern s32 MenuVars[MenuVarCount];
 // The screens' words of MenuVars. Words 0 to 4 tell which save slots hold a
-// copy (frontend/save_slots.h), words 29 to 32 are the character selection's
-// ready flags (frontend/character_select.cpp), and the lobby's words are in
+// copy (frontend/save_slots.h), and the lobby's words are in
 // net/lobby_screen.h and net/network.h.
 // GameSettings.Interlace as the last frame left it.
 inline s32& LastInterlace = MenuVars[10];
@@ -39,6 +38,8 @@ inline s32& LoadSaveLast = MenuVars[23];
 // The time ranking's course item and character kept between visits.
 inline s32& RankingCourseItem = MenuVars[24];
 inline s32& RankingCharacter = MenuVars[25];
+// Words 29 to 32: 1 once player p has chosen in the character selection.
+inline s32& CharacterReady(int p) { return MenuVars[29 + p]; }
 // The track the screens play: 5 the menu track, a CD test's track, -1 none.
 inline s32& ScreenTrack = MenuVars[33];
 // The open page of the options screen (99 the key pages).
