@@ -28,6 +28,7 @@
 // -h). Headings are 12-bit (0 faces +z, 1024 faces +x).
 #pragma once
 
+#include "base/play_state.h"
 #include "platform/types.h"
 
 namespace tarvex::course_features {
@@ -128,7 +129,7 @@ inline constexpr CourseFeatureSpots Spots[5] = {
 
 // The spots of course 1-5 (null for any other number).
 constexpr const CourseFeatureSpots* SpotsOf(int course) {
-  return course >= 1 && course <= 5 ? &Spots[course - 1] : nullptr;
+  return course >= COURSE_ISLAND && course <= CourseCount ? &Spots[course - 1] : nullptr;
 }
 
 }  // namespace tarvex::course_features
