@@ -39,7 +39,7 @@ constexpr s32 PitchMin = 1;
 constexpr s32 PitchMax = 672;
 
 s32 StateOfCourse(s32 id) { return SaveBlock.courseState[id - 1]; }
-bool EmeraldOpen() { return StateOfCourse(5) != 0; }
+bool EmeraldOpen() { return StateOfCourse(COURSE_EMERALD) != 0; }
 
 // The entry's previews on a small card: the remembered item's, loaded once
 // the previous screen's pages are dropped and before this screen's own.

@@ -26,11 +26,11 @@ namespace {
 // The sky scroll offset of each course, in 1/256 of the picture width.
 s32 CourseSkyOffset(s32 course) {
   switch (course) {
-    case 1: return 96;
-    case 2: return 70;
-    case 3: return 102;
-    case 4: return 111;
-    case 5: return 77;
+    case COURSE_ISLAND: return 96;
+    case COURSE_CITY: return 70;
+    case COURSE_FACTORY: return 102;
+    case COURSE_RUIN: return 111;
+    case COURSE_EMERALD: return 77;
     default: return 0;
   }
 }

@@ -62,11 +62,11 @@ void ResetCameras() {
 
 void RunCourseSetUp(s32 course) {
   switch (course) {
-    case 1: return LevelSteps.InitIsland();
-    case 2: return LevelSteps.InitCity();
-    case 3: return LevelSteps.InitFactory();
-    case 4: return LevelSteps.InitRuin();
-    case 5: return LevelSteps.InitEmerald();
+    case COURSE_ISLAND: return LevelSteps.InitIsland();
+    case COURSE_CITY: return LevelSteps.InitCity();
+    case COURSE_FACTORY: return LevelSteps.InitFactory();
+    case COURSE_RUIN: return LevelSteps.InitRuin();
+    case COURSE_EMERALD: return LevelSteps.InitEmerald();
     default: return;
   }
 }

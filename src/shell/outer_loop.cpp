@@ -107,7 +107,7 @@ void PutBackEffectVolume() {
 // its course choice indexes the course table and its weather and time of day
 // pick course files, so a record out of range is refused.
 bool GameInfoInRange(const NetGameInfo& info) {
-  return info.Course >= 0 && info.Course <= 4 && info.Mode >= 0 && info.Mode <= 1 &&
+  return info.Course >= 0 && info.Course < CourseCount && info.Mode >= 0 && info.Mode <= 1 &&
          info.Weather >= 0 && info.Weather <= 2 && info.Time >= 0 && info.Time <= 3;
 }
 

@@ -97,7 +97,7 @@ constexpr s32 kRuinBalloons[] = {972, 973, 974, 975, 976, 977, 978, 979, 980, kN
 constexpr s32 kEmeraldBalloons[] = {879, 880, 881, 882, 883, 884, 885, 886, 888, kNoObject};
 
 // The course number as an index of the tables: 0 for anything but 1-5.
-s32 CourseIndex(s32 course) { return course >= 1 && course <= 5 ? course : 0; }
+s32 CourseIndex(s32 course) { return course >= COURSE_ISLAND && course <= CourseCount ? course : 0; }
 
 }  // namespace
 
