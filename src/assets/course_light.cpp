@@ -31,7 +31,7 @@ s32 LightSourceX = 0;
 s32 CourseLight[3] = {0, 0, 0};
 
 s32 CourseLightRow(s32 course) {
-  static constexpr s32 Rows[5] = {0, 1, 3, 2, 4};
+  static constexpr s32 Rows[CourseCount] = {0, 1, 3, 2, 4};
   return course >= COURSE_ISLAND && course <= CourseCount ? Rows[course - 1] : -1;
 }
 

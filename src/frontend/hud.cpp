@@ -33,7 +33,7 @@ const HudCell PlacePanelCells[6] = {
     {0, 0, 0, 0}, {192, 169, 63, 43}, {0, 212, 64, 44}, {64, 212, 64, 44}, {128, 212, 64, 44}, {192, 212, 63, 43},
 };
 
-const MiniMapShift MiniMapSplitOffset[6] = {{0, 0}, {-3, -7}, {2, 2}, {4, -2}, {-16, -7}, {-4, 1}};
+const MiniMapShift MiniMapSplitOffset[CourseCount + 1] = {{0, 0}, {-3, -7}, {2, 2}, {4, -2}, {-16, -7}, {-4, 1}};
 
 namespace {
 
@@ -119,7 +119,7 @@ constexpr HudCell Slash{172, 138, 5, 13};
 struct MiniMapProjection {
   s32 offsetX, offsetZ, divisor;
 };
-constexpr MiniMapProjection MiniMapProjections[6] = {
+constexpr MiniMapProjection MiniMapProjections[CourseCount + 1] = {
     {0, 0, 1},          {11575, 10475, 116}, {11575, 10475, 116},
     {11575, 10475, 116}, {13870, 12552, 139}, {17362, 15712, 174},
 };

@@ -36,9 +36,9 @@ s32 GhostPresent = 0;
 s32 GhostCharacter = 0;
 s32 GhostSampleCount = 0;
 u16 GhostSamples[GhostSampleMax];
-s32 GhostFound[2][5][10];
-u32 GhostTotalTimes[2][5][10];
-u32 GhostBestLaps[2][5][10];
+s32 GhostFound[2][CourseCount][10];
+u32 GhostTotalTimes[2][CourseCount][10];
+u32 GhostBestLaps[2][CourseCount][10];
 
 const char* const AttractDemoPaths[AttractDemoCount] = {
     "bin\\demos\\island.dem",   "bin\\demos\\city.dem",    "bin\\demos\\ruin.dem",
@@ -50,8 +50,8 @@ namespace {
 
 constexpr const char* GhostModeFolders[2] = {"normal", "reverse"};
 // By course id 1-5.
-constexpr const char* CourseFolders[5] = {"island", "city", "factory", "ruin", "emerald"};
-constexpr const char* SavedDemoPaths[5] = {
+constexpr const char* CourseFolders[CourseCount] = {"island", "city", "factory", "ruin", "emerald"};
+constexpr const char* SavedDemoPaths[CourseCount] = {
     "bin\\demos\\island2.dem", "bin\\demos\\city2.dem", "bin\\demos\\factory2.dem",
     "bin\\demos\\ruin2.dem", "bin\\demos\\emerald2.dem",
 };
@@ -211,7 +211,7 @@ void MergeGhostRecords() {
     for (s32 c = 0; c < CourseCount; ++c) {
       for (s32 type = 0; type < 10; ++type) {
         if (GhostFound[sub][c][type] != 1) continue;
-        s32 (&rows)[8][5] = SaveBlock.characterRecord[type].rows;
+        s32 (&rows)[8][CourseCount] = SaveBlock.characterRecord[type].rows;
         const s32 total = static_cast<s32>(GhostTotalTimes[sub][c][type]);
         const s32 best = static_cast<s32>(GhostBestLaps[sub][c][type]);
         if (total < rows[2 + 2 * sub][c]) rows[2 + 2 * sub][c] = total;

@@ -200,7 +200,7 @@ void PaintGradient(const GradientEdges& edges, Put put) {
 }  // namespace
 
 const CourseSetupRecord* CourseSetup(s32 course) {
-  return course >= 1 && course <= CourseCount ? &CourseSetups[course - 1] : nullptr;
+  return course >= COURSE_ISLAND && course <= CourseCount ? &CourseSetups[course - 1] : nullptr;
 }
 
 void InitIsland() { SetUpCourse(COURSE_ISLAND); }

@@ -271,7 +271,7 @@ CoursePlan MakeCoursePlan(int course) {
   plan.switchCount = design.switchCount;
   plan.theme = design.theme;
   plan.roles = Roles(course);
-  static constexpr int SceneryPages[5] = {5, 4, 7, 9, 6};
+  static constexpr int SceneryPages[CourseCount] = {5, 4, 7, 9, 6};
   plan.sceneryPage = SceneryPages[plan.course - 1];
   // The city's page 0 is the picture of its page 8, which its animated
   // textures use: its floor is on page 7. The factory's page 2 holds

@@ -18,7 +18,7 @@ using namespace ramp_palette;
 
 // --- the scenes ------------------------------------------------------------------
 
-constexpr const char* CourseNames[5] = {"Island", "City", "Factory", "Ruin", "Emerald"};
+constexpr const char* CourseNames[CourseCount] = {"Island", "City", "Factory", "Ruin", "Emerald"};
 
 // Courses 1-4 in the palette order of the game (island, city, factory,
 // ruin), then the emerald course.

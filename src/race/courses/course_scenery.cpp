@@ -39,7 +39,7 @@ constexpr CourseRoles kNoRoles = {kNoObject,
                                   {kNoObject, kNoObject},
                                   {kNoObject, kNoObject, kNoObject, kNoObject, kNoObject, kNoObject, kNoObject, kNoObject, kNoObject}};
 
-constexpr CourseRoles kRoles[6] = {
+constexpr CourseRoles kRoles[CourseCount + 1] = {
     kNoRoles,
     // island: one emerald, gem 0
     {503, {601, 500, kNoObject}, {606, 607, 502, 604, 605}, {498, kNoObject}, {0, kNoObject},
@@ -101,14 +101,14 @@ s32 CourseIndex(s32 course) { return course >= COURSE_ISLAND && course <= Course
 
 }  // namespace
 
-const TriggerRow* const CourseTriggers[6] = {kNoTriggers,      kIslandTriggers, kCityTriggers,
-                                             kFactoryTriggers, kRuinTriggers,   kEmeraldTriggers};
-const s32* const TimeAttackHidden[6] = {kNoObjects,         kIslandTimeAttack, kCityTimeAttack,
-                                        kFactoryTimeAttack, kRuinTimeAttack,   kNoObjects};
-const s32* const MultiplayerHidden[6] = {kNoObjects,          kIslandMultiplayer, kCityMultiplayer,
-                                         kFactoryMultiplayer, kRuinMultiplayer,   kNoObjects};
-const s32* const BalloonObjects[6] = {kNoObjects,       kIslandBalloons, kCityBalloons,
-                                      kFactoryBalloons, kRuinBalloons,   kEmeraldBalloons};
+const TriggerRow* const CourseTriggers[CourseCount + 1] = {kNoTriggers,      kIslandTriggers, kCityTriggers,
+                                                           kFactoryTriggers, kRuinTriggers,   kEmeraldTriggers};
+const s32* const TimeAttackHidden[CourseCount + 1] = {kNoObjects,         kIslandTimeAttack, kCityTimeAttack,
+                                                      kFactoryTimeAttack, kRuinTimeAttack,   kNoObjects};
+const s32* const MultiplayerHidden[CourseCount + 1] = {kNoObjects,          kIslandMultiplayer, kCityMultiplayer,
+                                                       kFactoryMultiplayer, kRuinMultiplayer,   kNoObjects};
+const s32* const BalloonObjects[CourseCount + 1] = {kNoObjects,       kIslandBalloons, kCityBalloons,
+                                                    kFactoryBalloons, kRuinBalloons,   kEmeraldBalloons};
 
 const CourseRoles& CourseRolesOf(s32 course) { return kRoles[CourseIndex(course)]; }
 

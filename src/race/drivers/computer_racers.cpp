@@ -30,7 +30,7 @@ s32 GapLow = 0;
 s32 GapHigh = 0;
 s32 GapDivisor = 0;
 
-const u8 DriverHandicap[6][10] = {
+const u8 DriverHandicap[CourseCount + 1][10] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},       {48, 64, 48, 64, 64, 0, 0, 0, 0, 0},
     {229, 0, 0, 16, 0, 0, 0, 0, 0, 0},    {16, 16, 16, 32, 32, 0, 0, 0, 0, 0},
     {38, 43, 43, 48, 48, 0, 0, 0, 0, 0},  {8, 16, 16, 40, 48, 0, 0, 0, 0, 0},
@@ -50,7 +50,7 @@ struct CourseCatchUp {
   s32 range, gapLow, gapHigh, divisor;
 };
 // Courses 1-5.
-constexpr CourseCatchUp kCatchUp[5] = {
+constexpr CourseCatchUp kCatchUp[CourseCount] = {
     {78, -3, 10, 80}, {102, -4, 12, 96}, {200, -3, 10, 80}, {200, -3, 10, 80}, {49, -2, 5, 32},
 };
 
