@@ -4,13 +4,13 @@
 // the object those numbers name.
 #pragma once
 
+#include "base/play_state.h"
 #include "platform/types.h"
 
 namespace tarvex {
 
-inline constexpr int LandmarkCourseCount = 5;
 // By course 1-5 (index course - 1).
-inline constexpr s32 LandmarkObject[LandmarkCourseCount] = {596, 1006, 946, 864, 848};
-inline constexpr s32 LandmarkDivisor[LandmarkCourseCount] = {7, 12, 5, 4, 10};
+inline constexpr s32 LandmarkObject[CourseCount] = {596, 1006, 946, 864, 848};
+inline constexpr s32 LandmarkDivisor[CourseCount] = {7, 12, 5, 4, 10};
 
 }  // namespace tarvex

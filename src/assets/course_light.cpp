@@ -31,12 +31,12 @@ s32 LightSourceX = 0;
 s32 CourseLight[3] = {0, 0, 0};
 
 s32 CourseLightRow(s32 course) {
-  static constexpr s32 Rows[5] = {0, 1, 3, 2, 4};
-  return course >= 1 && course <= 5 ? Rows[course - 1] : -1;
+  static constexpr s32 Rows[CourseCount] = {0, 1, 3, 2, 4};
+  return course >= COURSE_ISLAND && course <= CourseCount ? Rows[course - 1] : -1;
 }
 
 s32 CourseLightEntry(s32 course, s32 weather, s32 timeOfDay) {
-  if (course == 5) return 0;
+  if (course == COURSE_EMERALD) return 0;
   const s32 slot = timeOfDay == 1 ? 1 : timeOfDay == 3 ? 2 : 0;
   const s32 entry = 3 * weather + slot;
   return entry >= 0 && entry < CourseLightEntries ? entry : slot;

@@ -4,6 +4,7 @@
 // same rectangle.
 #pragma once
 
+#include "base/play_state.h"
 #include "platform/types.h"
 
 namespace tarvex {
@@ -26,7 +27,7 @@ inline constexpr CoursePlayfield Playfields[4] = {
 // Course 1-4; null for the emerald course (it has no playfield and keeps the
 // values it had) and for any other number.
 constexpr const CoursePlayfield* CoursePlayfieldOf(s32 course) {
-  if (course < 1 || course > 4) return nullptr;
+  if (course < COURSE_ISLAND || course > COURSE_RUIN) return nullptr;
   return &course_playfields_detail::Playfields[course - 1];
 }
 

@@ -76,8 +76,8 @@ std::vector<u8> WriteGeometryFile(const GeometryFile& file) {
 
 std::size_t AITailBytesForCourse(s32 course) {
   switch (course) {
-    case 1: return 800;
-    case 5: return 160;
+    case COURSE_ISLAND: return 800;
+    case COURSE_EMERALD: return 160;
     default: return 640;
   }
 }
@@ -349,12 +349,12 @@ const CourseFileNames kCourses[CourseCount] = {
 }  // namespace
 
 const CourseFileNames* CourseFiles(s32 course) {
-  if (course < 1 || course > CourseCount) return nullptr;
+  if (course < COURSE_ISLAND || course > CourseCount) return nullptr;
   return &kCourses[course - 1];
 }
 
 std::string SkyFileName(s32 course, s32 weather, s32 timeOfDay) {
-  if (course == 5) return EmeraldSkyFile;
+  if (course == COURSE_EMERALD) return EmeraldSkyFile;
   const CourseFileNames* files = CourseFiles(course);
   if (files == nullptr) return {};
   std::string name = files->name;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/play_state.h"
 #include "platform/little_endian.h"
 #include "platform/record_fields.h"
 #include "platform/types.h"
@@ -792,7 +793,6 @@ std::vector<u8> WriteGouraudFile(const GouraudFile& file);
 // ---------------------------------------------------------------------------
 // File names
 
-inline constexpr int CourseCount = 5;  // courses 1-5
 inline constexpr int CoursePageMax = 15;
 
 struct CourseFileNames {

@@ -6,6 +6,7 @@
 
 #include <span>
 
+#include "base/play_state.h"
 #include "platform/types.h"
 
 namespace tarvex {
@@ -30,11 +31,11 @@ inline constexpr ObjectRange Emerald[] = {{830, 830}};
 constexpr std::span<const ObjectRange> MovingObjectRanges(s32 course) {
   namespace d = moving_objects_detail;
   switch (course) {
-    case 1: return d::Island;
-    case 2: return d::City;
-    case 3: return d::Factory;
-    case 4: return d::Ruin;
-    case 5: return d::Emerald;
+    case COURSE_ISLAND: return d::Island;
+    case COURSE_CITY: return d::City;
+    case COURSE_FACTORY: return d::Factory;
+    case COURSE_RUIN: return d::Ruin;
+    case COURSE_EMERALD: return d::Emerald;
     default: return {};
   }
 }

@@ -483,7 +483,7 @@ void D3D_LoadAndScaleParallax(const char* name) {
   }
   AssetBytes strip;
   if (!ReadPicture(name, SkyWidth * SkyHeight * 3, strip, faults, true)) return;
-  if (Course != 5 && Weather == 1 && TimeOfDay == 1) D3D_AddRainbow(strip.data(), SkyWidth, SkyHeight);
+  if (Course != COURSE_EMERALD && Weather == 1 && TimeOfDay == 1) D3D_AddRainbow(strip.data(), SkyWidth, SkyHeight);
 
   if (PCVRAM == 4) {
     if (made < 1) return;
@@ -798,7 +798,8 @@ void LoadAndScaleSky(const char* name, s32 width, s32 height) {
     }
     converted = source;
   }
-  if (SBPP != 8 && Course != 5 && Weather == 1 && TimeOfDay == 1) PXL_AddRainbow(ParallaxBuffer, width, height);
+  if (SBPP != 8 && Course != COURSE_EMERALD && Weather == 1 && TimeOfDay == 1)
+    PXL_AddRainbow(ParallaxBuffer, width, height);
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ class GeometryLoader {
 
   void Run() {
     pageLimit_ = UsesSoftwareRenderer() ? 32 : 52;
-    emerald_ = Course == 5;
+    emerald_ = Course == COURSE_EMERALD;
     if (!ReadVisibilityRows()) return FinishPaths(false);
     s32 sections;
     if (!ReadTrackCount(in_, sections, faults_)) return FinishPaths(false);
@@ -484,7 +484,7 @@ void UpdateObjectVertices() {
       object.type = 2;
       continue;
     }
-    if (Course == 4 && (i == 797 || i == 1006)) object.rotY = static_cast<s16>((object.rotY - 512) & 4095);
+    if (Course == COURSE_RUIN && (i == 797 || i == 1006)) object.rotY = static_cast<s16>((object.rotY - 512) & 4095);
     const s32 last = std::min<s32>(object.firstVertex + object.vertexCount, TrackVertexCount);
     for (s32 v = object.firstVertex; v < last; ++v) {
       TrackVertex& vertex = TrackVertices[v];

@@ -8,8 +8,11 @@
 namespace tarvex {
 
 extern DWORD FrameStartTime;
+// The frames a second the last pacing wait measured.
 extern s32 MeasuredFPS;
 extern s32 SkipFrames;
+// +1 a presented frame of any screen or race; never cleared by a screen
+// (AnimFrame, race/race_state.h, is the counter every screen entry clears).
 extern s32 FrameCount;
 // The live race's three lap times, total, racer 0's lap and place, kept for
 // the results after its replay.

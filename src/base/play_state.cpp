@@ -2,10 +2,10 @@
 
 namespace tarvex {
 
-s32 GameMode = 0;
-s32 SubMode = 0;
-s32 Course = 0;
-s32 PlayState = 0;
+s32 GameMode = MODE_SINGLE;
+s32 SubMode = SUB_RACE;
+s32 Course = COURSE_NONE;
+s32 PlayState = PLAY_LIVE;
 s32 ViewCount = 1;
 s32 PlayerCount = 1;
 s32 RacerCount = 5;

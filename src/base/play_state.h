@@ -9,11 +9,44 @@
 
 namespace tarvex {
 
-// Game flow.
-extern s32 GameMode;   // 0 single, 1 multiplayer/network, 2 time attack, 3 rival intro, 4 rival race
+// Game flow. GameMode: which game the race belongs to.
+extern s32 GameMode;
+inline constexpr s32 MODE_SINGLE = 0;       // single race against the computer racers
+inline constexpr s32 MODE_MULTIPLAYER = 1;  // split screen, and every network race
+inline constexpr s32 MODE_TIME_ATTACK = 2;
+inline constexpr s32 MODE_RIVAL_INTRO = 3;  // the rival's introduction
+inline constexpr s32 MODE_RIVAL_RACE = 4;   // the rival race and its podium
+
+// The variant of the game mode chosen in the menus. Its numbers are read
+// against the mode: 0 is the time attack run forward (SUB_NORMAL, the
+// "normal" ghost folder) in time attack, the race rather than the balloon
+// game (SUB_RACE) in multiplayer, and the only value of the single and rival
+// races (SUB_RACE again); 1 and 2 occur only in time attack; 3 is the balloon
+// game in time attack and multiplayer alike. The values below SUB_TAG are the
+// one-racer time-attack runs that can race a ghost.
 extern s32 SubMode;
-extern s32 Course;     // 0 none, 1 island, 2 city, 3 factory, 4 ruin, 5 emerald
-extern s32 PlayState;  // 0 live, 1 attract demo, 2 replay
+inline constexpr s32 SUB_RACE = 0;      // any mode but time attack: the race
+inline constexpr s32 SUB_NORMAL = 0;    // time attack: the course run forward
+inline constexpr s32 SUB_REVERSE = 1;   // time attack: the course run backward
+inline constexpr s32 SUB_TAG = 2;       // time attack: five racers, tag the others
+inline constexpr s32 SUB_BALLOONS = 3;  // time attack or multiplayer: the balloon game
+
+// The course id; the courses are 1 to CourseCount.
+extern s32 Course;
+inline constexpr s32 COURSE_NONE = 0;  // the front end
+inline constexpr s32 COURSE_ISLAND = 1;
+inline constexpr s32 COURSE_CITY = 2;
+inline constexpr s32 COURSE_FACTORY = 3;
+inline constexpr s32 COURSE_RUIN = 4;
+inline constexpr s32 COURSE_EMERALD = 5;
+inline constexpr int CourseCount = 5;
+
+// Whether the race is played, shown as the attract demo or replayed.
+extern s32 PlayState;
+inline constexpr s32 PLAY_LIVE = 0;
+inline constexpr s32 PLAY_DEMO = 1;    // the attract demo
+inline constexpr s32 PLAY_REPLAY = 2;  // the replay of the last race
+
 extern s32 ViewCount;
 extern s32 PlayerCount;
 extern s32 RacerCount;

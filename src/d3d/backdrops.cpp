@@ -322,7 +322,7 @@ void D3D_DrawParallaxReflectionLowVram(ViewHorizon* horizon) {
 }
 
 void D3D_DrawPlayfield(PlayfieldVertex* corner0, PlayfieldVertex* corner2, CameraRecord* camera) {
-  if (Course < 1 || Course > 4) return;
+  if (Course < COURSE_ISLAND || Course > COURSE_RUIN) return;
   // The floor's light, brightened by a lightning flash.
   constexpr s32 kFloor = 208 << 13;
 

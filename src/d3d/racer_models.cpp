@@ -214,7 +214,7 @@ void D3D_DrawModelAt(s32 x, s32 y, s32 z, s32 angleX, s32 angleY, s32 angleZ, Tr
                      s32 divisor) {
   if (object == nullptr || TrackVertices == nullptr || TrackPolygons == nullptr) return;
   const TrackObject& o = *object;
-  PlaceObjectVertices(o, x, y, z, MakePlaceRotation(angleX, angleY, angleZ), divisor, Course == 5);
+  PlaceObjectVertices(o, x, y, z, MakePlaceRotation(angleX, angleY, angleZ), divisor, Course == COURSE_EMERALD);
   const s32 end = std::min<s32>(s32{o.firstPolygon} + o.polygonCount, TrackPolygonMax);
   for (s32 i = o.firstPolygon; i < end; ++i) {
     const TrackPolygon& p = TrackPolygons[i];

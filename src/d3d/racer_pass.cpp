@@ -89,7 +89,7 @@ void D3D_DrawRacers(s32 count) {
     if ((r->type < 3 || r->type == 9) && r->animId == 1 && r->controlFlag != 0 && FrameCounters[2] != 0) {
       D3D_DrawRacerSurfaceSprite(r, kSpriteLift, r->type);
     }
-    if (GameMode != 2) {
+    if (GameMode != MODE_TIME_ATTACK) {
       if (r->itemKind != 0 && r->markerHeight != kNoMarker) D3D_DrawRacerItemIcon(r, r->markerHeight, r->itemKind);
       if (r->magnetTimer != 0 && r->auraSize != kNoMarker) {
         D3D_DrawRacerStatusSprite(r, kSpriteLift, r->magnetTimer, r->auraSize);
@@ -97,8 +97,8 @@ void D3D_DrawRacers(s32 count) {
       if (r->trailActive != 0 || r->trailActive2 != 0) D3D_DrawRacerTrail(i);
     }
     // The time-attack ghost shows on every second frame.
-    const bool ghostBlink = i == 1 && GameSettings.Ghost == 1 && FrameCounters[1] == 1 && GameMode == 2 &&
-                            SubMode < 2 && GhostPresent != 0;
+    const bool ghostBlink = i == 1 && GameSettings.Ghost == 1 && FrameCounters[1] == 1 &&
+                            GameMode == MODE_TIME_ATTACK && SubMode < SUB_TAG && GhostPresent != 0;
     if (!ghostBlink) D3D_DrawRacerModel(r);
   }
   if (NetworkGame()) D3D_DrawPlayerMarkers();

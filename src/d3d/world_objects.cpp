@@ -65,7 +65,7 @@ u32 RangeEnd(u32 first, u32 count, u32 size) { return std::min(first + count, si
 // course the new colours of those in front of the eye.
 void TransformVertices(const TrackObject& o) {
   const bool moving = o.type == 2;
-  const bool waves = Course == 5;
+  const bool waves = Course == COURSE_EMERALD;
   Turn3 turn{};
   if (moving) MakeObjectTurn(o, turn);
   const u32 end = RangeEnd(o.firstVertex, o.vertexCount, TrackVertexMax);

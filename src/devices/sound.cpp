@@ -159,7 +159,7 @@ s32 PlaySFXEx(s32 id, s32 attenuation, s32 pitch) {
   }
   if (attenuation != 256) {
     const s64 k = attenuation < 64 ? 255 : 255 - attenuation;
-    const s64 d = PlayState == 2 ? 300 : 255;
+    const s64 d = PlayState == PLAY_REPLAY ? 300 : 255;
     const s64 range = std::abs(SFXMasterVolume - SFX_VOLUME_FLOOR);
     buffer->SetVolume(static_cast<LONG>(k * range / d + SFX_VOLUME_FLOOR));
   }
@@ -195,7 +195,7 @@ void SetSFXVolume() {
   SFXMasterVolume = SFX_VOLUME_FLOOR + 312 * GameSettings.SFXVolume;
   for (s32 id = 0; id < SoundSlotCount; ++id) {
     if (SoundBuffer[id] == nullptr) continue;
-    if (id == SFX_REPLAY_JINGLE && PlayState != 0) continue;
+    if (id == SFX_REPLAY_JINGLE && PlayState != PLAY_LIVE) continue;
     SoundBuffer[id]->SetVolume(SFXMasterVolume);
   }
 }

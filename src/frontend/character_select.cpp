@@ -56,7 +56,6 @@ s32& Slot(int p) { return WorkArea[10 + 10 * p]; }
 s32& CursorX(int p) { return WorkArea[11 + 10 * p]; }
 s32& CursorTarget(int p) { return WorkArea[12 + 10 * p]; }
 s32& CursorDrawn(int p) { return WorkArea[13 + 10 * p]; }
-s32& Ready(int p) { return MenuVars[29 + p]; }
 
 bool Selectable(s32 character) {
   return character >= 0 && character < SaveCharacterCount && SaveBlock.characterState[character] == 2;
@@ -100,7 +99,7 @@ void FillComputerRacers() {
   for (s32 c : ComputerOrder) {
     if (next > 4) break;
     if (c == c0 || (c > 4 && !Selectable(c))) continue;
-    if (c == 0 && (c0 == 9 || (SubMode == 2 && gave9))) continue;
+    if (c == 0 && (c0 == 9 || (SubMode == SUB_TAG && gave9))) continue;
     if (c == 9) gave9 = true;
     Players[next++].type = static_cast<s16>(c);
   }
@@ -108,15 +107,15 @@ void FillComputerRacers() {
 
 // Confirms player p's character when its pad asks for it.
 void TryConfirm(int p) {
-  if ((PlayerPad[p] & (PAD_A | PAD_C)) == 0 || Ready(p) != 0 || CursorX(p) != CursorTarget(p)) {
+  if ((PlayerPad[p] & (PAD_A | PAD_C)) == 0 || CharacterReady(p) != 0 || CursorX(p) != CursorTarget(p)) {
     return;
   }
   if (Slot(p) == 0 && TogglePos != 0 && TogglePos != ToggleTarget) return;
   Racer& r = Players[p];
   for (int q = 0; q < PlayerCount && q < 4; ++q) {
-    if (q != p && Ready(q) == 1 && Players[q].type == r.type && (PlayerPad[p] & PAD_X) == 0) return;
+    if (q != p && CharacterReady(q) == 1 && Players[q].type == r.type && (PlayerPad[p] & PAD_X) == 0) return;
   }
-  Ready(p) = 1;
+  CharacterReady(p) = 1;
   r.animPrev = r.animId;
   r.animId = AnimWin;
   PlaySoundEffect(2, 0, 0, 0);
@@ -141,7 +140,7 @@ void MovePlayer(int p) {
       character = 9;
     }
     if (character >= 0) {
-      Ready(p) = 0;
+      CharacterReady(p) = 0;
       r.type = static_cast<s16>(character);
       ShowStanding(r);
       RestartScreenIdle();
@@ -167,7 +166,7 @@ void MovePlayer(int p) {
   if (moved != slot) {
     slot = moved;
     r.type = static_cast<s16>(slot == 0 && TogglePos > 20 ? 9 : slot);
-    Ready(p) = 0;
+    CharacterReady(p) = 0;
     ShowStanding(r);
     PlaySoundEffect(1, 0, 0, 0);
     RestartScreenIdle();
@@ -220,36 +219,36 @@ void DrawCharacterSelectFrame() {
   for (int p = 3; p >= 0; --p) {
     if (p >= PlayerCount) continue;
     // A ready player's cursor blinks.
-    if (Ready(p) != 0 && (AnimFrame & 2) == 0) continue;
+    if (CharacterReady(p) != 0 && (AnimFrame & 2) == 0) continue;
     AddScreenRect(2 * (CursorDrawn(p) - 3), 328, 68, 144, page, 34 * p, 64, 34, 72,
                   DepthBand[8] - 5 + p, 180.0f);
   }
 }
 
 s32 CharacterSelectScreen() {
-  MenuVars[33] = 5;
+  ScreenTrack = 5;
   RestJetFlames();
-  Ready(0) = 0;
-  for (int p = 1; p < 4; ++p) Ready(p) = 1;
-  for (int p = 0; p < PlayerCount && p < 4; ++p) Ready(p) = 0;
+  CharacterReady(0) = 0;
+  for (int p = 1; p < 4; ++p) CharacterReady(p) = 1;
+  for (int p = 0; p < PlayerCount && p < 4; ++p) CharacterReady(p) = 0;
 
   EnterScreen("CharacterSelectScreen", 0, 0, 255, "bin\\option\\schar00.raw");
   LogScreenTextureTypes();
   for (int i = 0; i < 5; ++i) Players[i].type = static_cast<s16>(i);
   WorkArea[0] = 0;
-  if (MenuVars[21] != 0 && SaveBlock.characterState[9] == 0) MenuVars[21] = 0;
+  if (CharacterToggleKept != 0 && SaveBlock.characterState[9] == 0) CharacterToggleKept = 0;
   for (int p = 0; p < PlayerCount && p < 4; ++p) {
     // A single player coming back keeps the last character.
-    if (!Selectable(ChosenCharacter[p]) || MenuVars[12] != PlayerCount || PlayerCount > 1) {
-      MenuVars[16 + p] = p;
+    if (!Selectable(ChosenCharacter[p]) || SelectPlayerCount != PlayerCount || PlayerCount > 1) {
+      CharacterSelectSlot(p) = p;
       ChosenCharacter[p] = p;
     }
-    if (ChosenCharacter[p] == 0 && MenuVars[21] != 0) ChosenCharacter[p] = 9;
+    if (ChosenCharacter[p] == 0 && CharacterToggleKept != 0) ChosenCharacter[p] = 9;
   }
-  TogglePos = ToggleTarget = MenuVars[21];
+  TogglePos = ToggleTarget = CharacterToggleKept;
   WorkArea[4] = ToggleFull;
   for (int p = 0; p < 4; ++p) {
-    Slot(p) = MenuVars[16 + p];
+    Slot(p) = CharacterSelectSlot(p);
     CursorX(p) = CursorTarget(p) = CursorDrawn(p) = SlotX[Slot(p)];
   }
   for (int p = 0; p < PlayerCount && p < 4; ++p) {
@@ -259,7 +258,7 @@ s32 CharacterSelectScreen() {
     RestartShowcaseAnimation(r);
   }
   RestartScreenIdle();
-  MenuVars[12] = PlayerCount;
+  SelectPlayerCount = PlayerCount;
 
   s32 shownType[4] = {};
   for (;;) {
@@ -269,15 +268,15 @@ s32 CharacterSelectScreen() {
 
     if (FadeState == 0) {
       for (int p = 0; p < 4; ++p) TryConfirm(p);
-      if (Ready(0) == 1 && Ready(1) == 1 && Ready(2) == 1 && Ready(3) == 1) {
-        if (GameMode != 1) FillComputerRacers();
+      if (CharacterReady(0) == 1 && CharacterReady(1) == 1 && CharacterReady(2) == 1 && CharacterReady(3) == 1) {
+        if (GameMode != MODE_MULTIPLAYER) FillComputerRacers();
         for (int p = 0; p < 4; ++p) {
-          MenuVars[16 + p] = Slot(p);
+          CharacterSelectSlot(p) = Slot(p);
           ChosenCharacter[p] = Players[p].type;
         }
         MenuChoice = 1;
         FadeState = 2;
-        MenuVars[21] = TogglePos;
+        CharacterToggleKept = TogglePos;
       }
       if ((MenuPad & PAD_B) != 0) EndScreen(SCREEN_BACK, 0);
       if (ScreenIdleSeconds() > 30) EndScreen(SCREEN_TIMEOUT, 0);

@@ -39,11 +39,11 @@ constexpr s32 PitchMin = 1;
 constexpr s32 PitchMax = 672;
 
 s32 StateOfCourse(s32 id) { return SaveBlock.courseState[id - 1]; }
-bool EmeraldOpen() { return StateOfCourse(5) != 0; }
+bool EmeraldOpen() { return StateOfCourse(COURSE_EMERALD) != 0; }
 
 // The entry's previews on a small card: the remembered item's, loaded once
 // the previous screen's pages are dropped and before this screen's own.
-void LoadSelectCoursePreview() { ShowCoursePreview(MenuVars[20]); }
+void LoadSelectCoursePreview() { ShowCoursePreview(CourseSelectItem); }
 
 }  // namespace
 
@@ -111,16 +111,16 @@ void LoadCoursePreviewTPages(s32 item) {
 }
 
 s32 CourseSelectScreen() {
-  MenuVars[33] = 5;
-  if (MenuVars[20] == 4 && !EmeraldOpen()) MenuVars[20] = 0;
+  ScreenTrack = 5;
+  if (CourseSelectItem == 4 && !EmeraldOpen()) CourseSelectItem = 0;
   EnterScreen("CourseSelectScreen", 255, 0, 255, "bin\\option\\scrse00.raw", "bin\\option\\scrse01.raw",
               LoadSelectCoursePreview);
   s32& item = WorkArea[10];
-  item = MenuVars[20];
+  item = CourseSelectItem;
   LogScreenTextureTypes();
   WorkArea[0] = 0;
   WorkArea[11] = WorkArea[12] = WorkArea[13] = ItemX[item];
-  Course = 1;
+  Course = COURSE_ISLAND;
   WorkArea[20] = 256;
 
   for (;;) {
@@ -133,7 +133,7 @@ s32 CourseSelectScreen() {
     if (FadeState == 0) {
       if ((pad & (PAD_A | PAD_C)) != 0 && ScreenCursorArrived()) {
         Course = CourseItems[item].course;
-        MenuVars[20] = item;
+        CourseSelectItem = item;
         EndScreen(1, 2);
       }
       if ((pad & PAD_B) != 0) EndScreen(SCREEN_BACK, 0);

@@ -147,7 +147,7 @@ void StartFadeIn() {
   FadeState = 1;
   FadeStep = 12;
   AnimFrame = 0;
-  HotKeyReady = 1;
+  HotKeyHeld = 1;
 }
 
 // What the page on show draws.
@@ -218,7 +218,7 @@ void MoveActors(s32 page, s32& ring) {
     ApplyCharacterGouraud(Actor(i));
   }
   if (RacerCount == 1) {
-    const s32 turn = (FrameCount2 & 127) * 32;
+    const s32 turn = (FrameCount & 127) * 32;
     Players[0].heading = (page & 1) != 0 ? 4095 - turn : turn;
     return;
   }

@@ -80,7 +80,7 @@ bool InterlaceAllowed() { return UsesSoftwareRenderer() && SHEIGHT > 240; }
 // frames.
 void ToggleInterlace() {
   Toggle(GameSettings.Interlace);
-  if (GameSettings.Interlace == 1) MenuVars[11] = 2;
+  if (GameSettings.Interlace == 1) InterlaceClearCount = 2;
 }
 
 const HotKeyRow RaceKeys[] = {

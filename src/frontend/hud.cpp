@@ -33,7 +33,7 @@ const HudCell PlacePanelCells[6] = {
     {0, 0, 0, 0}, {192, 169, 63, 43}, {0, 212, 64, 44}, {64, 212, 64, 44}, {128, 212, 64, 44}, {192, 212, 63, 43},
 };
 
-const MiniMapShift MiniMapSplitOffset[6] = {{0, 0}, {-3, -7}, {2, 2}, {4, -2}, {-16, -7}, {-4, 1}};
+const MiniMapShift MiniMapSplitOffset[CourseCount + 1] = {{0, 0}, {-3, -7}, {2, 2}, {4, -2}, {-16, -7}, {-4, 1}};
 
 namespace {
 
@@ -119,7 +119,7 @@ constexpr HudCell Slash{172, 138, 5, 13};
 struct MiniMapProjection {
   s32 offsetX, offsetZ, divisor;
 };
-constexpr MiniMapProjection MiniMapProjections[6] = {
+constexpr MiniMapProjection MiniMapProjections[CourseCount + 1] = {
     {0, 0, 1},          {11575, 10475, 116}, {11575, 10475, 116},
     {11575, 10475, 116}, {13870, 12552, 139}, {17362, 15712, 174},
 };
@@ -188,20 +188,20 @@ void CountOfFive(const Painter& p, s32 y, const HudCell& icon, s32 count) {
 
 void DrawTimers(const Painter& p, const Racer& r, const HudView& view) {
   s32 x = 512;
-  if (GameMode == 1) {
+  if (GameMode == MODE_MULTIPLAYER) {
     if (view.views == 2) {
       x = view.beside ? 192 : 512;
     } else if (!view.full) {
       return;
     }
-  } else if (GameMode != 0 && GameMode != 2 && GameMode != 4) {
+  } else if (GameMode != MODE_SINGLE && GameMode != MODE_TIME_ATTACK && GameMode != MODE_RIVAL_RACE) {
     return;
   }
   // The race time is the sum of the laps' ticks, their record flags left out.
   s32 total = 0;
   for (u32 lap : r.lapTime) total += static_cast<s32>(lap & 0xFFFFFF);
   p.RaceTime(x, 16, total);
-  if (SubMode < 2 && view.detail) {
+  if (SubMode < SUB_TAG && view.detail) {
     for (s32 i = 0; i < 3; ++i) p.LapTime(x + 32, 52 + 18 * i, r.lapTime[i]);
   }
 }
@@ -233,7 +233,7 @@ void DrawTagColumn(const Painter& p) {
 // The panels once the race is over.
 void DrawEndPanels(const Painter& p, const Racer& r, const HudView& view) {
   if (view.views == 1) {
-    if (GameMode == 3) {
+    if (GameMode == MODE_RIVAL_INTRO) {
       p.Cell(94, 64, 324, 52, TPSLOT_HUD, RivalPanels[0]);
       p.Cell(448, 64, 100, 54, TPSLOT_HUD, RivalPanels[1]);
       p.Cell(111, 128, 418, 52, TPSLOT_HUD, RivalPanels[2]);
@@ -260,13 +260,13 @@ void DrawEndPanels(const Painter& p, const Racer& r, const HudView& view) {
 
 // The running race's counters and the order of the racers.
 void DrawRunningRace(const Painter& p, const Racer& r, const HudView& view) {
-  if (GameMode != 2 && view.full) {
+  if (GameMode != MODE_TIME_ATTACK && view.full) {
     p.Rect(16, 16, 32, 32, TPSLOT_EFFECTS, 16 * (15 - EffectCycle16), 0, 16, 16);
     LargeDigit(p, 56, 16, r.rings / 100);
     LargeDigit(p, 72, 16, r.rings / 10 % 10);
     LargeDigit(p, 88, 16, r.rings % 10);
   }
-  if (GameMode == 0) {
+  if (GameMode == MODE_SINGLE) {
     for (s32 j = 0; j < 5; ++j) {
       const Racer& o = Players[j];
       if (!IsPlace(o.place)) continue;
@@ -280,19 +280,19 @@ void DrawRunningRace(const Painter& p, const Racer& r, const HudView& view) {
       }
     }
   }
-  if ((GameMode == 1 && SubMode != 3) || GameMode == 4) {
+  if ((GameMode == MODE_MULTIPLAYER && SubMode != SUB_BALLOONS) || GameMode == MODE_RIVAL_RACE) {
     if (view.stacked) {
       PlacePanel(p, 544, 164, 80, 60, r.place);
     } else {
       PlacePanel(p, 16, 404, 80, 60, r.place);
     }
   }
-  if (GameMode == 0 && Course != 5) {
+  if (GameMode == MODE_SINGLE && Course != COURSE_EMERALD) {
     const s32 state = Course + 4;
     const bool collected = state >= 0 && state < 10 && SaveBlock.characterState[state] == 2;
     if (!collected) CountOfFive(p, 432, TokenIcon, TokenCount);
   }
-  if (SubMode == 3 && view.full) CountOfFive(p, view.stacked ? 192 : 432, BalloonIcon, r.balloons);
+  if (SubMode == SUB_BALLOONS && view.full) CountOfFive(p, view.stacked ? 192 : 432, BalloonIcon, r.balloons);
 }
 
 // The start signs grow from 128 x 68 units around their centre.
@@ -325,11 +325,11 @@ void DrawStartSign(const Painter& p, const HudView& view) {
 }
 
 void DrawMiniMapWith(const Painter& p, Racer* own) {
-  if (Course < 1 || Course > 5) return;
+  if (Course < COURSE_ISLAND || Course > COURSE_EMERALD) return;
   const HudView view = CurrentHudView();
   s32 mapX = 432, mapY = 304;
   if (view.stacked) {
-    mapX = SubMode == 0 ? 16 : 432;
+    mapX = SubMode == SUB_RACE ? 16 : 432;
     mapY = 64;
   } else if (view.beside) {
     mapX = 128 - 2 * MiniMapSplitOffset[Course].dx;
@@ -339,7 +339,8 @@ void DrawMiniMapWith(const Painter& p, Racer* own) {
 
   const MiniMapProjection& proj = MiniMapProjections[Course];
   // The ghost's dot blinks in a time attack against it.
-  const bool ghostHidden = GameSettings.Ghost == 1 && GameMode == 2 && SubMode < 2 && FrameCounters[1] != 0;
+  const bool ghostHidden =
+      GameSettings.Ghost == 1 && GameMode == MODE_TIME_ATTACK && SubMode < SUB_TAG && FrameCounters[1] != 0;
   auto dot = [&](s32 i) {
     const Racer& o = Players[i];
     if (!IsCharacter(o.type)) return;
@@ -369,9 +370,9 @@ void DrawRaceHudWith(const Painter& p, Racer* racer) {
     DrawTimers(p, r, view);
     DrawAbilityIcon(p, r, view);
   }
-  if (SubMode == 2) {
+  if (SubMode == SUB_TAG) {
     DrawTagColumn(p);
-  } else if (GameMode == 4 && EndSequenceFrames != 0) {
+  } else if (GameMode == MODE_RIVAL_RACE && EndSequenceFrames != 0) {
     WinOrLosePanel(p, 224, 82, Players[1].place > Players[0].place);
     return;
   } else if (EndSequenceFrames != 0) {
@@ -381,7 +382,7 @@ void DrawRaceHudWith(const Painter& p, Racer* racer) {
     DrawRunningRace(p, r, view);
   }
   DrawStartSign(p, view);
-  if (PlayState == 0 && EndSequenceFrames == 0 && ShowMiniMap != 0 && view.full) {
+  if (PlayState == PLAY_LIVE && EndSequenceFrames == 0 && ShowMiniMap != 0 && view.full) {
     if (p.direct3D) {
       D3D_DrawMiniMap(racer);
     } else {
@@ -391,7 +392,7 @@ void DrawRaceHudWith(const Painter& p, Racer* racer) {
 }
 
 void UpdateWrongWayWith(const Painter& p, Racer* racer) {
-  if (GameMode != 0 && !(GameMode == 1 && SubMode == 0)) return;
+  if (GameMode != MODE_SINGLE && !(GameMode == MODE_MULTIPLAYER && SubMode == SUB_RACE)) return;
   Racer& r = *racer;
   if (r.progress + WrongWayDrop < r.progressBest) {
     if (r.progress + JumpBackDrop < r.progressBest) {
@@ -412,7 +413,7 @@ void UpdateWrongWayWith(const Painter& p, Racer* racer) {
 }
 
 void DrawPauseMenuWith(const Painter& p) {
-  if (PlayState != 0) {
+  if (PlayState != PLAY_LIVE) {
     // A demo or a replay: the label half a second on, half a second off.
     if (AnimFrame % FramesPerSecond < FramesPerSecond / 2) {
       p.Cell(226, 214, 188, 52, TPSLOT_HUD, ReplayLabel, OverlayDepth);

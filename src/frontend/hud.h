@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "base/play_state.h"
 #include "platform/types.h"
 
 namespace tarvex {
@@ -44,7 +45,7 @@ extern const HudCell PlacePanelCells[6];
 struct MiniMapShift {
   s32 dx, dy;
 };
-extern const MiniMapShift MiniMapSplitOffset[6];
+extern const MiniMapShift MiniMapSplitOffset[CourseCount + 1];
 
 // One rectangle as the HUD and the time drawers hand it to a renderer: the
 // HUD units, the page role (TPSLOT_HUD, TPSLOT_ICONS or TPSLOT_EFFECTS), the

@@ -75,7 +75,7 @@ void DrawPadLabel(s32 x, s32 y, s32 code) {
 
 s32 MultiPlayerScreen() {
   EnterScreen("MultiPlayerScreen", 255, 127, 63, "bin\\option\\mp00.raw");
-  MenuVars[33] = 5;
+  ScreenTrack = 5;
   WorkArea[0] = 0;
   WorkArea[10] = 0;
   MenuChoice = 1;

@@ -4,7 +4,7 @@
 // a used slot and resetting ask first, with the choice on "no"; saving into
 // an empty slot asks nothing and loading an empty slot does nothing. A
 // performed action returns 1 and leaves the action and the slot in
-// MenuVars[23], so the next visit opens on that slot.
+// LoadSaveLast, so the next visit opens on that slot.
 //
 // A save that cannot be written plays the refusal sound and says so in the
 // question's place, in the lobby's font (its picture is the screen's third
@@ -299,10 +299,10 @@ void DrawLoadSaveFrame() {
 void ReadSaveSlots() {
   EnterScreen("LoadSaveScreen", 128, 64, 255, "bin\\option\\load00.raw", "bin\\option\\net00.raw");
   // The cursor starts on load, on the last slot used.
-  MenuVars[23] = (MenuVars[23] & ~0xFFFF) | ActionLoad;
+  LoadSaveLast = (LoadSaveLast & ~0xFFFF) | ActionLoad;
   Action = ActionLoad;
   ActionCursor = ActionTarget = ActionX[ActionLoad];
-  SlotUnder = MenuVars[23] >> 16;
+  SlotUnder = LoadSaveLast >> 16;
   if (SlotUnder < 0 || SlotUnder >= SaveSlotCount) SlotUnder = 0;
   Scroll = ScrollTarget = SlotScroll * SlotUnder;
   MenuChoice = 0;
@@ -311,7 +311,7 @@ void ReadSaveSlots() {
   AcceptLatch = 1;
   PanelDim = 0;
   ReadSaveSlotFiles();
-  HotKeyReady = 1;
+  HotKeyHeld = 1;
   RestartScreenIdle();
 }
 
@@ -332,7 +332,7 @@ s32 LoadSaveScreen() {
           PlaySoundEffect(2, 0, 0, 0);
           MenuChoice = 1;
           FadeState = 2;
-          MenuVars[23] = Action | SlotUnder << 16;
+          LoadSaveLast = Action | SlotUnder << 16;
         } else {
           PlaySoundEffect(0, 0, 0, 0);
           Question = QuestionSaveFailed;

@@ -40,8 +40,8 @@ struct ItemMenu {
   s32 x[5];      // cursor position table, 320-unit
   s32 u[5], v[5];  // item pictures
   s32 model[5];  // menu scene object of each item
-  s32 memory;    // the MenuVars word keeping the last item
-  s32 backTo;    // MenuVars[22] after a choice
+  s32* memory;   // the MenuVars word keeping the last item
+  s32 backTo;    // CharacterSelectBack after a choice
   bool movesRestartIdle;
   const MenuLayout* layout;
   bool restartsMenuTrack;  // the mode menu: the menu track starts again
@@ -51,16 +51,18 @@ struct ItemMenu {
 constexpr ItemMenu ModeMenu = {"ModeSelectScreen", 0, 255, 0, "bin\\option\\smode00.raw", 5,
                                {12, 72, 132, 192, 252}, {0, 56, 112, 56, 0},
                                {160, 160, 160, 208, 208}, {10, 5, 21, 21, 23},
-                               13, 3, true, &ModeLayout, true, false};
+                               &ModeMenuItem, BackToModeMenu, true, &ModeLayout, true, false};
 constexpr ItemMenu TimeAttackMenu = {"TimeAttackModeSelectScreen", 255, 0, 0,
                                      "bin\\option\\stamod00.raw", 4,
                                      {20, 92, 164, 236}, {0, 0, 0, 0},
                                      {64, 112, 160, 208}, {6, 7, 8, 9},
-                                     14, 6, true, &KindLayout, false, true};
+                                     &TimeAttackMenuItem, BackToTimeAttackMenu, true, &KindLayout,
+                                     false, true};
 constexpr ItemMenu MultiplayerMenu = {"MultiPlayerModeSelectScreen", 0, 0, 255,
                                       "bin\\option\\smpmod00.raw", 2,
                                       {88, 168}, {0, 0}, {64, 112}, {22, 8},
-                                      15, 7, false, &KindLayout, false, false};
+                                      &MultiplayerMenuItem, BackToMultiplayerMenu, false, &KindLayout,
+                                      false, false};
 
 // The menu the running screen shows, for its draw step.
 const ItemMenu* ShownMenu = &ModeMenu;
@@ -84,13 +86,13 @@ void DrawItemMenu() {
 s32 RunItemMenu(const ItemMenu& m) {
   EnterScreen(m.name, m.tintR, m.tintG, m.tintB, m.picture);
   // The menu track starts again after the menu scene was loaded (which sets
-  // MenuVars[33] to -1) or when another track plays.
-  if (m.restartsMenuTrack && (GetCDTrack() != 5 || MenuVars[33] != 5)) PlayCD(5);
-  MenuVars[33] = 5;
-  if (m.clearsCourse) Course = 0;
+  // ScreenTrack to -1) or when another track plays.
+  if (m.restartsMenuTrack && (GetCDTrack() != 5 || ScreenTrack != 5)) PlayCD(5);
+  ScreenTrack = 5;
+  if (m.clearsCourse) Course = COURSE_NONE;
   ShownMenu = &m;
   WorkArea[0] = 0;
-  WorkArea[10] = MenuVars[m.memory];
+  WorkArea[10] = *m.memory;
   WorkArea[11] = WorkArea[12] = WorkArea[13] = m.x[WorkArea[10]];
 
   for (;;) {
@@ -100,8 +102,8 @@ s32 RunItemMenu(const ItemMenu& m) {
     s32& item = WorkArea[10];
     if (FadeState == 0) {
       if ((pad & (PAD_A | PAD_C)) != 0 && ScreenCursorArrived()) {
-        MenuVars[m.memory] = item;
-        MenuVars[22] = m.backTo;
+        *m.memory = item;
+        CharacterSelectBack = m.backTo;
         EndScreen(item + 1, 2);
       }
       if ((pad & PAD_B) != 0) EndScreen(SCREEN_BACK, 0);

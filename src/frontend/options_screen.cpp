@@ -138,7 +138,7 @@ void PlaySoundTest() {
 }
 
 void PlayCDTest() {
-  MenuVars[33] = S.cdTest + 2;
+  ScreenTrack = S.cdTest + 2;
   PlayCD(S.cdTest + 2);
 }
 
@@ -281,7 +281,6 @@ s32 LastInputSecond = 0;
 
 bool Binding() { return S.keyBindState != 0; }
 bool PadConfiguring() { return S.padConfig >= 0; }
-s32& OpenPage() { return MenuVars[34]; }
 
 s32 NowSecond() { return static_cast<s32>(FrameStartTime / 1000); }
 void NoteInput() { LastInputSecond = NowSecond(); }
@@ -468,7 +467,7 @@ void DrawOptionsFrame() {
     DrawPadConfigPage(ConfiguredPadType());
     return;
   }
-  const s32 page = OpenPage();
+  const s32 page = OptionsOpenPage;
   if (page < 0 || page >= OptionPageCount || OptionPageItems[page].first >= OptionItemCount) return;
   const OptionPageRange& r = OptionPageItems[page];
   for (s32 k = 0; k <= r.last - r.first; ++k) DrawOptionItem(S.listTop + 20 * k, r.first + k);
@@ -495,7 +494,7 @@ void StartKeyBinding(s32 player) {
   StepLatch = true;
   EscapeLatch = KeyState[EscapeKey] != 0;
   KeyHeldBefore = true;
-  OpenPage() = OptionPageBinding;
+  OptionsOpenPage = OptionPageBinding;
   PlaySoundEffect(2, 0, 0, 0);
 }
 
@@ -546,13 +545,14 @@ void Confirm(s32 item) {
 constexpr s32 MainItemOfPage[OptionPageCount] = {0, 5, 3, 2, 0, 6, 4};
 
 void BackToMainPage() {
-  const s32 page = OpenPage();
+  const s32 page = OptionsOpenPage;
   PlaySoundEffect(0, 0, 0, 0);
   OpenOptionPage(0, page >= 0 && page < OptionPageCount ? MainItemOfPage[page] : 0);
 }
 
 void Navigate(PadWord pad) {
-  const OptionPageRange& r = OptionPageItems[OpenPage() >= 0 && OpenPage() < OptionPageCount ? OpenPage() : 0];
+  const OptionPageRange& r =
+      OptionPageItems[OptionsOpenPage >= 0 && OptionsOpenPage < OptionPageCount ? OptionsOpenPage : 0];
   const bool resting = S.cursorRow == S.targetRow;
   const bool up = (pad & PAD_UP) != 0, down = (pad & PAD_DOWN) != 0;
   if (up && !down && resting && S.item > r.first) {
@@ -598,7 +598,7 @@ void Navigate(PadWord pad) {
     if (!BackLatch) {
       BackLatch = true;
       NoteInput();
-      const s32 page = OpenPage();
+      const s32 page = OptionsOpenPage;
       if (page == 0) {
         Leave(1, 0);
       } else if (page > 0 && page < OptionPageCount && page != 4) {
@@ -659,9 +659,9 @@ void EnterOptionsScreen() {
   S.padConfig = -1;
   OpenOptionPage(0, 0);
   MenuChoice = 1;
-  HotKeyReady = 1;
+  HotKeyHeld = 1;
   StopCD();
-  MenuVars[33] = -1;
+  ScreenTrack = -1;
   FindCurrentMode();
   FrameStartTime = timeGetTime();
   NoteInput();
@@ -703,7 +703,7 @@ PadWord PadConfigMask(s32 n, s32 k) {
 s32 PadConfigButtons(const PadType& type) { return type.buttonCount > 6 ? 6 : type.buttonCount; }
 
 void OpenOptionPage(s32 page, s32 k) {
-  OpenPage() = page;
+  OptionsOpenPage = page;
   StepLatch = true;
   ConfirmLatch = true;
   BackLatch = true;
@@ -723,7 +723,7 @@ namespace {
 // The cursor moves one row at a time (-1 up, +1 down) past the items passed
 // over now, not past the page's first or last item.
 void SkipOptionItems(s32 step) {
-  const OptionPageRange& r = OptionPageItems[OpenPage()];
+  const OptionPageRange& r = OptionPageItems[OptionsOpenPage];
   while (OptionItemSkipped(S.item) && (step < 0 ? S.item > r.first : S.item < r.last)) {
     S.item += step;
     S.targetRow += 20 * step;
@@ -812,15 +812,15 @@ s32 OptionsScreen() {
   EnterOptionsScreen();
   for (;;) {
     if (BeginPlainScreenFrame()) return MenuChoice;
-    if (MenuVars[33] != -1 && GetCDTrack() != MenuVars[33]) {
-      MenuVars[33] = -1;
+    if (ScreenTrack != -1 && GetCDTrack() != ScreenTrack) {
+      ScreenTrack = -1;
       StopCD();
     }
-    MenuVars[10] = GameSettings.Interlace;
+    LastInterlace = GameSettings.Interlace;
     const s32 viewSize = GameSettings.ViewSize;
     ReadMenuPads();
     // A CD test track playing keeps the screen awake.
-    if (MenuVars[33] != -1) NoteInput();
+    if (ScreenTrack != -1) NoteInput();
     const PadWord pad = MenuPad;
 
     if (FadeState == 0) {
@@ -831,7 +831,7 @@ s32 OptionsScreen() {
       } else {
         Navigate(pad);
       }
-      if (GameSettings.Interlace == 1 && MenuVars[10] == 0) MenuVars[11] = 2;
+      if (GameSettings.Interlace == 1 && LastInterlace == 0) InterlaceClearCount = 2;
       if (GameSettings.ViewSize != viewSize) {
         SetViewportSize();
         StoreGameViewport();

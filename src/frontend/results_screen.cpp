@@ -106,10 +106,10 @@ s32 Spin = 0;
 
 // The rows of player c's character for the current course; null when the
 // character or the course is out of the table.
-s32 (*CharacterRows(s32 player))[ResultCourseCount] {
+s32 (*CharacterRows(s32 player))[CourseCount] {
   if (player < 0 || player >= 4) return nullptr;
   const s32 type = Players[player].type;
-  if (type < 0 || type >= SaveCharacterCount || Course < 1 || Course > ResultCourseCount) return nullptr;
+  if (type < 0 || type >= SaveCharacterCount || Course < COURSE_ISLAND || Course > CourseCount) return nullptr;
   return SaveBlock.characterRecord[type].rows;
 }
 
@@ -242,7 +242,7 @@ void ResultTimes(bool soft, s32 layout) {
 
 // The ghost duel's label blinks in time attack kinds 0 and 1.
 void DrawGhostLabel() {
-  if (GameMode != 2 || SubMode > 1 || GhostVerdict < 1 || GhostVerdict > 2) return;
+  if (GameMode != MODE_TIME_ATTACK || SubMode > SUB_REVERSE || GhostVerdict < 1 || GhostVerdict > 2) return;
   if ((AnimFrame & 15) >= 8) return;
   const s32 page = BackTPage() + 1;
   const s32 v = 24 + 14 * (GhostVerdict - 1);
@@ -293,13 +293,13 @@ void DrawStageRacers() {
     } else {
       D3D_DrawRacerAt(place.x, y, place.z, 3840, heading, 0, &r);
     }
-    if (SubMode == 3) DrawResultSpinners(place.x, place.y, place.z, i);
+    if (SubMode == SUB_BALLOONS) DrawResultSpinners(place.x, place.y, place.z, i);
   }
 }
 
 void DrawResultsSoft() {
   DrawGhostLabel();
-  if (GameMode == 0) DrawResultEmblem();
+  if (GameMode == MODE_SINGLE) DrawResultEmblem();
   DrawStageRacers();
   DrawResultLandmark(Spin);
   DrawChoices();
@@ -308,7 +308,7 @@ void DrawResultsSoft() {
 
 void DrawResultsD3D() {
   DrawGhostLabel();
-  if (GameMode == 0) DrawResultEmblem();
+  if (GameMode == MODE_SINGLE) DrawResultEmblem();
   DrawChoices();
   D3D_DrawResultTimes(Layout);
   DrawStageRacers();
@@ -318,15 +318,15 @@ void DrawResultsD3D() {
 // The screen's tint by the kind of race; the rival races keep the last one.
 void TintByMode() {
   s32 r = MenuTintR, g = MenuTintG, b = MenuTintB;
-  if (GameMode == 0 || (GameMode == 1 && SubMode == 0)) {
+  if (GameMode == MODE_SINGLE || (GameMode == MODE_MULTIPLAYER && SubMode == SUB_RACE)) {
     r = 192, g = 0, b = 192;
-  } else if (GameMode == 1) {
+  } else if (GameMode == MODE_MULTIPLAYER) {
     r = 0, g = 0, b = 192;
-  } else if (GameMode == 2) {
+  } else if (GameMode == MODE_TIME_ATTACK) {
     switch (SubMode) {
-      case 0: r = 0, g = 192, b = 0; break;
-      case 1: r = 192, g = 0, b = 0; break;
-      case 2: r = 192, g = 192, b = 0; break;
+      case SUB_NORMAL: r = 0, g = 192, b = 0; break;
+      case SUB_REVERSE: r = 192, g = 0, b = 0; break;
+      case SUB_TAG: r = 192, g = 192, b = 0; break;
       default: r = 0, g = 0, b = 192; break;
     }
   }
@@ -339,7 +339,7 @@ void TintByMode() {
 // picture in the emblem page (Direct3D: the icon page made again first).
 void LoadResultsPages() {
   const s32 back = BackTPage();
-  const char* place = GameMode == 0 ? PlaceEmblemPicture(Players[0].place) : nullptr;
+  const char* place = GameMode == MODE_SINGLE ? PlaceEmblemPicture(Players[0].place) : nullptr;
   const s32 emblem = TPageRole[TPSLOT_EMBLEM];
   if (UsesSoftwareRenderer()) {
     LoadTPageRAW(back, "general\\tarvex.raw");
@@ -351,12 +351,12 @@ void LoadResultsPages() {
     return;
   }
   const s32 icons = TPageRole[TPSLOT_ICONS];
-  if (GameMode == 0) MarkTPageDestroy(icons);
+  if (GameMode == MODE_SINGLE) MarkTPageDestroy(icons);
   D3D_DestroyLevelTextures(back);
   D3D_LoadTPageRGB(back + 1, "bin\\result\\res00.raw");
   D3D_LoadTPageRGB(back, "general\\tarvex.raw");
   D3D_TintTPageRGB(MenuTintR, MenuTintG, MenuTintB);
-  if (GameMode == 0) {
+  if (GameMode == MODE_SINGLE) {
     D3D_LoadTPageRGB(icons, "general\\icon01.raw");
     if (place != nullptr && emblem >= 0 && emblem < TPageMax && TPage[emblem] != nullptr) {
       D3D_LoadTextureIntoTPageRGB(place, TPage[emblem], 128, 128, 0, 0);
@@ -370,11 +370,11 @@ void LoadResultsPages() {
 s32 StageAnimation(s32 player) {
   const Racer& r = Players[player];
   switch (GameMode) {
-    case 0: return CharacterRecordFlags[4] != 0 ? AnimWin : AnimLose;
-    case 1:
-      if (SubMode == 0) return r.place == 1 ? AnimWin : AnimLose;
+    case MODE_SINGLE: return CharacterRecordFlags[4] != 0 ? AnimWin : AnimLose;
+    case MODE_MULTIPLAYER:
+      if (SubMode == SUB_RACE) return r.place == 1 ? AnimWin : AnimLose;
       return r.lap == 3 ? AnimWin : AnimLose;
-    case 2:
+    case MODE_TIME_ATTACK:
       if (GhostVerdict == 2) return AnimWin;
       if (GhostVerdict == 1) return AnimLose;
       return (CourseRecordFlags[0] | CharacterRecordFlags[0]) != 0 ? AnimWin : AnimStand;
@@ -384,11 +384,11 @@ s32 StageAnimation(s32 player) {
 
 void StepCourseTextures() {
   switch (Course) {
-    case 1: StepIslandTextures(); break;
-    case 2: StepCityTextures(); break;
-    case 3: StepFactoryTextures(); break;
-    case 4: StepRuinTextures(); break;
-    case 5: StepEmeraldTextures(); break;
+    case COURSE_ISLAND: StepIslandTextures(); break;
+    case COURSE_CITY: StepCityTextures(); break;
+    case COURSE_FACTORY: StepFactoryTextures(); break;
+    case COURSE_RUIN: StepRuinTextures(); break;
+    case COURSE_EMERALD: StepEmeraldTextures(); break;
     default: break;
   }
 }
@@ -423,13 +423,13 @@ void EnterResults(s32 layout) {
   Layout = layout;
   if (PaletteDirty != 0) {
     PaletteDirty = 0;
-    if (SBPP == 8 && Course >= 1 && Course <= 4) {
+    if (SBPP == 8 && Course >= COURSE_ISLAND && Course <= COURSE_RUIN) {
       const u8* palette = CoursePalette(Course, Weather == 2);
       if (palette != nullptr) MakePaletteTables(palette, 0x10001);
     }
   }
   RestJetFlames();
-  if (PlayState == 0) {
+  if (PlayState == PLAY_LIVE) {
     UpdateRaceRecords();
   } else {
     Racer& r0 = Players[0];
@@ -456,7 +456,7 @@ void EnterResults(s32 layout) {
   const s32 players = ResultPlayers4();
   for (s32 i = 0; i < players; ++i) {
     Racer& r = Players[i];
-    if (i == 0 || GameMode == 1) r.animId = static_cast<s16>(StageAnimation(i));
+    if (i == 0 || GameMode == MODE_MULTIPLAYER) r.animId = static_cast<s16>(StageAnimation(i));
     RestartShowcaseAnimation(r);
   }
 
@@ -464,7 +464,7 @@ void EnterResults(s32 layout) {
   FadeStep = 8;
   FadeLevel = -256;
   AnimFrame = 0;
-  HotKeyReady = 1;
+  HotKeyHeld = 1;
 
   ChoiceSet = LastRaceWasNetwork != 0 ? 2 : (layout == 0 ? 0 : 1);
   ResultChoice = ChoiceSet;
@@ -543,7 +543,7 @@ void DrawResultSpinners(s32 x, s32 y, s32 z, s32 player) {
 }
 
 void DrawResultLandmark(s32 spin) {
-  if (Course < 1 || Course > ResultCourseCount || VisObj == nullptr) return;
+  if (Course < COURSE_ISLAND || Course > CourseCount || VisObj == nullptr) return;
   const s32 index = LandmarkObject[Course - 1];
   if (index >= VisObjCount) return;
   s32 y = 0, x = 0;
@@ -608,7 +608,7 @@ s32 ResultsScreen(s32 layout) {
       StopCD();
       return MenuChoice;
     }
-    MenuVars[10] = GameSettings.Interlace;
+    LastInterlace = GameSettings.Interlace;
     ReadMenuPads();
     ResultsInput();
     GlideScreenCursor(4);
@@ -624,7 +624,7 @@ s32 ResultsScreen(s32 layout) {
     Spin = (AnimFrame & 511) * 8;
     if (PresentResultsFrame(DrawResultsSoft, DrawResultsD3D) == SCREEN_FAILED) return SCREEN_FAILED;
     EndRaceFrame(0);
-    FrameCount2 += 1;
+    FrameCount += 1;
     PaceScreenFrame();
   }
 }

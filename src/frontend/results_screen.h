@@ -64,7 +64,6 @@ inline constexpr s32 ResultSpinnerMax = 5;
 // The course landmark of the results stage: object LandmarkObject[Course-1]
 // of the loaded course (assets/course_landmarks.h), drawn only when the
 // course holds that many objects.
-inline constexpr int ResultCourseCount = LandmarkCourseCount;
 void DrawResultLandmark(s32 spin);
 
 // The place emblem of a single race, for racer 0's place; nothing for a

@@ -67,7 +67,7 @@ void InitTitleStuff() {
   MirrorMode = 0;
   DebugLog("InitTitleStuff\n");
   if (SBPP == 8) MakePaletteTables(TitlePalette.data(), 0x10101);
-  Course = 0;
+  Course = COURSE_NONE;
   LoadTrack3("bin\\titles\\titles3.bin");
   MakeSceneObjectsStatic();
   WorkArea[10] = 0;
@@ -107,7 +107,7 @@ void InitTitleStuff() {
 void InitOptionStuff() {
   DebugLog("InitOptionStuff\n");
   if (SBPP == 8) MakePaletteTables(OptionsPalette.data(), 0x11111);
-  Course = 0;
+  Course = COURSE_NONE;
   LoadTrack3("bin\\option\\option3.bin");
   MakeSceneObjectsStatic();
 
@@ -131,7 +131,7 @@ void InitOptionStuff() {
   AssignSpritePagesB();
   AssignCharacterPolygonPages();
 
-  MenuVars[33] = -1;
+  ScreenTrack = -1;
   LightningFrames = 0;
 
   LoadCharacterGouraudTables();

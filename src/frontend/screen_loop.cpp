@@ -112,7 +112,7 @@ void EnterScreen(const char* name, s32 tint_r, s32 tint_g, s32 tint_b, const cha
   }
   AnimFrame = 0;
   FadeState = 1;
-  HotKeyReady = 1;
+  HotKeyHeld = 1;
   RestartScreenIdle();
   IdleSeconds = 0;
 }
@@ -177,7 +177,7 @@ void D3D_ClearScreenFrame() {
 }
 
 void CountAndPaceScreenFrame() {
-  FrameCount2 += 1;
+  FrameCount += 1;
   AnimFrame += 1;
   PaceScreenFrame();
 }
@@ -188,8 +188,8 @@ void PaceScreenFrame() {
   constexpr s32 due = 1000 / 31;  // the first elapsed time that gives 30
   for (;;) {
     const s32 elapsed = std::abs(static_cast<s32>(timeGetTime() - FrameStartTime));
-    FrameRateMeasured = 1000 / (elapsed + 1);
-    if (FrameRateMeasured <= 30) return;
+    MeasuredFPS = 1000 / (elapsed + 1);
+    if (MeasuredFPS <= 30) return;
     if (due - elapsed > 2) Sleep(static_cast<DWORD>(due - elapsed - 2));
   }
 }

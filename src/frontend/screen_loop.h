@@ -30,24 +30,14 @@ extern s32 MenuChoice;
 extern s32 MenuTintR;
 extern s32 MenuTintG;
 extern s32 MenuTintB;
-// The screens' names for the shell's frame words: +1 a presented frame of
-// any screen or race, never cleared by a screen (FrameCount; AnimFrame,
-// race/race_state.h, is the counter cleared at every screen entry that drives
-// the ripple and the blinking), the frames a second the pacing wait measured
-// (MeasuredFPS), and the hot-key hold that a screen's entry sets so that a
-// display hot key still held does nothing until released (HotKeyHeld).
-inline s32& FrameCount2 = FrameCount;
-inline s32& FrameRateMeasured = MeasuredFPS;
-inline s32& HotKeyReady = HotKeyHeld;
-
 // The background page: the page numbered by the menu role.
 s32 BackTPage();
 
 // A screen's entry: the log line "\n<name>\n\n", the tint, the background
 // page from general\tarvex.raw tinted and the screen's pictures at
 // BackTPage() + 1 (and + 2 when picture2 is given) for the active renderer,
-// AnimFrame 0, the fade-in, HotKeyReady and the idle clock. The CD word
-// (MenuVars[33]) and the screen's WorkArea words are the screen's own.
+// AnimFrame 0, the fade-in, HotKeyHeld and the idle clock. The CD word
+// (ScreenTrack) and the screen's WorkArea words are the screen's own.
 // In Direct3D, `after_drop` (when given) runs once the previous screen's
 // pages are dropped and before the background and pictures are loaded: the
 // screens that keep course previews on a small card load them there.
@@ -109,7 +99,7 @@ bool FlipScreenFrame();
 // back buffer, then the game view made current again.
 void D3D_ClearScreenFrame();
 // FrameCount and AnimFrame + 1, then the wait until the frame has lasted
-// long enough for at most 30 frames a second (FrameRateMeasured <= 30).
+// long enough for at most 30 frames a second (MeasuredFPS <= 30).
 void CountAndPaceScreenFrame();
 // The pacing wait alone, for the screens that count their frames otherwise.
 void PaceScreenFrame();

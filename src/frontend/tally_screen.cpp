@@ -116,7 +116,7 @@ void EnterTally() {
   PaletteDirty = 1;
 
   TakenGem[0] = TakenGem[1] = -1;
-  if (Course >= 1 && Course <= 4) {
+  if (Course >= COURSE_ISLAND && Course <= COURSE_RUIN) {
     const s32* gems = CourseGems[Course - 1];
     if ((EmeraldTaken & 1) != 0) TakenGem[0] = gems[0];
     if ((EmeraldTaken & 2) != 0) TakenGem[1] = gems[1];
@@ -183,7 +183,7 @@ s32 EmeraldTallyScreen() {
       return 1;
     }
     if (FadeState == 0 && SecondsSince(TallyEntry) > TallySeconds) FadeState = 2;
-    MenuVars[10] = GameSettings.Interlace;
+    LastInterlace = GameSettings.Interlace;
     ReadMenuPads();
     if (!Won) {
       for (s32 k = 0; k < 2; ++k) {

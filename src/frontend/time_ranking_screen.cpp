@@ -54,7 +54,7 @@ s32& PageLatch = WorkArea[11];
 
 // The entry's previews on a small card: the remembered page's course, loaded
 // once the previous screen's pages are dropped and before this screen's own.
-void LoadEntryRankingPreview() { ShowCoursePreview(MenuVars[24]); }
+void LoadEntryRankingPreview() { ShowCoursePreview(RankingCourseItem); }
 bool RankingEmeraldOpen() { return SaveBlock.courseState[4] != 0; }
 s32 LastItem() { return RankingEmeraldOpen() ? EmeraldItem : EmeraldItem - 1; }
 bool RankingSelectable(s32 character) {
@@ -213,9 +213,9 @@ void DrawTimeRankingItems() {
 
   const s32 a = TurnAngle();
   // The emerald course's model draws with that course's colour waves.
-  if (item == EmeraldItem) Course = 5;
+  if (item == EmeraldItem) Course = COURSE_EMERALD;
   DrawSceneModel(CourseItems[item].previewModel, 215, -100, 512, 4095 - a, 4);
-  if (item == EmeraldItem) Course = 0;
+  if (item == EmeraldItem) Course = COURSE_NONE;
 
   Racer& r = Players[0];
   const s32 h = character == 4 ? 65 : character == 8 ? 115 : 120;
@@ -227,23 +227,24 @@ void DrawTimeRankingItems() {
 }
 
 s32 TimeRankingScreen() {
-  if (MenuVars[24] < 0 || MenuVars[24] >= CourseItemCount || (MenuVars[24] == EmeraldItem && !RankingEmeraldOpen())) {
-    MenuVars[24] = 0;
+  if (RankingCourseItem < 0 || RankingCourseItem >= CourseItemCount ||
+      (RankingCourseItem == EmeraldItem && !RankingEmeraldOpen())) {
+    RankingCourseItem = 0;
   }
   EnterScreen("TimeRankingScreen", 128, 64, 32, "bin\\option\\rank00.raw", nullptr, LoadEntryRankingPreview);
   if (GetCDTrack() != 5) PlayCD(5);
-  Item = MenuVars[24];
-  if (!RankingSelectable(MenuVars[25])) MenuVars[25] = 0;
+  Item = RankingCourseItem;
+  if (!RankingSelectable(RankingCharacter)) RankingCharacter = 0;
   // A direction held on entry does nothing until released.
   SideLatch = PageLatch = 1;
   MenuChoice = 1;
   Players[0].animId = 0;
-  ShowCharacter(MenuVars[25]);
+  ShowCharacter(RankingCharacter);
 
   for (;;) {
     if (BeginScreenFrame()) {
-      MenuVars[24] = Item;
-      MenuVars[25] = Shown;
+      RankingCourseItem = Item;
+      RankingCharacter = Shown;
       return MenuChoice;
     }
     ReadMenuPads();

@@ -89,7 +89,7 @@ s32 LogoScreen(const char* name, const char* picture) {
   FadeState = 1;
   FadeStep = 12;
   AnimFrame = 0;
-  HotKeyReady = 1;
+  HotKeyHeld = 1;
   const DWORD start = timeGetTime();
 
   for (;;) {
@@ -304,7 +304,7 @@ s32 TitleScreen() {
   DebugLog("TitleScreen\n");
   TitleAngleTarget = TitleAngle;
   PlayCD(TitleTrack);
-  HotKeyReady = 1;
+  HotKeyHeld = 1;
   EmblemColourLatch = 1;
   s32 selectLatch = 1;
   TitlePhase = static_cast<s32>(timeGetTime() & 4095);

@@ -34,9 +34,9 @@ void ResetView() {
   BuildCameraMatrix(&camera);
   SetCamera(&camera, 0);
   RaceCountdown = -1;
-  PlayState = 0;
+  PlayState = PLAY_LIVE;
   LightningFrames = 0;
-  HotKeyReady = 1;
+  HotKeyHeld = 1;
   EndSequenceFrames = 1;
 }
 

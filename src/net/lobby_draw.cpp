@@ -176,9 +176,9 @@ void DrawNetworkScreenText() {
   StateTexts();
   const s32 course = NetCourse >= 0 && NetCourse < CourseItemCount ? NetCourse : 0;
   const s32 mode = NetGameMode == 1 ? 1 : 0;
-  if (course == EmeraldItem) Course = 5;
+  if (course == EmeraldItem) Course = COURSE_EMERALD;
   DrawScreenModel(CourseItems[course].previewModel, -720, 550, 1536, ModelPitch, LobbyTurnAngle, 0);
-  if (course == EmeraldItem) Course = 0;
+  if (course == EmeraldItem) Course = COURSE_NONE;
   Text(85, 120, CourseWords[course][0], WordMax);
   Text(85, 142, CourseWords[course][1], WordMax);
   DrawScreenModel(mode == 0 ? RaceModel : BalloonModel, 720, 550, 1536, ModelPitch, LobbyTurnAngle, 0);

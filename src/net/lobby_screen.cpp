@@ -599,7 +599,7 @@ void EnterNetworkScreen() {
   CurrentGameInfo.type = NetGameInfoType;
   ChatMsg.type = NetChatType;
   ChatLineCount = 0;
-  MenuVars[33] = 5;
+  ScreenTrack = 5;
   enumflag = 0;
   NetSearchStarted = 0;
   LobbyAddressSearch = 0;
@@ -631,7 +631,7 @@ void EnterNetworkScreen() {
   NetGameMode = NetworkSettings.LastGameType == 1 ? 1 : 0;
   LocalPlayerData.type = NetworkSettings.LastCharacter;
   RestartShowcaseAnimation(me);
-  HotKeyReady = 1;
+  HotKeyHeld = 1;
   MenuChoice = ConnectionLost != 0 ? 0 : 1;
   CurrentGameInfo.Course = static_cast<s16>(NetCourse);
   CurrentGameInfo.Mode = static_cast<s16>(NetGameMode);
@@ -654,7 +654,7 @@ s32 LeaveNetworkScreen() {
   if (MenuChoice != 1) CloseSession();
   const s32 course = NetCourse >= 0 && NetCourse < CourseItemCount ? NetCourse : 0;
   Course = CourseItems[course].course;
-  SubMode = 3 * NetGameMode;
+  SubMode = SUB_BALLOONS * NetGameMode;
   DebugLog("NetworkScreen finished\n");
   NetConnectResult = 0;
   return MenuChoice;

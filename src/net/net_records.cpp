@@ -325,7 +325,9 @@ bool DecodeEndGame(const u8* data, std::size_t size, s32 racers, NetEndGameMsg& 
 // --- game settings, player data, player table -----------------------------
 
 bool GameInfoValid(const NetGameInfo& g) {
-  if (g.Course < 0 || g.Course > 4 || g.Mode < 0 || g.Mode > 1 || g.CatchUp < 0 || g.CatchUp > 1) return false;
+  if (g.Course < 0 || g.Course >= CourseCount || g.Mode < 0 || g.Mode > 1 || g.CatchUp < 0 || g.CatchUp > 1) {
+    return false;
+  }
   if (g.Weather < 0 || g.Weather > 2 || g.Time < 0 || g.Time > 3) return false;
   // Each marker word holds a position row (low byte) and a colour row.
   for (u16 w : g.markerList) {

@@ -354,7 +354,7 @@ void NetSendPadAndPoll() {
 }
 
 void NetBroadcastRaceState() {
-  if (FrameCount2 % 10 == 0 && ((RaceCountdown >= 1 && RaceCountdown <= 3) || GoTimer != 0)) {
+  if (FrameCount % 10 == 0 && ((RaceCountdown >= 1 && RaceCountdown <= 3) || GoTimer != 0)) {
     u8 go[NetGoSize];
     EncodeGo(NetGoMsg{NetGoType, LocalPlayerId, PlayerSlot}, go);
     NetSendToAll(LocalPlayerId, go, sizeof go);

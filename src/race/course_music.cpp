@@ -12,16 +12,15 @@ namespace tarvex {
 void ChooseCourseTrack() {
   s32 offset = 6 - 6 * GameSettings.Vocals;
   // A replay plays the other version of the course music.
-  if (PlayState == 2) offset = 6 - offset;
+  if (PlayState == PLAY_REPLAY) offset = 6 - offset;
   bool characterNine = false;
   const s32 players = std::min<s32>(PlayerCount, static_cast<s32>(std::size(Players)));
   for (s32 i = 0; i < players; ++i) characterNine = characterNine || Players[i].type == 9;
   // A course id outside the table (from a damaged network record) has no
   // track, like course 0.
-  const s32 course = Course >= 0 && Course < CourseTrackCount ? Course : 0;
-  const s32 track =
-      (Course == 5 && characterNine ? CourseCDTrack[6] : CourseCDTrack[course]) + offset;
-  if (PlayState != 0) CDMusicState = 2;
+  const s32 course = Course >= COURSE_NONE && Course < CourseTrackCount ? Course : 0;
+  const s32 track = (Course == COURSE_EMERALD && characterNine ? CourseCDTrack[6] : CourseCDTrack[course]) + offset;
+  if (PlayState != PLAY_LIVE) CDMusicState = 2;
   RaceCDTrack = track;
 }
 

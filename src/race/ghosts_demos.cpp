@@ -36,9 +36,9 @@ s32 GhostPresent = 0;
 s32 GhostCharacter = 0;
 s32 GhostSampleCount = 0;
 u16 GhostSamples[GhostSampleMax];
-s32 GhostFound[2][5][10];
-u32 GhostTotalTimes[2][5][10];
-u32 GhostBestLaps[2][5][10];
+s32 GhostFound[2][CourseCount][10];
+u32 GhostTotalTimes[2][CourseCount][10];
+u32 GhostBestLaps[2][CourseCount][10];
 
 const char* const AttractDemoPaths[AttractDemoCount] = {
     "bin\\demos\\island.dem",   "bin\\demos\\city.dem",    "bin\\demos\\ruin.dem",
@@ -50,8 +50,8 @@ namespace {
 
 constexpr const char* GhostModeFolders[2] = {"normal", "reverse"};
 // By course id 1-5.
-constexpr const char* CourseFolders[5] = {"island", "city", "factory", "ruin", "emerald"};
-constexpr const char* SavedDemoPaths[5] = {
+constexpr const char* CourseFolders[CourseCount] = {"island", "city", "factory", "ruin", "emerald"};
+constexpr const char* SavedDemoPaths[CourseCount] = {
     "bin\\demos\\island2.dem", "bin\\demos\\city2.dem", "bin\\demos\\factory2.dem",
     "bin\\demos\\ruin2.dem", "bin\\demos\\emerald2.dem",
 };
@@ -151,9 +151,9 @@ bool CheckDemoFile(const char* path, const FileBytes& bytes, DemoHeader* demo) {
   if (h.playerCount < 1 || h.playerCount > 4) return refuse("PlayerCount %ld (1 to 4)", h.playerCount);
   if (h.racerCount < 1 || h.racerCount > 5) return refuse("RacerCount %ld (1 to 5)", h.racerCount);
   if (h.viewCount < 1 || h.viewCount > 4) return refuse("ViewCount %ld (1 to 4)", h.viewCount);
-  if (h.course < 1 || h.course > 5) return refuse("Course %ld (1 to 5)", h.course);
-  if (h.gameMode > 4) return refuse("GameMode %ld (0 to 4)", h.gameMode);
-  if (h.subMode > 3) return refuse("SubMode %ld (0 to 3)", h.subMode);
+  if (h.course < COURSE_ISLAND || h.course > CourseCount) return refuse("Course %ld (1 to 5)", h.course);
+  if (h.gameMode > MODE_RIVAL_RACE) return refuse("GameMode %ld (0 to 4)", h.gameMode);
+  if (h.subMode > SUB_BALLOONS) return refuse("SubMode %ld (0 to 3)", h.subMode);
   if (h.difficulty > 2) return refuse("Difficulty %ld (0 to 2)", h.difficulty);
   if (h.weather > 2) return refuse("Weather %ld (0 to 2)", h.weather);
   if (h.timeOfDay > 3) return refuse("TimeOfDay %ld (0 to 3)", h.timeOfDay);
@@ -167,18 +167,21 @@ bool CheckDemoFile(const char* path, const FileBytes& bytes, DemoHeader* demo) {
 }  // namespace
 
 std::string GhostFilePath(s32 subMode, s32 course, s32 type) {
-  if (subMode < 0 || subMode > 1 || course < 1 || course > 5 || type < 0 || type > 9) return {};
+  if (subMode < SUB_NORMAL || subMode > SUB_REVERSE || course < COURSE_ISLAND || course > CourseCount || type < 0 ||
+      type > 9) {
+    return {};
+  }
   return std::string("ghost\\") + GhostModeFolders[subMode] + "\\" + CourseFolders[course - 1] + "\\" +
          GhostNames[type];
 }
 
 const char* SavedDemoPath(s32 course) {
-  return course >= 1 && course <= 5 ? SavedDemoPaths[course - 1] : nullptr;
+  return course >= COURSE_ISLAND && course <= CourseCount ? SavedDemoPaths[course - 1] : nullptr;
 }
 
 void LoadGhostRecords() {
-  for (s32 sub = 0; sub < 2; ++sub) {
-    for (s32 course = 1; course <= 5; ++course) {
+  for (s32 sub = SUB_NORMAL; sub <= SUB_REVERSE; ++sub) {
+    for (s32 course = COURSE_ISLAND; course <= CourseCount; ++course) {
       for (s32 type = 0; type < 10; ++type) {
         GhostFound[sub][course - 1][type] = 0;
         GhostTotalTimes[sub][course - 1][type] = 0;
@@ -204,11 +207,11 @@ void ReadGhostRecordFromBytes(s32 subMode, s32 course, s32 type, const u8* data,
 void MergeGhostRecords() {
   // Normal runs into rows 2 (total) and 3 (best lap) of the character's
   // course column, reverse runs into rows 4 and 5.
-  for (s32 sub = 0; sub < 2; ++sub) {
-    for (s32 c = 0; c < 5; ++c) {
+  for (s32 sub = SUB_NORMAL; sub <= SUB_REVERSE; ++sub) {
+    for (s32 c = 0; c < CourseCount; ++c) {
       for (s32 type = 0; type < 10; ++type) {
         if (GhostFound[sub][c][type] != 1) continue;
-        s32 (&rows)[8][5] = SaveBlock.characterRecord[type].rows;
+        s32 (&rows)[8][CourseCount] = SaveBlock.characterRecord[type].rows;
         const s32 total = static_cast<s32>(GhostTotalTimes[sub][c][type]);
         const s32 best = static_cast<s32>(GhostBestLaps[sub][c][type]);
         if (total < rows[2 + 2 * sub][c]) rows[2 + 2 * sub][c] = total;

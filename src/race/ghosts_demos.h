@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <string>
 
+#include "base/play_state.h"
 #include "platform/types.h"
 
 namespace tarvex {
@@ -38,9 +39,9 @@ extern s32 GhostCharacter;
 extern s32 GhostSampleCount;
 extern u16 GhostSamples[GhostSampleMax];
 // By ghost folder (normal, reverse), course 1-5 and character.
-extern s32 GhostFound[2][5][10];
-extern u32 GhostTotalTimes[2][5][10];
-extern u32 GhostBestLaps[2][5][10];
+extern s32 GhostFound[2][CourseCount][10];
+extern u32 GhostTotalTimes[2][CourseCount][10];
+extern u32 GhostBestLaps[2][CourseCount][10];
 
 // The game paths of the files: a ghost by time-attack sub-mode (0 normal,
 // 1 reverse), course id 1-5 and character 0-9 (empty when out of range);

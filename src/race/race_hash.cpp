@@ -155,7 +155,7 @@ void DescribeRacer(Describer& d, s32 i, Racer& r) {
   // The item icon's height and the aura's size are set each frame by the
   // item-box step, which time attack does not run: there they hold whatever
   // the last race left, and nothing reads them.
-  if (GameMode != 2) {
+  if (GameMode != MODE_TIME_ATTACK) {
     TARVEX_RACER_FIELD(markerHeight);
     TARVEX_RACER_FIELD(auraSize);
   }
@@ -255,7 +255,7 @@ s32 ClampCount(s32 count, s32 capacity) {
 void DescribeCourseTriggerObjects(Describer& d) {
   if (VisObj == nullptr) return;
   const s32 objects = ClampCount(VisObjCount, VisObjMax);
-  const s32 course = Course >= 1 && Course <= 5 ? Course : 0;
+  const s32 course = Course >= COURSE_ISLAND && Course <= COURSE_EMERALD ? Course : 0;
   for (const TriggerRow* row = CourseTriggers[course]; row->object != -1; ++row) {
     if (row->object < objects) d.Field("VisObj", row->object, "radius", VisObj[row->object].radius);
   }
@@ -271,7 +271,7 @@ void DescribeCourseTriggerObjects(Describer& d) {
 // the weather). The ruin: the gates' timers. Each only on its own course:
 // the state of another course is whatever its last race left.
 void DescribeFactoryRuinMachinery(Describer& d) {
-  if (Course == 3) {
+  if (Course == COURSE_FACTORY) {
     d.Global("FactoryJumpTimerA", FactoryJumpTimerA);
     d.Global("FactoryJumpSpeedA", FactoryJumpSpeedA);
     d.Global("FactoryJumpTimerB", FactoryJumpTimerB);
@@ -302,7 +302,7 @@ void DescribeFactoryRuinMachinery(Describer& d) {
       d.Field("VisObj", id, "spinX", o.spinX);
       d.Field("VisObj", id, "spinY", o.spinY);
     }
-  } else if (Course == 4) {
+  } else if (Course == COURSE_RUIN) {
     d.GlobalArray("RuinGateTimer", RuinGateTimer);
   }
 }

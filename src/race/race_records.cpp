@@ -47,23 +47,26 @@ struct RecordRows {
   s32 total = -1;
 };
 
-bool IsRace() { return SubMode == 0 && (GameMode == 0 || GameMode == 1 || GameMode == 4); }
+bool IsRace() {
+  return SubMode == SUB_RACE &&
+         (GameMode == MODE_SINGLE || GameMode == MODE_MULTIPLAYER || GameMode == MODE_RIVAL_RACE);
+}
 
 RecordRows CourseRows() {
   if (IsRace()) return {CourseRaceLap, CourseRaceTotal};
-  if (SubMode == 3) return {-1, CourseBalloonTotal};
-  if (SubMode == 2) return {-1, CourseFiveRacerTotal};
-  if (GameMode == 2 && SubMode == 0) return {CourseAttackLap, CourseAttackTotal};
-  if (GameMode == 2 && SubMode == 1) return {CourseReverseLap, CourseReverseTotal};
+  if (SubMode == SUB_BALLOONS) return {-1, CourseBalloonTotal};
+  if (SubMode == SUB_TAG) return {-1, CourseFiveRacerTotal};
+  if (GameMode == MODE_TIME_ATTACK && SubMode == SUB_NORMAL) return {CourseAttackLap, CourseAttackTotal};
+  if (GameMode == MODE_TIME_ATTACK && SubMode == SUB_REVERSE) return {CourseReverseLap, CourseReverseTotal};
   return {};
 }
 
 RecordRows CharacterRows() {
   if (IsRace()) return {CharacterRaceLap, CharacterRaceTotal};
-  if (SubMode == 3) return {-1, CharacterBalloonTotal};
-  if (SubMode == 2) return {-1, CharacterFiveRacerTotal};
-  if (GameMode == 2 && SubMode == 0) return {CharacterAttackLap, CharacterAttackTotal};
-  if (GameMode == 2 && SubMode == 1) return {CharacterReverseLap, CharacterReverseTotal};
+  if (SubMode == SUB_BALLOONS) return {-1, CharacterBalloonTotal};
+  if (SubMode == SUB_TAG) return {-1, CharacterFiveRacerTotal};
+  if (GameMode == MODE_TIME_ATTACK && SubMode == SUB_NORMAL) return {CharacterAttackLap, CharacterAttackTotal};
+  if (GameMode == MODE_TIME_ATTACK && SubMode == SUB_REVERSE) return {CharacterReverseLap, CharacterReverseTotal};
   return {};
 }
 
@@ -139,18 +142,18 @@ void UpdateRaceRecords() {
     // Course records: every player in races and the balloon game, racer 0
     // alone in time attack.
     const RecordRows course = CourseRows();
-    const s32 coursePlayers = GameMode == 2 ? (players > 0 ? 1 : 0) : players;
+    const s32 coursePlayers = GameMode == MODE_TIME_ATTACK ? (players > 0 ? 1 : 0) : players;
     for (s32 i = 0; i < coursePlayers; ++i) {
       CompareTimes(i, course, SaveBlock.courseRecord, column, CheckBestTimeA);
       // The finish counters of multiplayer races and balloon games.
-      if (GameMode == 1 && (SubMode == 0 || SubMode == 3) && Players[i].lap == 3) {
+      if (GameMode == MODE_MULTIPLAYER && (SubMode == SUB_RACE || SubMode == SUB_BALLOONS) && Players[i].lap == 3) {
         CountUpTo99(SaveBlock.playerWins[i]);
         CountUpTo99(SaveBlock.characterRecord[Players[i].type].races);
       }
     }
 
     // A single race placed 1-3; a win opens what it opens.
-    if (GameMode == 0 && Players[0].place >= 1 && Players[0].place <= 3) {
+    if (GameMode == MODE_SINGLE && Players[0].place >= 1 && Players[0].place <= 3) {
       CharacterRecordFlags[4] = 1;
       if (Players[0].place == 1) RecordWin(c);
     }
@@ -163,7 +166,7 @@ void UpdateRaceRecords() {
   }
 
   AllComplete = 0;
-  if (GameMode == 0) {
+  if (GameMode == MODE_SINGLE) {
     bool all = true;
     for (s32 state : SaveBlock.characterState) all = all && state == kWonState;
     for (s32 state : SaveBlock.emeraldState) all = all && state == kWonState;

@@ -87,11 +87,11 @@ s32 LineSide(const TrackPathPoint& a, const TrackPathPoint& b, s32 x, s32 z) {
 bool LapLineCounts(s32 y) {
   const u32 height = static_cast<u32>(y);
   switch (Course) {
-    case 1:
-    case 3:
-    case 4: return true;
-    case 2: return height < 0xFFA95000u;
-    case 5: return height < 0xFF900000u;
+    case COURSE_ISLAND:
+    case COURSE_FACTORY:
+    case COURSE_RUIN: return true;
+    case COURSE_CITY: return height < 0xFFA95000u;
+    case COURSE_EMERALD: return height < 0xFF900000u;
     default: return false;
   }
 }
@@ -99,11 +99,11 @@ bool LapLineCounts(s32 y) {
 // A lap completed by this racer: the lap records, and the finish.
 void CountLap(Racer& r) {
   ++r.lap;
-  if (&r == &Players[0] || GameMode == 1) {
+  if (&r == &Players[0] || GameMode == MODE_MULTIPLAYER) {
     const s32 matched = UpdateLapRecords(&r);
     // The character's lap record has moved on: other players of the same
     // character no longer hold it.
-    if (GameMode == 1 && matched != 0) {
+    if (GameMode == MODE_MULTIPLAYER && matched != 0) {
       for (s32 i = 0; i < PlayerCount && i < 5; ++i) {
         Racer& other = Players[i];
         if (&other == &r || other.type != r.type) continue;
@@ -184,7 +184,7 @@ void UpdateProgress(Racer& r) {
 void CheckTrackZone(Racer* racer) {
   Racer& r = *racer;
   r.slowZone = 0;
-  if (Course == 5) {
+  if (Course == COURSE_EMERALD) {
     r.offTrack = 0;
     return;
   }
@@ -242,7 +242,7 @@ void UpdateLapCounter(Racer* racer) {
   s32 code = LineSide(p[0], p[1], r.x, r.z) + 2 * LineSide(p[1], p[2], r.x, r.z) +
              4 * LineSide(p[3], p[0], r.x, r.z);
   // Reverse time attack crosses the line the other way.
-  if (GameMode == 2 && SubMode == 1) {
+  if (GameMode == MODE_TIME_ATTACK && SubMode == SUB_REVERSE) {
     if (code == 7) {
       code = 6;
     } else if (code == 6) {
@@ -285,7 +285,7 @@ s32 UpdateLapRecords(Racer* racer) {
       result = k;
     }
   }
-  if (result != 0 && result != previous && PlayState != 1) PlaySoundEffect(SoundLapRecord, 0, 0, 0);
+  if (result != 0 && result != previous && PlayState != PLAY_DEMO) PlaySoundEffect(SoundLapRecord, 0, 0, 0);
   return result;
 }
 
@@ -385,8 +385,8 @@ void CheckRaceEnd() {
   // A client fed the race state by the host leaves the race to the host.
   if (NetStateBroadcast != 0 && EndSequenceFrames == 0) return;
 
-  if (SubMode == 2 && TokenCount >= 4) Players[0].lap = 3;
-  if (SubMode == 3) {
+  if (SubMode == SUB_TAG && TokenCount >= 4) Players[0].lap = 3;
+  if (SubMode == SUB_BALLOONS) {
     for (s32 i = 0; i < PlayerCount && i < 5; ++i) {
       if (Players[i].balloons == 5) Players[i].lap = 3;
     }
@@ -399,14 +399,14 @@ void CheckRaceEnd() {
       for (s32 i = 0; i < PlayerCount && i < 5; ++i) {
         if (Players[i].lap == 3) reason = 1;
       }
-      if (GameMode == 4 && Players[1].lap == 3) reason = 1;
+      if (GameMode == MODE_RIVAL_RACE && Players[1].lap == 3) reason = 1;
       u32 total = 0;
       for (u32 time : Players[0].lapTime) total += time & LapTicks;
       if (total > static_cast<u32>(7080 * FramesPerSecond) || FinishedCount == 4) reason = 2;
-      if (PlayState != 0 && (MenuPad & PAD_START) != 0) reason = 3;
+      if (PlayState != PLAY_LIVE && (MenuPad & PAD_START) != 0) reason = 3;
       if (reason != 0) {
         EndRace(reason);
-        if (PlayState == 0 && !NetworkGame() && GameMode < 2 && SubMode == 0) SaveDemo();
+        if (PlayState == PLAY_LIVE && !NetworkGame() && GameMode < MODE_TIME_ATTACK && SubMode == SUB_RACE) SaveDemo();
       }
     }
     if (EndSequenceFrames == 8 * FramesPerSecond) EndRace(4);

@@ -33,7 +33,7 @@ namespace {
 constexpr s32 PodiumHeading[5] = {1024, 512, 1536, 1536, 1280};
 
 const CourseStartEntry& CurrentCourseStart() {
-  return CourseStart[Course >= 0 && Course < CourseStartCount ? Course : 0];
+  return CourseStart[Course >= COURSE_NONE && Course < CourseStartCount ? Course : 0];
 }
 
 // Point k of the start list. A list too short for k gives its last point
@@ -127,11 +127,12 @@ void HideObject(s32 id) {
 }  // namespace
 
 void ChooseWeather() {
-  if (PlayState != 0) return;
+  if (PlayState != PLAY_LIVE) return;
   TimeOfDay = (TimeOfDay + 1) & 3;
   SaveBlock.RaceCount = static_cast<s32>(static_cast<u32>(SaveBlock.RaceCount) + 1u);
   const s32 setting = GameSettings.WeatherSetting;
-  if (Course == 5 || setting == 1 || (GameMode == 2 && (SubMode == 0 || SubMode == 1))) {
+  if (Course == COURSE_EMERALD || setting == 1 ||
+      (GameMode == MODE_TIME_ATTACK && (SubMode == SUB_NORMAL || SubMode == SUB_REVERSE))) {
     Weather = 0;
     return;
   }
@@ -161,7 +162,7 @@ void SetStartGrid() {
     r.level = start.level;
   }
 
-  if (GameMode == 1) {
+  if (GameMode == MODE_MULTIPLAYER) {
     if (RacerCount == 2) {
       PlaceAt(Players[0], 6);
       PlaceAt(Players[1], 8);
@@ -173,9 +174,9 @@ void SetStartGrid() {
     }
   }
 
-  if (GameMode == 2 && SubMode != 2) {
+  if (GameMode == MODE_TIME_ATTACK && SubMode != SUB_TAG) {
     Racer& player = Players[0];
-    if (SubMode == 1) {
+    if (SubMode == SUB_REVERSE) {
       PlaceAt(player, 10);
       player.heading = (player.heading + 2048) & 4095;
     } else {
@@ -201,7 +202,7 @@ void InitRacerStates() {
 }
 
 void ResetRaceStart() {
-  RaceCountdown = PlayState != 0 ? 60 : 210;
+  RaceCountdown = PlayState != PLAY_LIVE ? 60 : 210;
   const CourseStartEntry& start = CurrentCourseStart();
   for (int i = 0; i < 2; ++i) {
     ClearLapTimes(Players[i]);
@@ -214,9 +215,9 @@ void ResetRaceStart() {
 }
 
 void InitRivalRace() {
-  GameMode = 3;
+  GameMode = MODE_RIVAL_INTRO;
   FinishedCount = 0;
-  const s32 rival = Course >= 0 && Course < CourseStartCount ? RivalCharacter[Course] : -1;
+  const s32 rival = Course >= COURSE_NONE && Course < CourseStartCount ? RivalCharacter[Course] : -1;
   if (rival >= 0) {
     ChosenCharacter[1] = rival;
     Players[1].type = static_cast<s16>(rival);
@@ -243,9 +244,9 @@ void InitRivalRace() {
   CDMusicState = 1;
 
   switch (Course) {
-    case 1: HideObject(896); HideObject(897); break;
-    case 2: HideObject(777); HideObject(781); break;
-    case 3: HideObject(807); HideObject(808); break;
+    case COURSE_ISLAND: HideObject(896); HideObject(897); break;
+    case COURSE_CITY: HideObject(777); HideObject(781); break;
+    case COURSE_FACTORY: HideObject(807); HideObject(808); break;
     default: break;
   }
 }
@@ -256,7 +257,7 @@ void InitPodium() {
   DebugLog("PlayCD(CD_PODIUM)\n");
   CDMusicState = 1;
 
-  if (GameMode == 4) {
+  if (GameMode == MODE_RIVAL_RACE) {
     RacePhase = 1;
     const bool won = Players[0].place < Players[1].place;
     Players[0].place = won ? 1 : 5;

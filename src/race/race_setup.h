@@ -2,6 +2,7 @@
 // podium after a race, and the weather and time of day of the next race.
 #pragma once
 
+#include "base/play_state.h"
 #include "platform/types.h"
 
 namespace tarvex {
@@ -14,7 +15,7 @@ struct CourseStartEntry {
   s32 level;
   s32 heading;
 };
-inline constexpr int CourseStartCount = 6;
+inline constexpr int CourseStartCount = CourseCount + 1;
 extern const CourseStartEntry CourseStart[CourseStartCount];
 
 // The rival of the introduction that follows a single race, by course id

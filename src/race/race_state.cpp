@@ -275,10 +275,10 @@ void InitRaceStartState() {
   FadeStep = 4;
 
   switch (GameMode) {
-    case 0: RacePhase = 2; break;
-    case 1: RacePhase = 3; break;
-    case 2: RacePhase = SubMode == 2 ? 5 : 4; break;
-    case 3: RacePhase = 1; break;
+    case MODE_SINGLE: RacePhase = 2; break;
+    case MODE_MULTIPLAYER: RacePhase = 3; break;
+    case MODE_TIME_ATTACK: RacePhase = SubMode == SUB_TAG ? 5 : 4; break;
+    case MODE_RIVAL_INTRO: RacePhase = 1; break;
     default: break;  // the rival race keeps its phase
   }
 
@@ -339,7 +339,7 @@ void EndRaceFrame(s32 simulate) {
 
   if (simulate != 0) {
     AdvanceLapTimers();
-    if (Course < 6) {
+    if (Course <= COURSE_EMERALD) {
       UpdateAmbientSounds();
       UpdateFlightSound();
     }

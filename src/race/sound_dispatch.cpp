@@ -140,7 +140,7 @@ void UpdateAmbientSounds() {
   FlushRacerSounds();
   Loops = LoopFrame{};
 
-  if (GameMode != 1) {
+  if (GameMode != MODE_MULTIPLAYER) {
     UpdateRacerLoopSound(&Players[0], &ViewCameras[0], SoundJetLoop);
   } else if (NetGame != 0) {
     const s32 slot = LocalSlot();

@@ -45,13 +45,13 @@ void DrawShadowList(const CourseShadow (&list)[N], void (*quad)(GroundQuad*)) {
 
 void DrawCourseShadows(void (*quad)(GroundQuad*), void (*objectShadow)(s32 x, s32 y, s32 z, s32 size)) {
   switch (Course) {
-    case 1:
+    case COURSE_ISLAND:
       DrawShadowList(kIslandShadows, quad);
       break;
-    case 2:
+    case COURSE_CITY:
       DrawShadowList(kCityShadows, quad);
       break;
-    case 3:
+    case COURSE_FACTORY:
       for (const s32 object : kFactoryMovingShadowObjects) {
         if (!ObjectShown(object)) continue;
         const TrackObject& o = VisObj[object];
@@ -59,7 +59,7 @@ void DrawCourseShadows(void (*quad)(GroundQuad*), void (*objectShadow)(s32 x, s3
       }
       DrawShadowList(kFactoryShadows, quad);
       break;
-    case 4:
+    case COURSE_RUIN:
       DrawShadowList(kRuinShadows, quad);
       break;
     default:

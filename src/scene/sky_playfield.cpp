@@ -23,16 +23,14 @@ s32 TruncateToScreen(double v) {
 
 namespace {
 
-constexpr s32 EmeraldCourse = 5;
-
 // The sky scroll offset of each course, in 1/256 of the picture width.
 s32 CourseSkyOffset(s32 course) {
   switch (course) {
-    case 1: return 96;
-    case 2: return 70;
-    case 3: return 102;
-    case 4: return 111;
-    case 5: return 77;
+    case COURSE_ISLAND: return 96;
+    case COURSE_CITY: return 70;
+    case COURSE_FACTORY: return 102;
+    case COURSE_RUIN: return 111;
+    case COURSE_EMERALD: return 77;
     default: return 0;
   }
 }
@@ -45,7 +43,7 @@ void PXL_SetViewportHorizon(s32 view, const CameraRecord* camera) {
   const double row =
       ViewCentreY - (ViewScaleY / (std::cos(p) * 10000.0)) * (std::sin(p) * -10000.0);
   horizon.horizonRow = TruncateToScreen(row);
-  if (Course == EmeraldCourse) horizon.horizonRow += ParallaxHeight / 2;
+  if (Course == COURSE_EMERALD) horizon.horizonRow += ParallaxHeight / 2;
 
   const s32 w = ParallaxWidth;
   s32 s = 0;
@@ -59,7 +57,7 @@ void PXL_SetViewportHorizon(s32 view, const CameraRecord* camera) {
   }
   horizon.scrollColumn = s;
 
-  if (Course != EmeraldCourse) {
+  if (Course != COURSE_EMERALD) {
     for (PlayfieldVertex& corner : PlayfieldQuad[view]) PXL_ProjectPlayfieldVertex(&corner, camera);
   }
 }

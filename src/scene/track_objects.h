@@ -27,7 +27,7 @@ bool SphereCulled(const TrackObject& o);
 // section's range of points is cut at the end of the point array.
 template <class Draw>
 void ForEachStandingRing(const TrackObject& o, Draw draw) {
-  if (GameMode == 2 || o.type != 0) return;
+  if (GameMode == MODE_TIME_ATTACK || o.type != 0) return;
   const u32 end = std::min<u32>(u32{o.firstPoint} + o.pointCount, TrackPointMax);
   for (u32 k = o.firstPoint; k < end; ++k) {
     if (TrackPoints[k].respawnTimer == 0) draw(TrackPoints[k]);

@@ -91,7 +91,7 @@ void SetUpCourse(s32 course) {
 
   if (UsesSoftwareRenderer()) {
     // A replay shows in the palette of the race it replays.
-    if (SBPP == 8 && PlayState != 2) MakePaletteTables(CoursePalette(course, snow), PaletteTablesAll);
+    if (SBPP == 8 && PlayState != PLAY_REPLAY) MakePaletteTables(CoursePalette(course, snow), PaletteTablesAll);
     for (int p = 0; p < files->pageCount; ++p) LoadTPageRAW(p, pageName(p));
     void* icon = iconPage >= 0 && iconPage < TPageSlotCount ? TPageSlot[iconPage] : nullptr;
     for (const PlacedPicture& picture : icons) {
@@ -200,34 +200,34 @@ void PaintGradient(const GradientEdges& edges, Put put) {
 }  // namespace
 
 const CourseSetupRecord* CourseSetup(s32 course) {
-  return course >= 1 && course <= CourseCount ? &CourseSetups[course - 1] : nullptr;
+  return course >= COURSE_ISLAND && course <= CourseCount ? &CourseSetups[course - 1] : nullptr;
 }
 
-void InitIsland() { SetUpCourse(1); }
-void InitCity() { SetUpCourse(2); }
-void InitFactory() { SetUpCourse(3); }
-void InitRuin() { SetUpCourse(4); }
-void InitEmerald() { SetUpCourse(5); }
+void InitIsland() { SetUpCourse(COURSE_ISLAND); }
+void InitCity() { SetUpCourse(COURSE_CITY); }
+void InitFactory() { SetUpCourse(COURSE_FACTORY); }
+void InitRuin() { SetUpCourse(COURSE_RUIN); }
+void InitEmerald() { SetUpCourse(COURSE_EMERALD); }
 
 void InitCourse(s32 course) {
   switch (course) {
-    case 1: return InitIsland();
-    case 2: return InitCity();
-    case 3: return InitFactory();
-    case 4: return InitRuin();
-    case 5: return InitEmerald();
+    case COURSE_ISLAND: return InitIsland();
+    case COURSE_CITY: return InitCity();
+    case COURSE_FACTORY: return InitFactory();
+    case COURSE_RUIN: return InitRuin();
+    case COURSE_EMERALD: return InitEmerald();
     default: return;
   }
 }
 
-void PXL_LoadIslandParallax() { LoadSoftwareSky(1); }
-void PXL_LoadCityParallax() { LoadSoftwareSky(2); }
-void PXL_LoadFactoryParallax() { LoadSoftwareSky(3); }
-void PXL_LoadRuinParallax() { LoadSoftwareSky(4); }
-void D3D_LoadIslandParallax() { LoadDirect3DSky(1); }
-void D3D_LoadCityParallax() { LoadDirect3DSky(2); }
-void D3D_LoadFactoryParallax() { LoadDirect3DSky(3); }
-void D3D_LoadRuinParallax() { LoadDirect3DSky(4); }
+void PXL_LoadIslandParallax() { LoadSoftwareSky(COURSE_ISLAND); }
+void PXL_LoadCityParallax() { LoadSoftwareSky(COURSE_CITY); }
+void PXL_LoadFactoryParallax() { LoadSoftwareSky(COURSE_FACTORY); }
+void PXL_LoadRuinParallax() { LoadSoftwareSky(COURSE_RUIN); }
+void D3D_LoadIslandParallax() { LoadDirect3DSky(COURSE_ISLAND); }
+void D3D_LoadCityParallax() { LoadDirect3DSky(COURSE_CITY); }
+void D3D_LoadFactoryParallax() { LoadDirect3DSky(COURSE_FACTORY); }
+void D3D_LoadRuinParallax() { LoadDirect3DSky(COURSE_RUIN); }
 
 void PXL_BuildGradientTPage() {
   const s32 page = TPageRole[TPSLOT_EFFECTS];

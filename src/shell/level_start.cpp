@@ -34,15 +34,17 @@ struct BestLapRows {
 };
 
 BestLapRows BestLapRowsOfRace() {
-  if (SubMode == 0 && (GameMode == 0 || GameMode == 1 || GameMode == 4)) return {1, 1};
-  if (GameMode == 2 && SubMode == 0) return {4, 3};
-  if (GameMode == 2 && SubMode == 1) return {5, 5};
+  if (SubMode == SUB_RACE && (GameMode == MODE_SINGLE || GameMode == MODE_MULTIPLAYER || GameMode == MODE_RIVAL_RACE)) {
+    return {1, 1};
+  }
+  if (GameMode == MODE_TIME_ATTACK && SubMode == SUB_NORMAL) return {4, 3};
+  if (GameMode == MODE_TIME_ATTACK && SubMode == SUB_REVERSE) return {5, 5};
   return {-1, -1};
 }
 
 void CopyBestLaps() {
   const BestLapRows rows = BestLapRowsOfRace();
-  if (rows.course < 0 || Course < 1 || Course > SaveCourseCount) return;
+  if (rows.course < 0 || Course < COURSE_ISLAND || Course > CourseCount) return;
   const int column = Course - 1;
   CourseBestLap = SaveBlock.courseRecord[rows.course][column];
   for (int c = 0; c < SaveCharacterCount; ++c) {
@@ -60,11 +62,11 @@ void ResetCameras() {
 
 void RunCourseSetUp(s32 course) {
   switch (course) {
-    case 1: return LevelSteps.InitIsland();
-    case 2: return LevelSteps.InitCity();
-    case 3: return LevelSteps.InitFactory();
-    case 4: return LevelSteps.InitRuin();
-    case 5: return LevelSteps.InitEmerald();
+    case COURSE_ISLAND: return LevelSteps.InitIsland();
+    case COURSE_CITY: return LevelSteps.InitCity();
+    case COURSE_FACTORY: return LevelSteps.InitFactory();
+    case COURSE_RUIN: return LevelSteps.InitRuin();
+    case COURSE_EMERALD: return LevelSteps.InitEmerald();
     default: return;
   }
 }
@@ -75,7 +77,7 @@ void InitLevel() {
   // The weather, sparkle and spark particles take their cells from the
   // pages of the renderer that draws them.
   EffectCells = RendererEffectCells();
-  MultiplayerRace = GameMode == 1 ? 1 : 0;
+  MultiplayerRace = GameMode == MODE_MULTIPLAYER ? 1 : 0;
   LevelSteps.ResetRaceState();
   LevelSteps.SetParallaxSize();
   RunCourseSetUp(Course);
@@ -94,13 +96,14 @@ void InitLevel() {
   }
   LevelSteps.SetStartGrid();
   for (int i = 0; i < RaceCount; ++i) LevelSteps.ResetRacer(&Players[i], Players[i].type);
-  if (GameSettings.Ghost == 1 && GameMode == 2 && (SubMode == 0 || SubMode == 1) && GhostPresent != 0) {
+  if (GameSettings.Ghost == 1 && GameMode == MODE_TIME_ATTACK && (SubMode == SUB_NORMAL || SubMode == SUB_REVERSE) &&
+      GhostPresent != 0) {
     Players[1].type = static_cast<s16>(GhostCharacter);
     Players[1].modelIndex = static_cast<s16>(GhostCharacter);
   }
   LevelSteps.InitRacerStates();
   SharedCameraState = 0;
-  RaceCountdown = PlayState == 0 ? 210 : 80;
+  RaceCountdown = PlayState == PLAY_LIVE ? 210 : 80;
   ResetCameras();
   LevelSteps.InitCourseObjects();
   LevelSteps.InitAmbientParticles();
@@ -135,11 +138,11 @@ void ReloadParallax() {
   if (!UsesSoftwareRenderer()) return;
   SetParallaxSize();
   switch (Course) {
-    case 1: PXL_LoadIslandParallax(); break;
-    case 2: PXL_LoadCityParallax(); break;
-    case 3: PXL_LoadFactoryParallax(); break;
-    case 4: PXL_LoadRuinParallax(); break;
-    case 5:
+    case COURSE_ISLAND: PXL_LoadIslandParallax(); break;
+    case COURSE_CITY: PXL_LoadCityParallax(); break;
+    case COURSE_FACTORY: PXL_LoadFactoryParallax(); break;
+    case COURSE_RUIN: PXL_LoadRuinParallax(); break;
+    case COURSE_EMERALD:
       PXL_LoadAndScaleParallax(EmeraldSkyFile, ParallaxWidth, ParallaxHeight);
       SetParallaxLightSource();
       return;

@@ -13,6 +13,7 @@
 #include "base/save_block.h"
 #include "frontend/screens.h"
 #include "frontend/view_reset.h"
+#include "net/lobby_screen.h"
 #include "net/net_receive.h"
 #include "net/network.h"
 #include "platform/test_seams.h"
@@ -93,7 +94,7 @@ s32 RunScreen(const char* name, s32 (*screen)()) {
 // that a script can answer the two apart.
 s32 RunResultsScreen(s32 layout) {
   NoteScriptAnchor("ResultsScreen");
-  NoteScriptAnchor(PlayState == 2 ? "ReplayResultsScreen" : "RaceResultsScreen");
+  NoteScriptAnchor(PlayState == PLAY_REPLAY ? "ReplayResultsScreen" : "RaceResultsScreen");
   return LoopSteps.ResultsScreen(layout);
 }
 
@@ -106,7 +107,7 @@ void PutBackEffectVolume() {
 // its course choice indexes the course table and its weather and time of day
 // pick course files, so a record out of range is refused.
 bool GameInfoInRange(const NetGameInfo& info) {
-  return info.Course >= 0 && info.Course <= 4 && info.Mode >= 0 && info.Mode <= 1 &&
+  return info.Course >= 0 && info.Course < CourseCount && info.Mode >= 0 && info.Mode <= 1 &&
          info.Weather >= 0 && info.Weather <= 2 && info.Time >= 0 && info.Time <= 3;
 }
 
@@ -126,12 +127,12 @@ bool TakeNetworkGameInfo() {
     return false;
   }
   Course = CourseItems[CurrentGameInfo.Course].course;
-  SubMode = 3 * CurrentGameInfo.Mode;
+  SubMode = SUB_BALLOONS * CurrentGameInfo.Mode;
   NetCatchUp = CurrentGameInfo.CatchUp;
   Weather = CurrentGameInfo.Weather;
   TimeOfDay = CurrentGameInfo.Time;
   NetSyncMode = (CurrentGameInfo.options & 1) ? 3 : 1;
-  MenuVars[26] = CurrentGameInfo.options;
+  NetOptions = CurrentGameInfo.options;
   if (NetSyncMode == 3) LoopSteps.DestroyThread();
   NetTimeouts = 0;
   CopyNetworkPlayerNames();
@@ -144,8 +145,8 @@ void JudgeGhost() {
   u32 total = 0;
   for (u32 lap : Players[0].lapTime) total += lap & 0xFFFFFF;
   const s32 type = Players[0].type;
-  if (GameSettings.Ghost != 1 || SubMode >= 2 || Players[0].lap != 3) return;
-  if (SubMode < 0 || Course < 1 || Course > 5 || type < 0 || type > 9) return;
+  if (GameSettings.Ghost != 1 || SubMode >= SUB_TAG || Players[0].lap != 3) return;
+  if (SubMode < SUB_NORMAL || Course < COURSE_ISLAND || Course > COURSE_EMERALD || type < 0 || type > 9) return;
   s32& found = GhostFound[SubMode][Course - 1][type];
   u32& best = GhostTotalTimes[SubMode][Course - 1][type];
   if (found == 1 && Players[0].type == Players[1].type) GhostVerdict = total < best ? 2 : 1;
@@ -170,15 +171,15 @@ void JudgeGhost() {
 Step AfterRace() {
   LoopSteps.StopLoopedSFX();
   LoopSteps.StopCD();
-  if (PlayState == 1) {
+  if (PlayState == PLAY_DEMO) {
     if (GameSettings.CDMusic == 1) PutBackEffectVolume();
     GameSettings.Difficulty = SavedDifficulty;
-    PlayState = 0;
+    PlayState = PLAY_LIVE;
     return Step::OuterLoop;
   }
-  if (PlayState == 0 && (RaceEndReason == 1 || RaceEndReason == 2) && GameMode != 2 &&
-      !(GameMode == 1 && SubMode == 3)) {
-    if (GameMode == 0 && TokenCount == 5 && Players[0].place >= 1 && Players[0].place <= 3) {
+  if (PlayState == PLAY_LIVE && (RaceEndReason == 1 || RaceEndReason == 2) && GameMode != MODE_TIME_ATTACK &&
+      !(GameMode == MODE_MULTIPLAYER && SubMode == SUB_BALLOONS)) {
+    if (GameMode == MODE_SINGLE && TokenCount == 5 && Players[0].place >= 1 && Players[0].place <= 3) {
       LoopSteps.UpdateRaceRecords();
       RivalEntryPlace = Players[0].place;
       LoopSteps.InitRivalRace();
@@ -189,7 +190,7 @@ Step AfterRace() {
     }
     return Step::RaceLoopEntry;
   }
-  if (PlayState == 0) {
+  if (PlayState == PLAY_LIVE) {
     // The end mark follows player 0's stream; once the stream is full the
     // next word is another player's frame 0 (or past the buffer), so a full
     // stream has none.
@@ -216,9 +217,9 @@ Step AfterRaceCleanUp() {
     LastRaceWasNetwork = 0;
   }
 
-  if (GameMode == 1) {
+  if (GameMode == MODE_MULTIPLAYER) {
     ViewCountSaved = ViewCount;
-    const s32 r = RunResultsScreen(SubMode == 0 ? 1 : 2);
+    const s32 r = RunResultsScreen(SubMode == SUB_RACE ? 1 : 2);
     if (r == SCREEN_FAILED) return Step::Return;
     if (r == 1) {
       ViewCount = ViewCountSaved;
@@ -234,54 +235,54 @@ Step AfterRaceCleanUp() {
     return Step::MultiplayerKind;
   }
 
-  if (GameMode == 2) {
+  if (GameMode == MODE_TIME_ATTACK) {
     JudgeGhost();
     static constexpr s32 Layouts[4] = {3, 4, 6, 5};  // by SubMode 0, 1, 2, 3
-    const s32 r = RunResultsScreen(SubMode >= 0 && SubMode <= 3 ? Layouts[SubMode] : 3);
+    const s32 r = RunResultsScreen(SubMode >= SUB_NORMAL && SubMode <= SUB_BALLOONS ? Layouts[SubMode] : 3);
     if (r == SCREEN_FAILED) return Step::Return;
     if (r == 1) {
-      if (SubMode < 2) ChosenCharacter[1] = GhostCharacter;
+      if (SubMode < SUB_TAG) ChosenCharacter[1] = GhostCharacter;
       DemoFrameCount = 0;
       DemoPlayPos = 0;
-      if (RacerCount == 1 && SubMode < 2 && GhostPresent) RacerCount = 2;
+      if (RacerCount == 1 && SubMode < SUB_TAG && GhostPresent) RacerCount = 2;
       return Step::RaceSetUp;
     }
     return Step::MenusEntry;
   }
 
-  if (GameMode == 3) {
+  if (GameMode == MODE_RIVAL_INTRO) {
     if (RaceEndReason == 4) {
-      GameMode = 4;
+      GameMode = MODE_RIVAL_RACE;
       LoopSteps.ResetRaceStart();
       return Step::RaceLoopEntry;
     }
     return Step::MenusEntry;
   }
 
-  if (GameMode == 4) return Step::RivalTally;
+  if (GameMode == MODE_RIVAL_RACE) return Step::RivalTally;
 
   // Single race.
-  if (PlayState == 0 && EmeraldTaken != 0 && Course != 5) {
+  if (PlayState == PLAY_LIVE && EmeraldTaken != 0 && Course != COURSE_EMERALD) {
     if (RunScreen("EmeraldTallyScreen", LoopSteps.EmeraldTallyScreen) == SCREEN_FAILED) {
       return Step::Return;
     }
     EmeraldTallyShown = 1;
   }
   const s32 r = RunResultsScreen(0);
-  PlayState = 0;
+  PlayState = PLAY_LIVE;
   if (r == SCREEN_FAILED) return Step::Return;
   if (r == 0) {
     for (int i = 0; i < 3; ++i) ReplayResult[i] = static_cast<s32>(ResultLapTimes[0][i] & 0xFFFFFF);
     ReplayResult[3] = static_cast<s32>(ResultTotals[0]);
     ReplayResult[4] = Players[0].lap;
     ReplayResult[5] = Players[0].place;
-    PlayState = 2;
+    PlayState = PLAY_REPLAY;
     LoopSteps.LoadReplayJingle();
     return Step::RaceSetUp;
   }
   if (EmeraldTallyShown) StoreEmeraldProgress();
   if (r == 1) return Step::RaceSetUp;
-  if (r == 2 && Course == 5 && Players[0].place == 1) {
+  if (r == 2 && Course == COURSE_EMERALD && Players[0].place == 1) {
     LoopSteps.ResetView();
     if (RunScreen("CreditsScreen", LoopSteps.CreditsScreen) == SCREEN_FAILED) {
       return Step::Return;
@@ -293,7 +294,7 @@ Step AfterRaceCleanUp() {
 
 // After the rival race's podium, or when it is left from the pause menu.
 Step RivalTally() {
-  if (EmeraldTaken != 0 && Course != 5) {
+  if (EmeraldTaken != 0 && Course != COURSE_EMERALD) {
     Players[0].place = static_cast<s16>(RivalEntryPlace);
     if (RunScreen("EmeraldTallyScreen", LoopSteps.EmeraldTallyScreen) == SCREEN_FAILED) {
       return Step::Return;
@@ -301,7 +302,7 @@ Step RivalTally() {
     StoreEmeraldProgress();
   }
   LoopSteps.UpdateRaceRecords();
-  GameMode = 0;
+  GameMode = MODE_SINGLE;
   return Step::MenusEntry;
 }
 
@@ -360,7 +361,7 @@ void StoreEmeraldProgress() {
   }
   if (all && SaveBlock.characterState[9] == 0) {
     SaveBlock.characterState[9] = 2;
-    MenuVars[21] = 40;
+    CharacterToggleKept = 40;
   }
 }
 
@@ -393,7 +394,7 @@ bool RaceSetUp() {
   ViewScaleY = SHEIGHT * 256 / 240;
   FadeState = 1;
   FadeLevel = -256;
-  if (PlayState == 0) DemoStride = DemoPadWords / (PlayerCount > 0 ? PlayerCount : 1);
+  if (PlayState == PLAY_LIVE) DemoStride = DemoPadWords / (PlayerCount > 0 ? PlayerCount : 1);
   CDMusicState = 0;
   LoopSteps.ChooseCourseTrack();
   NetFrame = 0;
@@ -405,16 +406,16 @@ bool RaceSetUp() {
 }
 
 bool StartAttractDemo() {
-  PlayState = 1;
+  PlayState = PLAY_DEMO;
   if (LoopSteps.LoadNextDemo() != 0) return true;
-  PlayState = 0;
+  PlayState = PLAY_LIVE;
   return false;
 }
 
 void RaceLoopEntry() {
   SkyObject = -1;
-  MirrorMode = PlayState == 1 ? 0 : 1 - TitleAngle / 2048;
-  if (Course != 5) LoopSteps.InitWeather();
+  MirrorMode = PlayState == PLAY_DEMO ? 0 : 1 - TitleAngle / 2048;
+  if (Course != COURSE_EMERALD) LoopSteps.InitWeather();
   HotKeyHeld = 1;
   GrabLatch = 1;
   HudNoticeTimer = 0;
@@ -423,16 +424,16 @@ void RaceLoopEntry() {
   MeasuredFPS = 15;
   RaceStartTime = static_cast<s32>(timeGetTime() / 1000);
   DebugLog("MAIN GAME LOOP!\n");
-  MenuVars[11] = 2;
+  InterlaceClearCount = 2;
   ScreenClearCount = 2;
   NetStateBroadcast = (NetGame != 0 && IsHost == 0 && NetSyncMode == 3) ? 1 : 0;
-  if (PlayState != 0 && GameSettings.CDMusic == 1) {
+  if (PlayState != PLAY_LIVE && GameSettings.CDMusic == 1) {
     SavedSFXVolume = GameSettings.SFXVolume;
     GameSettings.SFXVolume = GameSettings.SFXVolume * 3 / 4;
     if (GameSettings.SFXVolume < 1) GameSettings.SFXVolume = 1;
     LoopSteps.SetSFXVolume();
   }
-  if (PlayState == 0) EmeraldTallyShown = 0;
+  if (PlayState == PLAY_LIVE) EmeraldTallyShown = 0;
 }
 
 void RunGame() {
@@ -463,7 +464,7 @@ void RunGame() {
         r = RunScreen("TitleScreen", LoopSteps.TitleScreen);
         if (CommonScreenCode(r, &step)) break;
         if (r == 2) {
-          PlayState = 1;
+          PlayState = PLAY_DEMO;
           step = Step::AttractStart;
         } else {
           step = Step::MenusEntry;
@@ -482,7 +483,7 @@ void RunGame() {
         break;
 
       case Step::MenuLoop:
-        Course = 0;
+        Course = COURSE_NONE;
         NetGame = 0;
         NetRace = 0;
         ViewCount = 1;
@@ -496,18 +497,18 @@ void RunGame() {
             step = Step::Title;
             break;
           case 2:
-            GameMode = 2;
+            GameMode = MODE_TIME_ATTACK;
             step = Step::TimeAttackKind;
             break;
           case 3:
-            GameMode = 1;
+            GameMode = MODE_MULTIPLAYER;
             step = Step::MultiplayerJoin;
             break;
           case 4: step = Step::NetworkLobby; break;
           case 5: step = Step::Options; break;
           default:
-            GameMode = 0;
-            SubMode = 0;
+            GameMode = MODE_SINGLE;
+            SubMode = SUB_RACE;
             step = Step::CharacterChoice;
         }
         break;
@@ -522,7 +523,7 @@ void RunGame() {
         RacerCount = 1;
         PlayerCount = 1;
         if (r == 4) {
-          SubMode = 2;
+          SubMode = SUB_TAG;
           RacerCount = 5;
         } else {
           SubMode = r == 2 ? 1 : (r == 3 ? 3 : 0);
@@ -548,7 +549,7 @@ void RunGame() {
           step = Step::MenuLoop;
           break;
         }
-        GameMode = 1;
+        GameMode = MODE_MULTIPLAYER;
         SubMode = r == 2 ? 3 : 0;
         PlayerCount = ViewCount = RacerCount = MultiplayerPlayers;
         step = Step::CharacterChoice;
@@ -578,9 +579,9 @@ void RunGame() {
         r = RunScreen("CharacterSelectScreen", LoopSteps.CharacterSelectScreen);
         if (CommonScreenCode(r, &step)) break;
         if (r == SCREEN_BACK) {
-          if (MenuVars[22] == 6) {
+          if (CharacterSelectBack == BackToTimeAttackMenu) {
             step = Step::TimeAttackKind;
-          } else if (MenuVars[22] == 7) {
+          } else if (CharacterSelectBack == BackToMultiplayerMenu) {
             MultiplayerPlayers = PlayerCount;
             step = Step::MultiplayerKind;
           } else {
@@ -601,13 +602,13 @@ void RunGame() {
         // A ghost races only when it was loaded for this race: one left
         // from an earlier time attack would otherwise still be driven.
         GhostPresent = 0;
-        if (GameSettings.Ghost == 1 && GameMode == 2 && SubMode < 2) {
+        if (GameSettings.Ghost == 1 && GameMode == MODE_TIME_ATTACK && SubMode < SUB_TAG) {
           if (LoopSteps.LoadGhost() != 0) RacerCount = 2;
           GhostCharacter = Players[0].type;
         }
         for (int i = 0; i < 5; ++i) ChosenCharacter[i] = Players[i].type;
         NetGame = 0;
-        PlayState = 0;
+        PlayState = PLAY_LIVE;
         step = Step::RaceSetUp;
         break;
 
@@ -621,7 +622,7 @@ void RunGame() {
         }
         NetGame = 1;
         NetRace = 1;
-        GameMode = 1;
+        GameMode = MODE_MULTIPLAYER;
         ViewCount = 1;
         PlayerCount = RacerCount = static_cast<s32>(ePlyrCount > 4 ? 4 : ePlyrCount);
         step = Step::RaceSetUp;
@@ -641,7 +642,7 @@ void RunGame() {
         // A race, the attract demo's and a replay included, starts here; a
         // replay is marked besides.
         NoteScriptAnchor("Race");
-        if (PlayState == 2) NoteScriptAnchor("Replay");
+        if (PlayState == PLAY_REPLAY) NoteScriptAnchor("Replay");
         step = Step::RaceLoopEntry;
         break;
 

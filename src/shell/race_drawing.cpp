@@ -101,18 +101,18 @@ void BuildSoftwareView(s32 v, s32 firstView) {
   std::fill_n(DrawBuckets, DrawBucketsPerView, nullptr);
   PXL_DrawRacers(RacerCount);
   PXL_DrawWorldObjects();
-  if (SubMode == 3) PXL_DrawItems();
+  if (SubMode == SUB_BALLOONS) PXL_DrawItems();
   PXL_DrawPointSprites(HomingCollectables);
   PXL_DrawAnimSprites(Particles);
   PXL_DrawCourseQuads();
-  if (Course != 5) {
+  if (Course != COURSE_EMERALD) {
     PXL_DrawGroundQuads();
     PXL_DrawWeather(v);
   }
   if (EndSequenceFrames == 0) PXL_DrawDecalQuads(&GroundMarkHeads[0][0]);
   PXL_DrawAmbientParticles();
   // The attract demo and the replay turn the emblem in the first view.
-  if (SkipRender == 0 && PlayState != 0 && v == firstView) {
+  if (SkipRender == 0 && PlayState != PLAY_LIVE && v == firstView) {
     PXL_DrawEmblem(-1500, 1125, 3072, (AnimFrame & 63) * 64, (AnimFrame & 127) * 32,
                    (AnimFrame & 255) * 16, 0, -352);
   }
@@ -147,31 +147,31 @@ void RenderDirect3DRace(const ViewRange& range) {
                      "d3dappi.lpD3DDevice->SetRenderState(D3DRENDERSTATE_TEXTUREMIN,(DWORD)D3DFILTER_LINEAR)");
     PXL_SetViewportHorizon(v, &CameraRecords[v]);
     D3D_DrawParallax(&ViewHorizons[v]);
-    if (Course != 5) D3D_DrawParallaxReflection(&ViewHorizons[v]);
+    if (Course != COURSE_EMERALD) D3D_DrawParallaxReflection(&ViewHorizons[v]);
     for (s32 k = 0; k < TPageRole[PARALLAXTPAGENUM]; ++k) D3D_FlushTPageBucket(TPageRole[TPSLOT_PARALLAX] + k);
     SetTextureFilter(D3DRENDERSTATE_TEXTUREMAG, D3DFILTER_NEAREST,
                      "d3dappi.lpD3DDevice->SetRenderState(D3DRENDERSTATE_TEXTUREMAG,(DWORD)D3DFILTER_NEAREST)");
     SetTextureFilter(D3DRENDERSTATE_TEXTUREMIN, D3DFILTER_NEAREST,
                      "d3dappi.lpD3DDevice->SetRenderState(D3DRENDERSTATE_TEXTUREMIN,(DWORD)D3DFILTER_NEAREST)");
-    if (Course != 5) {
+    if (Course != COURSE_EMERALD) {
       D3D_DrawPlayfield(&PlayfieldQuad[v][0], &PlayfieldQuad[v][2], &CameraRecords[v]);
       D3D_FlushTPageBucket(TPageRole[TPSLOT_PLAYFIELD]);
       D3D_FlushTPageBucket(TPageRole[TPSLOT_PLAYFIELD] + 1);
     }
-    if (PlayState == 0) D3D_DrawRaceHud(v);
+    if (PlayState == PLAY_LIVE) D3D_DrawRaceHud(v);
     D3D_DrawRacers(RacerCount);
     D3D_DrawWorldObjects();
-    if (SubMode == 3) D3D_DrawItems();
+    if (SubMode == SUB_BALLOONS) D3D_DrawItems();
     D3D_DrawPointSprites(HomingCollectables);
     D3D_DrawAnimSprites(Particles);
     D3D_DrawCourseQuads();
-    if (Course != 5) {
+    if (Course != COURSE_EMERALD) {
       D3D_DrawGroundQuads();
       D3D_DrawWeather(v);
     }
     if (EndSequenceFrames == 0) D3D_DrawDecalQuads(&GroundMarkHeads[0][0]);
     D3D_DrawAmbientParticles();
-    if (SkipRender == 0 && PlayState != 0 && v == range.first) {
+    if (SkipRender == 0 && PlayState != PLAY_LIVE && v == range.first) {
       D3D_DrawEmblem(-1500, 1125, 3072, (AnimFrame & 63) * 64, (AnimFrame & 127) * 32, (AnimFrame & 255) * 16,
                      0, -2816);
     }
@@ -192,7 +192,7 @@ SoftwareFrameSteps FrameSteps = {
     .DrawConnectionStatus = DrawConnectionStatus,
     .GrabScreen = GrabScreen,
     .LockResult = &DXResult,
-    .InterlaceClearCount = &MenuVars[11],
+    .InterlaceClearCount = &InterlaceClearCount,
 };
 
 void RenderRace() {
@@ -229,7 +229,7 @@ s32 PXL_RenderRaceFrame() {
       // reflection reads it.
       raster::CoverWalk cover(DrawDistance, 0);
       pRender->DrawParallax(&ViewHorizons[v]);
-      if (Course != 5) {
+      if (Course != COURSE_EMERALD) {
         const s32 visible = PXL_BuildPlayfieldSpans(v);
         pRender->DrawParallaxReflection(&ViewHorizons[v]);
         if (visible) {
@@ -238,7 +238,7 @@ s32 PXL_RenderRaceFrame() {
       }
       PXL_RenderDrawList(cover);
     }
-    if (PlayState == 0) {
+    if (PlayState == PLAY_LIVE) {
       PXL_UpdateWrongWay(&Players[v]);
       PXL_DrawRaceHud(&Players[v]);
     }

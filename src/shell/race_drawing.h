@@ -11,8 +11,6 @@
 
 namespace tarvex {
 
-// Coming software frames that clear the rows interlace mode leaves undrawn.
-inline s32& InterlaceClearCount = MenuVars[11];
 // The text of the menu frame's connection status line.
 extern char PrintBuffer[64];
 

@@ -96,13 +96,13 @@ void SimulateRacers() {
       Racer* racer = &Players[i];
       RaceSteps.CheckTrackZone(racer);
       RaceSteps.UpdateOffTrackState(racer);
-      if (SubMode < 2) RaceSteps.UpdateLapCounter(racer);
-      if (GameMode != 2) RaceSteps.ApplyItemBox(racer);
+      if (SubMode < SUB_TAG) RaceSteps.UpdateLapCounter(racer);
+      if (GameMode != MODE_TIME_ATTACK) RaceSteps.ApplyItemBox(racer);
     }
-    if (GameMode != 2 && SubMode != 2) RaceSteps.UpdateRacePositions(RacerCount);
+    if (GameMode != MODE_TIME_ATTACK && SubMode != SUB_TAG) RaceSteps.UpdateRacePositions(RacerCount);
 
     RaceSteps.UpdateRacerControl(&Players[0], PlayerPad[0]);
-    if (GameMode == 1) {
+    if (GameMode == MODE_MULTIPLAYER) {
       RaceSteps.UpdateRacerControl(&Players[1], PlayerPad[1]);
       RaceSteps.CollideRacers(0, 1);
       if (RacerCount > 2) {
@@ -117,7 +117,7 @@ void SimulateRacers() {
         RaceSteps.CollideRacers(3, 2);
       }
     }
-    if (GameMode == 2 && SubMode < 2 && GhostPresent) {
+    if (GameMode == MODE_TIME_ATTACK && SubMode < SUB_TAG && GhostPresent) {
       RaceSteps.UpdateRacerControl(&Players[1], PlayerPad[1]);
     }
   }
@@ -130,12 +130,12 @@ void SimulateRacers() {
 
   if (!NetStateBroadcast) {
     for (s32 i = 0; i < PlayerCount && i < 4; ++i) RaceSteps.MoveCharacter(&Players[i]);
-    if (GameMode == 2 && SubMode < 2 && RacerCount == 2) RaceSteps.MoveCharacter(&Players[1]);
+    if (GameMode == MODE_TIME_ATTACK && SubMode < SUB_TAG && RacerCount == 2) RaceSteps.MoveCharacter(&Players[1]);
   }
 
-  if (PlayState == 0 && RaceCountdown == 0) {
+  if (PlayState == PLAY_LIVE && RaceCountdown == 0) {
     RaceSteps.CycleCameraMode(&ViewCameras[0], PlayerPad[0]);
-    if (GameMode == 1) {
+    if (GameMode == MODE_MULTIPLAYER) {
       for (s32 v = 1; v < 4 && v < RacerCount; ++v) {
         RaceSteps.CycleCameraMode(&ViewCameras[v], PlayerPad[v]);
       }
@@ -147,14 +147,14 @@ void SimulateRacers() {
 s32 FrameLocalSlot() { return PlayerSlot < 4 ? PlayerSlot : 0; }
 
 void UpdateCameras() {
-  if (GameMode == 3) {
+  if (GameMode == MODE_RIVAL_INTRO) {
     RaceSteps.UpdateChaseCamera(&Players[2], &ViewCameras[0], &CameraRecords[0]);
   } else if (NetGame != 0) {
     const s32 slot = FrameLocalSlot();
     RaceSteps.UpdateChaseCamera(&Players[slot], &ViewCameras[slot], &CameraRecords[slot]);
   } else {
     for (s32 v = 0; v < ViewCount && v < 4; ++v) {
-      if (PlayState != 0) {
+      if (PlayState != PLAY_LIVE) {
         RaceSteps.UpdateTracksideCamera(&Players[v], &ViewCameras[v], &CameraRecords[v], v);
       } else {
         RaceSteps.UpdateChaseCamera(&Players[v], &ViewCameras[v], &CameraRecords[v]);
@@ -246,7 +246,7 @@ FrameOutcome RaceFrame() {
   // menu, demo, replay and ghost streams) and the function keys.
   if (FadeState != 0) RaceSteps.StepScreenFade();
   RaceSteps.UpdateCDMusic();
-  MenuVars[10] = GameSettings.Interlace;
+  LastInterlace = GameSettings.Interlace;
   if (!NetworkGame()) RaceSteps.ReadRacePads();
   RaceSteps.HandleRaceFunctionKeys();
 
@@ -267,9 +267,8 @@ FrameOutcome RaceFrame() {
 
   // Start pressed in a demo or replay, or an attract demo played to its end,
   // fades out; once the fade has ended the demo or replay is left.
-  if (((MenuPad & PAD_START) && !Paused && PauseConfirmLatch == 0 && PlayState != 0 &&
-       FadeState == 0) ||
-      (PlayState == 1 && DemoPlayPos == DemoStride && FadeState == 0)) {
+  if (((MenuPad & PAD_START) && !Paused && PauseConfirmLatch == 0 && PlayState != PLAY_LIVE && FadeState == 0) ||
+      (PlayState == PLAY_DEMO && DemoPlayPos == DemoStride && FadeState == 0)) {
     FadeStep = 12;
     PauseCursor = -1;
     FadeState = 2;
@@ -277,15 +276,15 @@ FrameOutcome RaceFrame() {
   if (PauseCursor == -1 && FadeLevel == -256) {
     RaceSteps.StopCD();
     RaceSteps.StopLoopedSFX();
-    if (PlayState != 0 && GameSettings.CDMusic == 1) {
+    if (PlayState != PLAY_LIVE && GameSettings.CDMusic == 1) {
       GameSettings.SFXVolume = SavedSFXVolume;
       RaceSteps.SetSFXVolume();
     }
-    if (PlayState == 1) {
+    if (PlayState == PLAY_DEMO) {
       GameSettings.Difficulty = SavedDifficulty;
       return FrameOutcome::OuterLoop;
     }
-    if (PlayState == 2) return FrameOutcome::AfterReplay;
+    if (PlayState == PLAY_REPLAY) return FrameOutcome::AfterReplay;
   }
 
   // Paused: a pause menu choice is acted on once its fade-out has ended;
@@ -294,12 +293,12 @@ FrameOutcome RaceFrame() {
     if (FadeLevel == -256) {
       RaceSteps.StopCD();
       if (PauseCursor == 1) return FrameOutcome::RaceSetUp;
-      if (GameMode == 1 && NetGame == 0) {
+      if (GameMode == MODE_MULTIPLAYER && NetGame == 0) {
         RaceSteps.ResetView();
         RaceSteps.InitOptionStuff();
         return FrameOutcome::MultiplayerKind;
       }
-      if (GameMode == 4 && EmeraldTaken != 0 && Course != 5) return FrameOutcome::RivalTally;
+      if (GameMode == MODE_RIVAL_RACE && EmeraldTaken != 0 && Course != COURSE_EMERALD) return FrameOutcome::RivalTally;
       return FrameOutcome::MenusEntry;
     }
     // A paused frame is always drawn and presented, and paced as drawn.
@@ -313,12 +312,13 @@ FrameOutcome RaceFrame() {
 
   // The replay's start sound, the race-end test, weather, sparkles and the
   // colour cycles.
-  if (PlayState == 2 && GoTimer == 30) RaceSteps.PlaySoundEffect(56, 0, 0, 0);
+  if (PlayState == PLAY_REPLAY && GoTimer == 30) RaceSteps.PlaySoundEffect(56, 0, 0, 0);
   for (int i = 0; i < 5; ++i) Players[i].controlFlag = 1;
   RaceSteps.CheckRaceEnd();
-  if (Course != 5) RaceSteps.UpdateWeather();
+  if (Course != COURSE_EMERALD) RaceSteps.UpdateWeather();
   RaceSteps.UpdateAmbientParticles();
-  if (GameMode == 2 && SubMode < 2 && GameSettings.TrackSparkles == 1 && Course != 5) {
+  if (GameMode == MODE_TIME_ATTACK && SubMode < SUB_TAG && GameSettings.TrackSparkles == 1 &&
+      Course != COURSE_EMERALD) {
     RaceSteps.SpawnTrackSparkles();
   }
   AdvanceCyclePhases();
@@ -337,7 +337,7 @@ FrameOutcome RaceFrame() {
   RaceSteps.UpdateCourseObjects();
   RaceSteps.AnimateCourseObjects();
   RaceSteps.UpdatePlayfieldQuad();
-  if (GameMode != 2 && EndSequenceFrames == 0) {
+  if (GameMode != MODE_TIME_ATTACK && EndSequenceFrames == 0) {
     RaceSteps.UpdateCollectables();
     RaceSteps.UpdateMagnetCollectables();
   }
@@ -345,7 +345,7 @@ FrameOutcome RaceFrame() {
 
   // Cameras, ground effects, and the ring count held at 999.
   UpdateCameras();
-  if (Course != 5) {
+  if (Course != COURSE_EMERALD) {
     RaceSteps.StepGroundEffects();
     if (NetGame != 0) {
       RaceSteps.SpawnGroundEffect(FrameLocalSlot());
@@ -387,7 +387,7 @@ s32 UpdatePauseMenuCursor() {
       if (PauseCursor > 0) {
         PlaySFX(1);
         --PauseCursor;
-        if (GameMode > 2 && PauseCursor == 1) PauseCursor = 0;
+        if (GameMode > MODE_TIME_ATTACK && PauseCursor == 1) PauseCursor = 0;
       }
       PauseMoveLatch = 1;
     }
@@ -396,7 +396,7 @@ s32 UpdatePauseMenuCursor() {
       if (PauseCursor < 2) {
         PlaySFX(1);
         ++PauseCursor;
-        if (GameMode > 2 && PauseCursor == 1) PauseCursor = 2;
+        if (GameMode > MODE_TIME_ATTACK && PauseCursor == 1) PauseCursor = 2;
       }
       PauseMoveLatch = 1;
     }

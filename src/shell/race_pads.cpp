@@ -33,8 +33,8 @@ bool GhostSampleLeft() {
 
 void ApplyPauseMenu() {
   // Opening, on the menu word of the previous frame.
-  if ((MenuPad & PAD_START) && Paused == 0 && PauseConfirmLatch == 0 && FadeState == 0 &&
-      RaceCountdown == 0 && PlayState == 0 && EndSequenceFrames == 0) {
+  if ((MenuPad & PAD_START) && Paused == 0 && PauseConfirmLatch == 0 && FadeState == 0 && RaceCountdown == 0 &&
+      PlayState == PLAY_LIVE && EndSequenceFrames == 0) {
     PlaySoundEffect(0, 0, 0, 0);
     StopLoopedSFX();
     Paused = 1;
@@ -62,11 +62,11 @@ void ApplyPauseMenu() {
 void ReadLivePads(PadWord all) {
   if (RaceCountdown <= 60) {
     PlayerPad[0] = MirrorPadWord(PlayerCount == 1 ? all : RacerPad(0));
-    if (GameMode == 1) {
+    if (GameMode == MODE_MULTIPLAYER) {
       for (int p = 1; p < 4; ++p) {
         if (RacingPlayer(p)) PlayerPad[p] = MirrorPadWord(RacerPad(p));
       }
-    } else if (Paused == 0 && GameSettings.Ghost == 1 && GameMode == 2 && SubMode < 2 &&
+    } else if (Paused == 0 && GameSettings.Ghost == 1 && GameMode == MODE_TIME_ATTACK && SubMode < SUB_TAG &&
                GhostPresent != 0 && GhostSampleLeft()) {
       PlayerPad[1] = GhostSamples[DemoPlayPos];
       ++DemoPlayPos;
@@ -80,7 +80,7 @@ void ReadLivePads(PadWord all) {
   if (Paused == 0 && RaceCountdown <= 60 && DemoFrameCount < DemoStride &&
       EndSequenceFrames == 0) {
     RecordDemoWord(DemoFrameCount, PlayerPad[0] & ~PAD_START);
-    if (GameMode == 1) {
+    if (GameMode == MODE_MULTIPLAYER) {
       for (int p = 1; p < 4; ++p) {
         if (!RacingPlayer(p)) continue;
         RecordDemoWord(static_cast<s64>(p) * DemoStride + DemoFrameCount,
@@ -91,14 +91,14 @@ void ReadLivePads(PadWord all) {
   }
 
   MenuPad = PlayerPad[0];
-  if (GameMode != 2) MenuPad |= PlayerPad[1] | PlayerPad[2] | PlayerPad[3];
+  if (GameMode != MODE_TIME_ATTACK) MenuPad |= PlayerPad[1] | PlayerPad[2] | PlayerPad[3];
 }
 
 void ReadRecordedPads(PadWord all) {
   if (RaceCountdown <= 60 && DemoPlayPos < DemoStride && EndSequenceFrames == 0) {
     PlayerPad[0] = DemoWord(DemoPlayPos) | (RacerPad(0) & PAD_START);
     MenuPad = PlayerPad[0];
-    if (GameMode == 1) {
+    if (GameMode == MODE_MULTIPLAYER) {
       for (int p = 1; p < 4; ++p) {
         if (!RacingPlayer(p)) continue;
         PlayerPad[p] = DemoWord(static_cast<s64>(p) * DemoStride + DemoPlayPos) |
@@ -119,7 +119,7 @@ void ReadRacePads() {
   GetPads();
   const PadWord all = AllPads();
   ApplyPauseMenu();
-  if (PlayState == 0) {
+  if (PlayState == PLAY_LIVE) {
     ReadLivePads(all);
   } else {
     ReadRecordedPads(all);

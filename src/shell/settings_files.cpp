@@ -327,7 +327,7 @@ void InitRecordDefaults() {
   const s32 fps = FramesPerSecond;
   SaveBlockRecord& b = SaveBlock;
   b.mirrorAvailable = 0;
-  constexpr s32 courseStates[5] = {1, 1, 1, 1, 0};
+  constexpr s32 courseStates[CourseCount] = {1, 1, 1, 1, 0};
   std::copy(std::begin(courseStates), std::end(courseStates), b.courseState);
   constexpr s32 characterStates[10] = {2, 2, 2, 2, 1, 0, 0, 0, 0, 0};
   std::copy(std::begin(characterStates), std::end(characterStates), b.characterState);

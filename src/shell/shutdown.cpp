@@ -65,8 +65,8 @@ void ShutDown() {
     DebugLog("FreeTrackArrays done\n");
     // A demo or replay runs with its effects turned down, and an attract demo
     // at the difficulty its file holds: tarvex.inf keeps the player's own.
-    if (PlayState != 0 && GameSettings.CDMusic == 1) GameSettings.SFXVolume = SavedSFXVolume;
-    if (PlayState == 1) GameSettings.Difficulty = SavedDifficulty;
+    if (PlayState != PLAY_LIVE && GameSettings.CDMusic == 1) GameSettings.SFXVolume = SavedSFXVolume;
+    if (PlayState == PLAY_DEMO) GameSettings.Difficulty = SavedDifficulty;
     DebugLog("ShutDown...");
     SaveGameState();
     DebugLog("SaveGameState done\n");

@@ -22,6 +22,7 @@
 #include "display/framework.h"
 #include "frontend/menu_vars.h"
 #include "frontend/screens.h"
+#include "net/lobby_screen.h"
 #include "net/network.h"
 #include "platform/files.h"
 #include "platform/test_seams.h"
@@ -195,19 +196,18 @@ void InitTarvex_B() {
   InitHudGlyphTable();
   SetEmblemColours(255, 0, 0, 0, 0, 255);
 
-  MenuVars[12] = 1;
-  MenuVars[17] = 1;
-  MenuVars[18] = 2;
-  MenuVars[19] = 3;
-  MenuVars[22] = 3;
-  for (int i : {13, 14, 15, 16, 20, 21, 23, 24, 25, 26}) MenuVars[i] = 0;
+  SelectPlayerCount = 1;
+  for (int p = 0; p < 4; ++p) CharacterSelectSlot(p) = p;
+  CharacterSelectBack = BackToModeMenu;
+  ModeMenuItem = TimeAttackMenuItem = MultiplayerMenuItem = 0;
+  CourseSelectItem = CharacterToggleKept = LoadSaveLast = RankingCourseItem = RankingCharacter = NetOptions = 0;
   DemoIndex = -1;
   for (int i = 0; i < 5; ++i) ChosenCharacter[i] = i;
-  Course = 1;
-  PlayState = 0;
+  Course = COURSE_ISLAND;
+  PlayState = PLAY_LIVE;
   GhostPresent = 0;
-  GameMode = 0;
-  SubMode = 0;
+  GameMode = MODE_SINGLE;
+  SubMode = SUB_RACE;
 
   DetectLanguage();
   CDDeviceId = OpenCDDevice();

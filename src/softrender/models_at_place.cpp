@@ -33,7 +33,7 @@ void DrawAtPlace(s32 x, s32 y, s32 z, s32 angleX, s32 angleY, s32 angleZ, const 
                  s32 bias, s32 flags, s32 divisor, bool lit) {
   if (object == nullptr) return;
   const TrackObject& o = *object;
-  PlaceObjectVertices(o, x, y, z, MakePlaceRotation(angleX, angleY, angleZ), divisor, lit && Course == 5);
+  PlaceObjectVertices(o, x, y, z, MakePlaceRotation(angleX, angleY, angleZ), divisor, lit && Course == COURSE_EMERALD);
   for (u32 k = 0; k < o.polygonCount; ++k) {
     DrawPoly* out = NextDrawPoly();
     if (out == nullptr) return;

@@ -64,7 +64,7 @@ void PXL_DrawRacers(s32 count) {
   const s32 n = std::clamp<s32>(count, 0, static_cast<s32>(std::size(Players)));
   for (s32 i = 0; i < n; ++i) {
     Racer* r = &Players[i];
-    if (GameMode != 2) {
+    if (GameMode != MODE_TIME_ATTACK) {
       if (r->itemKind != 0 && r->markerHeight != kNoMarker) {
         PXL_DrawRacerItemIcon(r, r->markerHeight, r->itemKind);
       }
@@ -79,8 +79,9 @@ void PXL_DrawRacers(s32 count) {
     }
     if (r->sinkDepth == 0 || r->sinkDepth == kSunkDepth) PXL_DrawRacerShadow(r);
     // The time-attack ghost shows on every second frame.
-    const bool ghostBlink = i == 1 && GameSettings.Ghost == 1 && FrameCounters[1] != 0 && GameMode == 2 &&
-                            (SubMode == 0 || SubMode == 1) && GhostPresent != 0;
+    const bool ghostBlink = i == 1 && GameSettings.Ghost == 1 && FrameCounters[1] != 0 &&
+                            GameMode == MODE_TIME_ATTACK && (SubMode == SUB_NORMAL || SubMode == SUB_REVERSE) &&
+                            GhostPresent != 0;
     if (!ghostBlink) PXL_DrawRacerModel(r);
   }
   if (NetworkGame()) PXL_DrawRacerNames();

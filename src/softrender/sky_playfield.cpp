@@ -24,8 +24,6 @@ s32 PlayfieldRowLast = 0;
 
 namespace {
 
-constexpr s32 EmeraldCourse = 5;
-
 bool SkipRow(s64 row) { return GameSettings.Interlace != 0 && (row & 1) != 0; }
 
 // The sky picture the members may read: null when there is none of the size
@@ -258,7 +256,7 @@ void DrawParallaxOf(const ViewHorizon* horizon) {
   for (s64 i = 0; i < imageRows; ++i, ++y) {
     if (!SkipRow(y)) CopySkyRow(ViewRow<Pixel>(y), picture, static_cast<s32>(imageFirst + i), column);
   }
-  if (Course == EmeraldCourse) {
+  if (Course == COURSE_EMERALD) {
     for (s64 i = 0; i < belowRows; ++i, ++y) {
       if (!SkipRow(y)) FillRow(y, fill);
     }

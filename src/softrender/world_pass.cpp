@@ -51,7 +51,7 @@ void ObjectRotation(const TrackObject& o, Matrix3& rot) {
 void TransformVertices(const TrackObject& o, bool lit) {
   const bool moving = o.type == 2;
   const bool keepCamXY = !moving && GameSettings.Subdivide == 1;
-  const bool waves = Course == 5 && lit;
+  const bool waves = Course == COURSE_EMERALD && lit;
   Matrix3 rot{};
   if (moving) ObjectRotation(o, rot);
   TrackVertex* v = TrackVertices + o.firstVertex;

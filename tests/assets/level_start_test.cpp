@@ -665,7 +665,7 @@ TEST_F(LevelStartTest, TimeAttackGhostTakesTheGhostsCharacter) {
 
 TEST_F(LevelStartTest, BestLapsComeFromTheRecordRowsOfTheRace) {
   for (int r = 0; r < CourseRecordRows; ++r) {
-    for (int k = 0; k < SaveCourseCount; ++k) {
+    for (int k = 0; k < CourseCount; ++k) {
       SaveBlock.courseRecord[r][k] = 1000 * r + k;
       for (int ch = 0; ch < SaveCharacterCount; ++ch) SaveBlock.characterRecord[ch].rows[r][k] = 100000 * ch + 1000 * r + k;
     }

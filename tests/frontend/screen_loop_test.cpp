@@ -152,11 +152,11 @@ TEST_F(ScreenLoopTest, InputDuringTheFadeInAndWhileGlidingIsIgnored) {
 }
 
 TEST_F(ScreenLoopTest, AtMostThirtyFramesASecond) {
-  const s32 framesBefore = FrameCount2;
+  const s32 framesBefore = FrameCount;
   s32 framesAtTen = -1;
   const s32 result = Run([&](s32) -> PadWord {
     if (framesAtTen < 0 && Elapsed() >= 10000) {
-      framesAtTen = FrameCount2 - framesBefore;
+      framesAtTen = FrameCount - framesBefore;
       return PAD_B;
     }
     return 0;

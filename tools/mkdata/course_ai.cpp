@@ -103,8 +103,8 @@ constexpr AITailEntry AltChances[10] = {
 }  // namespace
 
 int AIStartNode(int course) {
-  if (course == 2) return 166;
-  if (course == 5) return 168;
+  if (course == COURSE_CITY) return 166;
+  if (course == COURSE_EMERALD) return 168;
   return 0;
 }
 

@@ -151,28 +151,28 @@ bool FloorPageHoldsFrames(const CoursePlan& plan) {
   for (s32 k = 0; data != nullptr && k < data->rectCount; ++k) {
     holds = holds || TexAnimRowTable[static_cast<std::size_t>(data->rects[k].row)].page == plan.floorPage;
   }
-  return holds && plan.course == 1;
+  return holds && plan.course == COURSE_ISLAND;
 }
 
 void PaintFloorPageFrames(const CoursePlan& plan, Canvas& page) {
-  if (plan.course == 1) PaintRowFrames(page, 1);
+  if (plan.course == COURSE_ISLAND) PaintRowFrames(page, 1);
 }
 
 bool AnimationPage(const CoursePlan& plan, int page, Canvas& out) {
   switch (plan.course) {
-    case 1:
+    case COURSE_ISLAND:
       if (page != 12) return false;
       out = BlankAnimationPage(plan);
       PaintRowFrames(out, 2);
       return true;
-    case 2:
+    case COURSE_CITY:
       if (page != 8) return false;
       out = BlankAnimationPage(plan);
       EachRectOnPage(plan, page, [&](const TexAnimRect& r) { PaintSource(out, r); });
       for (int row : {3, 4, 5, 6}) PaintRowFrames(out, row);
       PaintReelStrip(out);
       return true;
-    case 3:
+    case COURSE_FACTORY:
       if (page != 2 && page != 14) return false;
       out = BlankAnimationPage(plan);
       if (page == 2) {
@@ -182,7 +182,7 @@ bool AnimationPage(const CoursePlan& plan, int page, Canvas& out) {
         PaintRowFrames(out, 8);
       }
       return true;
-    case 4:
+    case COURSE_RUIN:
       if (page != 4) return false;
       out = BlankAnimationPage(plan);
       EachRectOnPage(plan, page, [&](const TexAnimRect& r) { PaintSource(out, r); });

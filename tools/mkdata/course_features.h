@@ -28,6 +28,7 @@
 // -h). Headings are 12-bit (0 faces +z, 1024 faces +x).
 #pragma once
 
+#include "base/play_state.h"
 #include "platform/types.h"
 
 namespace tarvex::course_features {
@@ -108,7 +109,7 @@ struct CourseFeatureSpots {
 // Courses 1-5: island, city, factory, ruin, emerald. Each entry: the three
 // walls and the three launch floors, then the gate, the ramp's middle and
 // top, the deck, and the channel's two ends; each spot {x, z, h, heading}.
-inline constexpr CourseFeatureSpots Spots[5] = {
+inline constexpr CourseFeatureSpots Spots[CourseCount] = {
     // island
     {{-1801, 6465, 8, 2696}, {-2266, 5472, 8, 2694}, {-4125, 4862, 8, 2633}, {-5918, 3054, 8, 2478}, {-6823, 54, 26, 2236}, {-7083, -2890, 8, 1956},
      {11037, -3843, 8, 129}, {11212, -2748, 233, 96}, {11319, -1897, 408, 72}, {11174, -416, 408, 49}, {1500, 8434, 8, 2666}, {525, 7734, 8, 2666}},
@@ -128,7 +129,7 @@ inline constexpr CourseFeatureSpots Spots[5] = {
 
 // The spots of course 1-5 (null for any other number).
 constexpr const CourseFeatureSpots* SpotsOf(int course) {
-  return course >= 1 && course <= 5 ? &Spots[course - 1] : nullptr;
+  return course >= COURSE_ISLAND && course <= CourseCount ? &Spots[course - 1] : nullptr;
 }
 
 }  // namespace tarvex::course_features

@@ -544,21 +544,21 @@ GeoObject Prop(const CoursePlan& plan, const CameraClearance& cameras, Random& r
   double lift = 0;       // of its pivot above the ground
   const int kind = random.Below(100);
   switch (plan.course) {
-    case 1: {  // trees
+    case COURSE_ISLAND: {  // trees
       const double h = random.Range(150, 320);
       m.AddBox({0, h / 2, 0}, {16, h / 2, 16}, Light(Neutral - 10), PropCell(4), PropCell(4), plan.decorPage, true);
       m.AddBox({0, h + 50, 0}, {90, 50, 90}, Light(Neutral + 10), PropCell(0), PropCell(0), plan.decorPage);
       footprint = 90 * std::sqrt(2.0);
       break;
     }
-    case 2: {  // buildings
+    case COURSE_CITY: {  // buildings
       const double h = random.Range(600, 2400), w = random.Range(200, 420);
       m.AddBox({0, h / 2, 0}, {w, h / 2, w}, Light(Neutral + (kind % 3) * 8), PropCell(1), PropCell(5),
                plan.decorPage, true);
       footprint = w * std::sqrt(2.0);
       break;
     }
-    case 3: {  // chimneys and tanks
+    case COURSE_FACTORY: {  // chimneys and tanks
       const double h = random.Range(300, 1400);
       if (kind < 50) {
         m.AddBox({0, h / 2, 0}, {60, h / 2, 60}, Light(Neutral), PropCell(2), PropCell(6), plan.decorPage, true);
@@ -569,7 +569,7 @@ GeoObject Prop(const CoursePlan& plan, const CameraClearance& cameras, Random& r
       }
       break;
     }
-    case 4: {  // columns
+    case COURSE_RUIN: {  // columns
       const double h = random.Range(200, 600);
       m.AddBox({0, h / 2, 0}, {45, h / 2, 45}, Light(Neutral), PropCell(3), PropCell(3), plan.decorPage, true);
       m.AddBox({0, h + 15, 0}, {70, 15, 70}, Light(Neutral + 10), PropCell(3), PropCell(3), plan.decorPage);
@@ -609,7 +609,7 @@ GeoObject Prop(const CoursePlan& plan, const CameraClearance& cameras, Random& r
     const double nearest = plan.DistanceFromLine(x, z);
     // Clear of the track, on the island not out at sea, and out of the
     // cameras' way.
-    if (nearest > half + 450 && (plan.course != 1 || nearest < half + 1400 || plan.Encloses(x, z)) &&
+    if (nearest > half + 450 && (plan.course != COURSE_ISLAND || nearest < half + 1400 || plan.Encloses(x, z)) &&
         cameras.Clear(x, z, footprint)) {
       break;
     }

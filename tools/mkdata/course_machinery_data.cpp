@@ -26,7 +26,7 @@ constexpr double GateSpacing = 100;
 
 std::vector<MachineryFloor> MachineryFloors(const CoursePlan& plan) {
   std::vector<MachineryFloor> floors;
-  if (plan.course == 3) {
+  if (plan.course == COURSE_FACTORY) {
     floors.push_back({Square(VentX0, VentZ0, VentX1, VentZ1, plan.baseHeight), plan.level});
     const double h = DispenserPlatformHalf;
     floors.push_back({Square(DispenserX - h, DispenserZ - h, DispenserX + h, DispenserZ + h, DispenserPlatformHeight),
@@ -62,7 +62,7 @@ Mesh MachineryFloorMesh(const CoursePlan& plan, const MachineryFloor& floor, Vec
 }
 
 bool MachineryPlace(const CoursePlan& plan, const RoleObject& role, Place& place) {
-  if (plan.course != 4 || role.role != Role::Machinery) return false;
+  if (plan.course != COURSE_RUIN || role.role != Role::Machinery) return false;
   for (int gate = 0; gate < 2; ++gate) {
     for (int k = 0; k < 4; ++k) {
       if (GatePieces[gate][k] != role.id) continue;

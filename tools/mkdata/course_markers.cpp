@@ -19,7 +19,7 @@ constexpr double LowestTop = 8;
 
 std::vector<MarkerPad> MarkerPads(const CoursePlan& plan) {
   std::vector<MarkerPad> pads;
-  if (plan.course < 1 || plan.course > 5) return pads;
+  if (plan.course < COURSE_ISLAND || plan.course > CourseCount) return pads;
   const CameraClearance cameras(plan);
   const double reach = MarkerPadHalf * std::sqrt(2.0);
   for (int row = 0; row < 17; ++row) {

@@ -222,7 +222,7 @@ Canvas ObjectPage(const CoursePlan& plan) {
     page.TextCentred(c.u0 + 32, c.v0 + 16, Number(n), 2, Rgb{120, 60, 10});
   }
   // The factory's vents blow their puffs from this page.
-  if (plan.course == 3) PaintVentPuffs(page);
+  if (plan.course == COURSE_FACTORY) PaintVentPuffs(page);
   return page;
 }
 
@@ -287,7 +287,7 @@ Canvas TestCardPage(const std::string& name, const CourseTheme& theme) {
 
 Canvas SkyStrip(const CoursePlan& plan, int weather, int timeOfDay) {
   constexpr int W = SkyWidth, H = SkyHeight;
-  const bool emerald = plan.course == 5;
+  const bool emerald = plan.course == COURSE_EMERALD;
   const int time = emerald ? 3 : timeOfDay;
   Rgb top, horizon;
   if (emerald) {
@@ -381,15 +381,15 @@ Canvas SkyStrip(const CoursePlan& plan, int weather, int timeOfDay) {
     const double a = 2 * Pi * x / W;
     int height = 0;
     switch (plan.course) {
-      case 1: height = static_cast<int>(18 + 14 * std::sin(3 * a) + 8 * std::sin(7 * a + 1)); break;
-      case 2: height = 12 + static_cast<int>((static_cast<u32>(x / 26) * 2654435761u >> 16) % 40); break;
-      case 3: height = 10 + ((x % 104) < 10 ? 34 : (x / 52) % 3 * 6); break;
-      case 4: height = 12 + ((x % 80) < 14 ? 26 : 0) + static_cast<int>(6 * std::sin(5 * a)); break;
+      case COURSE_ISLAND: height = static_cast<int>(18 + 14 * std::sin(3 * a) + 8 * std::sin(7 * a + 1)); break;
+      case COURSE_CITY: height = 12 + static_cast<int>((static_cast<u32>(x / 26) * 2654435761u >> 16) % 40); break;
+      case COURSE_FACTORY: height = 10 + ((x % 104) < 10 ? 34 : (x / 52) % 3 * 6); break;
+      case COURSE_RUIN: height = 12 + ((x % 80) < 14 ? 26 : 0) + static_cast<int>(6 * std::sin(5 * a)); break;
       default: height = static_cast<int>(8 + 6 * std::sin(9 * a)); break;
     }
     sky.FillRect(x, H - height, 1, height, far);
   }
-  if (plan.course == 2 && time != 1) {  // lit windows
+  if (plan.course == COURSE_CITY && time != 1) {  // lit windows
     for (int i = 0; i < 400; ++i) {  // row first, as for the stars
       const int y = H - 1 - random.Below(14);
       const int x = random.Below(W);
@@ -480,7 +480,7 @@ std::vector<u8> TileMap(const CoursePlan& plan) {
       if (tile == 13 || tile == 3) tile += 70;  // fewer dotted tiles
       bool water = false;
       if (nearest > plan.width / 2 + 1500) {
-        if (plan.course == 1 && !plan.Encloses(x, z)) water = true;
+        if (plan.course == COURSE_ISLAND && !plan.Encloses(x, z)) water = true;
         for (const Pond& p : ponds) {
           if (std::hypot(p.x - x, p.z - z) < p.r) water = true;
         }
@@ -509,7 +509,7 @@ Canvas MiniMap(const CoursePlan& plan) {
   };
   static const Projection projections[6] = {{0, 0, 1},          {11575, 10475, 116}, {11575, 10475, 116},
                                             {11575, 10475, 116}, {13870, 12552, 139}, {17362, 15712, 174}};
-  const Projection& hud = projections[plan.course >= 1 && plan.course <= 5 ? plan.course : 0];
+  const Projection& hud = projections[plan.course >= COURSE_ISLAND && plan.course <= CourseCount ? plan.course : 0];
   auto at = [&](double x, double z, int& px, int& py) {
     px = static_cast<int>((x + hud.offsetX) / hud.divisor / 2);
     py = static_cast<int>((hud.offsetZ - z) / hud.divisor / 2);

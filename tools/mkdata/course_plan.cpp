@@ -117,7 +117,7 @@ std::vector<RoleObject> Roles(int course) {
     for (int id : ids) r.push_back(MakeRole(id, Role::ItemBox, n++));
   };
   switch (course) {
-    case 1:
+    case COURSE_ISLAND:
       r.push_back(MakeRole(503, Role::Pad, 0, 72));
       boxes({601, 500});
       tokens({606, 607, 502, 604, 605});
@@ -128,7 +128,7 @@ std::vector<RoleObject> Roles(int course) {
       AddSwitchSurfaces(r, 0, 20, {453, 603});
       AddSwitchSurfaces(r, 1, 50, {501, 602});
       break;
-    case 2: {
+    case COURSE_CITY: {
       r.push_back(MakeRole(899, Role::Pad, 0, 72));
       boxes({992, 991, 707});
       tokens({1015, 1014, 1013, 1012, 898});
@@ -142,7 +142,7 @@ std::vector<RoleObject> Roles(int course) {
       AddSwitchSurfaces(r, 2, 20, {895, 1009, 1010, 1011});
       break;
     }
-    case 3: {
+    case COURSE_FACTORY: {
       r.push_back(MakeRole(780, Role::Pad, 0, 72));
       boxes({778, 979, 980});
       tokens({779, 981, 982, 983, 984});
@@ -158,7 +158,7 @@ std::vector<RoleObject> Roles(int course) {
       AddSwitchSurfaces(r, 2, 20, {773});
       break;
     }
-    case 4:
+    case COURSE_RUIN:
       r.push_back(MakeRole(784, Role::Pad, 0, 72));
       boxes({780, 981, 982});
       tokens({783, 987, 988, 989, 990});
@@ -170,7 +170,7 @@ std::vector<RoleObject> Roles(int course) {
       AddSwitchSurfaces(r, 0, 50, {781, 983, 984, 985});
       AddSwitchSurfaces(r, 1, 20, {782, 986});
       break;
-    case 5:
+    case COURSE_EMERALD:
       r.push_back(MakeRole(830, Role::Pad, 0, 72));
       AddBalloons(r, {879, 880, 881, 882, 883, 884, 885, 886, 888});
       AddSwitchSurfaces(r, 0, 50, {828, 829, 890, 891});
@@ -271,13 +271,13 @@ CoursePlan MakeCoursePlan(int course) {
   plan.switchCount = design.switchCount;
   plan.theme = design.theme;
   plan.roles = Roles(course);
-  static constexpr int SceneryPages[5] = {5, 4, 7, 9, 6};
+  static constexpr int SceneryPages[CourseCount] = {5, 4, 7, 9, 6};
   plan.sceneryPage = SceneryPages[plan.course - 1];
   // The city's page 0 is the picture of its page 8, which its animated
   // textures use: its floor is on page 7. The factory's page 2 holds
   // animation frames: its decor is on page 5 (the island's decor picture).
-  if (plan.course == 2) plan.floorPage = 7;
-  if (plan.course == 3) plan.decorPage = 5;
+  if (plan.course == COURSE_CITY) plan.floorPage = 7;
+  if (plan.course == COURSE_FACTORY) plan.decorPage = 5;
 
   // The outline, finely: turned so that its direction at theta 0 (the start
   // line) is the course's start heading, then scaled and moved to fit.

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/play_state.h"
 #include "canvas.h"
 #include "platform/types.h"
 

@@ -93,7 +93,7 @@ bool WriteCourse(const std::string& root, const CoursePlan& plan) {
   }
   ok = ok && WritePicture(root, files->miniMap, MiniMap(plan));
   ok = ok && WritePicture(root, files->emblem, Emblem(EmblemNumber(files->emblem)));
-  if (plan.course == 5) {
+  if (plan.course == COURSE_EMERALD) {
     ok = ok && WritePicture(root, SkyFileName(5, 0, 1), SkyStrip(plan, 0, 1));
   } else {
     for (int weather = 0; weather < 3; ++weather) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/play_state.h"
 #include "frontend/credits_cells.h"
 #include "tree_writer.h"
 
@@ -148,9 +149,9 @@ void DrawLogos(Canvas& page) {
   page.TextOutlined(c.u + c.width / 2, c.v + 54, "TARVEX", 2, Yellow, Black);
 }
 
-const char* const CourseNames[5] = {"ISLAND", "CITY", "FACTORY", "RUIN", "EMERALD"};
-const Rgb CourseSky[5] = {{90, 170, 240}, {120, 130, 170}, {200, 120, 70}, {170, 150, 110}, {30, 60, 50}};
-const Rgb CourseGround[5] = {{220, 200, 120}, {90, 90, 100}, {110, 80, 60}, {120, 140, 80}, {40, 170, 100}};
+const char* const CourseNames[CourseCount] = {"ISLAND", "CITY", "FACTORY", "RUIN", "EMERALD"};
+const Rgb CourseSky[CourseCount] = {{90, 170, 240}, {120, 130, 170}, {200, 120, 70}, {170, 150, 110}, {30, 60, 50}};
+const Rgb CourseGround[CourseCount] = {{220, 200, 120}, {90, 90, 100}, {110, 80, 60}, {120, 140, 80}, {40, 170, 100}};
 
 // Views picture n (0-10) in its 128 x 128 cell: a course's sky, ground and
 // road, with the picture's number.

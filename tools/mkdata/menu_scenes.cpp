@@ -464,10 +464,10 @@ struct PreviewLook {
 };
 PreviewLook LookOfCourse(int course) {
   switch (course) {
-    case 1: return {Sand, SignIsland, Foliage};
-    case 2: return {Road, SignCity, Windows};
-    case 3: return {Metal, SignFactory, Bricks};
-    case 4: return {Grass, SignRuin, Stone};
+    case COURSE_ISLAND: return {Sand, SignIsland, Foliage};
+    case COURSE_CITY: return {Road, SignCity, Windows};
+    case COURSE_FACTORY: return {Metal, SignFactory, Bricks};
+    case COURSE_RUIN: return {Grass, SignRuin, Stone};
     default: return {Water, SignEmerald, Crystal};
   }
 }
@@ -478,14 +478,14 @@ PreviewLook LookOfCourse(int course) {
 void Landmark(Mesh& m, int course, Vec3 p, double size, int n) {
   const Basis b = Turned(n * 0.7);
   switch (course) {
-    case 1:  // a palm
+    case COURSE_ISLAND:  // a palm
       Box(m, p + Vec3{0, size * 0.6, 0}, b, {size * 0.08, size * 0.6, size * 0.08}, Wood);
       Box(m, p + Vec3{0, size * 1.25, 0}, b, {size * 0.45, size * 0.1, size * 0.45}, Foliage);
       break;
-    case 2:  // a tower block
+    case COURSE_CITY:  // a tower block
       Box(m, p + Vec3{0, size * (0.5 + 0.15 * n), 0}, b, {size * 0.3, size * (0.5 + 0.15 * n), size * 0.3}, Windows);
       break;
-    case 3:  // a chimney, then tanks
+    case COURSE_FACTORY:  // a chimney, then tanks
       if (n == 0) {
         Box(m, p + Vec3{0, size * 0.7, 0}, b, {size * 0.18, size * 0.7, size * 0.18}, Bricks);
         Box(m, p + Vec3{0, size * 1.5, 0}, b, {size * 0.26, size * 0.1, size * 0.26}, Smoke);
@@ -494,7 +494,7 @@ void Landmark(Mesh& m, int course, Vec3 p, double size, int n) {
                  OptionPage);
       }
       break;
-    case 4:  // pillars, one broken
+    case COURSE_RUIN:  // pillars, one broken
       Box(m, p + Vec3{0, size * (n == 1 ? 0.4 : 0.72), 0}, b, {size * 0.16, size * (n == 1 ? 0.4 : 0.72), size * 0.16}, Stone);
       Box(m, p + Vec3{0, size * (n == 1 ? 0.86 : 1.5), 0}, b, {size * 0.24, size * 0.06, size * 0.24}, Rock);
       break;

@@ -18,7 +18,7 @@ using namespace ramp_palette;
 
 // --- the scenes ------------------------------------------------------------------
 
-constexpr const char* CourseNames[5] = {"Island", "City", "Factory", "Ruin", "Emerald"};
+constexpr const char* CourseNames[CourseCount] = {"Island", "City", "Factory", "Ruin", "Emerald"};
 
 // Courses 1-4 in the palette order of the game (island, city, factory,
 // ruin), then the emerald course.
@@ -52,7 +52,7 @@ Scene CourseScene(int course, bool snow) {
   s.pictures.push_back({files->miniMap, 1});
   s.pictures.push_back({files->emblem, 1});
   s.pictures.push_back({"bin\\result\\res00.raw", 1});
-  if (course == 5) {
+  if (course == COURSE_EMERALD) {
     // The emerald course's light turns its track far greener and brighter
     // at 16 bits than its pictures are, beyond the shades a fit to them
     // holds: its palette is the even cube of colours with ramps of the
@@ -140,7 +140,7 @@ std::vector<Scene> Scenes() {
   scenes.push_back(options);
   for (int course : CourseOrder) {
     scenes.push_back(CourseScene(course, false));
-    if (course != 5) scenes.push_back(CourseScene(course, true));
+    if (course != COURSE_EMERALD) scenes.push_back(CourseScene(course, true));
   }
   Scene tally{"TallyPalette",
               {{"bin\\result\\em00.raw", 2},

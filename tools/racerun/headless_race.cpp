@@ -127,7 +127,7 @@ void ChooseRace(const Options& o) {
   ResetView();
   NetGame = 0;
   NetRace = 0;
-  PlayState = 0;
+  PlayState = PLAY_LIVE;
   Course = o.course;
   GameMode = o.mode;
   SubMode = o.submode;
@@ -148,10 +148,10 @@ void ChooseRace(const Options& o) {
 // from the session's game settings.
 void ChooseNetworkRace(const Options& o) {
   ResetView();
-  PlayState = 0;
+  PlayState = PLAY_LIVE;
   NetGame = 1;
   NetRace = 1;
-  GameMode = 1;
+  GameMode = MODE_MULTIPLAYER;
   ViewCount = 1;
   PlayerCount = RacerCount = static_cast<s32>(ePlyrCount > 4 ? 4 : ePlyrCount);
   GameSettings.Difficulty = o.difficulty;
@@ -295,7 +295,7 @@ HeadlessRace::HeadlessRace(const Options& options, const PadScript& script, bool
     : script_(script) {
   if (replay) {
     // The set-up and the recorded streams stay as the race left them.
-    PlayState = 2;
+    PlayState = PLAY_REPLAY;
     RaceSetUp();
   } else if (!options.demoFile.empty()) {
     demoError_ = ChooseDemo(options);
@@ -334,7 +334,7 @@ HeadlessRace::~HeadlessRace() {
   // end puts the player's difficulty back, as the attract mode does however
   // its demo ends.
   StopLoopedSFX();
-  if (PlayState == 1) GameSettings.Difficulty = SavedDifficulty;
+  if (PlayState == PLAY_DEMO) GameSettings.Difficulty = SavedDifficulty;
 }
 
 bool HeadlessRace::Running() {

@@ -170,7 +170,7 @@ bool Host(const Options& o, const NetOptions& n, std::string* error) {
   NetGameInfo info{};
   info.type = NetGameInfoType;
   info.Course = CourseChoice(o.course);
-  info.Mode = o.submode == 3 ? 1 : 0;
+  info.Mode = o.submode == SUB_BALLOONS ? 1 : 0;
   if (!o.weather || !o.timeOfDay) LoopSteps.ChooseWeather();
   info.Weather = static_cast<s16>(o.weather ? *o.weather : Weather);
   info.Time = static_cast<s16>(o.timeOfDay ? *o.timeOfDay : TimeOfDay);
@@ -344,7 +344,7 @@ bool ParseNetworkOptions(int argc, char** argv, Options* o, NetOptions* n, std::
   std::vector<char*> args;
   for (std::string& a : rest) args.push_back(a.data());
   if (!ParseOptions(static_cast<int>(args.size()), args.data(), o, error)) return false;
-  if (n->host && o->submode != 0 && o->submode != 3) {
+  if (n->host && o->submode != SUB_RACE && o->submode != SUB_BALLOONS) {
     *error = "--submode of a network race is 0 (a race) or 3 (the balloon game)";
     return false;
   }

@@ -6,6 +6,8 @@
 #include <set>
 #include <string_view>
 
+#include "base/play_state.h"
+
 namespace tarvex::racerun {
 
 namespace {
@@ -155,7 +157,7 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
     std::string_view text;
     if (name == "--course") {
       if (!value(&text)) return false;
-      const Number n = ParseNumber(text, 1, 5, &o->course);
+      const Number n = ParseNumber(text, COURSE_ISLAND, CourseCount, &o->course);
       if (n == Number::NotANumber) {
         *error = "--course must be a number (got \"" + std::string(text) + "\")";
         return false;
@@ -185,10 +187,10 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       if (!number(0, 2147483647L, "a frame count 0 to 2147483647", &o->frames)) return false;
       haveFrames = true;
     } else if (name == "--mode") {
-      if (!number(0, 4, "a GameMode 0 to 4", &o->mode)) return false;
+      if (!number(MODE_SINGLE, MODE_RIVAL_RACE, "a GameMode 0 to 4", &o->mode)) return false;
       haveMode = true;
     } else if (name == "--submode") {
-      if (!number(0, 3, "a SubMode 0 to 3", &o->submode)) return false;
+      if (!number(SUB_RACE, SUB_BALLOONS, "a SubMode 0 to 3", &o->submode)) return false;
       haveMode = true;
     } else if (name == "--difficulty") {
       if (!number(0, 2, "0 (easy), 1 (normal) or 2 (hard)", &o->difficulty)) return false;
@@ -289,7 +291,7 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
              std::to_string(o->players) + ")";
     return false;
   }
-  if (!o->recordFile.empty() && (o->mode > 1 || o->submode != 0)) {
+  if (!o->recordFile.empty() && (o->mode > MODE_MULTIPLAYER || o->submode != SUB_RACE)) {
     *error = "--record writes a demo file, which holds a single or split-screen race: --mode 0 or "
              "1 with --submode 0";
     return false;
@@ -297,8 +299,8 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
   // Only the set-ups the game saves as demos, which are the ones it plays.
   if (!o->recordFile.empty()) {
     const int views = o->views != 0 ? o->views : o->players;
-    const bool single = o->mode == 0 && o->racers == 5 && o->players == 1;
-    const bool split = o->mode == 1 && o->players >= 2 && o->racers == o->players && views == o->players;
+    const bool single = o->mode == MODE_SINGLE && o->racers == 5 && o->players == 1;
+    const bool split = o->mode == MODE_MULTIPLAYER && o->players >= 2 && o->racers == o->players && views == o->players;
     if (!single && !split) {
       *error = "--record writes a demo file of a race the game saves: a single race of --racers 5 "
                "and --players 1, or a split-screen race (--mode 1) of 2 to 4 players who are all "

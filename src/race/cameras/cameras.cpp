@@ -142,7 +142,7 @@ bool FlyInPoint(const Racer* racer, s32 distance, s32 lift, CameraPoint* out) {
   if (RaceCountdown <= 30) return false;
   const s32 count = PathCount[1];
   if (PathList[1] == nullptr || count <= 0) return false;
-  const s32 start = GameMode == 2 && SubMode == 1 ? 390 : 210;
+  const s32 start = GameMode == MODE_TIME_ATTACK && SubMode == SUB_REVERSE ? 390 : 210;
   const s32 k = std::clamp(start - RaceCountdown, 0, count - 1);
   const TrackPathPoint& p = PathList[1][k];
   const s32 angle = 4095 - racer->headingSmooth;
@@ -167,7 +167,7 @@ CameraPoint ChasePoint(const Racer* racer, s32 distance, s32 lift) {
 void ResetCamera(Racer* racer, ViewCamera* viewCamera) {
   viewCamera->lag = 16;
   const s32 distance = racer->type == 4 ? 1200 : 896;
-  const s32 lift = GameMode == 1 ? -48 : 0;
+  const s32 lift = GameMode == MODE_MULTIPLAYER ? -48 : 0;
   CameraPoint point;
   if (!FlyInPoint(racer, distance, lift, &point)) point = ChasePoint(racer, distance, lift);
   AimCameraAt(racer, point, viewCamera);
@@ -211,7 +211,7 @@ void UpdateChaseCamera(Racer* racer, ViewCamera* viewCamera, CameraRecord* recor
   if (!FlyInPoint(racer, distance, lift, &target)) target = ChasePoint(racer, distance, lift);
 
   if (EndSequenceFrames != 0) {
-    if (GameMode == 3 && PathList[4] != nullptr && PathCount[4] > 7) {
+    if (GameMode == MODE_RIVAL_INTRO && PathList[4] != nullptr && PathCount[4] > 7) {
       // The rival introduction circles the start point beside which its
       // racer stands.
       const TrackPathPoint& f = PathList[4][7];

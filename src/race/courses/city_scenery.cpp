@@ -23,8 +23,6 @@ s32 ReelsStopped = 0;
 
 namespace {
 
-constexpr s32 kCityCourse = 2;
-
 using scenery::Texels;
 using scenery::kJustBelow32;
 constexpr s32 kReelRight = Texels(ReelStripLeft + 32) - 1;  // 95.99
@@ -182,7 +180,7 @@ void InitSlotMachine() {
 }  // namespace
 
 void InitCityObjects() {
-  InitCourseShared(kCityCourse);
+  InitCourseShared(COURSE_CITY);
   CityPieces[0] = CityPiece{};
   CityPieces[1] = CityPiece{};
   for (s32 id : CityPieceObjects) {
@@ -193,7 +191,7 @@ void InitCityObjects() {
 }
 
 void UpdateCityObjects() {
-  UpdateCourseShared(kCityCourse);
+  UpdateCourseShared(COURSE_CITY);
   KickCityPieces();
   FlyCityPiece(0);
   FlyCityPiece(1);
@@ -202,7 +200,7 @@ void UpdateCityObjects() {
   UpdateCourseTextureAnimations();
 }
 
-void AnimateCityObjects() { AnimateCourseRoles(CourseRolesOf(kCityCourse)); }
+void AnimateCityObjects() { AnimateCourseRoles(CourseRolesOf(COURSE_CITY)); }
 
 void UpdateCityReels() {
   ReelFrame += 1;

@@ -39,7 +39,7 @@ constexpr CourseRoles kNoRoles = {kNoObject,
                                   {kNoObject, kNoObject},
                                   {kNoObject, kNoObject, kNoObject, kNoObject, kNoObject, kNoObject, kNoObject, kNoObject, kNoObject}};
 
-constexpr CourseRoles kRoles[6] = {
+constexpr CourseRoles kRoles[CourseCount + 1] = {
     kNoRoles,
     // island: one emerald, gem 0
     {503, {601, 500, kNoObject}, {606, 607, 502, 604, 605}, {498, kNoObject}, {0, kNoObject},
@@ -97,18 +97,18 @@ constexpr s32 kRuinBalloons[] = {972, 973, 974, 975, 976, 977, 978, 979, 980, kN
 constexpr s32 kEmeraldBalloons[] = {879, 880, 881, 882, 883, 884, 885, 886, 888, kNoObject};
 
 // The course number as an index of the tables: 0 for anything but 1-5.
-s32 CourseIndex(s32 course) { return course >= 1 && course <= 5 ? course : 0; }
+s32 CourseIndex(s32 course) { return course >= COURSE_ISLAND && course <= CourseCount ? course : 0; }
 
 }  // namespace
 
-const TriggerRow* const CourseTriggers[6] = {kNoTriggers,      kIslandTriggers, kCityTriggers,
-                                             kFactoryTriggers, kRuinTriggers,   kEmeraldTriggers};
-const s32* const TimeAttackHidden[6] = {kNoObjects,         kIslandTimeAttack, kCityTimeAttack,
-                                        kFactoryTimeAttack, kRuinTimeAttack,   kNoObjects};
-const s32* const MultiplayerHidden[6] = {kNoObjects,          kIslandMultiplayer, kCityMultiplayer,
-                                         kFactoryMultiplayer, kRuinMultiplayer,   kNoObjects};
-const s32* const BalloonObjects[6] = {kNoObjects,       kIslandBalloons, kCityBalloons,
-                                      kFactoryBalloons, kRuinBalloons,   kEmeraldBalloons};
+const TriggerRow* const CourseTriggers[CourseCount + 1] = {kNoTriggers,      kIslandTriggers, kCityTriggers,
+                                                           kFactoryTriggers, kRuinTriggers,   kEmeraldTriggers};
+const s32* const TimeAttackHidden[CourseCount + 1] = {kNoObjects,         kIslandTimeAttack, kCityTimeAttack,
+                                                      kFactoryTimeAttack, kRuinTimeAttack,   kNoObjects};
+const s32* const MultiplayerHidden[CourseCount + 1] = {kNoObjects,          kIslandMultiplayer, kCityMultiplayer,
+                                                       kFactoryMultiplayer, kRuinMultiplayer,   kNoObjects};
+const s32* const BalloonObjects[CourseCount + 1] = {kNoObjects,       kIslandBalloons, kCityBalloons,
+                                                    kFactoryBalloons, kRuinBalloons,   kEmeraldBalloons};
 
 const CourseRoles& CourseRolesOf(s32 course) { return kRoles[CourseIndex(course)]; }
 
@@ -212,15 +212,15 @@ void InitCourseObjects() {
   // Only the city sets its reels: on another course they point at nothing.
   for (TrackPolygon*& reel : ReelPoly) reel = nullptr;
   switch (Course) {
-    case 1: ScenerySteps.InitIslandObjects(); break;
-    case 2: ScenerySteps.InitCityObjects(); break;
-    case 3: ScenerySteps.InitFactoryObjects(); break;
-    case 4: ScenerySteps.InitRuinObjects(); break;
-    case 5: ScenerySteps.InitEmeraldObjects(); break;
+    case COURSE_ISLAND: ScenerySteps.InitIslandObjects(); break;
+    case COURSE_CITY: ScenerySteps.InitCityObjects(); break;
+    case COURSE_FACTORY: ScenerySteps.InitFactoryObjects(); break;
+    case COURSE_RUIN: ScenerySteps.InitRuinObjects(); break;
+    case COURSE_EMERALD: ScenerySteps.InitEmeraldObjects(); break;
     default: break;
   }
   InitCourseObjectsCommon();
-  if (Course == 1) {
+  if (Course == COURSE_ISLAND) {
     if (const TrackObject* token = CourseObject(606)) {
       DebugLog("VisObj[token1_i].type=VisObj[%i].type=%i\n", 606, token->type);
     }
@@ -232,11 +232,11 @@ void InitCourseObjects() {
 
 void UpdateCourseObjects() {
   switch (Course) {
-    case 1: ScenerySteps.UpdateIslandObjects(); break;
-    case 2: ScenerySteps.UpdateCityObjects(); break;
-    case 3: ScenerySteps.UpdateFactoryObjects(); break;
-    case 4: ScenerySteps.UpdateRuinObjects(); break;
-    case 5: ScenerySteps.UpdateEmeraldObjects(); break;
+    case COURSE_ISLAND: ScenerySteps.UpdateIslandObjects(); break;
+    case COURSE_CITY: ScenerySteps.UpdateCityObjects(); break;
+    case COURSE_FACTORY: ScenerySteps.UpdateFactoryObjects(); break;
+    case COURSE_RUIN: ScenerySteps.UpdateRuinObjects(); break;
+    case COURSE_EMERALD: ScenerySteps.UpdateEmeraldObjects(); break;
     default: break;
   }
 }
@@ -244,11 +244,11 @@ void UpdateCourseObjects() {
 void AnimateCourseObjects() {
   AdvanceObjectPhases();
   switch (Course) {
-    case 1: ScenerySteps.AnimateIslandObjects(); break;
-    case 2: ScenerySteps.AnimateCityObjects(); break;
-    case 3: ScenerySteps.AnimateFactoryObjects(); break;
-    case 4: ScenerySteps.AnimateRuinObjects(); break;
-    case 5: ScenerySteps.AnimateEmeraldObjects(); break;
+    case COURSE_ISLAND: ScenerySteps.AnimateIslandObjects(); break;
+    case COURSE_CITY: ScenerySteps.AnimateCityObjects(); break;
+    case COURSE_FACTORY: ScenerySteps.AnimateFactoryObjects(); break;
+    case COURSE_RUIN: ScenerySteps.AnimateRuinObjects(); break;
+    case COURSE_EMERALD: ScenerySteps.AnimateEmeraldObjects(); break;
     default: break;
   }
 }
@@ -258,9 +258,9 @@ void AnimateCourseObjects() {
 void InitCourseObjectsCommon() {
   const s32 c = CourseIndex(Course);
   const CourseRoles& roles = kRoles[c];
-  if (GameMode == 2) {
+  if (GameMode == MODE_TIME_ATTACK) {
     HideList(TimeAttackHidden[c]);
-  } else if (GameMode == 1) {
+  } else if (GameMode == MODE_MULTIPLAYER) {
     HideList(MultiplayerHidden[c]);
   }
   if (NetGame != 0) {
@@ -275,7 +275,7 @@ void InitCourseObjectsCommon() {
   // A single race hides what the save says the player has already won: the
   // tokens once the course's character is selectable, each collected
   // emerald.
-  if (GameMode == 0 && c >= 1 && c <= 4) {
+  if (GameMode == MODE_SINGLE && c >= 1 && c <= 4) {
     if (SaveBlock.characterState[c + 4] == 2) {
       for (s32 token : roles.tokens) HideCourseObject(token);
     }
@@ -487,7 +487,8 @@ void HandleTriggers(const TriggerRow* list, s32 racer, s32 mode) {
 
   // The ring dash starts on the pad, on the ground, with rings to spend (on
   // the factory only from the start level).
-  if (r.trailActive == 0 && r.rings > 0 && r.onGround != 0 && a == TRIGGER_DASH && (Course != 3 || r.level == 0)) {
+  if (r.trailActive == 0 && r.rings > 0 && r.onGround != 0 && a == TRIGGER_DASH &&
+      (Course != COURSE_FACTORY || r.level == 0)) {
     r.trailActive = 3;
     if (mode < 2) r.pendingSound = 31;
     if (r.rings < 50) {
@@ -513,15 +514,15 @@ void HandleTriggers(const TriggerRow* list, s32 racer, s32 mode) {
 void HandleTriggersAllRacers(const TriggerRow* list) {
   HandleTriggers(list, 0, 0);
   if (ViewCount == 1 && NetGame == 0) {
-    if (GameMode > 2) {
+    if (GameMode > MODE_TIME_ATTACK) {
       HandleTriggers(list, 1, 2);
-    } else if (GameMode == 0) {
+    } else if (GameMode == MODE_SINGLE) {
       for (s32 i = 1; i <= 4; ++i) HandleTriggers(list, i, 2);
     }
   } else {
     for (s32 i = 1; i < RacerCount; ++i) HandleTriggers(list, i, 1);
   }
-  if (SubMode == 3) ScenerySteps.CollectPickupMarkers();
+  if (SubMode == SUB_BALLOONS) ScenerySteps.CollectPickupMarkers();
 }
 
 // --- Sparkles ---------------------------------------------------------------

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "assets/track.h"
+#include "base/play_state.h"
 #include "platform/types.h"
 #include "race/items/collectables.h"
 #include "race/courses/course_effects.h"
@@ -88,13 +89,13 @@ struct TriggerRow {
 };
 
 // The trigger list of course 0-5 (0: an empty list).
-extern const TriggerRow* const CourseTriggers[6];
+extern const TriggerRow* const CourseTriggers[CourseCount + 1];
 // Objects hidden in time attack (tokens, emeralds, item boxes) and in
 // multiplayer (tokens first, then emeralds), and the balloons; lists of
 // course 0-5, each ended by -1.
-extern const s32* const TimeAttackHidden[6];
-extern const s32* const MultiplayerHidden[6];
-extern const s32* const BalloonObjects[6];
+extern const s32* const TimeAttackHidden[CourseCount + 1];
+extern const s32* const MultiplayerHidden[CourseCount + 1];
+extern const s32* const BalloonObjects[CourseCount + 1];
 
 // The object the last successful FindTriggerObject found.
 extern TrackObject* LastTriggerObject;

@@ -26,8 +26,6 @@ s32 DebrisBob[FactoryDebrisCount];
 
 namespace {
 
-constexpr s32 kFactoryCourse = 3;
-
 constexpr s32 kFirstEmerald = 781;
 constexpr s32 kSecondEmerald = 777;
 constexpr s32 kTileObject = 783;        // its four tiles change as the second emerald rises
@@ -234,7 +232,7 @@ void SpawnVentParticle() {
 // A ring thrown every fifth frame at each racer in the dispenser's reach,
 // one racer a frame in turn; it homes in whatever the racer's magnet.
 void RunDispenser() {
-  if (GameMode == 2) return;
+  if (GameMode == MODE_TIME_ATTACK) return;
   const s32 r = FrameCounters[4];
   if (r < 0 || r >= RacerCount || r >= 5) return;
   const Racer& racer = Players[r];
@@ -305,7 +303,7 @@ void UpdateFactoryDebris() {
 }
 
 void InitFactoryObjects() {
-  InitCourseShared(kFactoryCourse);
+  InitCourseShared(COURSE_FACTORY);
   FactoryPanelStage = 0;
   FactoryJumpTimerA = FactoryJumpSpeedA = 0;
   FactoryJumpTimerB = 0;
@@ -315,7 +313,7 @@ void InitFactoryObjects() {
 }
 
 void UpdateFactoryObjects() {
-  UpdateCourseShared(kFactoryCourse);
+  UpdateCourseShared(COURSE_FACTORY);
   SpawnItemBoxSparkles(778, 979, 980);
   KickPieces();
   UpdateFactoryDebris();
@@ -330,7 +328,7 @@ void UpdateFactoryObjects() {
   UpdateCourseTextureAnimations();
 }
 
-void AnimateFactoryObjects() { AnimateCourseRoles(CourseRolesOf(kFactoryCourse)); }
+void AnimateFactoryObjects() { AnimateCourseRoles(CourseRolesOf(COURSE_FACTORY)); }
 
 void StepFactoryTextures() {
   for (s32 row : {8, 9, 10, 11}) StepTextureAnimation(row);

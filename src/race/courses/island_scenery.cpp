@@ -11,12 +11,8 @@ namespace tarvex {
 
 s32 IslandSpinAngle = 0;
 
-namespace {
-constexpr s32 kIslandCourse = 1;
-}  // namespace
-
 void InitIslandObjects() {
-  InitCourseShared(kIslandCourse);
+  InitCourseShared(COURSE_ISLAND);
   IslandSpinAngle = 0;
   // Two polygons whose picture is laid upside down in the course data: each
   // corner takes the coordinates of the corner opposite it.
@@ -30,14 +26,14 @@ void InitIslandObjects() {
 }
 
 void UpdateIslandObjects() {
-  UpdateCourseShared(kIslandCourse);
+  UpdateCourseShared(COURSE_ISLAND);
   // The island has two boxes; the third sparkle slot repeats the first box.
   SpawnItemBoxSparkles(601, 500, 601);
   UpdateCourseTextureAnimations();
 }
 
 void AnimateIslandObjects() {
-  AnimateCourseRoles(CourseRolesOf(kIslandCourse));
+  AnimateCourseRoles(CourseRolesOf(COURSE_ISLAND));
   IslandSpinAngle += IslandSpinStep;
   if (IslandSpinAngle > 4094) IslandSpinAngle = 0;
   for (s32 id : IslandSpinners) {

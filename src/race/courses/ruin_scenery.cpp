@@ -15,8 +15,6 @@ s32 RuinGateTimer[2];
 
 namespace {
 
-constexpr s32 kRuinCourse = 4;
-
 // One piece of a gate: which angle it turns and which way, and which way
 // it flies once the gate bursts (the rise d a frame, the sideways h in x
 // or z).
@@ -94,7 +92,7 @@ void StepGate(const Gate& g, s32& t) {
 }  // namespace
 
 void InitRuinObjects() {
-  InitCourseShared(kRuinCourse);
+  InitCourseShared(COURSE_RUIN);
   RuinGateTimer[0] = RuinGateTimer[1] = 0;
   SetGradient(797, kGradientA);
   SetGradient(1006, kGradientB);
@@ -107,14 +105,14 @@ void InitRuinObjects() {
 }
 
 void UpdateRuinObjects() {
-  UpdateCourseShared(kRuinCourse);
+  UpdateCourseShared(COURSE_RUIN);
   SpawnItemBoxSparkles(780, 981, 982);
   StepGate(kGates[0], RuinGateTimer[0]);
   StepGate(kGates[1], RuinGateTimer[1]);
   UpdateCourseTextureAnimations();
 }
 
-void AnimateRuinObjects() { AnimateCourseRoles(CourseRolesOf(kRuinCourse)); }
+void AnimateRuinObjects() { AnimateCourseRoles(CourseRolesOf(COURSE_RUIN)); }
 
 void StepRuinTextures() {
   StepTextureAnimation(7);

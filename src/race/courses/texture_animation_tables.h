@@ -12,6 +12,7 @@
 
 #include <array>
 
+#include "base/play_state.h"
 #include "platform/types.h"
 
 namespace tarvex {
@@ -171,7 +172,8 @@ inline constexpr std::array<CourseTexAnimData, 5> CourseTexAnimTable = {{
 
 // The course's data (null for a course number outside 1-5).
 constexpr const CourseTexAnimData* CourseTexAnimsOf(s32 course) {
-  return course >= 1 && course <= 5 ? &CourseTexAnimTable[static_cast<std::size_t>(course - 1)] : nullptr;
+  return course >= COURSE_ISLAND && course <= CourseCount ? &CourseTexAnimTable[static_cast<std::size_t>(course - 1)]
+                                                          : nullptr;
 }
 
 // The switched surfaces on the scenery page. Water: u from WaterLeft over

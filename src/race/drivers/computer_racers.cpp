@@ -30,7 +30,7 @@ s32 GapLow = 0;
 s32 GapHigh = 0;
 s32 GapDivisor = 0;
 
-const u8 DriverHandicap[6][10] = {
+const u8 DriverHandicap[CourseCount + 1][10] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0},       {48, 64, 48, 64, 64, 0, 0, 0, 0, 0},
     {229, 0, 0, 16, 0, 0, 0, 0, 0, 0},    {16, 16, 16, 32, 32, 0, 0, 0, 0, 0},
     {38, 43, 43, 48, 48, 0, 0, 0, 0, 0},  {8, 16, 16, 40, 48, 0, 0, 0, 0, 0},
@@ -50,7 +50,7 @@ struct CourseCatchUp {
   s32 range, gapLow, gapHigh, divisor;
 };
 // Courses 1-5.
-constexpr CourseCatchUp kCatchUp[5] = {
+constexpr CourseCatchUp kCatchUp[CourseCount] = {
     {78, -3, 10, 80}, {102, -4, 12, 96}, {200, -3, 10, 80}, {200, -3, 10, 80}, {49, -2, 5, 32},
 };
 
@@ -118,7 +118,7 @@ void DriveRacer(Racer* racer) {
 void RunComputerRacers(bool collide) {
   if (AIStartDelay > 0) --AIStartDelay;
   CollidePairs(collide);
-  if (SubMode == 2) {
+  if (SubMode == SUB_TAG) {
     // Tag mode: one racer's place on the racing line a frame.
     const s32 i = FrameCounters[4];
     if (i >= 0 && i < 5) {
@@ -168,12 +168,12 @@ void SetDifficulty(s32 difficulty) {
   const s32 d = std::clamp(difficulty, 0, 2);
   s32 b = 2 * d + 1;
   const s32 player = TypeIndex(Players[0].type);
-  if ((player == 9 && Course == 5) || GameMode == 3) b = 5;
+  if ((player == 9 && Course == COURSE_EMERALD) || GameMode == MODE_RIVAL_INTRO) b = 5;
   const s32 base = b == 1 ? 56 : b == 3 ? 80 : 128;
-  const s32 course = Course >= 0 && Course < 6 ? Course : 0;
+  const s32 course = Course >= COURSE_NONE && Course <= COURSE_EMERALD ? Course : COURSE_NONE;
   s32 speed = base - DriverHandicap[course][player] * (b + 1) / 32;
-  if (SubMode == 2) speed /= 2;
-  if (Course == 4) {
+  if (SubMode == SUB_TAG) speed /= 2;
+  if (Course == COURSE_RUIN) {
     speed -= d == 2 ? speed / 4 : speed / 3;
   }
   AIBaseSpeed = static_cast<u16>(std::clamp(speed, 32, 200));
@@ -183,7 +183,7 @@ void SetCourseRaceConstants(s32) {
   SetDifficulty(DriverDifficulty());
   AISpeed = AIBaseSpeed;
   AIStartDelay = 90;
-  const CourseCatchUp& c = kCatchUp[Course >= 1 && Course <= 5 ? Course - 1 : 0];
+  const CourseCatchUp& c = kCatchUp[Course >= COURSE_ISLAND && Course <= COURSE_EMERALD ? Course - 1 : 0];
   CatchUpRange = c.range;
   GapLow = c.gapLow;
   GapHigh = c.gapHigh;
@@ -206,7 +206,7 @@ void InitRacerMotion(Racer* racer) {
   r.aiDrag = p.drag / 2;
   r.aiGrip = p.grip * 4;
   const s32 size = CharacterSize[TypeIndex(r.type)];
-  r.collisionRadius = static_cast<s16>(SubMode == 2 ? size * 9 / 8 : size * 7 / 8);
+  r.collisionRadius = static_cast<s16>(SubMode == SUB_TAG ? size * 9 / 8 : size * 7 / 8);
 }
 
 void RefreshDriverSpeeds(Racer* racer) {
@@ -243,8 +243,8 @@ void InitRacers() {
   const Racer& player = Players[0];
   // An empty main lap has no nearest node: -1.
   AIStartNode = FindNearest2DShort(AILine, PathSearchX(player.x, player.y), player.z >> 12, AISectionLength(0));
-  if (Course == 2) AIStartNode = 166;
-  if (Course == 5) AIStartNode = 168;
+  if (Course == COURSE_CITY) AIStartNode = 166;
+  if (Course == COURSE_EMERALD) AIStartNode = 168;
 
   InitRacerMotion(&Players[0]);
   for (int i = 1; i < 5; ++i) {
@@ -265,12 +265,12 @@ void InitRacers() {
     r.aiSpeedUsed = AISpeed;
     EmptyRouteRing(&r);
     r.aiReverse = 0;
-    if (SubMode == 2) {
+    if (SubMode == SUB_TAG) {
       r.aiTurnTimer = 180;
       r.aiReverse = static_cast<s16>(i & 1);
       if ((i & 1) != 0) {
         r.heading = (r.heading + 0x800) & 0xFFF;
-        if (Course == 5) r.aiNode = 165;
+        if (Course == COURSE_EMERALD) r.aiNode = 165;
       }
     }
   }
@@ -312,8 +312,8 @@ void UpdateCatchUp() {
   if (i <= 0 || i >= 5) return;
   Racer& r = *RacerTable[i];
   s32 limit = 960 - 2 * r.aiSpeedUsed;
-  if (SubMode == 2) limit *= 2;
-  if (r.hitFlag == 0) r.aiRespawnTimer = static_cast<u16>(r.aiRespawnTimer + (Course == 4 ? 4 : 5));
+  if (SubMode == SUB_TAG) limit *= 2;
+  if (r.hitFlag == 0) r.aiRespawnTimer = static_cast<u16>(r.aiRespawnTimer + (Course == COURSE_RUIN ? 4 : 5));
   if (r.aiRespawnTimer >= limit) {
     r.aiRespawnTimer = 0;
     r.aiResync = 1;
@@ -339,7 +339,7 @@ void UpdateCatchUp() {
 void UpdateComputerRacers() {
   if (RaceCountdown == 0) {
     RunComputerRacers(true);
-  } else if (SubMode == 2 && RaceCountdown < 60) {
+  } else if (SubMode == SUB_TAG && RaceCountdown < 60) {
     RunComputerRacers(false);
   }
 }

@@ -45,7 +45,7 @@ inline constexpr s32 CharacterSize[10] = {20, 20, 28, 44, 44, 20, 20, 22, 40, 20
 inline constexpr s32 AirMoveTimeA[10] = {0, 30, 34, 0, 0, 0, 34, 0, 0, 0};
 inline constexpr s32 AirMoveTimeB[10] = {0, 90, 69, 0, 0, 0, 0, 0, 0, 0};
 // Subtracted from the base speed, by course 0-5 and player 1's character.
-extern const u8 DriverHandicap[6][10];
+extern const u8 DriverHandicap[CourseCount + 1][10];
 // Tag-mode reach, by player 1's character and the driver's.
 extern const u8 TagRangeTable[10][10];
 

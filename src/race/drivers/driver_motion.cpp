@@ -189,10 +189,10 @@ void UpdateComputerRacer(Racer* racer) {
 
   // Tag mode: how far the player is, and the driver's reach.
   TagDistance tag{0, 0, 0};
-  if (SubMode == 2) {
+  if (SubMode == SUB_TAG) {
     tag = TagDistanceTo(r);
     s32 range = TagRangeTable[TypeIndex(Players[0].type)][TypeIndex(r.type)];
-    if (Course == 2) range = range * 3 / 4;
+    if (Course == COURSE_CITY) range = range * 3 / 4;
     TagRange = range * TrackPathLength / 128;
   }
 
@@ -204,7 +204,7 @@ void UpdateComputerRacer(Racer* racer) {
         --r.aiTurnTimer;
         if (r.aiTurnTimer > 240) f = std::max(f - 2 * a, 0);
       }
-      if (SubMode == 2) {
+      if (SubMode == SUB_TAG) {
         if (tag.shorter > TagRange) r.hitFlag = 1;
         const bool towardPlayer = r.aiReverse == 0 ? tag.ahead < tag.half : tag.ahead > tag.half;
         if (r.aiTurnTimer == 0 && towardPlayer) {
@@ -218,7 +218,7 @@ void UpdateComputerRacer(Racer* racer) {
       break;
     case 1:
       f = std::max(f - a, 0);
-      if (SubMode == 2 && tag.shorter <= TagRange) {
+      if (SubMode == SUB_TAG && tag.shorter <= TagRange) {
         r.hitFlag = 0;
         r.aiReverse = tag.ahead < tag.half ? 1 : 0;
         ResetTagRoute(r);
@@ -248,7 +248,7 @@ void UpdateComputerRacer(Racer* racer) {
 
 s32 AISpring(Racer* racer) {
   Racer& r = *racer;
-  if (Course == 3) return 0;
+  if (Course == COURSE_FACTORY) return 0;
   if (r.aiSpringFlight != 0) {
     r.velY = WrapAdd(r.velY, kDriverGravity);
     r.y = WrapAdd(r.y, r.velY);

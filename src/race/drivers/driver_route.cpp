@@ -92,14 +92,14 @@ void ApplyJumpBits(Racer& r, s32 bits) {
       r.aiAirMoveTimer = AirMoveTime(r, AirMoveTimeA);
       break;
     case 3:
-      if (Course == 3) {
+      if (Course == COURSE_FACTORY) {
         if (r.aiSection == 0) {
           FixedLaunch(r);
         } else {
           r.aiRequest = 1;
           r.aiAirMoveTimer = AirMoveTime(r, AirMoveTimeB);
         }
-      } else if (Course == 4) {
+      } else if (Course == COURSE_RUIN) {
         FixedLeap(r);
       } else {
         r.aiRequest = 1;
@@ -199,7 +199,7 @@ bool RouteOpen(const Racer& r, s32 condition) {
     // A switch the course does not have keeps its route closed.
     if (k >= CollSwitchCount) return false;
     const s16 state = CollSwitchState(k);
-    if (Course == 3 || Course == 4) return state == 0;
+    if (Course == COURSE_FACTORY || Course == COURSE_RUIN) return state == 0;
     return !(state != 0 && r.rings < CollSwitchAt(k).ringCost);
   }
   if (condition == 64) return FactoryGateA != 0;
@@ -569,7 +569,7 @@ s32 NextPathNode(Racer* racer, s32* node, s32* section) {
     n = record.branchNode;
   }
   n = WrapNode(n, AISectionLength(sec));
-  if (SubMode == 2 || RivalRace()) alt = -1;
+  if (SubMode == SUB_TAG || RivalRace()) alt = -1;
 
   // An alternative route may be taken instead.
   if (alt >= 1 && r.trailActive == 0 && TakeAlternative(r, alt)) {

@@ -54,7 +54,7 @@ void InitIslandParticles() {
     }
   }
   // In the time attack's SubMode 1 the island has its flocks only.
-  if (GameMode == 2 && SubMode == 1) return;
+  if (GameMode == MODE_TIME_ATTACK && SubMode == SUB_REVERSE) return;
   for (s32 i = AmbientCursor; i < AmbientParticleCount; ++i) {
     AmbientParticle& p = AmbientParticles[i];
     s32 w[7];
@@ -228,21 +228,21 @@ void InitAmbientParticles() {
     p.life = 0;
   }
   switch (Course) {
-    case 1: InitIslandParticles(); break;
-    case 3:
+    case COURSE_ISLAND: InitIslandParticles(); break;
+    case COURSE_FACTORY:
       // The puffs fill the slots as the vents blow.
       for (AmbientParticle& p : AmbientParticles) p.active = 1;
       break;
-    case 5: InitEmeraldParticles(); break;
+    case COURSE_EMERALD: InitEmeraldParticles(); break;
     default: break;
   }
 }
 
 void UpdateAmbientParticles() {
   switch (Course) {
-    case 1: UpdateIslandParticles(); break;
-    case 3: UpdateFactoryParticles(); break;
-    case 5: UpdateEmeraldParticles(); break;
+    case COURSE_ISLAND: UpdateIslandParticles(); break;
+    case COURSE_FACTORY: UpdateFactoryParticles(); break;
+    case COURSE_EMERALD: UpdateEmeraldParticles(); break;
     default: break;
   }
 }

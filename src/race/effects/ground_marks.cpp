@@ -104,7 +104,10 @@ void UpdateGroundMarks() {
   const s32 racers = std::clamp<s32>(RacerCount, 0, 5);
   for (s32 i = 0; i < racers; ++i) {
     // The ghost of a one-racer time attack leaves no footprints.
-    if (i == 1 && GameSettings.Ghost == 1 && GameMode == 2 && (SubMode == 0 || SubMode == 1)) return;
+    if (i == 1 && GameSettings.Ghost == 1 && GameMode == MODE_TIME_ATTACK &&
+        (SubMode == SUB_NORMAL || SubMode == SUB_REVERSE)) {
+      return;
+    }
     const Racer& r = Players[i];
     if (r.onGround != 1 || r.offTrack != 0 || r.trailActive != 0 || r.trailActive2 != 0) continue;
     if (r.type < 0 || r.type >= FootOffsetRows || r.animStepped == 0) continue;

@@ -80,10 +80,10 @@ void Spawn(const Look& look, const Motion& m, s32 wrap = ParticleWrap) {
 // course), rain, snow.
 Look Dust() {
   Look look{10, -32, 64, 3, 10, 0x10, 192, 128, TPSLOT_MISC};
-  if (Course != 5 && Weather == 1) {
+  if (Course != COURSE_EMERALD && Weather == 1) {
     look.flags = 0;
     look.v = 144;
-  } else if (Course != 5 && Weather == 2) {
+  } else if (Course != COURSE_EMERALD && Weather == 2) {
     look.v = 160;
   }
   return look;
@@ -211,7 +211,7 @@ void BoostSparks(const Racer& r, const Whole& at) {
 // Glitter: character 9 sheds two sparks over its height every frame
 // (higher while it celebrates a single-race finish).
 void GlitterSparks(const Racer& r, const Whole& at) {
-  const s32 h = EndSequenceFrames >= 48 && GameMode == 0 && r.place <= 4 ? 70 : 10;
+  const s32 h = EndSequenceFrames >= 48 && GameMode == MODE_SINGLE && r.place <= 4 ? 70 : 10;
   for (int k = 0; k < 2; ++k) {
     Motion m{};
     m.x = ToParticle(Jitter(63) + at.x);
@@ -318,7 +318,7 @@ void SpawnTrackSparkles() {
   const Look look{10, 0, 64, 3, 24, 0x20, EffectCells.sparkleU, 96, TPSLOT_EFFECTS};
   for (int k = 0; k < 3; ++k) {
     const s32 ahead = rand() / 1024;
-    const TrackPathPoint& p = line[WrapNode(SubMode == 0 ? n + ahead : n - ahead, length)];
+    const TrackPathPoint& p = line[WrapNode(SubMode == SUB_NORMAL ? n + ahead : n - ahead, length)];
     Motion m{};
     m.x = WrapAdd(ToParticle(p.x), rand() / 2 - 0x2000);
     m.y = WrapAdd(ToParticle(WrapSub(0, p.y)), rand() / 2 - 0x2000);

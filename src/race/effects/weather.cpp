@@ -68,8 +68,8 @@ void RespawnDrop(WeatherParticle& p, const CameraRecord& cam) {
 }  // namespace
 
 bool WeatherFalls() {
-  if (Course < 1 || Course > 4) return false;
-  return !(GameMode == 2 && (SubMode == 0 || SubMode == 1));
+  if (Course < COURSE_ISLAND || Course > COURSE_RUIN) return false;
+  return !(GameMode == MODE_TIME_ATTACK && (SubMode == SUB_NORMAL || SubMode == SUB_REVERSE));
 }
 
 void SplitWeatherParticles() {

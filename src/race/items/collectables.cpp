@@ -151,7 +151,7 @@ void UpdateMagnetCollectables() {
     if (!(nearX && nearY && nearZ)) continue;
     h.life = 0;
     // In a multiplayer race a ring is worth the racer's place.
-    const s32 worth = GameMode == 1 && SubMode == 0 ? racer.place : 1;
+    const s32 worth = GameMode == MODE_MULTIPLAYER && SubMode == SUB_RACE ? racer.place : 1;
     racer.rings = static_cast<s16>(racer.rings + worth);
     MagnetBurstPos[0] = h.x;
     MagnetBurstPos[1] = h.y;

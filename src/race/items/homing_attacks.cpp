@@ -38,7 +38,7 @@ void SetSpriteCells(Particle& p, s32 step, s32 cells, s16 frameTime, s16 cellSiz
 // The racers a homing character can lock: the first two in multiplayer,
 // else all five, and never a record that is not in this race.
 s32 LockableRacers() {
-  const s32 n = GameMode == 1 ? 2 : 5;
+  const s32 n = GameMode == MODE_MULTIPLAYER ? 2 : 5;
   return std::clamp(std::min(n, RacerCount), 0, 5);
 }
 

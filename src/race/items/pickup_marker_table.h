@@ -4,11 +4,12 @@
 // it too, to put floor under the positions.
 #pragma once
 
+#include "base/play_state.h"
 #include "platform/types.h"
 
 namespace tarvex {
 
-inline constexpr s32 PickupMarkerTable[6][17][3] = {
+inline constexpr s32 PickupMarkerTable[CourseCount + 1][17][3] = {
     // colours
     {{128, 64, 0}, {192, 32, 32}, {255, 0, 0}, {255, 64, 0}, {255, 128, 0}, {255, 192, 0},
      {255, 255, 0}, {192, 255, 0}, {128, 255, 0}, {64, 255, 128}, {0, 255, 255}, {64, 192, 255},

@@ -52,7 +52,7 @@ std::pair<s32, s32> RandomMarkerPair() {
   return {a, b};
 }
 
-bool CourseHasMarkers() { return Course >= 1 && Course <= 5; }
+bool CourseHasMarkers() { return Course >= COURSE_ISLAND && Course <= COURSE_EMERALD; }
 
 // Marker i at position row `row` of the course, with its patch.
 void PlaceMarker(s32 i, s32 row) {
@@ -120,7 +120,7 @@ void InitPickupMarkers() {
     PlaceMarker(i, i);
     PickupMarkers[i].state = MarkerInactive;
   }
-  if (SubMode != 3) return;
+  if (SubMode != SUB_BALLOONS) return;
   // Four markers a racer and one more; fewer than all 17 are drawn at
   // random, each once.
   const s32 n = 4 * RacerCount + 1;

@@ -73,7 +73,8 @@ void FromRacerFrame(Racer* r, const ChannelSection& s, const LocalSpeed& l) {
 // player, and the second in multiplayer and in one-racer time attack.
 bool PulledRacer(const Racer* r) {
   if (r == &Players[0]) return true;
-  return r == &Players[1] && (MultiplayerRace != 0 || (GameMode == 2 && (SubMode == 0 || SubMode == 1)));
+  return r == &Players[1] &&
+         (MultiplayerRace != 0 || (GameMode == MODE_TIME_ATTACK && (SubMode == SUB_NORMAL || SubMode == SUB_REVERSE)));
 }
 
 }  // namespace
@@ -156,7 +157,7 @@ void MoveInChannel(Racer* r) {
     // A hump at the middle (two on the ruin course) drives slow human
     // racers toward the nearer end.
     s64 lo = 0, target = length * 2048, base = 6000;
-    if (Course == 4) {
+    if (Course == COURSE_RUIN) {
       if (along < length * 2048) {
         target = length * 1024;
       } else {
@@ -265,7 +266,7 @@ void FollowPathHeading(Racer* r) {
   ChannelSection s;
   if (!SectionOf(r->channelSection, s)) return;
   s32 target = s.heading;
-  if (SubMode == 2 && r->aiReverse == 1) target += 2048;
+  if (SubMode == SUB_TAG && r->aiReverse == 1) target += 2048;
   // Away from the sides: the first and last quarter of the width.
   if (s64{r->channelAcross} < s64{s.width} * 1024) target += 64;
   if (s64{r->channelAcross} > s64{s.width} * 3072) target -= 64;

@@ -63,14 +63,14 @@ namespace {
 
 // Floors of the ruin course that the first two switches take away.
 bool SwitchedAwayFloor(s32 floor) {
-  if (Course != 4) return false;
+  if (Course != COURSE_RUIN) return false;
   if (floor >= 393 && floor <= 397) return CollSwitchState(0) == 0;
   if (floor == 63 || floor == 259 || (floor >= 303 && floor <= 305)) return CollSwitchState(1) == 0;
   return false;
 }
 
 // City floors that are never taken from a lower layer.
-bool UpperOnlyFloor(s32 floor) { return Course == 2 && floor >= 501 && floor <= 504; }
+bool UpperOnlyFloor(s32 floor) { return Course == COURSE_CITY && floor >= 501 && floor <= 504; }
 
 // Keeps one axis of the position inside the grid, stopping the motion on it.
 void ClampAxis(s32& pos, s32& vel, s32 origin, s32 cell) {

@@ -201,15 +201,15 @@ s32 CharacterState(Racer& r, s32 c, s32 a) {
 // The race's start and end override the motion.
 s32 RacePhaseState(const Racer& r, s32 a) {
   if (EndSequenceFrames != 0) {
-    if (GameMode != 1) {
-      a = GameMode == 4 ? AnimWaitStart : (r.place == 4 || r.place == 5 ? AnimLose : AnimWin);
+    if (GameMode != MODE_MULTIPLAYER) {
+      a = GameMode == MODE_RIVAL_RACE ? AnimWaitStart : (r.place == 4 || r.place == 5 ? AnimLose : AnimWin);
     } else {
       a = r.place == 1 ? AnimWin : AnimLose;
     }
   }
-  if (&r == &Players[0] || GameMode == 1) {
+  if (&r == &Players[0] || GameMode == MODE_MULTIPLAYER) {
     if (RaceCountdown > 60) a = AnimWaitStart;
-  } else if (RaceCountdown > 0 && SubMode != 2) {
+  } else if (RaceCountdown > 0 && SubMode != SUB_TAG) {
     a = AnimWaitStart;
   }
   if (r.hitFlag == 2) a = AnimLose;

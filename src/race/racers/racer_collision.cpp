@@ -55,7 +55,7 @@ void CollideRacers(s32 ia, s32 ib) {
     }
     if (distSquared >= reachSquared) continue;
 
-    if (SubMode == 2 && &a == &Players[0] && b.hitFlag != 2) {
+    if (SubMode == SUB_TAG && &a == &Players[0] && b.hitFlag != 2) {
       // Tag mode: the player caught this racer.
       b.hitFlag = 2;
       PlaySoundEffect(39, 0, 0, 0);

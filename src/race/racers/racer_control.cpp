@@ -79,7 +79,7 @@ Handling LoadHandling(const Racer& r) {
 // Split-screen catch-up: everyone behind the leader gets a quarter more top
 // speed, up to the fastest character's.
 void ApplyCatchUp(const Racer& r, Handling& k) {
-  if (GameMode != 1 || SubMode != 0) return;
+  if (GameMode != MODE_MULTIPLAYER || SubMode != SUB_RACE) return;
   if (GameSettings.CatchUp != 1 && NetCatchUp != 1) return;
   if (r.place <= 1) return;
   k.top = k.top * 5 / 4;
@@ -89,11 +89,11 @@ void ApplyCatchUp(const Racer& r, Handling& k) {
 // Rain and snow cost grip and drag, except where the weather does not reach
 // the character.
 void ApplyWeatherGrip(const Racer& r, Handling& k) {
-  if (GameMode == 2 && SubMode < 2) return;
+  if (GameMode == MODE_TIME_ATTACK && SubMode < SUB_TAG) return;
   if (r.type >= 4 && r.type <= 7) return;
   if ((r.type == 8 || r.type == 9) && r.animId == 12) return;
   if (r.onGround == 0) return;
-  if (Course == 5) return;
+  if (Course == COURSE_EMERALD) return;
   if (Weather == 1) {
     k.grip = k.grip * 5 / 6;
     k.drag = k.drag * 5 / 6;
@@ -552,13 +552,13 @@ s32 ApplyFloorSpring(Racer* racer) {
     // Bumper: a push along the floor's normal.
     r.velX = WrapAdd(r.velX, r.normalX * strength);
     r.velZ = WrapAdd(r.velZ, r.normalZ * strength);
-    if (Course == 2) r.pendingSound = S16(51 + (NextRandomWord() & 1));
+    if (Course == COURSE_CITY) r.pendingSound = S16(51 + (NextRandomWord() & 1));
   } else if ((w & 0x4000) != 0) {
     // Vertical spring.
     r.velX = 0;
     r.velZ = 0;
-    if (Course >= 2 && Course <= 4) r.pendingSound = 50;
-  } else if (Course == 3 && BumpSoundTimer == 0) {
+    if (Course >= COURSE_CITY && Course <= COURSE_RUIN) r.pendingSound = 50;
+  } else if (Course == COURSE_FACTORY && BumpSoundTimer == 0) {
     r.pendingSound = 50;
     BumpSoundTimer = 5;
   }

@@ -44,7 +44,7 @@ void LightCharacter(const Racer* racer) {
   const GouraudColour* in = GouraudBlock(*m, (47 - k) & 31);
   TrackVertex* out = ModelVertices + m->firstVertex;
   // The lightning flash brightens every racer except on the emerald course.
-  const bool flash = Course != 5 && TintOn();
+  const bool flash = Course != COURSE_EMERALD && TintOn();
   for (s32 i = 0; i < m->vertexCount; ++i) {
     if (flash) {
       out[i].r = static_cast<s32>(std::min<s64>(s64{in[i].r} + LightningLight[0], kChannelMax));

@@ -47,7 +47,7 @@ bool WallApplies(const CollWall& wall, u16 levelBit, s32 x, s32 z) {
 
 void BreakWall(Racer* r, s32 wall) {
   SetCollWallLevelMask(wall, 0x0080);
-  r->wallBroken = Course == 2 && r->x > 0 ? 2 : 1;
+  r->wallBroken = Course == COURSE_CITY && r->x > 0 ? 2 : 1;
 }
 
 void Bounce(Racer* r, const CollWall& wall, const WallPoint& a, const WallPoint& b) {
@@ -63,7 +63,7 @@ void HitWall(Racer* r, s32 index, const CollWall& wall, const WallPoint& a, cons
     Bounce(r, wall, a, b);
     return;
   }
-  if (GameMode == 2 && (SubMode == 0 || SubMode == 1)) {
+  if (GameMode == MODE_TIME_ATTACK && (SubMode == SUB_NORMAL || SubMode == SUB_REVERSE)) {
     // One-racer time attack: the player always breaks through; the ghost
     // passes without effect.
     if (r == &Players[0]) BreakWall(r, index);
@@ -168,7 +168,7 @@ void BounceOffWallSegment(Racer* r, const WallPoint& a, const WallPoint& b, s32 
     if (len > 0) {  // the loaded block has no zero-length pushing segment
       r->velX = static_cast<s32>(r->velX + (ex * 4096 / len) * push);
       r->velZ = static_cast<s32>(r->velZ + (ez * 4096 / len) * push);
-      if (Course == 2) r->pendingSound = static_cast<s16>(51 + (NextRandomWord() & 1));
+      if (Course == COURSE_CITY) r->pendingSound = static_cast<s16>(51 + (NextRandomWord() & 1));
     }
   }
   r->x = static_cast<s32>(r->prevX + vx);
