@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "assets/texture_pages.h"
+#include "base/settings.h"
 #include "d3d/backdrops.h"
 #include "d3d/buckets.h"
 #include "display/framework.h"
