@@ -38,6 +38,7 @@
 #include "headless_race.h"
 #include "pad_script.h"
 #include "race/cameras/cameras.h"
+#include "race/courses/course_effects.h"
 #include "race/courses/texture_animation.h"
 #include "race/effects/weather.h"
 #include "race/race_hash.h"
@@ -176,6 +177,14 @@ class D3DRaceGame {
     // starts them where the first did, so that both renderers' races show
     // the same frames of them.
     kept_.KeepAll(Players, PlayerCount, SkipFrames, TexAnimRows);
+    // The ground effects' slots outlive a race: the level start frees them
+    // but leaves each one's frame and snow target, so a flake that was still
+    // settling when the last race (of any test before) ended settles on at
+    // the next snow race's start, and its slot, never freed, is drawn where
+    // it lay. Every race here starts them as the program starts them.
+    kept_.KeepAll(GroundEffects, GroundEffectLife, GroundEffectFrame, GroundEffectTarget, GroundEffectOwner);
+    std::fill(std::begin(GroundEffectFrame), std::end(GroundEffectFrame), 0);
+    std::fill(std::begin(GroundEffectTarget), std::end(GroundEffectTarget), 0);
     {
       racerun::HeadlessRace race(D3DRaceOptions(c), pads_);
       SkipFrames = 0x3FFFFFFF;
