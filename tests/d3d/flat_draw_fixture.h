@@ -22,6 +22,7 @@
 #include "race/cameras/cameras.h"
 #include "race/race_state.h"
 #include "support/saved_globals.h"
+#include "support/stub_d3d_device.h"
 #include "shell/loops.h"
 #include "shell/startup.h"
 #include "base/tables.h"
@@ -32,33 +33,21 @@ using Quad = std::vector<D3DTLVERTEX>;
 
 // Records the indexed draws of a scene, with the texture handle set before
 // each, and whether a scene was opened.
-class RecordingDevice final : public IDirect3DDevice2 {
+class RecordingDevice final : public testing::StubDevice2 {
  public:
   struct Draw {
     DWORD handle;
     std::vector<D3DTLVERTEX> vertices;
     std::vector<u16> indices;
   };
-  HRESULT QueryInterface(REFIID, void**) override { return E_FAIL; }
-  ULONG AddRef() override { return 1; }
-  ULONG Release() override { return 1; }
-  HRESULT AddViewport(IDirect3DViewport2*) override { return D3D_OK; }
-  HRESULT DeleteViewport(IDirect3DViewport2*) override { return D3D_OK; }
-  HRESULT SetCurrentViewport(IDirect3DViewport2*) override { return D3D_OK; }
-  HRESULT GetCurrentViewport(IDirect3DViewport2**) override { return E_FAIL; }
-  HRESULT EnumTextureFormats(LPD3DENUMTEXTUREFORMATSCALLBACK, void*) override { return D3D_OK; }
   HRESULT BeginScene() override {
     ++scenes;
     return D3D_OK;
   }
-  HRESULT EndScene() override { return D3D_OK; }
   HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override {
     if (state == D3DRENDERSTATE_TEXTUREHANDLE) handle_ = value;
     return D3D_OK;
   }
-  HRESULT GetRenderState(D3DRENDERSTATETYPE, DWORD*) override { return D3D_OK; }
-  HRESULT SetLightState(D3DLIGHTSTATETYPE, DWORD) override { return D3D_OK; }
-  HRESULT GetLightState(D3DLIGHTSTATETYPE, DWORD*) override { return D3D_OK; }
   HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE, D3DVERTEXTYPE, void* vertices, DWORD vertexCount,
                                WORD* indices, DWORD indexCount, DWORD) override {
     const auto* v = static_cast<const D3DTLVERTEX*>(vertices);
@@ -66,7 +55,6 @@ class RecordingDevice final : public IDirect3DDevice2 {
                      std::vector<u16>(indices, indices + indexCount)});
     return D3D_OK;
   }
-  HRESULT DrawPrimitive(D3DPRIMITIVETYPE, D3DVERTEXTYPE, void*, DWORD, DWORD) override { return D3D_OK; }
 
   int scenes = 0;
   std::vector<Draw> draws;

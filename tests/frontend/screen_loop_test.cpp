@@ -26,6 +26,7 @@
 #include "raster/palette.h"
 #include "base/tables.h"
 #include "softrender/draw_list.h"
+#include "support/stub_d3d_device.h"
 
 namespace tarvex {
 namespace {
@@ -191,28 +192,16 @@ TEST_F(ScreenLoopTest, EntryClearsAnimFrameButNotFrameCount) {
 // --- the background mesh ----------------------------------------------------
 
 // A device that records the vertices of each indexed draw and the states set.
-class ScreenLoopDevice final : public IDirect3DDevice2 {
+class ScreenLoopDevice final : public testing::StubDevice2 {
  public:
-  HRESULT QueryInterface(REFIID, void**) override { return E_FAIL; }
-  ULONG AddRef() override { return 1; }
-  ULONG Release() override { return 1; }
-  HRESULT AddViewport(IDirect3DViewport2*) override { return D3D_OK; }
-  HRESULT DeleteViewport(IDirect3DViewport2*) override { return D3D_OK; }
-  HRESULT SetCurrentViewport(IDirect3DViewport2*) override { return D3D_OK; }
-  HRESULT GetCurrentViewport(IDirect3DViewport2**) override { return E_FAIL; }
-  HRESULT EnumTextureFormats(LPD3DENUMTEXTUREFORMATSCALLBACK, void*) override { return D3D_OK; }
-  HRESULT BeginScene() override { return D3D_OK; }
-  HRESULT EndScene() override { return D3D_OK; }
   HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override {
     states.push_back({static_cast<DWORD>(state), value});
     return D3D_OK;
   }
-  HRESULT GetRenderState(D3DRENDERSTATETYPE, DWORD*) override { return D3D_OK; }
   HRESULT SetLightState(D3DLIGHTSTATETYPE state, DWORD value) override {
     states.push_back({1000 + static_cast<DWORD>(state), value});
     return D3D_OK;
   }
-  HRESULT GetLightState(D3DLIGHTSTATETYPE, DWORD*) override { return D3D_OK; }
   HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, D3DVERTEXTYPE vertexType, void* vertices,
                                DWORD vertexCount, WORD* indices, DWORD indexCount,
                                DWORD flags) override {

@@ -22,41 +22,29 @@
 #include "shell/loops.h"
 #include "shell/race_drawing.h"
 #include "support/saved_modes.h"
+#include "support/stub_d3d_device.h"
 
 namespace tarvex {
 namespace {
 
 // Records, for each scene it is sent, the pages of the draws in it (each
 // page's texture handle is 1000 more than its number).
-class RaceFrameDevice final : public IDirect3DDevice2 {
+class RaceFrameDevice final : public testing::StubDevice2 {
  public:
-  HRESULT QueryInterface(REFIID, void**) override { return E_FAIL; }
-  ULONG AddRef() override { return 1; }
-  ULONG Release() override { return 1; }
-  HRESULT AddViewport(IDirect3DViewport2*) override { return D3D_OK; }
-  HRESULT DeleteViewport(IDirect3DViewport2*) override { return D3D_OK; }
-  HRESULT SetCurrentViewport(IDirect3DViewport2*) override { return D3D_OK; }
-  HRESULT GetCurrentViewport(IDirect3DViewport2**) override { return E_FAIL; }
-  HRESULT EnumTextureFormats(LPD3DENUMTEXTUREFORMATSCALLBACK, void*) override { return D3D_OK; }
   HRESULT BeginScene() override {
     scenes.emplace_back();
     return D3D_OK;
   }
-  HRESULT EndScene() override { return D3D_OK; }
   HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override {
     if (state == D3DRENDERSTATE_TEXTUREHANDLE) handle_ = value;
     return D3D_OK;
   }
-  HRESULT GetRenderState(D3DRENDERSTATETYPE, DWORD*) override { return D3D_OK; }
-  HRESULT SetLightState(D3DLIGHTSTATETYPE, DWORD) override { return D3D_OK; }
-  HRESULT GetLightState(D3DLIGHTSTATETYPE, DWORD*) override { return D3D_OK; }
   HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE, D3DVERTEXTYPE, void*, DWORD vertexCount, WORD*, DWORD,
                                DWORD) override {
     if (scenes.empty()) scenes.emplace_back();
     scenes.back().push_back({static_cast<int>(handle_) - 1000, static_cast<int>(vertexCount)});
     return D3D_OK;
   }
-  HRESULT DrawPrimitive(D3DPRIMITIVETYPE, D3DVERTEXTYPE, void*, DWORD, DWORD) override { return D3D_OK; }
 
   struct Draw {
     int page;
